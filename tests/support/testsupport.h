@@ -1,0 +1,85 @@
+// Helpers shared by the test executables of every component: a temporary
+// folder per test, running python3 as an independent peer, and starting a
+// loopback server process. Not thread-safe; call from the test thread.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+// A fresh folder under $TMPDIR, removed with everything in it on destruction.
+class temp_dir_t {
+public:
+    temp_dir_t();
+    ~temp_dir_t();
+    temp_dir_t(const temp_dir_t&) = delete;
+    temp_dir_t& operator=(const temp_dir_t&) = delete;
+
+    const std::filesystem::path& path() const { return _path; }
+    std::filesystem::path operator/(const std::string& name) const { return _path / name; }
+
+private:
+    std::filesystem::path _path;
+};
+
+// Fixture that gives each test its own temporary folder.
+class temp_dir_test : public ::testing::Test {
+protected:
+    temp_dir_t dir;
+};
+
+struct process_result_t {
+    int exit_code = -1;  // -1 when the process did not exit normally
+    std::string out;     // standard output
+    std::string err;     // standard error
+};
+
+// Runs argv[0] (looked up on PATH) with the given standard input; waits at most
+// `timeout`, then kills it and reports exit_code -1.
+process_result_t run_process(const std::vector<std::string>& argv, const std::string& input = {},
+                             std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// Runs python3 with `script` as its program and `args` as sys.argv[1:].
+process_result_t run_python(const std::string& script, const std::vector<std::string>& args = {},
+                            const std::string& input = {},
+                            std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// Writes a whole file (binary), creating parent folders.
+void write_file(const std::filesystem::path& file, const std::string& bytes);
+std::string read_file(const std::filesystem::path& file);
+
+// A server child process that listens on loopback. The child must print the
+// port it bound (port 0 read back) as the first line of its standard output;
+// the constructor waits for that line at most `timeout` and throws otherwise.
+// The destructor terminates the child and reaps it.
+class server_process_t {
+public:
+    explicit server_process_t(const std::vector<std::string>& argv,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    ~server_process_t();
+    server_process_t(const server_process_t&) = delete;
+    server_process_t& operator=(const server_process_t&) = delete;
+
+    unsigned short port() const { return _port; }
+    int pid() const { return _pid; }
+
+private:
+    int _pid = -1;
+    int _out = -1;
+    unsigned short _port = 0;
+};
+
+// Connects to 127.0.0.1:port, sends `request`, half-closes and reads the whole
+// reply, each step bounded by `timeout`. Throws std::runtime_error on failure.
+std::string loopback_exchange(unsigned short port, const std::string& request,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The project's source folder (for fixtures under tests/).
+std::filesystem::path source_dir();
+
+}  // namespace testsupport

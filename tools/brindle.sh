@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# One entry point for developers and CI.
+#   tools/brindle.sh run    set up, build, and run Brindle
+#   tools/brindle.sh test   set up, build, and run the whole test suite
+#   tools/brindle.sh tsan   the same tests built with ThreadSanitizer (label threads)
+#   tools/brindle.sh bench  build the benchmarks (release) and run them
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cmd="${1:-}"
+jobs="$(nproc)"
+
+configure_and_build() {  # <build dir> <cmake args...>
+  local dir="$1"; shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_tests() {  # <build dir> [ctest args...]
+  local dir="$1"; shift
+  local scratch
+  scratch="$(mktemp -d)"
+  trap 'rm -rf "$scratch"' RETURN
+  mkdir -p "$scratch/home" "$scratch/tmp"
+  HOME="$scratch/home" TMPDIR="$scratch/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+}
+
+case "$cmd" in
+  run)
+    bash "$root/tools/setup.sh"
+    configure_and_build "$root/build/debug" -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=address
+    app="$root/build/debug/stage/bin/brindle"
+    if [ -x "$app" ]; then
+      exec "$app" "${@:2}"
+    fi
+    echo "brindle: the libraries are built, but the windowed program is not built yet."
+    ;;
+  test)
+    bash "$root/tools/setup.sh"
+    configure_and_build "$root/build/debug" -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=address
+    run_tests "$root/build/debug" "${@:2}"
+    ;;
+  tsan)
+    bash "$root/tools/setup.sh"
+    configure_and_build "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=thread
+    run_tests "$root/build/tsan" -L threads "${@:2}"
+    ;;
+  bench)
+    bash "$root/tools/setup.sh"
+    configure_and_build "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=ON
+    for b in "$root"/build/bench/bench/bin/*; do [ -x "$b" ] && "$b" "${@:2}"; done
+    ;;
+  *)
+    echo "usage: tools/brindle.sh run|test|tsan|bench [args...]" >&2
+    exit 2
+    ;;
+esac
