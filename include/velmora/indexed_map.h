@@ -1,0 +1,500 @@
+// velmora::indexed_map: an ordered map that is also addressable by position.
+// An order-statistic red-black tree: search, insertion, erasure, the member at
+// a position and the position of a member all take logarithmic time.
+// Thread safety: none; a map and its iterators belong to one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace velmora {
+namespace detail {
+
+// The untyped part of a tree node; the rebalancing, stepping and position
+// arithmetic work on it alone, so they are compiled once (indexed_map.cpp).
+struct indexed_node_base {
+    struct lcolor {
+        enum id_t : unsigned { black = 0, red = 1 };
+    };
+
+    indexed_node_base* left = nullptr;
+    indexed_node_base* right = nullptr;
+    indexed_node_base* up = nullptr;
+    // Bit 63: colour (1 red). Bits 0-62: number of nodes in the left subtree.
+    std::uint64_t word = 0;
+
+    static constexpr std::uint64_t colour_bit = std::uint64_t(1) << 63;
+
+    lcolor::id_t color() const noexcept { return (word & colour_bit) ? lcolor::red : lcolor::black; }
+    void color(lcolor::id_t c) noexcept { word = c == lcolor::red ? (word | colour_bit) : (word & ~colour_bit); }
+    std::uint64_t count() const noexcept { return word & ~colour_bit; }
+    void count(std::uint64_t n) noexcept { word = (word & colour_bit) | (n & ~colour_bit); }
+    void count_add(std::uint64_t n) noexcept { count(count() + n); }
+    void count_subtract(std::uint64_t n) noexcept { count(count() - n); }
+    indexed_node_base* parent() const noexcept { return up; }
+    indexed_node_base* grandparent() const noexcept { return up ? up->up : nullptr; }
+    indexed_node_base* uncle() const noexcept {
+        indexed_node_base* g = grandparent();
+        return g ? (g->left == up ? g->right : g->left) : nullptr;
+    }
+    bool is_left_child() const noexcept { return up && up->left == this; }
+    bool is_right_child() const noexcept { return up && up->right == this; }
+};
+
+namespace indexed_tree {
+// Links `x` (fresh, no children) below `parent` (null: as root), counts it in
+// its ancestors and restores the red-black rules.
+void insert_at(indexed_node_base* x, indexed_node_base* parent, bool as_left, indexed_node_base*& root) noexcept;
+// Unlinks `z` and restores the red-black rules; the caller destroys `z`.
+void unlink(indexed_node_base* z, indexed_node_base*& root) noexcept;
+// In-order neighbours; null past either end.
+indexed_node_base* next(indexed_node_base const* x) noexcept;
+indexed_node_base* prev(indexed_node_base const* x) noexcept;
+indexed_node_base* leftmost(indexed_node_base const* x) noexcept;
+indexed_node_base* rightmost(indexed_node_base const* x) noexcept;
+// Position of `x` in key order; `size` for null (the end position).
+std::uint64_t position(indexed_node_base const* x, std::uint64_t size) noexcept;
+// Node at position n, or null when n is not below the size.
+indexed_node_base* at(indexed_node_base const* root, std::uint64_t n, std::uint64_t size) noexcept;
+// Iterator misuse; throws std::runtime_error with the given text.
+[[noreturn]] void fail(char const* what);
+}  // namespace indexed_tree
+
+// Orders two members by their keys alone; also compares keys with members so
+// that searches need no probe member.
+template <class Key, class Value, class KeyCompare, class Pair = std::pair<const Key, Value>>
+class value_compare {
+public:
+    value_compare() = default;
+    explicit value_compare(KeyCompare const& c) : _comp(c) {}
+    bool operator()(Pair const& a, Pair const& b) const { return _comp(a.first, b.first); }
+    bool operator()(Key const& a, Pair const& b) const { return _comp(a, b.first); }
+    bool operator()(Pair const& a, Key const& b) const { return _comp(a.first, b); }
+    KeyCompare const& key_comp() const noexcept { return _comp; }
+
+private:
+    KeyCompare _comp{};
+};
+
+// The tree proper; `Compare` orders elements (and keys against elements).
+template <class T, class Compare, class Alloc = std::allocator<T>, class SizeType = std::uint64_t>
+class _base_indexed_set {
+public:
+    struct node_t : indexed_node_base {
+        T member;
+        template <class... A>
+        explicit node_t(A&&... a) : member(std::forward<A>(a)...) {}
+    };
+
+    using value_type = T;
+    using size_type = SizeType;
+    using difference_type = std::int64_t;
+    using value_compare_t = Compare;
+    using allocator_type = Alloc;
+
+private:
+    using node_alloc_t = typename std::allocator_traits<Alloc>::template rebind_alloc<node_t>;
+    using node_traits = std::allocator_traits<node_alloc_t>;
+
+public:
+    class _base_iterator {
+    public:
+        _base_iterator() = default;
+        _base_iterator(_base_indexed_set const* s, indexed_node_base* n) noexcept : _set(s), _node(n) {}
+
+        // Position in key order; the size at the end position.
+        difference_type index() const {
+            if (!_set) indexed_tree::fail("can't get index of invalid iterator");
+            return difference_type(indexed_tree::position(_node, _set->_size));
+        }
+        void increment(difference_type n = 1) {
+            if (n < 0) return decrement(-n);
+            if (!_set) indexed_tree::fail("tried to increment an invalid iterator");
+            if (n == 1) {
+                if (!_node) indexed_tree::fail("invalid iterator increment in _base_indexed_set");
+                _node = indexed_tree::next(_node);
+                return;
+            }
+            std::uint64_t p = indexed_tree::position(_node, _set->_size) + std::uint64_t(n);
+            if (p > _set->_size) {
+                _node = nullptr;
+                indexed_tree::fail("invalid iterator increment in _base_indexed_set");
+            }
+            _node = indexed_tree::at(_set->_root, p, _set->_size);
+        }
+        void decrement(difference_type n = 1) {
+            if (n < 0) return increment(-n);
+            if (!_set) indexed_tree::fail("tried to decrement an invalid iterator");
+            if (n == 1 && _node) {
+                indexed_node_base* p = indexed_tree::prev(_node);
+                if (!p) {
+                    _node = nullptr;
+                    indexed_tree::fail("invalid iterator decrement in _base_indexed_set");
+                }
+                _node = p;
+                return;
+            }
+            std::uint64_t p = indexed_tree::position(_node, _set->_size);
+            if (std::uint64_t(n) > p) {
+                _node = nullptr;
+                indexed_tree::fail("invalid iterator decrement in _base_indexed_set");
+            }
+            _node = indexed_tree::at(_set->_root, p - std::uint64_t(n), _set->_size);
+        }
+
+        _base_indexed_set const* _owner() const noexcept { return _set; }
+        indexed_node_base* _current() const noexcept { return _node; }
+
+        friend bool operator==(_base_iterator const& a, _base_iterator const& b) noexcept { return a._node == b._node; }
+        friend bool operator!=(_base_iterator const& a, _base_iterator const& b) noexcept { return a._node != b._node; }
+        friend difference_type operator-(_base_iterator const& a, _base_iterator const& b) { return a.index() - b.index(); }
+        friend bool operator<(_base_iterator const& a, _base_iterator const& b) { return a.index() < b.index(); }
+        friend bool operator>(_base_iterator const& a, _base_iterator const& b) { return a.index() > b.index(); }
+        friend bool operator<=(_base_iterator const& a, _base_iterator const& b) { return a.index() <= b.index(); }
+        friend bool operator>=(_base_iterator const& a, _base_iterator const& b) { return a.index() >= b.index(); }
+
+    protected:
+        T& _member() const {
+            if (!_node) indexed_tree::fail("iterator not dereferenceable");
+            return static_cast<node_t*>(_node)->member;
+        }
+
+        _base_indexed_set const* _set = nullptr;
+        indexed_node_base* _node = nullptr;
+    };
+
+    template <class V>
+    class _typed_iterator : public _base_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = std::remove_const_t<V>;
+        using difference_type = std::int64_t;
+        using pointer = V*;
+        using reference = V&;
+
+        _typed_iterator() = default;
+        _typed_iterator(_base_indexed_set const* s, indexed_node_base* n) noexcept : _base_iterator(s, n) {}
+        // A mutable iterator converts to a const one.
+        template <class W, class = std::enable_if_t<std::is_same_v<V, W const>>>
+        _typed_iterator(_typed_iterator<W> const& o) noexcept : _base_iterator(o._owner(), o._current()) {}
+
+        reference operator*() const { return this->_member(); }
+        pointer operator->() const { return &this->_member(); }
+        reference operator[](difference_type n) const { return *(*this + n); }
+
+        _typed_iterator& operator++() { this->increment(1); return *this; }
+        _typed_iterator operator++(int) { _typed_iterator t(*this); this->increment(1); return t; }
+        _typed_iterator& operator--() { this->decrement(1); return *this; }
+        _typed_iterator operator--(int) { _typed_iterator t(*this); this->decrement(1); return t; }
+        _typed_iterator& operator+=(difference_type n) { this->increment(n); return *this; }
+        _typed_iterator& operator-=(difference_type n) { this->decrement(n); return *this; }
+        friend _typed_iterator operator+(_typed_iterator i, difference_type n) { return i += n; }
+        friend _typed_iterator operator+(difference_type n, _typed_iterator i) { return i += n; }
+        friend _typed_iterator operator-(_typed_iterator i, difference_type n) { return i -= n; }
+    };
+
+    using iterator = _typed_iterator<T>;
+    using const_iterator = _typed_iterator<T const>;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    explicit _base_indexed_set(Compare const& c = Compare(), Alloc const& a = Alloc()) : _comp(c), _alloc(a) {}
+    _base_indexed_set(_base_indexed_set const& o)
+        : _comp(o._comp), _alloc(node_traits::select_on_container_copy_construction(o._alloc)) {
+        // Same shape, colours and counts as the source: no searching or rebalancing.
+        _root = _clone(static_cast<node_t const*>(o._root), nullptr);
+        _size = o._size;
+    }
+    _base_indexed_set(_base_indexed_set&& o) noexcept : _comp(o._comp), _alloc(o._alloc) { swap(o); }
+    _base_indexed_set& operator=(_base_indexed_set const& o) {
+        if (this != &o) {
+            _base_indexed_set t(o);
+            swap(t);
+        }
+        return *this;
+    }
+    _base_indexed_set& operator=(_base_indexed_set&& o) noexcept {
+        swap(o);
+        return *this;
+    }
+    ~_base_indexed_set() { clear(); }
+
+    iterator begin() noexcept { return iterator(this, _root ? indexed_tree::leftmost(_root) : nullptr); }
+    const_iterator begin() const noexcept { return const_iterator(this, _root ? indexed_tree::leftmost(_root) : nullptr); }
+    iterator end() noexcept { return iterator(this, nullptr); }
+    const_iterator end() const noexcept { return const_iterator(this, nullptr); }
+    reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
+    const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
+    reverse_iterator rend() noexcept { return reverse_iterator(begin()); }
+    const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
+
+    size_type size() const noexcept { return size_type(_size); }
+    bool empty() const noexcept { return _size == 0; }
+
+    void clear() noexcept {
+        _destroy(static_cast<node_t*>(_root));
+        _root = nullptr;
+        _size = 0;
+    }
+
+    void swap(_base_indexed_set& o) noexcept {
+        using std::swap;
+        swap(_comp, o._comp);
+        swap(_alloc, o._alloc);
+        swap(_size, o._size);
+        swap(_root, o._root);
+    }
+
+    // Member at position n (0-based), or end().
+    iterator index(size_type n) noexcept { return iterator(this, _ifind(n)); }
+    const_iterator index(size_type n) const noexcept { return const_iterator(this, _ifind(n)); }
+    indexed_node_base* _ifind(size_type n) const noexcept { return indexed_tree::at(_root, std::uint64_t(n), _size); }
+    size_type _index(indexed_node_base const* x) const noexcept { return size_type(indexed_tree::position(x, _size)); }
+
+    // K is the element type or anything the comparator orders against elements.
+    template <class K>
+    indexed_node_base* _find(K const& k) const {
+        indexed_node_base* x = _root;
+        while (x) {
+            T const& m = static_cast<node_t*>(x)->member;
+            if (_comp(k, m)) x = x->left;
+            else if (_comp(m, k)) x = x->right;
+            else return x;
+        }
+        return nullptr;
+    }
+    template <class K>
+    iterator find(K const& k) { return iterator(this, _find(k)); }
+    template <class K>
+    const_iterator find(K const& k) const { return const_iterator(this, _find(k)); }
+
+    std::pair<iterator, bool> insert(T const& v) { return _insert_from(_root, v); }
+    std::pair<iterator, bool> insert(T&& v) { return _insert_from(_root, std::move(v)); }
+
+    // First element that does not sort before k, or null.
+    template <class K>
+    indexed_node_base* _lower_bound(K const& k) const {
+        indexed_node_base* x = _root;
+        indexed_node_base* r = nullptr;
+        while (x) {
+            if (_comp(static_cast<node_t*>(x)->member, k)) x = x->right;
+            else { r = x; x = x->left; }
+        }
+        return r;
+    }
+
+    // The hint is used only when it is sound: the new element sorts just before
+    // it (at end(): after the last element, the usual case when appending).
+    template <class V>
+    iterator insert(const_iterator hint, V&& v) {
+        indexed_node_base* h = hint._current();
+        if (!h && hint._owner() == this && _root) {
+            indexed_node_base* last = indexed_tree::rightmost(_root);
+            if (_comp(static_cast<node_t*>(last)->member, v)) {
+                node_t* x = _make(std::forward<V>(v));
+                indexed_tree::insert_at(x, last, false, _root);
+                ++_size;
+                return iterator(this, x);
+            }
+        }
+        if (h && hint._owner() == this && _comp(v, static_cast<node_t*>(h)->member)) {
+            indexed_node_base* p = indexed_tree::prev(h);
+            if (!p || _comp(static_cast<node_t*>(p)->member, v)) {
+                // The new element goes between p and h: as h's left child or p's right one.
+                node_t* x = _make(std::forward<V>(v));
+                if (!h->left) indexed_tree::insert_at(x, h, true, _root);
+                else indexed_tree::insert_at(x, p, false, _root);
+                ++_size;
+                return iterator(this, x);
+            }
+        }
+        return _insert_from(_root, std::forward<V>(v)).first;
+    }
+
+    // On an empty tree with a range in key order every element is linked after
+    // the one before it; otherwise each is searched from the root.
+    template <class It>
+    void insert(It first, It last) {
+        bool append = _root == nullptr;
+        indexed_node_base* tail = nullptr;
+        for (; first != last; ++first) {
+            if (append && (!tail || _comp(static_cast<node_t*>(tail)->member, *first))) {
+                node_t* x = _make(*first);
+                indexed_tree::insert_at(x, tail, false, _root);
+                ++_size;
+                tail = x;
+                continue;
+            }
+            append = false;
+            _insert_from(_root, *first);
+        }
+    }
+
+    void erase(const_iterator pos) noexcept {
+        indexed_node_base* z = pos._current();
+        if (!z || pos._owner() != this) return;
+        indexed_tree::unlink(z, _root);
+        --_size;
+        _free(static_cast<node_t*>(z));
+    }
+    void erase(iterator pos) noexcept { erase(const_iterator(pos)); }
+
+    Compare const& _value_comp() const noexcept { return _comp; }
+
+private:
+    template <class V>
+    node_t* _make(V&& v) {
+        node_t* x = node_traits::allocate(_alloc, 1);
+        try {
+            node_traits::construct(_alloc, x, std::forward<V>(v));
+        } catch (...) {
+            node_traits::deallocate(_alloc, x, 1);
+            throw;
+        }
+        return x;
+    }
+    void _free(node_t* x) noexcept {
+        node_traits::destroy(_alloc, x);
+        node_traits::deallocate(_alloc, x, 1);
+    }
+    void _destroy(node_t* x) noexcept {
+        while (x) {
+            _destroy(static_cast<node_t*>(x->right));
+            node_t* l = static_cast<node_t*>(x->left);
+            _free(x);
+            x = l;
+        }
+    }
+    node_t* _clone(node_t const* s, indexed_node_base* up) {
+        if (!s) return nullptr;
+        node_t* x = _make(s->member);
+        x->word = s->word;
+        x->up = up;
+        try {
+            x->left = _clone(static_cast<node_t const*>(s->left), x);
+            x->right = _clone(static_cast<node_t const*>(s->right), x);
+        } catch (...) {
+            _destroy(x);
+            throw;
+        }
+        return x;
+    }
+
+    template <class V>
+    std::pair<iterator, bool> _insert_from(indexed_node_base* x, V&& v) {
+        indexed_node_base* parent = nullptr;
+        bool left = false;
+        while (x) {
+            T const& m = static_cast<node_t*>(x)->member;
+            parent = x;
+            if (_comp(v, m)) { left = true; x = x->left; }
+            else if (_comp(m, v)) { left = false; x = x->right; }
+            else return {iterator(this, x), false};
+        }
+        node_t* n = _make(std::forward<V>(v));
+        indexed_tree::insert_at(n, parent, left, _root);
+        ++_size;
+        return {iterator(this, n), true};
+    }
+
+    Compare _comp;
+    node_alloc_t _alloc;
+    std::uint64_t _size = 0;
+    indexed_node_base* _root = nullptr;
+};
+
+// The value of a probe member; specialised where T has no default constructor.
+template <class T>
+struct probe_value {
+    static T make() { return T(); }
+};
+
+template <class T, class C, class A, class S>
+void swap(_base_indexed_set<T, C, A, S>& a, _base_indexed_set<T, C, A, S>& b) noexcept { a.swap(b); }
+
+}  // namespace detail
+
+// A map from Key to T in the order of Compare, also addressable by position.
+template <class Key, class T, class Compare = std::less<Key>,
+          class Alloc = std::allocator<std::pair<const Key, T>>, class SizeType = std::uint64_t>
+class indexed_map {
+public:
+    using key_type = Key;
+    using mapped_type = T;
+    using value_type = std::pair<const Key, T>;
+    using key_compare = Compare;
+    using value_compare = detail::value_compare<Key, T, Compare, value_type>;
+    using set_type = detail::_base_indexed_set<value_type, value_compare, Alloc, SizeType>;
+    using size_type = SizeType;
+    using difference_type = std::int64_t;
+    using iterator = typename set_type::iterator;
+    using const_iterator = typename set_type::const_iterator;
+    using reverse_iterator = typename set_type::reverse_iterator;
+    using const_reverse_iterator = typename set_type::const_reverse_iterator;
+
+    explicit indexed_map(Compare const& c = Compare(), Alloc const& a = Alloc()) : _set(value_compare(c), a) {}
+    indexed_map(indexed_map const&) = default;
+    indexed_map(indexed_map&&) noexcept = default;
+    indexed_map& operator=(indexed_map const&) = default;
+    indexed_map& operator=(indexed_map&&) noexcept = default;
+    ~indexed_map() = default;
+
+    // The probe member for a key: the key with an empty value.
+    static value_type _v(Key const& k) { return value_type(k, detail::probe_value<T>::make()); }
+
+    iterator find(Key const& k) { return _set.find(k); }
+    const_iterator find(Key const& k) const { return _set.find(k); }
+    bool contains(Key const& k) const { return _set._find(k) != nullptr; }
+
+    std::pair<iterator, bool> insert(value_type const& v) { return _set.insert(v); }
+    std::pair<iterator, bool> insert(value_type&& v) { return _set.insert(std::move(v)); }
+    std::pair<iterator, bool> insert(std::pair<Key, T> const& v) { return _set.insert(value_type(v.first, v.second)); }
+    iterator insert(const_iterator hint, value_type const& v) { return _set.insert(hint, v); }
+    iterator insert(const_iterator hint, value_type&& v) { return _set.insert(hint, std::move(v)); }
+    iterator insert(const_iterator hint, std::pair<Key, T> const& v) { return _set.insert(hint, value_type(v.first, v.second)); }
+    template <class It>
+    void insert(It first, It last) { _set.insert(first, last); }
+
+    void erase(iterator pos) noexcept { _set.erase(pos); }
+    void erase(const_iterator pos) noexcept { _set.erase(pos); }
+    size_type erase(Key const& k) {
+        auto x = _set.find(k);
+        if (x == _set.end()) return 0;
+        _set.erase(x);
+        return 1;
+    }
+
+    iterator begin() noexcept { return _set.begin(); }
+    const_iterator begin() const noexcept { return _set.begin(); }
+    iterator end() noexcept { return _set.end(); }
+    const_iterator end() const noexcept { return _set.end(); }
+    reverse_iterator rbegin() noexcept { return _set.rbegin(); }
+    const_reverse_iterator rbegin() const noexcept { return _set.rbegin(); }
+    reverse_iterator rend() noexcept { return _set.rend(); }
+    const_reverse_iterator rend() const noexcept { return _set.rend(); }
+
+    size_type size() const noexcept { return _set.size(); }
+    bool empty() const noexcept { return _set.empty(); }
+    void clear() noexcept { _set.clear(); }
+    void swap(indexed_map& o) noexcept { _set.swap(o._set); }
+
+    iterator index(size_type n) noexcept { return _set.index(n); }
+    const_iterator index(size_type n) const noexcept { return _set.index(n); }
+    size_type _index(const_iterator const& i) const noexcept { return _set._index(i._current()); }
+
+    key_compare const& key_comp() const noexcept { return _set._value_comp().key_comp(); }
+    set_type& _tree() noexcept { return _set; }
+    set_type const& _tree() const noexcept { return _set; }
+
+private:
+    set_type _set;
+};
+
+template <class K, class T, class C, class A, class S>
+void swap(indexed_map<K, T, C, A, S>& a, indexed_map<K, T, C, A, S>& b) noexcept { a.swap(b); }
+
+}  // namespace velmora

@@ -1,0 +1,214 @@
+// One total, loose comparison of JSON values of any kinds (1, 1.0, true, "1"
+// and [1] are equal), with the arithmetic of huge integers.
+#include <velmora/json.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace velmora {
+
+namespace kind = json::detail::type;
+
+namespace {
+
+int sign(int v) noexcept { return (v > 0) - (v < 0); }
+
+// Two non-negative decimal texts without leading zeros: the longer is
+// greater, equal lengths compare code point by code point.
+int compare_unsigned_huge(u8string const& a, u8string const& b) {
+    std::size_t const la = a.length(), lb = b.length();
+    if (la != lb) return la < lb ? -1 : 1;
+    // UTF-8 byte order is code-point order.
+    return sign(a.native().compare(b.native()));
+}
+
+int compare_signed_huge(u8string const& a, u8string const& b) {
+    bool const na = !a.native().empty() && a.native()[0] == '-';
+    bool const nb = !b.native().empty() && b.native()[0] == '-';
+    if (na != nb) return na ? -1 : 1;
+    return na ? compare_unsigned_huge(b, a) : compare_unsigned_huge(a, b);
+}
+
+u8string const& zerostring() {
+    static u8string const s("0");
+    return s;
+}
+
+u8string const& onestring() {
+    static u8string const s("1");
+    return s;
+}
+
+u8string const& bstr(long long n) { return n ? onestring() : zerostring(); }
+
+int compare_reals(double a, double b) noexcept {
+    if (a < b) return -1;
+    if (a > b) return 1;
+    if (a == b) return 0;
+    // A NaN is unequal to everything; it sorts above.
+    return std::isnan(a) ? 1 : -1;
+}
+
+int compare_bytes(std::string const& a, std::string const& b) noexcept { return sign(a.compare(b)); }
+
+}  // namespace
+
+// --- huge integers and generic numbers as reals ---
+
+double json::detail::genericnumber_t::huge_to_real(u8string const& digits) {
+    std::string const& d = digits.native();
+    std::string s;
+    std::size_t i = 0;
+    if (!d.empty() && d[0] == '-') {
+        s += '-';
+        i = 1;
+    }
+    std::size_t const keep = std::min<std::size_t>(15, d.size() - i);
+    s.append(d, i, keep);
+    if (std::size_t const dropped = d.size() - i - keep) s += "e+" + std::to_string(dropped);
+    double x = 0.0;
+    std::from_chars(s.data(), s.data() + s.size(), x);
+    return x;
+}
+
+double json::detail::genericnumber_t::toReal() const {
+    if (real) return *real;
+    if (integer) return double(*integer);
+    return huge_to_real(text);
+}
+
+double json_t::_huge_to_real() const { return json::detail::genericnumber_t::huge_to_real(*mData.s); }
+
+// --- the comparison ---
+
+namespace {
+
+// Text form of a scalar for the string rule.
+u8string scalar_text(json_t const& v) {
+    switch (v.type()) {
+    case kind::null:
+        return u8string();
+    case kind::real:
+        return json_t::_real_to_string(v._real());
+    default:
+        return v.asString();
+    }
+}
+
+double scalar_real(json_t const& v) {
+    switch (v.type()) {
+    case kind::boolean:
+    case kind::integer:
+        return double(v._int());
+    case kind::huge:
+        return v._huge_to_real();
+    case kind::real:
+        return v._real();
+    default:
+        return 0.0;
+    }
+}
+
+// A non-empty container against a scalar: its first entry decides, and a
+// tie goes to the container when it has more entries.
+int container_vs_scalar(json_t const& c, json_t const& s) {
+    if (s.type() == kind::null) return c.size() == 0 ? 0 : 1;
+    if (c.size() == 0) return -1;
+    json_t const& first = c.isArray() ? c._elements().front() : c._members().begin()->second;
+    if (int r = first.compare(s)) return r;
+    return c.size() > 1 ? 1 : 0;
+}
+
+}  // namespace
+
+int json_t::compare(json_t const& b) const {
+    type_t const ta = mType, tb = b.mType;
+    if (tb == kind::novalue) return ta == kind::novalue ? 0 : 1;
+    if (ta == kind::novalue) return -1;
+
+    if (ta == kind::raw || tb == kind::raw) {
+        if (ta == kind::raw && tb == kind::raw) {
+            auto const pa = reinterpret_cast<std::uintptr_t>(mData.p->data);
+            auto const pb = reinterpret_cast<std::uintptr_t>(b.mData.p->data);
+            return pa < pb ? -1 : pa > pb ? 1 : 0;
+        }
+        if (ta == kind::raw) return json_t(mData.p->data != nullptr).compare(b);
+        return -b.compare(*this);
+    }
+
+    bool const ca = ta == kind::array || ta == kind::object;
+    bool const cb = tb == kind::array || tb == kind::object;
+    if (ca && cb) {
+        if (ta == kind::array && tb == kind::array) return _compare_array(b.mData.a);
+        if (ta == kind::object && tb == kind::object) return _compare_object(b.mData.o);
+        if (ta == kind::object) return _compare_object(b.mData.a);
+        return -b._compare_object(mData.a);
+    }
+    if (ca) return container_vs_scalar(*this, b);
+    if (cb) return -container_vs_scalar(b, *this);
+
+    // Two scalars.
+    if (tb == kind::string) return _compare_string(*b.mData.s);
+    if (ta == kind::string) return -b._compare_string(*mData.s);
+    if (ta == kind::huge && tb == kind::huge) return _compare_huge(*b.mData.s);
+    if (ta == kind::huge) {
+        if (tb == kind::real) return _compare_real(b.mData.r);
+        // Outside the 64-bit range: the sign alone decides.
+        return compare_signed_huge(*mData.s, tb == kind::boolean ? bstr(b.mData.i) : zerostring());
+    }
+    if (tb == kind::huge) return -b.compare(*this);
+    if (tb == kind::real) return _compare_real(b.mData.r);
+    if (ta == kind::real) return -b._compare_real(mData.r);
+    return _compare_integer(tb == kind::null ? 0 : b.mData.i);
+}
+
+int json_t::_compare_integer(std::int64_t n) const {
+    std::int64_t const a = mType == kind::null ? 0 : mData.i;
+    return a < n ? -1 : a > n ? 1 : 0;
+}
+
+int json_t::_compare_real(double x) const { return compare_reals(scalar_real(*this), x); }
+
+int json_t::_compare_huge(u8string const& digits) const { return compare_signed_huge(*mData.s, digits); }
+
+int json_t::_compare_string(u8string const& text) const {
+    if (mType == kind::string) return compare_bytes(mData.s->native(), text.native());
+    return compare_bytes(scalar_text(*this).native(), text.native());
+}
+
+int json_t::_compare_array(json::detail::ArrayWithCount const* body) const {
+    if (body == mData.a) return 0;
+    array_t const& x = mData.a->mValue;
+    array_t const& y = body->mValue;
+    std::size_t const n = std::min(x.size(), y.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (int r = x[i].compare(y[i])) return r;
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
+int json_t::_compare_object(json::detail::ArrayWithCount const* body) const {
+    object_map_t const& x = mData.o->mValue;
+    array_t const& y = body->mValue;
+    auto it = x.begin();
+    for (std::size_t i = 0; i < y.size() && it != x.end(); ++i, ++it)
+        if (int r = it->second.compare(y[i])) return r;
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
+int json_t::_compare_object(json::detail::ObjectWithCount const* body) const {
+    if (body == mData.o) return 0;
+    object_map_t const& x = mData.o->mValue;
+    object_map_t const& y = body->mValue;
+    auto i = x.begin();
+    auto j = y.begin();
+    for (; i != x.end() && j != y.end(); ++i, ++j) {
+        if (int r = json::detail::key_compare(i->first, j->first)) return sign(r);
+        if (int r = i->second.compare(j->second)) return r;
+    }
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
+}  // namespace velmora

@@ -1,0 +1,547 @@
+// The JSON value's storage: construction, copying, sharing and unsharing of
+// bodies, kind tests and sizes, the natural key order, the stream debug word
+// and iteration over a value.
+#include <velmora/json.h>
+
+#include <cmath>
+#include <cstring>
+#include <ios>
+#include <istream>
+#include <stdexcept>
+#include <string>
+
+#include <velmora/toss.h>
+
+namespace velmora {
+
+namespace json {
+
+char const* const detail::novalue_t::cStr = "novalue";
+char const* const detail::null_t::cStr = "null";
+char const* const Bool::cTrueStr = "true";
+char const* const Bool::cFalseStr = "false";
+
+namespace detail {
+
+namespace {
+
+bool is_digit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
+
+int sign(int v) noexcept { return (v > 0) - (v < 0); }
+
+// The token walk from byte `from`, where both keys agree on everything
+// before and `from` is not inside a digit run.
+int compare_from(std::string_view a, std::string_view b, std::size_t from) noexcept {
+    std::size_t const na = a.size(), nb = b.size();
+    std::size_t i = from, j = from;
+    for (;;) {
+        if (i == na || j == nb) {
+            if (i != na) return 1;
+            if (j != nb) return -1;
+            if (na != nb) return na < nb ? -1 : 1;
+            // Same tokens, same length: only zeros in different runs differ.
+            return sign(a.compare(b));
+        }
+        unsigned char const ca = static_cast<unsigned char>(a[i]);
+        unsigned char const cb = static_cast<unsigned char>(b[j]);
+        bool const da = is_digit(ca), db = is_digit(cb);
+        if (da && db) {
+            while (i < na && a[i] == '0') ++i;
+            while (j < nb && b[j] == '0') ++j;
+            std::size_t const si = i, sj = j;
+            while (i < na && is_digit(static_cast<unsigned char>(a[i]))) ++i;
+            while (j < nb && is_digit(static_cast<unsigned char>(b[j]))) ++j;
+            std::size_t const la = i - si, lb = j - sj;
+            if (la != lb) return la < lb ? -1 : 1;
+            if (int c = std::memcmp(a.data() + si, b.data() + sj, la)) return sign(c);
+            continue;
+        }
+        if (da) return 1;
+        if (db) return -1;
+        if (ca != cb) return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+}
+
+}  // namespace
+
+int key_compare(std::string_view a, std::string_view b) noexcept {
+    // Bytes before the first difference are the same tokens in both keys, so
+    // the walk can start there (backed up to the start of a digit run).
+    std::size_t const n = a.size() < b.size() ? a.size() : b.size();
+    std::size_t k = 0;
+    while (k < n && a[k] == b[k]) ++k;
+    if (k == n) {
+        // One key is a prefix of the other (or they are equal): it sorts first.
+        if (a.size() == b.size()) return 0;
+        return a.size() < b.size() ? -1 : 1;
+    }
+    bool const in_run = k > 0 && is_digit(static_cast<unsigned char>(a[k - 1]));
+    if (!in_run && !is_digit(static_cast<unsigned char>(a[k])) && !is_digit(static_cast<unsigned char>(b[k])))
+        return static_cast<unsigned char>(a[k]) < static_cast<unsigned char>(b[k]) ? -1 : 1;
+    while (k > 0 && is_digit(static_cast<unsigned char>(a[k - 1]))) --k;
+    return compare_from(a, b, k);
+}
+
+int key_compare(u8string const& a, u8string const& b) { return key_compare(std::string_view(a.native()), std::string_view(b.native())); }
+
+int debugjson_index() {
+    static int const index = std::ios_base::xalloc();
+    return index;
+}
+
+void setDebugFlag(std::ios_base& s, bool on) { s.iword(debugjson_index()) = on ? 1 : 0; }
+
+bool hasDebugFlag(std::ios_base& s) { return s.iword(debugjson_index()) != 0; }
+
+}  // namespace detail
+
+std::istream& operator>>(std::istream& is, debug const& d) {
+    detail::setDebugFlag(is, d.mOn);
+    return is;
+}
+
+std::wistream& operator>>(std::wistream& is, debug const& d) {
+    detail::setDebugFlag(is, d.mOn);
+    return is;
+}
+
+namespace detail {
+
+raw_t::raw_t(Pointer const& p) : data(p.data), size(p.size), owned(p.owned), count(1) {
+    if (!data && size) {
+        data = new unsigned char[size];
+        owned = true;
+    }
+}
+
+raw_t::raw_t(raw_t const& o) : data(o.data), size(o.size), owned(false), count(1) {
+    if (o.data && o.size) {
+        data = new unsigned char[o.size];
+        std::memcpy(data, o.data, o.size);
+        owned = true;
+    }
+}
+
+raw_t::~raw_t() {
+    if (owned && size && data) delete[] static_cast<unsigned char*>(data);
+}
+
+}  // namespace detail
+}  // namespace json
+
+namespace kind = json::detail::type;
+
+// --- construction ---
+
+json_t::json_t(json::detail::emptyarray_t const&) : mType(kind::array), mData{0} { mData.a = new json::detail::ArrayWithCount; }
+
+json_t::json_t(json::detail::emptyobject_t const&) : mType(kind::object), mData{0} {
+    mData.o = new json::detail::ObjectWithCount;
+}
+
+json_t::json_t(char const* s) : mType(kind::string), mData{0} { mData.s = new u8string(s); }
+json_t::json_t(std::string const& s) : mType(kind::string), mData{0} { mData.s = new u8string(s); }
+json_t::json_t(std::wstring const& s) : mType(kind::string), mData{0} { mData.s = new u8string(s); }
+json_t::json_t(u8string const& s) : mType(kind::string), mData{0} { mData.s = new u8string(s); }
+json_t::json_t(u8string&& s) : mType(kind::string), mData{0} { mData.s = new u8string(std::move(s)); }
+
+json_t::json_t(array_t const& elements) : mType(kind::array), mData{0} {
+    mData.a = new json::detail::ArrayWithCount(elements);
+}
+
+json_t::json_t(json::detail::emptyarray_t const&, array_t& elements) : mType(kind::array), mData{0} {
+    mData.a = new json::detail::ArrayWithCount;
+    mData.a->mValue.swap(elements);
+}
+
+json_t::json_t(json::detail::emptyobject_t const&, object_map_t& members) : mType(kind::object), mData{0} {
+    mData.o = new json::detail::ObjectWithCount;
+    mData.o->mValue.swap(members);
+}
+
+json_t::json_t(json::Pointer const& p) : mType(kind::raw), mData{0} { mData.p = new json::detail::raw_t(p); }
+
+json_t::json_t(json::detail::genericnumber_t const& n) : mType(kind::null), mData{0} {
+    if (n.integer) {
+        mType = kind::integer;
+        mData.i = *n.integer;
+    } else if (n.real) {
+        mType = kind::real;
+        mData.r = *n.real;
+    } else {
+        mData.s = new u8string(n.text);
+        mType = kind::huge;
+    }
+}
+
+json_t::json_t(json_t const& o) : mType(o.mType), mData(o.mData) {
+    switch (mType) {
+    case kind::string:
+    case kind::huge:
+        mData.s = new u8string(*o.mData.s);
+        break;
+    case kind::array:
+        mData.a->attach();
+        break;
+    case kind::object:
+        mData.o->attach();
+        break;
+    case kind::raw:
+        ++mData.p->count;
+        break;
+    default:
+        break;
+    }
+}
+
+json_t& json_t::operator=(json_t const& o) {
+    // Copy first: `o` may live inside the body released below.
+    json_t t(o);
+    swap(t);
+    return *this;
+}
+
+json_t& json_t::operator=(json::detail::novalue_t const&) noexcept {
+    _release();
+    mType = kind::novalue;
+    return *this;
+}
+
+json_t& json_t::operator=(json::detail::null_t const&) noexcept {
+    _release();
+    return *this;
+}
+
+json_t& json_t::operator=(json::Bool b) noexcept {
+    _release();
+    mType = kind::boolean;
+    mData.i = b.mValue ? 1 : 0;
+    return *this;
+}
+
+void json_t::_release() noexcept {
+    type_t const t = mType;
+    data_t const d = mData;
+    mType = kind::null;
+    mData.i = 0;
+    switch (t) {
+    case kind::string:
+    case kind::huge:
+        delete d.s;
+        break;
+    case kind::array:
+        if (d.a->detach()) delete d.a;
+        break;
+    case kind::object:
+        if (d.o->detach()) delete d.o;
+        break;
+    case kind::raw:
+        if (d.p->count-- <= 1) delete d.p;
+        break;
+    default:
+        break;
+    }
+}
+
+void json_t::_setUnsigned(unsigned long long v) {
+    if (v <= 9223372036854775807ULL) {
+        mType = kind::integer;
+        mData.i = std::int64_t(v);
+    } else {
+        std::string digits = std::to_string(v);
+        std::size_t const n = digits.size();
+        mData.s = new u8string(n, std::move(digits));
+        mType = kind::huge;
+    }
+}
+
+void json_t::_setReal(double x) noexcept {
+    // Exactly whole and inside [-2^63, 2^63): the conversion is exact.
+    if (std::floor(x) == x && x >= -9223372036854775808.0 && x < 9223372036854775808.0) {
+        mType = kind::integer;
+        mData.i = std::int64_t(x);
+    } else {
+        mType = kind::real;
+        mData.r = x;
+    }
+}
+
+void json_t::_setHuge(u8string const& digits) {
+    json_t t(digits);
+    t.mType = kind::huge;
+    swap(t);
+}
+
+// --- sharing ---
+
+bool json_t::is_unique() const noexcept {
+    switch (mType) {
+    case kind::array:
+        return mData.a->is_unique();
+    case kind::object:
+        return mData.o->is_unique();
+    case kind::raw:
+        return mData.p->count <= 1;
+    default:
+        return true;
+    }
+}
+
+bool json_t::make_unique(bool shallow) {
+    bool copied = false;
+    switch (mType) {
+    case kind::array:
+        if (!mData.a->is_unique()) {
+            auto* n = new json::detail::ArrayWithCount(mData.a->mValue);
+            mData.a->detach();  // shared, so never the last holder
+            mData.a = n;
+            copied = true;
+        }
+        if (!shallow)
+            for (json_t& e : mData.a->mValue) copied = e.make_unique(false) || copied;
+        break;
+    case kind::object:
+        if (!mData.o->is_unique()) {
+            auto* n = new json::detail::ObjectWithCount(mData.o->mValue);
+            mData.o->detach();
+            mData.o = n;
+            copied = true;
+        }
+        if (!shallow)
+            for (auto& m : mData.o->mValue) copied = m.second.make_unique(false) || copied;
+        break;
+    case kind::raw:
+        if (mData.p->count > 1) {
+            auto* n = new json::detail::raw_t(*mData.p);
+            --mData.p->count;
+            mData.p = n;
+            copied = true;
+        }
+        break;
+    default:
+        break;
+    }
+    return copied;
+}
+
+void* json_t::_rawData() const noexcept { return mData.p->data; }
+
+// --- tests and sizes ---
+
+bool json_t::empty() const noexcept {
+    switch (mType) {
+    case kind::null:
+    case kind::novalue:
+        return true;
+    case kind::array:
+        return mData.a->mValue.empty();
+    case kind::object:
+        return mData.o->mValue.empty();
+    case kind::raw:
+        return mData.p->data == nullptr;
+    default:
+        return false;
+    }
+}
+
+json_t::size_type json_t::size() const noexcept {
+    switch (mType) {
+    case kind::null:
+    case kind::novalue:
+        return 0;
+    case kind::array:
+        return mData.a->mValue.size();
+    case kind::object:
+        return mData.o->mValue.size();
+    default:
+        return 1;
+    }
+}
+
+json_t::size_type json_t::sizeWithoutNoValues() const noexcept {
+    size_type n = 0;
+    switch (mType) {
+    case kind::array:
+        for (json_t const& e : mData.a->mValue) n += !e.isNoValue();
+        return n;
+    case kind::object:
+        for (auto const& m : mData.o->mValue) n += !m.second.isNoValue();
+        return n;
+    default:
+        return size();
+    }
+}
+
+json_t::size_type json_t::psize() const noexcept { return mType == kind::raw ? mData.p->size : 0; }
+
+// --- iteration ---
+
+json_t::_base_iterator::_base_iterator(json_t* v, bool at_begin) : mValue(v) {
+    switch (v->mType) {
+    case kind::object: {
+        v->make_unique(true);
+        object_map_t& m = v->_obj();
+        mMember = at_begin ? m.begin() : m.end();
+        mBody = v->mData.o;
+        mAtEnd = false;
+        break;
+    }
+    case kind::array:
+        v->make_unique(true);
+        mElement = at_begin ? 0 : v->_arr().size();
+        mAtEnd = false;
+        break;
+    case kind::null:
+    case kind::novalue:
+        mAtEnd = true;
+        break;
+    default:
+        mAtEnd = !at_begin;
+        break;
+    }
+}
+
+void json_t::_base_iterator::_reseat() const {
+    if (mValue->mType == kind::object) {
+        if (mValue->mData.o == mBody && mValue->mData.o->is_unique()) return;
+        bool const at_end = mMember._current() == nullptr;
+        std::uint64_t const pos = at_end ? 0 : std::uint64_t(mMember.index());
+        mValue->make_unique(true);
+        object_map_t& m = mValue->_obj();
+        mMember = at_end ? m.end() : m.index(pos);
+        mBody = mValue->mData.o;
+    } else if (mValue->mType == kind::array) {
+        mValue->make_unique(true);
+    }
+}
+
+json_t& json_t::_base_iterator::_deref() const {
+    switch (mValue->mType) {
+    case kind::object:
+        _reseat();
+        return mMember->second;
+    case kind::array:
+        _reseat();
+        return mValue->_arr().at(mElement);
+    case kind::null:
+    case kind::novalue:
+        toss(std::runtime_error("can't dereference"));
+    default:
+        if (mAtEnd) toss(std::runtime_error("can't dereference"));
+        return *mValue;
+    }
+}
+
+void json_t::_base_iterator::_inc() {
+    switch (mValue->mType) {
+    case kind::object:
+        ++mMember;
+        break;
+    case kind::array:
+        ++mElement;
+        break;
+    case kind::null:
+    case kind::novalue:
+        toss(std::runtime_error("can't increment"));
+    default:
+        if (mAtEnd) toss(std::runtime_error("can't increment"));
+        mAtEnd = true;
+        break;
+    }
+}
+
+void json_t::_base_iterator::_add(difference_type n) {
+    switch (mValue->mType) {
+    case kind::object:
+        mMember += n;
+        break;
+    case kind::array:
+        mElement = std::uint64_t(difference_type(mElement) + n);
+        break;
+    default:
+        _inc();
+        break;
+    }
+}
+
+void json_t::_base_iterator::_sub(difference_type n) {
+    switch (mValue->mType) {
+    case kind::object:
+        mMember -= n;
+        break;
+    case kind::array:
+        mElement = std::uint64_t(difference_type(mElement) - n);
+        break;
+    case kind::null:
+    case kind::novalue:
+        toss(std::runtime_error("can't decrement"));
+    default:
+        if (!mAtEnd) toss(std::runtime_error("can't decrement"));
+        mAtEnd = false;
+        break;
+    }
+}
+
+json_t::_base_iterator::difference_type json_t::_base_iterator::_position() const {
+    switch (mValue->mType) {
+    case kind::object:
+        return mMember.index();
+    case kind::array:
+        return difference_type(mElement);
+    case kind::null:
+    case kind::novalue:
+        return 0;
+    default:
+        return mAtEnd ? 1 : 0;
+    }
+}
+
+json_t::_base_iterator::difference_type json_t::_base_iterator::_distance(_base_iterator const& from) const {
+    return _position() - from._position();
+}
+
+u8string json_t::_base_iterator::key() const {
+    switch (mValue->mType) {
+    case kind::object: {
+        u8string const& k = mMember->first;
+        std::string const& b = k.native();
+        // Keys made by push_back show as the position key.
+        if (b.size() >= 4 && b.compare(0, 4, "\xF4\x8F\xBF\xBF") == 0) return json_t::_key(std::uint64_t(mMember.index()));
+        return k;
+    }
+    case kind::array:
+        return json_t::_key(mElement);
+    default:
+        return u8string();
+    }
+}
+
+json_t::iterator json_t::begin() { return iterator(this, true); }
+json_t::iterator json_t::end() { return iterator(this, false); }
+json_t::const_iterator json_t::begin() const { return const_iterator(this, true); }
+json_t::const_iterator json_t::end() const { return const_iterator(this, false); }
+
+void json_t::erase(iterator const& it) { erase(const_iterator(it)); }
+
+void json_t::erase(const_iterator const& it) {
+    json_t* v = it.mValue;
+    if (!v) return;
+    switch (v->mType) {
+    case kind::object:
+        it._reseat();
+        v->_obj().erase(it.mMember);
+        it.mMember = object_map_t::iterator();
+        break;
+    case kind::array:
+        it._reseat();
+        if (it.mElement < v->_arr().size()) v->_arr()[it.mElement] = json::NoValue;
+        break;
+    default:
+        *v = json::NoValue;
+        break;
+    }
+}
+
+}  // namespace velmora

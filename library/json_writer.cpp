@@ -1,0 +1,363 @@
+// The JSON text writer: compact and readable layouts, plus the library's
+// extensions (the word novalue, raw data as &"base92", huge integers as their
+// digits). Output is gathered in a local buffer and handed to the stream's
+// buffer in blocks; the readable layout still ends every line with a flush.
+#include <velmora/json.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <locale>
+#include <ostream>
+
+#include <velmora/base92.h>
+#include <velmora/codepage.h>
+
+namespace velmora {
+
+namespace json {
+
+// Built at compile time, so every thread sees it complete; init() has
+// nothing left to do.
+char escapedString::sEscapedChars[128] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r', 0, 0,  //
+    0, 0, 0, 0, 0, 0, 0, 0, 0,   0,   0,   0, 0,   0,   0, 0,  //
+    0, 0, '"', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,          //
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,            //
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,            //
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '\\', 0, 0, 0,         //
+};
+
+void escapedString::init() {}
+
+escapedString::escapedString() { init(); }
+
+escapedString::escapedString(u8string const& s) : u8string(s) { init(); }
+
+namespace {
+
+// For each byte: 0 when it goes out unchanged, else the letter after the
+// backslash; 'u' for the control characters without a letter of their own.
+struct escape_table_t {
+    char t[256];
+    constexpr escape_table_t() : t() {
+        for (int c = 0; c < 0x20; ++c) t[c] = 'u';
+        t[0x08] = 'b';
+        t[0x09] = 't';
+        t[0x0A] = 'n';
+        t[0x0C] = 'f';
+        t[0x0D] = 'r';
+        t['"'] = '"';
+        t['\\'] = '\\';
+    }
+};
+constexpr escape_table_t cEscapes;
+
+constexpr char cHex[] = "0123456789abcdef";
+
+// Collects output and hands it to the stream buffer in blocks. Writes
+// nothing once the stream has gone bad.
+class sink_t {
+public:
+    explicit sink_t(std::ostream& os) : _os(os), _sb(os.rdbuf()) {
+        // Text goes out as UTF-8 bytes unless another code page is selected;
+        // then unescaped runs take the text output, which converts them.
+        codepage::system cp;
+        _utf8 = cp.valid() && cp.is_utf8();
+        // Integers go out through to_chars only when the stream would print
+        // them the same way: decimal, no plus sign, no digit grouping.
+        std::ios_base::fmtflags const f = _os.flags();
+        std::ios_base::fmtflags const base = f & std::ios_base::basefield;
+        _plain_ints = (base == std::ios_base::dec || base == std::ios_base::fmtflags(0)) &&
+                      !(f & std::ios_base::showpos) &&
+                      std::use_facet<std::numpunct<char>>(_os.getloc()).grouping().empty();
+    }
+    ~sink_t() { flush(); }
+    sink_t(sink_t const&) = delete;
+    sink_t& operator=(sink_t const&) = delete;
+
+    void put(char c) {
+        if (_n == sizeof(_buf)) flush();
+        _buf[_n++] = c;
+    }
+    void put(char const* p, std::size_t n) {
+        if (n > sizeof(_buf) - _n) {
+            flush();
+            if (n > sizeof(_buf)) {
+                _raw(p, n);
+                return;
+            }
+        }
+        std::memcpy(_buf + _n, p, n);
+        _n += n;
+    }
+    void put(std::string const& s) { put(s.data(), s.size()); }
+    void put(char const* s) { put(s, std::strlen(s)); }
+
+    // The stream's end of line with flush.
+    void endline() {
+        put('\n');
+        flush();
+        if (_ok && _sb->pubsync() == -1) _fail();
+    }
+
+    void integer(std::int64_t v) {
+        if (_plain_ints) {
+            char tmp[24];
+            auto r = std::to_chars(tmp, tmp + sizeof(tmp), v);
+            put(tmp, std::size_t(r.ptr - tmp));
+        } else {
+            flush();
+            if (_ok) _os << static_cast<long long>(v);
+        }
+    }
+
+    // The shortest text that reads back to the same double; always with a
+    // fraction or an exponent, so it reads back as a real and not as an
+    // integer. Infinities and NaN have no JSON form: null.
+    void real(double x) {
+        if (!std::isfinite(x)) {
+            put("null", 4);
+            return;
+        }
+        char tmp[40];
+        auto r = std::to_chars(tmp, tmp + sizeof(tmp) - 2, x);
+        std::size_t n = std::size_t(r.ptr - tmp);
+        if (!std::memchr(tmp, '.', n) && !std::memchr(tmp, 'e', n)) {
+            tmp[n++] = '.';
+            tmp[n++] = '0';
+        }
+        put(tmp, n);
+    }
+
+    // Text between the quotes of a string or key.
+    void escaped(std::string const& s) {
+        char const* p = s.data();
+        char const* const e = p + s.size();
+        char const* run = p;
+        for (; p != e; ++p) {
+            char const esc = cEscapes.t[static_cast<unsigned char>(*p)];
+            if (!esc) continue;
+            _text(run, p);
+            run = p + 1;
+            if (esc == 'u') {
+                unsigned char const c = static_cast<unsigned char>(*p);
+                char u[6] = {'\\', 'u', '0', '0', cHex[c >> 4], cHex[c & 15]};
+                put(u, 6);
+            } else {
+                char b[2] = {'\\', esc};
+                put(b, 2);
+            }
+        }
+        _text(run, e);
+    }
+
+    void flush() {
+        if (_n) _raw(_buf, _n);
+        _n = 0;
+    }
+
+private:
+    void _raw(char const* p, std::size_t n) {
+        if (!_ok) return;
+        if (_sb->sputn(p, std::streamsize(n)) != std::streamsize(n)) _fail();
+    }
+    void _fail() {
+        _ok = false;
+        _os.setstate(std::ios_base::badbit);
+    }
+    void _text(char const* first, char const* last) {
+        if (first == last) return;
+        if (_utf8) {
+            put(first, std::size_t(last - first));
+        } else {
+            // The run is whole code points of validated text.
+            flush();
+            if (_ok) _os << u8string(std::string(first, last));
+        }
+    }
+
+    std::ostream& _os;
+    std::streambuf* _sb;
+    bool _ok = true;
+    bool _utf8 = true;
+    bool _plain_ints = true;
+    std::size_t _n = 0;
+    char _buf[16384];
+};
+
+namespace kind = detail::type;
+
+class writer_t {
+public:
+    writer_t(sink_t& out, bool readable) : _out(out), _readable(readable) {}
+
+    void value(json_t const& v, std::uint32_t level) {
+        switch (v.type()) {
+        case kind::null:
+            _out.put("null", 4);
+            break;
+        case kind::boolean:
+            if (v._int()) _out.put("true", 4);
+            else _out.put("false", 5);
+            break;
+        case kind::integer:
+            _out.integer(v._int());
+            break;
+        case kind::huge:
+            _out.put(v._text().native());
+            break;
+        case kind::real:
+            _out.real(v._real());
+            break;
+        case kind::string:
+            _out.put('"');
+            _out.escaped(v._text().native());
+            _out.put('"');
+            break;
+        case kind::raw: {
+            detail::raw_t const& r = v._rawbody();
+            if (r.size == 0) {
+                if (r.data) _out.put("true", 4);
+                else _out.put("false", 5);
+            } else {
+                _out.put("&\"", 2);
+                _out.put(base92::encode(r.data, std::size_t(r.size)));
+                _out.put('"');
+            }
+            break;
+        }
+        case kind::novalue:
+            _out.put("novalue", 7);
+            break;
+        case kind::array:
+            _readable ? _readable_array(v, level) : _compact_array(v);
+            break;
+        case kind::object:
+            _readable ? _readable_object(v, level) : _compact_object(v);
+            break;
+        }
+    }
+
+    void indent(std::uint32_t level) {
+        if (!_readable) return;
+        for (std::uint32_t i = 0; i < level; ++i) _out.put("  ", 2);
+    }
+
+    void key(u8string const& k) {
+        _out.put('"');
+        _out.escaped(k.native());
+        _out.put("\":", 2);
+        if (_readable) _out.put(' ');
+    }
+
+private:
+    void _compact_array(json_t const& v) {
+        _out.put('[');
+        bool first = true;
+        for (json_t const& e : v._elements()) {
+            if (e.isNoValue()) continue;
+            if (!first) _out.put(',');
+            first = false;
+            value(e, 0);
+        }
+        _out.put(']');
+    }
+    void _compact_object(json_t const& v) {
+        _out.put('{');
+        bool first = true;
+        for (auto const& m : v._members()) {
+            if (m.second.isNoValue()) continue;
+            if (!first) _out.put(',');
+            first = false;
+            key(m.first);
+            value(m.second, 0);
+        }
+        _out.put('}');
+    }
+    void _readable_array(json_t const& v, std::uint32_t level) {
+        _out.put('[');
+        _out.endline();
+        bool first = true;
+        for (json_t const& e : v._elements()) {
+            if (e.isNoValue()) continue;
+            if (!first) {
+                _out.put(',');
+                _out.endline();
+            }
+            first = false;
+            indent(level + 1);
+            value(e, level + 1);
+        }
+        if (!first) _out.endline();
+        indent(level);
+        _out.put(']');
+    }
+    void _readable_object(json_t const& v, std::uint32_t level) {
+        _out.put('{');
+        _out.endline();
+        bool first = true;
+        for (auto const& m : v._members()) {
+            if (m.second.isNoValue()) continue;
+            if (!first) {
+                _out.put(',');
+                _out.endline();
+            }
+            first = false;
+            indent(level + 1);
+            key(m.first);
+            value(m.second, level + 1);
+        }
+        if (!first) _out.endline();
+        indent(level);
+        _out.put('}');
+    }
+
+    sink_t& _out;
+    bool _readable;
+};
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& os, escapedString const& s) {
+    std::ostream::sentry guard(os);
+    if (guard) {
+        sink_t out(os);
+        out.escaped(s.native());
+    }
+    return os;
+}
+
+std::ostream& operator<<(std::ostream& os, Bool const& b) { return os << (b.mValue ? Bool::cTrueStr : Bool::cFalseStr); }
+
+namespace detail {
+
+std::ostream& operator<<(std::ostream& os, null_t const&) { return os << null_t::cStr; }
+
+std::ostream& operator<<(std::ostream& os, novalue_t const&) { return os << novalue_t::cStr; }
+
+void writehelper_t::indent(std::ostream& os) const {
+    if (!mReadable || mLevel == 0) return;
+    std::ostream::sentry guard(os);
+    if (!guard) return;
+    sink_t out(os);
+    for (std::uint32_t i = 0; i < mLevel; ++i) out.put("  ", 2);
+}
+
+std::ostream& operator<<(std::ostream& os, writehelper_t const& w) {
+    std::ostream::sentry guard(os);
+    if (!guard) return os;
+    sink_t out(os);
+    writer_t writer(out, w.mReadable);
+    if (w.mReadable) writer.indent(w.mLevel);
+    if (!w.mKey.empty()) writer.key(w.mKey);
+    writer.value(w.mValue, w.mLevel);
+    return os;
+}
+
+}  // namespace detail
+}  // namespace json
+
+std::ostream& operator<<(std::ostream& os, json_t const& v) { return os << json::detail::writehelper_t(v); }
+
+}  // namespace velmora

@@ -1,0 +1,266 @@
+#include <velmora/json.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <velmora/base92.h>
+#include <velmora/codepage.h>
+
+#include "testsupport.h"
+
+using velmora::json_t;
+namespace json = velmora::json;
+
+namespace {
+
+std::string compact(json_t const& v) {
+    std::ostringstream os;
+    os << v;
+    return os.str();
+}
+
+std::string readable(json_t const& v) {
+    std::ostringstream os;
+    os << v.readable();
+    return os.str();
+}
+
+// A real value that stays real even when whole (as the reader makes them).
+json_t real(double x) {
+    json::detail::genericnumber_t n;
+    n.real = x;
+    return json_t(n);
+}
+
+json_t huge(std::string const& digits) {
+    json_t v(json::Null);
+    v._setHuge(velmora::u8string(digits));
+    return v;
+}
+
+std::string hex(std::string const& bytes) {
+    static char const digits[] = "0123456789ABCDEF";
+    std::string h;
+    for (unsigned char c : bytes) {
+        if (!h.empty()) h += ' ';
+        h += digits[c >> 4];
+        h += digits[c & 15];
+    }
+    return h;
+}
+
+}  // namespace
+
+TEST(JsonWriter, Scalars) {
+    struct {
+        json_t value;
+        char const* text;
+    } const cases[] = {
+        {json_t(json::Null), "null"},
+        {json_t(json::NoValue), "novalue"},
+        {json_t(json::True), "true"},
+        {json_t(json::False), "false"},
+        {json_t(0), "0"},
+        {json_t(-42), "-42"},
+        {json_t(std::numeric_limits<long long>::min()), "-9223372036854775808"},
+        {json_t(std::numeric_limits<long long>::max()), "9223372036854775807"},
+        {json_t(18446744073709551615ull), "18446744073709551615"},
+        {huge("-123456789012345678901234567890"), "-123456789012345678901234567890"},
+        {json_t(0.5), "0.5"},
+        // Full precision, not six digits: these would lose data otherwise.
+        {json_t(0.1234567), "0.1234567"},
+        {json_t(37.371991), "37.371991"},
+        {json_t(3.14159265), "3.14159265"},
+        {json_t(1234567.5), "1234567.5"},
+        {json_t(1e100), "1e+100"},
+        {json_t(5e-324), "5e-324"},
+        // Whole reals keep a fraction, so they read back as reals.
+        {json_t(9223372036854775808.0), "9223372036854775808.0"},
+        {real(1.0), "1.0"},
+        {real(-0.0), "-0.0"},
+        {json_t(std::numeric_limits<double>::quiet_NaN()), "null"},
+        {json_t(std::numeric_limits<double>::infinity()), "null"},
+        {json_t(-std::numeric_limits<double>::infinity()), "null"},
+        {json_t(""), "\"\""},
+        {json_t("x\ny"), "\"x\\ny\""},
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(compact(c.value), c.text) << c.text;
+        EXPECT_EQ(readable(c.value), c.text) << c.text;
+    }
+}
+
+TEST(JsonWriter, RealsReadBackExactly) {
+    std::mt19937_64 gen(20240611);
+    for (int i = 0; i < 20000; ++i) {
+        std::uint64_t bits = gen();
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isfinite(x)) continue;
+        std::string const text = compact(real(x));
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(text.find_first_of(".e") != std::string::npos);
+        double back = 0;
+        auto r = std::from_chars(text.data(), text.data() + text.size(), back);
+        ASSERT_EQ(r.ec, std::errc());
+        ASSERT_EQ(r.ptr, text.data() + text.size());
+        ASSERT_EQ(std::memcmp(&back, &x, sizeof x), 0);
+    }
+}
+
+TEST(JsonWriter, StreamSettingsLeftAlone) {
+    std::ostringstream os;
+    os.precision(3);
+    os << json_t(0.1234567) << ' ' << json_t(12);
+    EXPECT_EQ(os.str(), "0.1234567 12");
+    EXPECT_EQ(os.precision(), 3);
+    // Integers are the stream's own output: a caller's base is honoured.
+    std::ostringstream hex;
+    hex << std::hex << json_t(255);
+    EXPECT_EQ(hex.str(), "ff");
+}
+
+TEST(JsonWriter, StringEscapes) {
+    struct {
+        std::string text;
+        std::string bytes;
+    } const cases[] = {
+        // Quote, backslash, slash, tab, U+0001.
+        {"\"\\/\t\x01", "22 5C 22 5C 5C 2F 5C 74 5C 75 30 30 30 31 22"},
+        {"\b\f\n\r", "22 5C 62 5C 66 5C 6E 5C 72 22"},
+        {std::string("\x00\x1f\x7f", 3), "22 5C 75 30 30 30 30 5C 75 30 30 31 66 7F 22"},
+        {"\xC3\xA9", "22 C3 A9 22"},
+        {"\xF0\x9F\x98\x80", "22 F0 9F 98 80 22"},
+        {"a\\", "22 61 5C 5C 22"},
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(hex(compact(json_t(c.text))), c.bytes) << hex(c.text);
+    }
+    // Keys take the same escapes.
+    json_t o(json::EmptyObject);
+    o["k\x02\""] = 1;
+    EXPECT_EQ(compact(o), "{\"k\\u0002\\\"\":1}");
+}
+
+TEST(JsonWriter, RawData) {
+    unsigned char bytes[3] = {0x00, 0xFF, 0x41};
+    json_t v(json::Pointer(3));
+    std::memcpy(v.asPointer<unsigned char>(), bytes, 3);
+    EXPECT_EQ(compact(v), "&\"" + velmora::base92::encode(bytes, 3) + "\"");
+    EXPECT_EQ(compact(json_t(json::Pointer(nullptr, 0, false))), "false");
+    int handle = 0;
+    EXPECT_EQ(compact(json_t(json::Pointer(&handle, 0, false))), "true");
+}
+
+TEST(JsonWriter, Layouts) {
+    json_t v(json::EmptyObject);
+    v["a"] = 1;
+    json_t b(json::EmptyArray);
+    b.push_back(json::True);
+    b.push_back(json::Null);
+    b.push_back("x\ny");
+    v["b"] = b;
+    v["c"] = json_t(json::EmptyObject);
+    v["d"] = json_t(json::NoValue);
+    EXPECT_EQ(compact(v), "{\"a\":1,\"b\":[true,null,\"x\\ny\"],\"c\":{}}");
+    EXPECT_EQ(readable(v),
+              "{\n"
+              "  \"a\": 1,\n"
+              "  \"b\": [\n"
+              "    true,\n"
+              "    null,\n"
+              "    \"x\\ny\"\n"
+              "  ],\n"
+              "  \"c\": {\n"
+              "  }\n"
+              "}");
+
+    json_t nested(json::EmptyArray);
+    nested.push_back(json_t(json::EmptyArray));
+    EXPECT_EQ(compact(json_t(json::EmptyArray)), "[]");
+    EXPECT_EQ(readable(json_t(json::EmptyArray)), "[\n]");
+    EXPECT_EQ(readable(nested), "[\n  [\n  ]\n]");
+
+    std::ostringstream os;
+    os << json::detail::writehelper_t(json_t(7), 2, json::escapedString(velmora::u8string("k")));
+    EXPECT_EQ(os.str(), "    \"k\": 7");
+}
+
+TEST(JsonWriter, NoValueEntriesLeftOut) {
+    json_t a(json::EmptyArray);
+    for (json_t const& e : {json_t(json::NoValue), json_t(1), json_t(json::NoValue), json_t(2), json_t(json::NoValue)})
+        a.push_back(e);
+    EXPECT_EQ(compact(a), "[1,2]");
+    EXPECT_EQ(readable(a), "[\n  1,\n  2\n]");
+
+    json_t none(json::EmptyArray);
+    none.push_back(json_t(json::NoValue));
+    EXPECT_EQ(compact(none), "[]");
+    EXPECT_EQ(readable(none), "[\n]");
+
+    json_t o(json::EmptyObject);
+    o["a"] = json_t(json::NoValue);
+    EXPECT_EQ(compact(o), "{}");
+    o["b"] = 2;
+    o["c"] = json_t(json::NoValue);
+    EXPECT_EQ(compact(o), "{\"b\":2}");
+    EXPECT_EQ(readable(o), "{\n  \"b\": 2\n}");
+}
+
+TEST(JsonWriter, NaturalKeyOrder) {
+    json_t o(json::EmptyObject);
+    for (char const* k : {"10", "9", "b", "a"}) o[k] = k;
+    EXPECT_EQ(compact(o), "{\"a\":\"a\",\"b\":\"b\",\"9\":\"9\",\"10\":\"10\"}");
+}
+
+TEST(JsonWriter, WritingDoesNotUnshare) {
+    json_t a(json::EmptyArray);
+    a.push_back(1);
+    json_t copy = a;
+    EXPECT_EQ(compact(copy), "[1]");
+    EXPECT_FALSE(a.is_unique());
+    EXPECT_FALSE(copy.is_unique());
+}
+
+TEST(JsonWriter, FailedStreamSwallowsOutput) {
+    std::ostringstream os;
+    os.setstate(std::ios_base::failbit);
+    os << json_t("text") << json_t(json::EmptyArray).readable();
+    EXPECT_EQ(os.str(), "");
+}
+
+TEST(JsonWriter, LargeOutputCrossesBufferBlocks) {
+    json_t a(json::EmptyArray);
+    std::string expect = "[";
+    for (int i = 0; i < 5000; ++i) {
+        std::string s(i % 37, char('a' + i % 26));
+        a.push_back(s);
+        expect += (i ? ",\"" : "\"") + s + "\"";
+    }
+    expect += "]";
+    EXPECT_EQ(compact(a), expect);
+}
+
+TEST(JsonWriter, KindOutputOperators) {
+    std::ostringstream os;
+    os << json::True << ' ' << json::False << ' ' << json::Null << ' ' << json::NoValue << ' '
+       << json::escapedString(velmora::u8string("a\"b\x01"));
+    EXPECT_EQ(os.str(), "true false null novalue a\\\"b\\u0001");
+}
+
+TEST(JsonWriter, OtherCodePageConvertsText) {
+    ASSERT_TRUE(velmora::codepage::system::set(velmora::codepage::iso8859_1()));
+    std::string const out = compact(json_t("\xC3\xA9\n\xE2\x82\xAC"));
+    velmora::codepage::system::reset();
+    // U+00E9 fits Latin-1; U+20AC does not and becomes the replacement.
+    ASSERT_GE(out.size(), 5u);
+    EXPECT_EQ(hex(out.substr(0, 4)), "22 E9 5C 6E") << hex(out);
+    EXPECT_EQ(out.find("\xE2\x82\xAC"), std::string::npos) << hex(out);
+    EXPECT_EQ(compact(json_t("\xC3\xA9")), "\"\xC3\xA9\"");
+}

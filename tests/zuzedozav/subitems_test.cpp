@@ -1,0 +1,161 @@
+#include "zuzedozav/subitems.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zuzedozav/uuid.h"
+
+namespace {
+
+using zuzedozav::checklistitem_t;
+using zuzedozav::productivitycategory_t;
+using zuzedozav::trackingnumber_t;
+
+velmora::json_t parse(std::string const& text) {
+    std::istringstream is(text);
+    velmora::json_t v(velmora::json::NoValue);
+    is >> v;
+    EXPECT_FALSE(is.fail()) << text;
+    return v;
+}
+
+std::string text(velmora::json_t const& v) {
+    std::ostringstream os;
+    os << v;
+    return os.str();
+}
+
+const std::string cId = "/UUID(0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3d)/";
+
+// New sub-items draw their identifier from the user's shard.
+class SubitemNew : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zuzedozav::uuid_t::setShardSource([] { return std::string("k9"); });
+    }
+    void TearDown() override { zuzedozav::uuid_t::setShardSource(nullptr); }
+
+    static void expectFresh(velmora::json_t const& subitem, std::string const& type) {
+        SCOPED_TRACE(text(subitem));
+        EXPECT_EQ(subitem["type"].asString(), type);
+        zuzedozav::uuid_t id(subitem["uuid"].asString().native());
+        EXPECT_TRUE(id.isValid());
+        EXPECT_EQ(id.value().substr(0, 3), "k93");
+    }
+};
+
+TEST_F(SubitemNew, ChecklistEntryShapeAndReadBack) {
+    for (bool done : {false, true}) {
+        SCOPED_TRACE(done);
+        checklistitem_t entry(velmora::u8string("Milch \xC3\xBC"), done);
+        velmora::json_t j = entry.itemSubitem();
+        expectFresh(j, "/Type(CheckListItem)/");
+        EXPECT_EQ(j["name"].asString(), entry.name);
+        // An entry not done has null properties, not an empty object.
+        EXPECT_EQ(text(j["properties"]), done ? R"({"complete":true})" : "null");
+        EXPECT_TRUE(checklistitem_t::fromSubitem(j) == entry);
+        EXPECT_TRUE(checklistitem_t::fromSubitem(entry.itemSubitem(velmora::json_t(velmora::json::Null))) == entry);
+    }
+}
+
+TEST_F(SubitemNew, CategoryOnlyWithAName) {
+    productivitycategory_t none(velmora::u8string(""));
+    EXPECT_TRUE(none.empty());
+    EXPECT_FALSE(none.categorySubitem());
+    EXPECT_FALSE(none.categorySubitem(parse(R"({"uuid":")" + cId + R"(","name":"Work"})")));
+
+    productivitycategory_t work(velmora::u8string("Work"));
+    auto j = work.categorySubitem();
+    ASSERT_TRUE(j);
+    expectFresh(*j, "/Type(ProductivityCategory)/");
+    EXPECT_EQ((*j)["name"].asString(), "Work");
+    EXPECT_TRUE((*j)["properties"].isNull());
+    EXPECT_FALSE((*j)["properties"].isNoValue());
+    EXPECT_TRUE(productivitycategory_t::fromSubitem(*j) == work);
+    auto fromEmpty = work.categorySubitem(velmora::json_t(velmora::json::EmptyObject));
+    ASSERT_TRUE(fromEmpty);
+    expectFresh(*fromEmpty, "/Type(ProductivityCategory)/");
+}
+
+TEST(SubitemUpdate, KeepsIdentifierAndReplacesProperties) {
+    const std::string existing = R"({"type":"/Type(CheckListItem)/","uuid":")" + cId +
+                                 R"(","name":"old","x":1,"properties":{"complete":true,"note":"n"}})";
+    velmora::json_t undone = checklistitem_t(velmora::u8string("new"), false).itemSubitem(parse(existing));
+    EXPECT_EQ(text(undone), R"({"name":"new","properties":null,"type":"/Type(CheckListItem)/","uuid":")" + cId +
+                                R"(","x":1})");
+    velmora::json_t done = checklistitem_t(velmora::u8string("new"), true).itemSubitem(parse(existing));
+    EXPECT_EQ(text(done["properties"]), R"({"complete":true})");
+    EXPECT_EQ(done["uuid"].asString(), cId);
+
+    auto category = productivitycategory_t(velmora::u8string("Home")).categorySubitem(parse(existing));
+    ASSERT_TRUE(category);
+    EXPECT_EQ(text(*category), R"({"name":"Home","properties":null,"type":"/Type(CheckListItem)/","uuid":")" + cId +
+                                   R"(","x":1})");
+}
+
+TEST(SubitemRead, ChecklistAndCategoryFallBacks) {
+    struct case_t {
+        std::string subitem;
+        std::string name;
+        bool complete;
+    };
+    const std::vector<case_t> cases = {
+        {R"({"name":"a","properties":null})", "a", false},
+        {R"({"name":"a","properties":{"complete":true}})", "a", true},
+        {R"({"name":"a","properties":{"complete":1}})", "a", true},
+        {R"({"name":"a","properties":{"complete":"0"}})", "a", false},
+        {R"({"name":42})", "42", false},
+        {R"({})", "", false},
+        {R"(null)", "", false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.subitem);
+        checklistitem_t entry = checklistitem_t::fromSubitem(parse(c.subitem));
+        EXPECT_EQ(entry.name, velmora::u8string(c.name));
+        EXPECT_EQ(entry.complete, c.complete);
+        EXPECT_EQ(productivitycategory_t::fromSubitem(parse(c.subitem)).name, velmora::u8string(c.name));
+    }
+}
+
+TEST(SubitemCompare, TextsByteForByteAndTheDoneFlag) {
+    checklistitem_t a(velmora::u8string("Eggs"), false);
+    EXPECT_TRUE(a == checklistitem_t(velmora::u8string("Eggs"), false));
+    EXPECT_TRUE(a != checklistitem_t(velmora::u8string("eggs"), false));
+    EXPECT_TRUE(a != checklistitem_t(velmora::u8string("Eggs"), true));
+    EXPECT_TRUE(productivitycategory_t(velmora::u8string("Work")) != productivitycategory_t(velmora::u8string("work")));
+    EXPECT_TRUE(trackingnumber_t(velmora::u8string("1Z")) == trackingnumber_t(velmora::u8string("1Z")));
+    EXPECT_TRUE(trackingnumber_t(velmora::u8string("1Z")) != trackingnumber_t(velmora::u8string("1z")));
+}
+
+TEST(SubitemTrackingNumber, ReadsAndWritesOnlyNumber) {
+    struct case_t {
+        std::string item;
+        std::string number;
+    };
+    const std::vector<case_t> cases = {
+        {R"({"properties":{"number":"1Z999"}})", "1Z999"},
+        {R"({"properties":{"number":123456789012}})", "123456789012"},
+        {R"({"properties":{}})", ""},
+        {R"({"name":"x"})", ""},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(trackingnumber_t::fromItem(parse(c.item)).number, velmora::u8string(c.number));
+    }
+
+    velmora::json_t item = parse(R"({"name":"parcel","uuid":")" + cId + R"("})");
+    trackingnumber_t(velmora::u8string("")).writeTo(item);
+    // An empty number is written as an empty string, not left out.
+    EXPECT_EQ(text(item), R"({"name":"parcel","properties":{"number":""},"uuid":")" + cId + R"("})");
+    trackingnumber_t(velmora::u8string("1Z")).writeTo(item);
+    EXPECT_EQ(text(item["properties"]), R"({"number":"1Z"})");
+
+    velmora::json_t nullProps = parse(R"({"properties":null,"properties2":{}})");
+    trackingnumber_t(velmora::u8string("7")).writeTo(nullProps);
+    EXPECT_EQ(text(nullProps), R"({"properties":{"number":"7"},"properties2":{}})");
+}
+
+}  // namespace
