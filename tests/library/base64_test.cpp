@@ -26,16 +26,7 @@ std::string decoded(const std::string& text)
     return out.str();
 }
 
-std::string hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string h;
-    for (unsigned char c : bytes) {
-        h += digits[c >> 4];
-        h += digits[c & 15];
-    }
-    return h;
-}
+using testsupport::hex;
 
 }  // namespace
 

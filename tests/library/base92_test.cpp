@@ -22,16 +22,7 @@ std::string dec(const std::string& text)
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string h;
-    for (unsigned char c : bytes) {
-        h += digits[c >> 4];
-        h += digits[c & 15];
-    }
-    return h;
-}
+using testsupport::hex;
 
 }  // namespace
 

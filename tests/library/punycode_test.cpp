@@ -14,16 +14,7 @@ using velmora::u8string;
 
 namespace {
 
-std::string hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string h;
-    for (unsigned char c : bytes) {
-        h += digits[c >> 4];
-        h += digits[c & 15];
-    }
-    return h;
-}
+using testsupport::hex;
 
 // python3's punycode codec as the peer: "E <utf-8 hex>" answers the encoding,
 // "D <text>" the decoded text as UTF-8 hex (surrogates passed through), or

@@ -49,6 +49,9 @@ process_result_t run_python(const std::string& script, const std::vector<std::st
                             const std::string& input = {},
                             std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
+// Lower-case hexadecimal of a byte string, two digits a byte, for messages and peers.
+std::string hex(const std::string& bytes);
+
 // Writes a whole file (binary), creating parent folders.
 void write_file(const std::filesystem::path& file, const std::string& bytes);
 std::string read_file(const std::filesystem::path& file);
