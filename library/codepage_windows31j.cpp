@@ -16,7 +16,7 @@ const std::pair<unsigned short, unsigned short> cKatakanaSbcs(0xA1, 0xDF);
 
 namespace detail {
 
-std::span<const std::uint16_t> windows31j_stream(windows31j_data);
+constinit std::span<const std::uint16_t> windows31j_stream(windows31j_data);
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The binary form of json_t: writer and reader.
 //
-// Both work on the stream buffer directly: the writer gathers bytes in a
-// block of its own and hands them over in large pieces; the reader takes
-// single bytes with sbumpc and blocks with sgetn, so it never reads past the
-// value and bytes after it stay in the stream.
+// The writer gathers the whole value and hands it to the stream at once; the
+// reader works on the stream buffer directly, single bytes with sbumpc and
+// blocks with sgetn, so it never reads past the value and bytes after it stay
+// in the stream.
 #include <velmora/json_binary.h>
 
 #include <algorithm>
@@ -53,17 +53,20 @@ inline F _realFrom(char* in) noexcept {
     return x;
 }
 
+// The whole value is gathered first and handed to the stream in one piece:
+// counts of arrays and objects are then patched in after their entries, so
+// entries are visited once, and a value that cannot be stored writes nothing.
 class writer_t {
 public:
-    explicit writer_t(std::streambuf* sb) noexcept : mSb(sb) {}
-
-    void flush() {
-        if (mN) {
-            if (mSb->sputn(mBuf, std::streamsize(mN)) != std::streamsize(mN)) mBad = true;
-            mN = 0;
-        }
+    writer_t() noexcept = default;
+    writer_t(writer_t const&) = delete;
+    writer_t& operator=(writer_t const&) = delete;
+    ~writer_t() {
+        if (mBuf != mLocal) delete[] mBuf;
     }
-    bool bad() const noexcept { return mBad; }
+
+    char const* data() const noexcept { return mBuf; }
+    std::size_t size() const noexcept { return mN; }
 
     void value(json_t const& v) {
         switch (v.type()) {
@@ -97,27 +100,12 @@ public:
             case kind::string:
                 writeText(marker::string, marker::stringlong, v._text().string());
                 break;
-            case kind::array: {
-                json_t::array_t const& e = v._elements();
-                std::uint64_t n = 0;
-                for (json_t const& x : e) n += !x.isNoValue();
-                writeMarkerAndSize(marker::array, marker::arraylong, n);
-                for (json_t const& x : e)
-                    if (!x.isNoValue()) value(x);
+            case kind::array:
+                _array(v._elements());
                 break;
-            }
-            case kind::object: {
-                json_t::object_map_t const& m = v._members();
-                std::uint64_t n = 0;
-                for (auto const& x : m) n += !x.second.isNoValue();
-                writeMarkerAndSize(marker::object, marker::objectlong, n);
-                for (auto const& x : m) {
-                    if (x.second.isNoValue()) continue;
-                    writeText(marker::string, marker::stringlong, x.first.string());
-                    value(x.second);
-                }
+            case kind::object:
+                _object(v._members());
                 break;
-            }
             case kind::raw: {
                 raw_t const& r = v._rawbody();
                 if (r.size == 0) {
@@ -132,10 +120,7 @@ public:
         }
     }
 
-    void writeMarker(marker::type_t tag) {
-        if (mN == cSize) flush();
-        mBuf[mN++] = tag;
-    }
+    void writeMarker(marker::type_t tag) { *_room(1) = tag, ++mN; }
 
     void writeMarkerAndSize(marker::type_t shortTag, marker::type_t longTag, std::uint64_t size) {
         char* p = _room(5);
@@ -148,7 +133,7 @@ public:
         if (size > cMaxLongSize)
             toss(std::length_error("json binary form: size or count above 4294967295"));
         p[0] = longTag;
-        _be(p + 1, std::uint32_t(size));
+        writeBinaryInt(p + 1, std::uint32_t(size));
         mN += 5;
     }
 
@@ -160,15 +145,15 @@ public:
             mN += 2;
         } else if (v >= -32768 && v <= 32767) {
             p[0] = marker::int16;
-            _be(p + 1, std::uint16_t(v));
+            writeBinaryInt(p + 1, std::uint16_t(v));
             mN += 3;
         } else if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()) {
             p[0] = marker::int32;
-            _be(p + 1, std::uint32_t(v));
+            writeBinaryInt(p + 1, std::uint32_t(v));
             mN += 5;
         } else {
             p[0] = marker::int64;
-            _be(p + 1, std::uint64_t(v));
+            writeBinaryInt(p + 1, std::uint64_t(v));
             mN += 9;
         }
     }
@@ -178,40 +163,76 @@ public:
         _bytes(bytes.data(), bytes.size());
     }
 
-private:
-    static constexpr std::size_t cSize = 8192;
-
-    // Room for k (small) bytes at the end of the block.
-    char* _room(std::size_t k) {
-        if (cSize - mN < k) flush();
-        return mBuf + mN;
-    }
-
-    void _bytes(void const* p, std::uint64_t len) {
-        if (len > cSize - mN) {
-            flush();
-            if (len >= cSize) {
-                if (mSb->sputn(static_cast<char const*>(p), std::streamsize(len)) != std::streamsize(len)) mBad = true;
-                return;
-            }
-        }
-        std::memcpy(mBuf + mN, p, len);
-        mN += len;
-    }
-
-    // writeBinaryInt: most significant byte first.
+    // Most significant byte first.
     template <class U>
-    static void _be(char* p, U v) noexcept {
+    static void writeBinaryInt(char* p, U v) noexcept {
         for (std::size_t k = sizeof(U); k-- > 0;) {
             p[k] = char(v & 0xFF);
             if constexpr (sizeof(U) > 1) v = U(v >> 8);
         }
     }
 
-    std::streambuf* mSb;
+private:
+    // NoValue entries are left out, so the count is known only afterwards.
+    // With at most 254 entries the count fits the one-byte form whatever it
+    // is: that byte is patched. Larger containers are counted first.
+    template <class C, class Get>
+    void _entries(marker::type_t shortTag, marker::type_t longTag, C const& c, Get get) {
+        if (c.size() <= cMaxShortSize) {
+            writeMarkerAndSize(shortTag, longTag, 0);
+            std::size_t const at = mN - 1;
+            unsigned n = 0;
+            for (auto const& e : c) n += _entry(e, get);
+            mBuf[at] = char(n);
+            return;
+        }
+        std::uint64_t n = 0;
+        for (auto const& e : c) n += !get(e).isNoValue();
+        writeMarkerAndSize(shortTag, longTag, n);
+        for (auto const& e : c) _entry(e, get);
+    }
+
+    template <class E, class Get>
+    bool _entry(E const& e, Get get) {
+        json_t const& v = get(e);
+        if (v.isNoValue()) return false;
+        if constexpr (!std::is_same_v<E, json_t>) writeText(marker::string, marker::stringlong, e.first.string());
+        value(v);
+        return true;
+    }
+
+    void _array(json_t::array_t const& a) {
+        _entries(marker::array, marker::arraylong, a, [](json_t const& e) -> json_t const& { return e; });
+    }
+    void _object(json_t::object_map_t const& m) {
+        _entries(marker::object, marker::objectlong, m, [](auto const& e) -> json_t const& { return e.second; });
+    }
+
+    // Room for k more bytes.
+    char* _room(std::size_t k) {
+        if (mCap - mN < k) _grow(k);
+        return mBuf + mN;
+    }
+
+    void _grow(std::size_t k) {
+        std::size_t cap = mCap * 2;
+        while (cap - mN < k) cap *= 2;
+        char* b = new char[cap];
+        std::memcpy(b, mBuf, mN);
+        if (mBuf != mLocal) delete[] mBuf;
+        mBuf = b;
+        mCap = cap;
+    }
+
+    void _bytes(void const* p, std::uint64_t len) {
+        std::memcpy(_room(std::size_t(len)), p, std::size_t(len));
+        mN += std::size_t(len);
+    }
+
+    char mLocal[4096];
+    char* mBuf = mLocal;
+    std::size_t mCap = sizeof(mLocal);
     std::size_t mN = 0;
-    bool mBad = false;
-    char mBuf[cSize];
 };
 
 class reader_t {
@@ -465,17 +486,10 @@ private:
 };
 
 void _write(std::ostream& os, json_t const* v) {
-    std::ostream::sentry s(os);
-    if (!s || !v) return;
-    writer_t w(os.rdbuf());
-    try {
-        w.value(*v);
-    } catch (...) {
-        w.flush();
-        throw;
-    }
-    w.flush();
-    if (w.bad()) os.setstate(std::ios_base::badbit);
+    if (!v) return;
+    writer_t w;
+    w.value(*v);
+    os.write(w.data(), std::streamsize(w.size()));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The JSON text reader. Lenient where the library's own writer and older
 // files need it (letter case and blanks inside the literal words, novalue,
-// raw data as &"base92", huge integers, any character after a backslash),
-// strict where bad input would otherwise be taken silently. Malformed text
+// raw data as &"base92", huge integers, any character after a backslash);
+// an unterminated string, a lone surrogate escape and nesting beyond 512
+// levels fail. Escaped surrogate pairs make one code point. Malformed text
 // sets the stream's fail bit; messages go to standard error only on streams
 // carrying the JSON debug flag.
 //
@@ -10,14 +11,18 @@
 // are scanned in place and whole runs copied.
 #include <velmora/json.h>
 
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <istream>
+#include <iterator>
 #include <locale>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <velmora/base92.h>
 #include <velmora/toss.h>
@@ -357,7 +362,16 @@ public:
             while (e - p >= 8) {
                 std::uint64_t w;
                 std::memcpy(&w, p, 8);
-                if (_has_byte(w, '"') | _has_byte(w, '\\')) break;
+                std::uint64_t const stop = _has_byte(w, '"') | _has_byte(w, '\\');
+                if (stop) {
+                    if constexpr (std::endian::native == std::endian::little) {
+                        // The lowest flagged byte is exact: the first stop.
+                        int const k = std::countr_zero(stop) / 8;
+                        seen |= w & ((std::uint64_t(1) << (8 * k)) - 1);
+                        p += k;
+                    }
+                    break;
+                }
                 seen |= w;
                 p += 8;
             }
@@ -667,14 +681,18 @@ private:
             _fail("error while reading JSON: nesting deeper than 512 levels");
             return;
         }
-        std::vector<json_t> elements;
+        // Elements gather in a buffer kept per level and move into a vector
+        // of the exact size at the end: no growth steps per array.
+        if (_scratch.size() < std::size_t(_depth)) _scratch.resize(std::size_t(_depth));
+        std::vector<json_t>& gathered = _scratch[std::size_t(_depth - 1)];
+        gathered.clear();
         char c = 0;
         _extract(c);
         if (c != ']') {
             _unget(c);
             while (_good()) {
-                elements.emplace_back(json::Null);
-                value(elements.back());
+                gathered.emplace_back(json::Null);
+                value(gathered.back());
                 _extract(c);
                 if (c == ']') break;
                 if (c == ',') continue;
@@ -683,9 +701,12 @@ private:
         }
         --_depth;
         if (_good()) {
+            std::vector<json_t> elements(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
+            gathered.clear();
             json_t v(json::EmptyArray, elements);
             target.swap(v);
         } else {
+            gathered.clear();
             _fail("error while reading JSON: stream not good while reading array");
         }
     }
@@ -748,6 +769,8 @@ private:
     int _depth = 0;
     string_reader_t _strings;
     number_t _num;
+    // A deque: growing it leaves the outer levels' buffers where they are.
+    std::deque<std::vector<json_t>> _scratch;
 };
 
 // Saves the stream's format flags and gives them back on every way out.

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <boost/variant/apply_visitor.hpp>
+#include <boost/variant/get.hpp>
 #include <boost/variant/static_visitor.hpp>
 
 #include "parser_rules.h"

@@ -80,11 +80,11 @@ std::string _boost_offset(long seconds)
 
 }  // namespace
 
-boost::optional<std::string> _posix_to_boost(const std::string& tz)
+std::optional<std::string> _posix_to_boost(const std::string& tz)
 {
     parser::results_t found;
     parser::source_t src(tz);
-    if (!_posix_rule().parse(src, found)) return boost::none;
+    if (!_posix_rule().parse(src, found)) return std::nullopt;
 
     std::string text = found["std"];
     const std::string& stdoff = found["stdoff"];
@@ -112,7 +112,7 @@ timezone_ptr _from_region(const std::string& region, const std::string& zonespec
     }
 }
 
-timezone_ptr _from_tz(const boost::optional<std::string>& tz, const std::string& zonespec)
+timezone_ptr _from_tz(const std::optional<std::string>& tz, const std::string& zonespec)
 {
     if (!tz || tz->empty()) return timezone_ptr();
     // Like the C library, a zone file of that name comes first (TZ=Japan,
@@ -120,7 +120,7 @@ timezone_ptr _from_tz(const boost::optional<std::string>& tz, const std::string&
     const std::string region = (*tz)[0] == ':' ? tz->substr(1) : *tz;
     if (timezone_ptr zone = _from_region(region, zonespec)) return zone;
     try {
-        if (boost::optional<std::string> text = _posix_to_boost(*tz))
+        if (std::optional<std::string> text = _posix_to_boost(*tz))
             return timezone_ptr(new boost::local_time::posix_time_zone(*text));
     } catch (const std::exception&) {
     }

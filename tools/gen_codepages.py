@@ -200,7 +200,8 @@ def w31j_stream(tokens):
         if len(words) + len(tok) - last > CHECK_SPAN:
             checkpoint()
         words.extend(tok)
-        code = (code + (tok[1] if kind == "gap" else tok[2] if kind == "run" else 1)) & 0xFFFF
+        advance = {"gap": lambda: tok[1], "run": lambda: tok[2], "literal": lambda: 1}[kind]()
+        code = (code + advance) & 0xFFFF
         if kind == "gap" and len(words) - last >= CHECK_AFTER:
             checkpoint()
     checkpoint()

@@ -65,8 +65,8 @@ public:
     json_t* mValue;
 };
 
-// Writes the value. A size or count above 4294967295 cannot be stored and
-// throws std::length_error (the bytes before it are already written).
+// Writes the value. A size or count above 4294967295 cannot be stored:
+// std::length_error, and nothing is written.
 std::ostream& operator<<(std::ostream& os, binarywritehelper_t const& w);
 std::ostream& operator<<(std::ostream& os, binaryreadwritehelper_t const& w);
 // Reads one value into the helper's target; bytes after it stay unread.

@@ -26,9 +26,9 @@ using cset_item = boost::variant<boost::none_t, char, std::pair<int, int>, std::
 inline std::pair<int, int> range(int lo, int hi) { return {lo, hi}; }
 
 // One char alone gives the single-character rule; anything else a set.
-handle cset(const cset_item& a, const cset_item& b = cset_item(), const cset_item& c = cset_item(),
-            const cset_item& d = cset_item(), const cset_item& e = cset_item(), const cset_item& f = cset_item(),
-            const cset_item& g = cset_item(), const cset_item& h = cset_item(), const cset_item& i = cset_item());
+handle cset(const cset_item& a, const cset_item& b = boost::none, const cset_item& c = boost::none,
+            const cset_item& d = boost::none, const cset_item& e = boost::none, const cset_item& f = boost::none,
+            const cset_item& g = boost::none, const cset_item& h = boost::none, const cset_item& i = boost::none);
 
 handle crange(int lo, int hi);
 

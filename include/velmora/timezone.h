@@ -10,10 +10,10 @@
 // life of the program; any thread may call.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <boost/date_time/time_zone_base.hpp>
-#include <boost/optional.hpp>
 #include <boost/shared_ptr.hpp>
 
 namespace boost {
@@ -40,7 +40,7 @@ extern const std::string us_timezone_rules;
 
 // Where the sources are read; the defaults are the real ones.
 struct timezone_sources_t {
-    boost::optional<std::string> tz;             // the TZ value; none when unset
+    std::optional<std::string> tz;             // the TZ value; none when unset
     std::string etc_timezone = "/etc/timezone";  // first line: a region name
     std::string zonespec;                        // the zone database file
 };
@@ -53,9 +53,9 @@ std::string _zonespec_path();
 // A POSIX TZ rule in Boost's form (offsets east, daylight offset as the
 // adjustment, the US rules added when a daylight zone names none); nothing
 // when the text is not such a rule.
-boost::optional<std::string> _posix_to_boost(const std::string& tz);
+std::optional<std::string> _posix_to_boost(const std::string& tz);
 
-timezone_ptr _from_tz(const boost::optional<std::string>& tz, const std::string& zonespec);
+timezone_ptr _from_tz(const std::optional<std::string>& tz, const std::string& zonespec);
 timezone_ptr _from_system(const std::string& etc_timezone, const std::string& zonespec);
 timezone_ptr _from_region(const std::string& region, const std::string& zonespec);
 timezone_ptr _fallback();

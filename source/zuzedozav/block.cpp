@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "zuzedozav/block_tracking.h"
-
 namespace zuzedozav {
 
 namespace {
@@ -91,6 +89,10 @@ std::string block_t::str(bool readable) const {
     if (readable) os << mJson->readable();
     else os << *mJson;
     return os.str();
+}
+
+void block_t::_resetUuid() {
+    _resetUuid(_newIdentifier());
 }
 
 void block_t::_clearAllCachedItems() const {

@@ -35,8 +35,21 @@
 namespace zuzedozav {
 
 namespace detail {
-struct tracking_t;
-}
+// What the tracked copies of one block share: the snapshot, and what the
+// handles released before the last one did (erasure, dirtying), so that the
+// last one records the edit once for all of them.
+struct tracking_t {
+    explicit tracking_t(velmora::json_t const& json) : snapshot(json) {}
+    void fold(bool erased_, bool dirty_) {
+        erased = erased || erased_;
+        dirty = dirty || dirty_;
+    }
+
+    velmora::json_t snapshot;
+    bool erased = false;
+    bool dirty = false;
+};
+}  // namespace detail
 
 class block_t {
 public:
@@ -51,7 +64,7 @@ public:
     // A new item with a freshly generated identifier. Throws
     // std::runtime_error, before anything exists, when no identifier can be
     // generated yet (the account's shard is not known).
-    explicit block_t(type::type_t const& code, bool track = false);
+    explicit block_t(zuzedozav::type::type_t const& code, bool track = false);
     explicit block_t(type_t const& type, bool track = false);
     // The item as the local database holds it (a null block when it is not
     // stored); a name hint carried by the identifier becomes name().

@@ -12,6 +12,7 @@
 namespace zuzedozav {
 
 namespace detail {
+namespace {
 
 long long _readDate(std::string const& text) {
     const std::size_t n = text.size();
@@ -36,6 +37,7 @@ velmora::json_t _updateSubitem(type::type_t code, velmora::json_t const& existin
     return j;
 }
 
+}  // namespace
 }  // namespace detail
 
 date_t::date_t(std::string const& text) {

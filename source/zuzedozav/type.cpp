@@ -134,13 +134,24 @@ constexpr rawrow_t cRows[] = {
     {type::none, N, N, N, N, "???", "", ""},
 };
 
-// Built once by type::_init() under sInitMutex, read-only once sBuilt is set.
+// The lookup state belongs to the process, not to a catalogue object. Built
+// once by type::_init() under sInitMutex, read-only once sBuilt is set; held
+// in a function-local static so that lookups from other static initialisers
+// find it constructed.
 std::mutex sInitMutex;
 std::atomic<bool> sBuilt{false};
-std::vector<typedata_t> sTable;
-std::map<unsigned, typedata_t const*> sValues;
-std::map<std::string, typedata_t const*> sStrings;
-std::map<unsigned, std::uint64_t> sSortOrder;
+
+struct maps_t {
+    std::vector<typedata_t> table;
+    std::map<unsigned, typedata_t const*> values;      // code to row
+    std::map<std::string, typedata_t const*> strings;  // lower-case raw name, bare and wrapped
+    std::map<unsigned, std::uint64_t> sortOrder;       // code to display-name position
+};
+
+maps_t& _maps() {
+    static maps_t maps;
+    return maps;
+}
 
 void _ensureBuilt() {
     if (!sBuilt.load(std::memory_order_acquire)) type::_init();
@@ -163,30 +174,31 @@ bool type::_init() {
     if (sBuilt.load(std::memory_order_acquire)) return false;
     std::lock_guard<std::mutex> lock(sInitMutex);
     if (sBuilt.load(std::memory_order_relaxed)) return false;
+    maps_t& m = _maps();
 
-    sTable.reserve(std::size(cRows));
+    m.table.reserve(std::size(cRows));
     for (rawrow_t const& r : cRows) {
         // An empty msgid would fetch the catalogue's header: not looked up.
         wxString display = *r.display ? wxGetTranslation(wxString::FromUTF8(r.display)) : wxString();
-        sTable.push_back(typedata_t{r.code, r.hiddenUnlessAll, r.addable, r.visible, r.dependent, r.raw,
+        m.table.push_back(typedata_t{r.code, r.hiddenUnlessAll, r.addable, r.visible, r.dependent, r.raw,
                                     display, r.icon});
     }
 
     std::vector<std::pair<std::string, unsigned>> names;
-    for (typedata_t const& row : sTable) {
+    for (typedata_t const& row : m.table) {
         if (row.code == none) break;
-        sValues.emplace(row.code, &row);
+        m.values.emplace(row.code, &row);
         if (row.raw.empty() || row.raw[0] != '?') {
             const std::string lower = velmora::tolower(row.raw);
-            sStrings.emplace(lower, &row);
-            sStrings.emplace("/type(" + lower + ")/", &row);
+            m.strings.emplace(lower, &row);
+            m.strings.emplace("/type(" + lower + ")/", &row);
         }
         if (!row.display.empty()) names.emplace_back(row.display.utf8_string(), row.code);
     }
     // std::string orders bytes as unsigned values: "*" before digits before
     // capitals before lower case.
     std::sort(names.begin(), names.end());
-    for (std::size_t i = 0; i < names.size(); ++i) sSortOrder.emplace(names[i].second, i);
+    for (std::size_t i = 0; i < names.size(); ++i) m.sortOrder.emplace(names[i].second, i);
 
     sBuilt.store(true, std::memory_order_release);
     return true;
@@ -194,14 +206,14 @@ bool type::_init() {
 
 typedata_t const* type::_row(unsigned code) {
     _ensureBuilt();
-    auto it = sValues.find(code);
-    return it == sValues.end() ? nullptr : it->second;
+    auto it = _maps().values.find(code);
+    return it == _maps().values.end() ? nullptr : it->second;
 }
 
 type::type_t type::value(std::string const& text) {
     _ensureBuilt();
-    auto it = sStrings.find(velmora::tolower(text));
-    return it == sStrings.end() ? none : it->second->code;
+    auto it = _maps().strings.find(velmora::tolower(text));
+    return it == _maps().strings.end() ? none : it->second->code;
 }
 
 type::type_t type::value(velmora::u8string const& text) {
@@ -232,8 +244,8 @@ bool type::isDependent(unsigned code) {
 
 std::uint64_t type::sortorder(unsigned code) {
     _ensureBuilt();
-    auto it = sSortOrder.find(code);
-    return it == sSortOrder.end() ? std::numeric_limits<std::uint64_t>::max() : it->second;
+    auto it = _maps().sortOrder.find(code);
+    return it == _maps().sortOrder.end() ? std::numeric_limits<std::uint64_t>::max() : it->second;
 }
 
 std::string type::iconurl(unsigned code) {
@@ -244,7 +256,7 @@ std::string type::iconurl(unsigned code) {
 std::vector<type::type_t> type::addableItems(bool all) {
     _ensureBuilt();
     std::vector<type_t> codes;
-    for (auto const& [code, row] : sValues)
+    for (auto const& [code, row] : _maps().values)
         if (row->addable && (all || !row->hiddenUnlessAll)) codes.push_back(row->code);
     return codes;
 }
@@ -252,7 +264,7 @@ std::vector<type::type_t> type::addableItems(bool all) {
 std::vector<type::type_t> type::itemsWithIcons() {
     _ensureBuilt();
     std::vector<type_t> codes;
-    for (auto const& [code, row] : sValues)
+    for (auto const& [code, row] : _maps().values)
         if (!row->icon.empty()) codes.push_back(row->code);
     return codes;
 }
@@ -260,7 +272,7 @@ std::vector<type::type_t> type::itemsWithIcons() {
 std::vector<type::type_t> type::itemsWithNonlocalIcons() {
     _ensureBuilt();
     std::vector<type_t> codes;
-    for (auto const& [code, row] : sValues)
+    for (auto const& [code, row] : _maps().values)
         if (!row->icon.empty() && row->icon[0] != '#') codes.push_back(row->code);
     return codes;
 }

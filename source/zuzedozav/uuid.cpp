@@ -8,6 +8,7 @@
 namespace zuzedozav {
 
 namespace detail {
+namespace {
 
 std::mutex& _shardMutex() {
     static std::mutex m;
@@ -20,10 +21,16 @@ uuid_t::shard_source_t& _shardSource() {
     return source;
 }
 
+// Normal and invalid identifiers compare by text; special ones by kind.
+bool _byText(uuid_t::t::type_t k) {
+    return k == uuid_t::t::normal || k == uuid_t::t::invalid;
+}
+
 bool _isHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+}  // namespace
 }  // namespace detail
 
 uuid_t::uuid_t(std::string const& from, long long key, bool isNew, velmora::u8string const& message)
@@ -98,12 +105,6 @@ void uuid_t::clear() {
     alertIsNew = false;
     alertMessage.clear();
 }
-
-namespace detail {
-bool _byText(uuid_t::t::type_t k) {
-    return k == uuid_t::t::normal || k == uuid_t::t::invalid;
-}
-}  // namespace detail
 
 bool operator==(uuid_t const& a, uuid_t const& b) {
     if (detail::_byText(a.kind) && detail::_byText(b.kind)) return a.text == b.text;

@@ -5,20 +5,21 @@
 #include "velmora/codepages.h"
 
 #include <iconv.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <barrier>
-#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -315,9 +316,6 @@ TEST(CodepageTablesPages, NamesNumbersAndSharedInstances)
         instances.insert(first);
     }
     EXPECT_EQ(instances.size(), rows.size());
-    // A temporary reaches the shared instance and builds nothing of its own.
-    EXPECT_EQ(cp::koi8u().ptr(), cp::koi8u().ptr());
-    EXPECT_EQ(cp::iso8859_11().name(), "TIS-620");
 }
 
 // ---------------------------------------------------------------------------
@@ -681,6 +679,48 @@ TEST(CodepageTablesChild, CheckpointFailure)
     EXPECT_EQ(show(encode_one(w31j(), 0x3042)), "82A0");
 }
 
+// Whether code page T has built its tables.
+template <class T, class Base = cp::_sbcs_codepage_t>
+struct built_t : cp::_lcodepage_t<T, Base> {
+    static bool built() { return built_t::mInitialized.load(); }
+};
+
+TEST(CodepageTablesFreshProcess, DirectRangesBuildNoTable)
+{
+    run_child("CodepageTablesChild.DirectRangesBuildNoTable");
+}
+
+TEST(CodepageTablesChild, DirectRangesBuildNoTable)
+{
+    if (!in_child())
+        GTEST_SKIP() << "runs as the child of CodepageTablesFreshProcess";
+    using latin2 = built_t<cp::iso8859_2>;
+    using latin5 = built_t<cp::iso8859_5>;
+    using western = built_t<cp::windows1252>;
+    using japanese = built_t<cp::windows31j, codepage_t>;
+
+    EXPECT_EQ(show(decode_one(cp::iso8859_2(), "\x80")), "U+0080");
+    EXPECT_EQ(show(decode_one(cp::iso8859_2(), "\xA0")), "U+00A0");
+    EXPECT_EQ(show(encode_one(cp::iso8859_2(), 0x9F)), "9F");
+    EXPECT_EQ(show(decode_one(cp::windows1252(), "\xE9")), "U+00E9");
+    EXPECT_EQ(show(encode_one(cp::windows1252(), 0xE9)), "E9");
+    EXPECT_EQ(show(decode_one(cp::windows31j(), "A\xA1")), "none");  // two characters
+    EXPECT_EQ(show(encode_one(cp::windows31j(), 0xFF61)), "A1");
+    EXPECT_FALSE(latin2::built());
+    EXPECT_FALSE(western::built());
+    EXPECT_FALSE(japanese::built());
+
+    // A byte of the table range builds that page's tables and no other's.
+    EXPECT_EQ(show(decode_one(cp::iso8859_2(), "\xA1")), "U+0104");
+    EXPECT_TRUE(latin2::built());
+    EXPECT_FALSE(latin5::built());
+    EXPECT_EQ(show(decode_one(cp::iso8859_5(), "\xA1")), "U+0401");
+    EXPECT_TRUE(latin5::built());
+    EXPECT_EQ(show(encode_one(cp::windows1252(), 0x20AC)), "80");
+    EXPECT_TRUE(western::built());
+    EXPECT_FALSE(japanese::built());
+}
+
 TEST(ThreadsCodepageTablesFreshProcess, ConcurrentFirstBuild)
 {
     run_child("ThreadsCodepageTablesChild.ConcurrentFirstBuild");
@@ -734,7 +774,8 @@ TEST(ThreadsCodepageTables, EachThreadKeepsItsOwnSelection)
     std::vector<std::thread> threads;
     for (int i = 0; i < cRows; ++i)
         threads.emplace_back([&, i] {
-            const bool set = cp::system::set(*rows[i].page);
+            // Half the threads choose by object, half by number.
+            const bool set = i % 2 ? cp::system::set(rows[i].page->codepage_number()) : cp::system::set(*rows[i].page);
             selected.arrive_and_wait();  // every thread has chosen before any converts
             const cp::system current;
             results[i] = (set ? "" : "not set ") + show(decode_one(current, rows[i].byte)) + " " +

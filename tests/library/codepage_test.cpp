@@ -390,8 +390,9 @@ TEST(CodepageSystem, NumberTable)
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->name(), r.name);
         EXPECT_EQ(page->ptr(), page) << "the shared instance";
-        if (r.number != 874 && r.number != 38598)
+        if (r.number != 874 && r.number != 38598) {
             EXPECT_EQ(page->codepage_number(), r.number);
+        }
     }
     EXPECT_EQ(cp::system::id(874), cp::system::id(28601));
     EXPECT_EQ(cp::system::id(38598), cp::system::id(28598));
@@ -452,6 +453,11 @@ TEST(ThreadsCodepageU8string, StreamOutputFollowsTheCurrentCodePage)
         std::ostringstream latin_out;
         latin_out << s;
         EXPECT_EQ(latin_out.str(), "a\xE9\xEF\xBF\xBD");
+
+        ASSERT_TRUE(cp::system::set(932));
+        std::ostringstream sjis_out;
+        sjis_out << u8string("\xE3\x81\x82" "a");
+        EXPECT_EQ(sjis_out.str(), "\x82\xA0" "a");
     });
 }
 

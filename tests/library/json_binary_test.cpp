@@ -303,7 +303,9 @@ TEST_F(JsonBinaryVectors, WrittenAndReadBothWays) {
         SCOPED_TRACE(c.name);
         auto const b = sBytes.find(c.name);
         ASSERT_NE(b, sBytes.end()) << c.name;
-        if (c.way != way_t::read) EXPECT_EQ(hex(binary(c.value)), hex(b->second)) << c.name;
+        if (c.way != way_t::read) {
+            EXPECT_EQ(hex(binary(c.value)), hex(b->second)) << c.name;
+        }
         if (c.way == way_t::write) continue;
 
         std::istringstream is(b->second);
@@ -313,7 +315,9 @@ TEST_F(JsonBinaryVectors, WrittenAndReadBothWays) {
         EXPECT_TRUE(same(v, c.value)) << c.name << ": " << describe(v) << " expected " << describe(c.value);
         // Exactly the value's bytes were taken.
         EXPECT_EQ(is.tellg(), std::streampos(std::streamoff(b->second.size()))) << c.name;
-        if (c.way == way_t::both) EXPECT_EQ(hex(binary(v)), hex(b->second)) << c.name;
+        if (c.way == way_t::both) {
+            EXPECT_EQ(hex(binary(v)), hex(b->second)) << c.name;
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "velmora/codepage.h"
+#include "velmora/codepages.h"
 #include "velmora/u8string.h"
 
 namespace {
@@ -360,7 +361,7 @@ TEST(U32String, SearchSubstrAndProxy)
     EXPECT_EQ(out.str(), L"x\x20AC");
 }
 
-TEST(U32String, InputInASingleByteCodePage)
+TEST(U32String, InputInACodePage)
 {
     // Bytes a code page cannot decode go to the policy at their offset, and
     // decoding resumes one byte after the bad one.
@@ -389,6 +390,18 @@ TEST(U32String, InputInASingleByteCodePage)
     u32string latin;
     latin.check_input(bytes.begin(), bytes.end(), velmora::codepage::iso8859_1(), policy());
     EXPECT_EQ(hex_of(latin.native()), "61 80 62 FF");
+
+    // A lead byte that forms no pair with the next byte is the only byte in
+    // error; the next byte decodes on its own.
+    const std::string sjis = "\x82\xA0\x81 A\x81";
+    u32string japanese;
+    japanese.check_input(sjis.begin(), sjis.end(), velmora::codepage::windows31j(), policy_replace(0xFFFD));
+    EXPECT_EQ(hex_of(japanese.native()), "3042 FFFD 20 41 FFFD") << "Windows-31J 82 A0 81 20 41 81";
+    EXPECT_EQ(invalid_at([&] {
+                  u32string s;
+                  s.check_input(sjis.begin(), sjis.end(), velmora::codepage::windows31j(), policy());
+              }),
+              2);
 
     // The UTF pseudo code pages select the UTF codecs.
     const units_t units{0xD83D, 0xDE00};

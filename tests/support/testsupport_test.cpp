@@ -13,7 +13,9 @@ TEST(TempDir, IsFreshUnderTmpdirAndRemovedWithItsContents) {
         ASSERT_TRUE(std::filesystem::is_directory(kept));
         EXPECT_TRUE(std::filesystem::is_empty(kept));
         const char* tmp = std::getenv("TMPDIR");
-        if (tmp && *tmp) EXPECT_EQ(kept.parent_path(), std::filesystem::path(tmp));
+        if (tmp && *tmp) {
+            EXPECT_EQ(kept.parent_path(), std::filesystem::path(tmp));
+        }
         write_file(dir / "a/b/c.bin", std::string("x\0y", 3));
         EXPECT_EQ(read_file(dir / "a/b/c.bin"), std::string("x\0y", 3));
         temp_dir_t other;

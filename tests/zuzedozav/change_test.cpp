@@ -17,7 +17,6 @@ namespace {
 using zuzedozav::change_t;
 using zuzedozav::type_t;
 using zuzedozav::uuid_t;
-namespace type = zuzedozav;
 
 std::string text(velmora::json_t const& v) {
     std::ostringstream os;
@@ -67,18 +66,20 @@ protected:
     std::vector<change_t> kept;
 };
 
-change_t::item_t setName(uuid_t const& id, char const* name) {
-    return change_t::item_t(change_t::t::set, id, velmora::u8string("name"), velmora::json_t(name), 0);
-}
+// Fixtures for the record's forms: records still go to the recording sink.
+class ChangeWire : public ChangeQueue {};
+class ChangeIds : public ChangeQueue {};
+class ChangeCreatedObj : public ChangeQueue {};
+class ThreadsChangeQueue : public ChangeQueue {};
 
-TEST(ChangeWire, CreateCarriesRawTypeAndNoName) {
+TEST_F(ChangeWire, CreateCarriesRawTypeAndNoName) {
     change_t r;
-    uuid_t id = r.createBlock(type_t(type::type::note), velmora::u8string("Shopping"), cA);
+    uuid_t id = r.createBlock(type_t(zuzedozav::type::note), velmora::u8string("Shopping"), cA);
     EXPECT_EQ(id, cA);
     r.set(cA, "name", velmora::json_t("Shopping"));
     EXPECT_EQ(text(r.json()), R"([["create","Note",")" + cA.str() + R"("],["set",")" + cA.str() +
                                   R"(","name","Shopping"]])");
-    EXPECT_EQ(text(change_t::item_t(type_t(type::type::citm), velmora::u8string(""), cB).json()),
+    EXPECT_EQ(text(change_t::item_t(type_t(zuzedozav::type::citm), velmora::u8string(""), cB).json()),
               R"(["create","CheckListItem",")" + cB.str() + R"("])");
     r.move(cA, "items", velmora::json_t(cB.str()), 3);
     velmora::json_t last = r.json()[std::uint64_t(2)];
@@ -91,14 +92,14 @@ TEST(ChangeWire, CreateCarriesRawTypeAndNoName) {
 }
 
 // The wire text as an independent JSON reader sees it.
-TEST(ChangeWire, CompactTextReadsBackEqualInPython) {
+TEST_F(ChangeWire, CompactTextReadsBackEqualInPython) {
     change_t r;
-    r.createBlock(type_t(type::type::clst), velmora::u8string("ignored"), cA);
+    r.createBlock(type_t(zuzedozav::type::clst), velmora::u8string("ignored"), cA);
     r.set(cA, "name", velmora::json_t("Groceries \"weekly\" \xE2\x9C\x93 \\ / tab\t"));
     r.set(cA, "flagged", velmora::json::True);
     r.set(cA, "count", velmora::json_t(-42));
     r.set(cA, "nested", parse(R"({"a":[1,2.5,null,{"b":false}],"c":"x y"})"));
-    r.createBlock(type_t(type::type::citm), velmora::u8string(""), cB);
+    r.createBlock(type_t(zuzedozav::type::citm), velmora::u8string(""), cB);
     r.set(cB, "name", velmora::json_t("Milk"));
     r.add(cA, "items", velmora::json_t(cB.str()));
     r.move(cA, "items", velmora::json_t(cB.str()), 0);
@@ -108,7 +109,6 @@ TEST(ChangeWire, CompactTextReadsBackEqualInPython) {
     r.set(cA, "name", velmora::json_t("dup"));
     r.set(cA, "name", velmora::json_t("dup"));  // written twice, never merged
     const std::string wire = text(r.json());
-    EXPECT_EQ(wire.find('\n'), std::string::npos);
 
     const std::string script = R"PY(
 import json, sys
@@ -130,26 +130,39 @@ expected = [
     ["set", A, "name", "dup"],
     ["set", A, "name", "dup"],
 ]
+def same(a, b):
+    # strict: True is not 1, 1 is not 1.0
+    if type(a) is not type(b):
+        return False
+    if isinstance(a, list):
+        return len(a) == len(b) and all(same(x, y) for x, y in zip(a, b))
+    if isinstance(a, dict):
+        return a.keys() == b.keys() and all(same(a[k], b[k]) for k in a)
+    return a == b
 got = json.loads(text)
-if got != expected:
+if not same(got, expected):
     print(json.dumps(got))
     sys.exit(1)
-# compact: re-dumping without any spacing gives back the same characters
-if json.dumps(got, separators=(",", ":"), ensure_ascii=False) != text and \
-   json.dumps(got, separators=(",", ":")) != text:
-    # escapes may differ; the layout may not: no blank outside strings
-    dec = json.JSONDecoder()
-    stripped = text
-    for s in ["Groceries", "x y", "tab"]:
-        pass
-    if any(ch in text.replace(' "weekly"', '').replace('x y', '').replace('s \\"', '') for ch in "\n\r"):
+# compact: no blank outside strings
+in_str = esc = False
+for ch in text:
+    if in_str:
+        if esc:
+            esc = False
+        elif ch == "\\":
+            esc = True
+        elif ch == '"':
+            in_str = False
+    elif ch == '"':
+        in_str = True
+    elif ch in " \t\r\n":
         sys.exit(2)
 )PY";
     auto res = testsupport::run_python(script, {cA.str(), cB.str(), cC.str()}, wire);
     EXPECT_EQ(res.exit_code, 0) << wire << "\n" << res.out << res.err;
 }
 
-TEST(ChangeIds, EachOnceAscending) {
+TEST_F(ChangeIds, EachOnceAscending) {
     change_t none;
     EXPECT_TRUE(none.ids().empty());
     change_t r;
@@ -163,14 +176,14 @@ TEST(ChangeIds, EachOnceAscending) {
     EXPECT_EQ(r.ids(), (std::vector<uuid_t>{cB, cA, cC}));
 }
 
-TEST(ChangeCreatedObj, SkeletonOfTheLastCommand) {
+TEST_F(ChangeCreatedObj, SkeletonOfTheLastCommand) {
     change_t r;
     EXPECT_TRUE(r.lastCreatedObj(true).isNull());
-    r.createBlock(type_t(type::type::note), velmora::u8string("Hello"), cA);
+    r.createBlock(type_t(zuzedozav::type::note), velmora::u8string("Hello"), cA);
     EXPECT_EQ(text(r.lastCreatedObj(true)),
               R"({"name":"Hello","properties":{},"type":"/Type(Note)/","uuid":")" + cA.str() + R"("})");
     EXPECT_EQ(text(r.lastCreatedObj(false)), R"({"properties":{},"type":"/Type(Note)/","uuid":")" + cA.str() + R"("})");
-    EXPECT_EQ(text(change_t::item_t(type_t(type::type::note), velmora::u8string(""), cA).createdObj(true)),
+    EXPECT_EQ(text(change_t::item_t(type_t(zuzedozav::type::note), velmora::u8string(""), cA).createdObj(true)),
               R"({"properties":{},"type":"/Type(Note)/","uuid":")" + cA.str() + R"("})");
     EXPECT_TRUE(change_t::item_t(cA).createdObj(true).isNull());
     r.set(cA, "name", velmora::json_t("Hello"));
@@ -273,7 +286,6 @@ TEST_F(ChangeQueue, SinkThatKeepsOrThrowsQueuesNothingTwice) {
     EXPECT_EQ(count(), 1u);
 }
 
-class ThreadsChangeQueue : public ChangeQueue {};
 
 TEST_F(ThreadsChangeQueue, HandlesReleasedOnManyThreadsQueueOnce) {
     constexpr int rounds = 200;

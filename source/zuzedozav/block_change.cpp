@@ -1,0 +1,333 @@
+// Item blocks: change tracking, storing, parent links, and the diff that
+// turns a tracked block's snapshot and current JSON into change commands.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <boost/optional.hpp>
+
+#include "zuzedozav/block.h"
+#include "zuzedozav/change.h"
+
+namespace zuzedozav {
+
+namespace detail {
+namespace {
+
+using velmora::json_t;
+using velmora::u8string;
+
+// Marks an element without counterpart in the array diff's position tables.
+constexpr std::int32_t cDoesntExist = -1;
+
+// An object whose "uuid" is neither Null nor NoValue is a sub-item, even
+// when its text makes no valid identifier.
+boost::optional<uuid_t> _getUuid(json_t const& value) {
+    json_t const& id = value["uuid"];
+    if (id.isNull()) return boost::none;
+    return uuid_t(id.asString().native(), 0, false, u8string());
+}
+
+boost::optional<uuid_t> _isSameSubitem(json_t const& a, json_t const& b) {
+    boost::optional<uuid_t> ua = _getUuid(a);
+    if (!ua) return boost::none;
+    boost::optional<uuid_t> ub = _getUuid(b);
+    if (!ub || *ua != *ub) return boost::none;
+    return ua;
+}
+
+u8string _nameOf(json_t const& item) {
+    json_t const& name = item["name"];
+    return name.isString() ? name.asString() : u8string();
+}
+
+void _changeName(change_t& change, uuid_t const& id, json_t const& old, json_t const& neu) {
+    u8string const name = _nameOf(neu);
+    if (_nameOf(old) != name) change.set(id, "name", json_t(name));
+}
+
+void _removeAll(std::vector<uuid_t>& order, uuid_t const& id) {
+    order.erase(std::remove(order.begin(), order.end(), id), order.end());
+}
+
+void _change(change_t& change, uuid_t const& id, json_t const& old, json_t const& neu);
+
+// The elements of a value and their identifiers; false when any element is
+// not a sub-item.
+bool _subitems(json_t const& value, std::vector<json_t>& elements, std::vector<uuid_t>& ids) {
+    for (auto i = velmora::makeiter(value); i; ++i) {
+        boost::optional<uuid_t> id = _getUuid(*i);
+        if (!id) return false;
+        elements.push_back(*i);
+        ids.push_back(*id);
+    }
+    return true;
+}
+
+// Arrays of sub-items change element by element; false (nothing appended)
+// when the two sides are not both lists of sub-items.
+bool _changeArray(change_t& change, uuid_t const& parentId, u8string const& prop, json_t const& oldValue,
+                  json_t const& newValue) {
+    // Commands need somewhere to go: the caller then sends the whole array.
+    if (!parentId.isValid() || prop.empty()) return false;
+    json_t const old = oldValue;
+    json_t const neu = newValue;
+    std::vector<json_t> oldElements, newElements;
+    std::vector<uuid_t> oldIds, newIds;
+    if (!_subitems(old, oldElements, oldIds) || !_subitems(neu, newElements, newIds)) return false;
+
+    std::vector<std::int32_t> oldPos(oldIds.size(), cDoesntExist);
+    std::vector<std::int32_t> newPos(newIds.size(), cDoesntExist);
+    for (std::size_t i = 0; i < oldIds.size(); ++i) {
+        for (std::size_t j = 0; j < newIds.size(); ++j) {
+            if (newIds[j] != oldIds[i]) continue;
+            oldPos[i] = std::int32_t(j);
+            newPos[j] = std::int32_t(i);
+            _change(change, uuid_t(), oldElements[i], newElements[j]);
+            break;
+        }
+    }
+
+    // The order the commands so far give the array on the service.
+    std::vector<uuid_t> order = oldIds;
+    for (std::size_t i = 0; i < oldIds.size(); ++i) {
+        if (oldPos[i] != cDoesntExist) continue;
+        _removeAll(order, oldIds[i]);
+        change.deleteBlock(oldIds[i]);
+    }
+    for (std::size_t j = 0; j < newIds.size(); ++j) {
+        if (newPos[j] != cDoesntExist) continue;
+        json_t const& element = newElements[j];
+        change.createBlock(type_t(element["type"].asString().native()), u8string(), newIds[j]);
+        json_t scratch = element;
+        scratch["name"] = u8string();
+        scratch["properties"] = velmora::json::Null;
+        _change(change, newIds[j], scratch, element);
+        change.add(parentId, prop, json_t(newIds[j].str()));
+        order.push_back(newIds[j]);
+    }
+    for (std::size_t k = 0; k < newIds.size(); ++k) {
+        // Repeated identifiers can leave the order shorter than the array.
+        if (k < order.size() && order[k] == newIds[k]) continue;
+        change.move(parentId, prop, json_t(newIds[k].str()), k);
+        _removeAll(order, newIds[k]);
+        order.insert(order.begin() + std::ptrdiff_t(std::min(k, order.size())), newIds[k]);
+    }
+    return true;
+}
+
+void _change(change_t& change, uuid_t const& id, json_t const& oldValue, json_t const& newValue) {
+    // Local copies: lookups and iteration unshare bodies, which must not
+    // disturb the caller's containers.
+    json_t const old = oldValue;
+    json_t const neu = newValue;
+
+    if (boost::optional<uuid_t> s = _getUuid(neu)) {
+        _changeName(change, *s, old, neu);
+        _change(change, *s, old["properties"], neu["properties"]);
+        return;
+    }
+
+    if (old.empty()) {
+        for (auto i = velmora::makeiter(neu); i; ++i) {
+            json_t const value = *i;
+            if (value.isNoValue()) continue;
+            u8string const key = i.key();
+            if (value.isArray() && _changeArray(change, id, key, json_t(velmora::json::EmptyArray), value)) continue;
+            change.set(id, key, value);
+        }
+        return;
+    }
+
+    for (auto i = velmora::makeiter(old); i; ++i) {
+        json_t const value = *i;
+        if (value.isNoValue()) continue;
+        u8string const key = i.key();
+        if (!neu.exists(key)) change.remove(id, key, value);
+    }
+    for (auto i = velmora::makeiter(neu); i; ++i) {
+        json_t const value = *i;
+        if (value.isNoValue()) continue;
+        u8string const key = i.key();
+        boost::optional<json_t const&> before = old.exists(key);
+        if (!before) {
+            if (value.isArray() && _changeArray(change, id, key, json_t(velmora::json::NoValue), value)) continue;
+            change.set(id, key, value);
+            continue;
+        }
+        json_t const oldItem = *before;
+        if (oldItem == value) continue;
+        if (boost::optional<uuid_t> s = _isSameSubitem(oldItem, value)) {
+            _change(change, *s, oldItem, value);
+            continue;
+        }
+        if (value.isArray() && _changeArray(change, id, key, oldItem, value)) continue;
+        change.set(id, key, value);
+    }
+}
+
+// A record of the same commands that queues itself when released.
+void _replay(change_t const& draft, change_t& record) {
+    for (change_t::item_t const& c : draft.items()) {
+        switch (c.command) {
+        case change_t::t::create: record.createBlock(c.type, c.name, c.uuid); break;
+        case change_t::t::del: record.deleteBlock(c.uuid); break;
+        case change_t::t::set: record.set(c.uuid, c.prop, c.value); break;
+        case change_t::t::add: record.add(c.uuid, c.prop, c.value); break;
+        case change_t::t::remove: record.remove(c.uuid, c.prop, c.value); break;
+        case change_t::t::move: record.move(c.uuid, c.prop, c.value, c.index); break;
+        }
+    }
+}
+
+long long _nowMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+}  // namespace detail
+
+// --- tracking
+
+void block_t::startTracking() {
+    if (mSnapshot && mTracking && mSnapshot.use_count() > 1) mSnapshot->fold(mErased, mDirty);
+    mSnapshot = std::make_shared<detail::tracking_t>(*mJson);
+    _clearAllCachedItems();
+    mTracking = true;
+}
+
+void block_t::cancelTracking() {
+    mSnapshot.reset();
+    mTracking = false;
+}
+
+block_t::~block_t() {
+    if (!mTracking || !mSnapshot) return;
+    try {
+        // Tracked copies share the snapshot: the last one records for all,
+        // so that one edit gives one change however the block was copied.
+        if (mSnapshot.use_count() > 1) {
+            mSnapshot->fold(mErased, mDirty);
+            return;
+        }
+        _recordChange();
+    } catch (std::exception const& e) {
+        services::logLine(std::string("item change not recorded: ") + e.what());
+    } catch (...) {
+        services::logLine("item change not recorded: unknown error");
+    }
+}
+
+void block_t::_recordChange() {
+    // Copies made from here on (the database may take some) are untracked.
+    std::shared_ptr<detail::tracking_t> tracking = std::move(mSnapshot);
+    mTracking = false;
+    mErased = mErased || tracking->erased;
+    mDirty = mDirty || tracking->dirty;
+    velmora::json_t const snapshot = tracking->snapshot;
+    tracking.reset();
+
+    uuid_t const id = uuid();
+    // Built inert: a diff that fails half-way must not be sent.
+    change_t draft(change_t(), true);
+    if (mErased) {
+        // A new item never reached the service: nothing to delete there.
+        if (!mNew) draft.deleteBlock(id);
+    } else {
+        if (mNew) {
+            velmora::u8string const itemName = name();
+            draft.createBlock(type(), itemName, id);
+            if (!itemName.empty()) draft.set(id, "name", velmora::json_t(itemName));
+            mDirty = true;
+        }
+        velmora::json_t const current = *mJson;
+        detail::_changeName(draft, id, snapshot, current);
+        detail::_change(draft, id, snapshot["properties"], current["properties"]);
+    }
+    if (draft.empty()) return;
+
+    // Queued when released, after the database holds the edit; also when
+    // storing fails, so that the edit still reaches the service.
+    change_t record;
+    detail::_replay(draft, record);
+
+    // After every stored item, and never in the past.
+    itemdatabase_t* db = services::database();
+    long long const newest = db ? db->getLastModified() : 0;
+    modified(date_t(std::max(detail::_nowMilliseconds(), newest + 1)));
+    writeChanges(mErased ? override::local : override::server);
+    services::dataChanged();
+}
+
+// --- storing
+
+void block_t::writeChanges(override::type_t mode) const {
+    if (!mDirty && mode == override::server) return;
+    itemdatabase_t* db = services::database();
+    if (!db) return;
+    if (mErased) db->erase(uuid(), mode);
+    else db->addOrUpdate(*this, mode);
+    mDirty = false;
+}
+
+void block_t::recordChildItems() const {
+    uuid_t const id = uuid();
+    if (!id.isValid()) return;
+    itemdatabase_t* db = services::database();
+    if (!db) return;
+    auto link = [&](velmora::json_t const& value) {
+        if (!value.isObject()) return;
+        uuid_t const child = block_t(value, false).uuid();
+        if (child.isValid()) db->setparent(child, id, false);
+    };
+    velmora::json_t const all = props();
+    for (auto i = velmora::makeiter(all); i; ++i) {
+        velmora::json_t const value = *i;
+        if (value.isArray()) {
+            for (auto e = velmora::makeiter(value); e; ++e) link(*e);
+        } else {
+            link(value);
+        }
+    }
+    // A hole or an attachment without identifier would link under "*" alone.
+    for (auto const& a : getAttachments()) {
+        uuid_t const child = a->uuid();
+        if (child.isValid()) db->setparent(child, id, true);
+    }
+}
+
+bool block_t::updateChildItem(block_t const& child) {
+    uuid_t const id = child.uuid();
+    if (child.isAttachment()) {
+        velmora::json_t all = prop("attachments");
+        if (!_updateChildItem(id, child, all)) return false;
+        setAttachments(all);
+        return true;
+    }
+    return _updateChildItem(id, child, props());
+}
+
+bool block_t::_updateChildItem(uuid_t const& id, block_t const& child, velmora::json_t& container) {
+    for (auto i = velmora::makeiter(container); i; ++i) {
+        velmora::json_t& value = *i;
+        if (value.isArray()) {
+            if (_updateChildItem(id, child, value)) return true;
+        } else if (value.isObject() && block_t(value, false).uuid() == id) {
+            value = child.json();
+            return true;
+        }
+    }
+    return false;
+}
+
+void block_t::_resetUuid(uuid_t const& id) {
+    mUuid.reset();
+    (*mJson)["uuid"] = id.str();
+    mDirty = true;
+}
+
+}  // namespace zuzedozav
