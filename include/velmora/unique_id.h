@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cassert>
-#include <cstdint>
 #include <limits>
 #include <map>
 #include <mutex>

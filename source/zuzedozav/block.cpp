@@ -7,10 +7,11 @@
 
 namespace zuzedozav {
 
-namespace {
-
 using velmora::json_t;
 namespace json = velmora::json;
+
+namespace detail {
+namespace {
 
 json_t const& _sharedNull() {
     static json_t const sNull(json::Null);
@@ -28,6 +29,7 @@ uuid_t _newIdentifier() {
 }
 
 }  // namespace
+}  // namespace detail
 
 // --- construction
 
@@ -42,9 +44,9 @@ block_t::block_t(type_t const& type, uuid_t const& uuid, bool track)
     if (track) startTracking();
 }
 
-block_t::block_t(type::type_t const& code, bool track) : block_t(type_t(code), _newIdentifier(), track) {}
+block_t::block_t(type::type_t const& code, bool track) : block_t(type_t(code), detail::_newIdentifier(), track) {}
 
-block_t::block_t(type_t const& type, bool track) : block_t(type, _newIdentifier(), track) {}
+block_t::block_t(type_t const& type, bool track) : block_t(type, detail::_newIdentifier(), track) {}
 
 block_t::block_t(uuid_t const& uuid, override::type_t mode) : mJson(std::make_shared<json_t>(json::Null)) {
     if (itemdatabase_t* db = services::database()) *this = db->getData(uuid, nullptr, mode);
@@ -81,7 +83,7 @@ bool block_t::isNull() const {
 }
 
 json_t const& block_t::json() const {
-    return isNull() ? _sharedNull() : *mJson;
+    return isNull() ? detail::_sharedNull() : *mJson;
 }
 
 std::string block_t::str(bool readable) const {
@@ -92,7 +94,7 @@ std::string block_t::str(bool readable) const {
 }
 
 void block_t::_resetUuid() {
-    _resetUuid(_newIdentifier());
+    _resetUuid(detail::_newIdentifier());
 }
 
 void block_t::_clearAllCachedItems() const {

@@ -143,7 +143,9 @@ public:
     // Replaces the attachment with the block's identifier or appends it;
     // false when that identifier is not valid.
     bool updateAttachment(block_t const& block);
-    // The URL of the file behind the item; empty when there is none.
+    // The URL of the file behind the item; empty when there is none. An
+    // attachment's storage key is percent-encoded onto the file-storage
+    // base; a key holding "..", "?" or "#" is refused (empty, and logged).
     std::string attachedFile() const;
     // The download cache's path for attachedFile(); empty without a URL.
     boost::filesystem::path attachedFileCached() const;

@@ -75,7 +75,6 @@ void block_t::setAttachments(velmora::json_t const& value) {
 bool block_t::eraseAttachment(uuid_t const& uuid) {
     mAttachments.reset();
     velmora::json_t& all = prop("attachments");
-    if (!all.isArray()) return false;
     for (velmora::json_t::size_type n = 0; n < all.size(); ++n) {
         if (!detail::_isAttachment(all[n], uuid)) continue;
         all.erase(n);
@@ -92,12 +91,10 @@ bool block_t::updateAttachment(block_t const& block) {
     if (!id.isValid()) return false;
     mAttachments.reset();
     velmora::json_t& all = prop("attachments");
-    if (all.isArray()) {
-        for (velmora::json_t::size_type n = 0; n < all.size(); ++n) {
-            if (!detail::_isAttachment(all[n], id)) continue;
-            all[n] = block.json();
-            return true;
-        }
+    for (velmora::json_t::size_type n = 0; n < all.size(); ++n) {
+        if (!detail::_isAttachment(all[n], id)) continue;
+        all[n] = block.json();
+        return true;
     }
     // An absent list must become a list: appending to NoValue would make
     // "attachments" the attachment object itself.
@@ -109,12 +106,14 @@ bool block_t::updateAttachment(block_t const& block) {
 std::string block_t::attachedFile() const {
     if (isAttachment()) {
         std::string const key = prop("key").asString().native();
-        if (key.empty()) return std::string();
+        std::string const base = services::fileStorageBase();
+        // Without the storage base there is no address, only a bare key.
+        if (key.empty() || base.empty()) return std::string();
         if (detail::_refusedKey(key)) {
             services::logLine("attachment " + uuid().value() + ": storage key refused: " + key, true);
             return std::string();
         }
-        return services::fileStorageBase() + detail::_encodeKey(key);
+        return base + detail::_encodeKey(key);
     }
     type_t const t = type();
     if (t == type::file || t == type::foto) return prop("url").asString().native();

@@ -440,6 +440,7 @@ TEST_F(BlockAttachments, FileAddressAndCachePath) {
     }
     zuzedozav::services::setLocalname(nullptr);
     zuzedozav::services::setFileStorageBase("");
+    EXPECT_EQ(block_t(parse(cases[0].item)).attachedFile(), "") << "no storage base, no address";
 }
 
 TEST_F(BlockAttachments, StorageKeysAreEncodedAsPythonQuotesThem) {
