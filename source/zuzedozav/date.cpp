@@ -6,6 +6,7 @@
 
 #include "velmora/number.h"
 #include "velmora/textutil.h"
+#include "zuzedozav/block.h"
 #include "zuzedozav/type.h"
 #include "zuzedozav/uuid.h"
 
@@ -60,6 +61,8 @@ date_t date_t::fromSubitem(velmora::json_t const& subitem) {
     velmora::json_t const& date = subitem["properties"]["date"];
     return date_t(date.asString().native());
 }
+
+date_t::date_t(block_t const& subitem) : date_t(fromSubitem(subitem.json())) {}
 
 date_t date_t::now() {
     return date_t(static_cast<long long>(std::time(nullptr)) * 1000);
@@ -118,6 +121,22 @@ velmora::json_t date_t::datetimeSubitem(velmora::json_t const& existing) const {
 
 velmora::json_t date_t::dateSubitem(velmora::json_t const& existing) const {
     return detail::_updateSubitem(type::date, existing, str());
+}
+
+block_t date_t::datetimeBlock() const {
+    return block_t(datetimeSubitem(), false);
+}
+
+block_t date_t::dateBlock() const {
+    return block_t(dateSubitem(), false);
+}
+
+block_t date_t::datetimeBlock(block_t const& existing) const {
+    return block_t(datetimeSubitem(existing.json()), false);
+}
+
+block_t date_t::dateBlock(block_t const& existing) const {
+    return block_t(dateSubitem(existing.json()), false);
 }
 
 }  // namespace zuzedozav

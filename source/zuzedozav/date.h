@@ -3,7 +3,7 @@
 // "/Date(" + number + ")/"; a short local-time display form; conversions to
 // and from wxDateTime and C-library seconds; and the DateObject and
 // DateTimeObject sub-items ({"type", "uuid", "properties": {"date"}}) in
-// which items keep their dates.
+// which items keep their dates, as JSON or as untracked item blocks.
 // Thread-safety: a plain value without locks. display() converts with the
 // reentrant local-time function; the am/pm words are looked up once under
 // the guarded initialisation of function-local statics.
@@ -20,6 +20,8 @@
 #include "velmora/json.h"
 
 namespace zuzedozav {
+
+class block_t;
 
 class date_t {
 public:
@@ -38,6 +40,8 @@ public:
     // A sub-item's date: its "properties"/"date" read as text (a number
     // counts), 0 when absent or unreadable.
     static date_t fromSubitem(velmora::json_t const& subitem);
+    // The same, read from a sub-item block without marking it dirty.
+    explicit date_t(block_t const& subitem);
 
     // The current time in whole seconds (the milliseconds are always 000).
     static date_t now();
@@ -74,6 +78,13 @@ public:
     // sub-item as above.
     velmora::json_t datetimeSubitem(velmora::json_t const& existing) const;
     velmora::json_t dateSubitem(velmora::json_t const& existing) const;
+
+    // The same sub-items as untracked blocks; the update forms keep the
+    // given block's identifier, a null block gives a new sub-item.
+    block_t datetimeBlock() const;
+    block_t dateBlock() const;
+    block_t datetimeBlock(block_t const& existing) const;
+    block_t dateBlock(block_t const& existing) const;
 
     friend bool operator==(date_t const&, date_t const&) = default;
     friend auto operator<=>(date_t const&, date_t const&) = default;

@@ -1,5 +1,6 @@
 #include "zuzedozav/quickinfo.h"
 
+#include "zuzedozav/block.h"
 #include "zuzedozav/date.h"
 #include "zuzedozav/type.h"
 #include "zuzedozav/uuid.h"
@@ -74,6 +75,10 @@ quickinfo_t quickinfo_t::fromFull(velmora::json_t const& item) {
     s.flagged = props["flagged"].asBool(false);
     detail::_insertTags(s.tags, props["tags"]);
     return s;
+}
+
+quickinfo_t quickinfo_t::fromFull(block_t const& block) {
+    return fromFull(block.json());
 }
 
 }  // namespace zuzedozav

@@ -32,6 +32,8 @@ inline constexpr char notebookCount[] = "nc";
 inline constexpr char tagCount[] = "tc";
 }  // namespace q
 
+class block_t;
+
 class quickinfo_t {
 public:
     // {"u", "t", "cr", "mo", "due" (only with a due date), "ty", "cmp",
@@ -45,6 +47,11 @@ public:
     // alarms always have a due date, tasks when "hasDueDate" is true, other
     // types never; a missing or unreadable "date" sub-item gives 0.
     static quickinfo_t fromFull(velmora::json_t const& item);
+    // The summary of a full item block, read from its JSON: the title is the
+    // stored "name", never a name hint carried by the identifier the block
+    // was loaded with, so the summary describes the item as stored. The
+    // block is not marked dirty.
+    static quickinfo_t fromFull(block_t const& block);
 
     friend bool operator==(quickinfo_t const&, quickinfo_t const&) = default;
 

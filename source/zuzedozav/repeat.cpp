@@ -6,6 +6,7 @@
 
 #include "velmora/number.h"
 #include "velmora/textutil.h"
+#include "zuzedozav/block.h"
 #include "zuzedozav/type.h"
 #include "zuzedozav/uuid.h"
 
@@ -103,6 +104,20 @@ velmora::json_t repeat_t::frequencySubitem(velmora::json_t const& existing) cons
     j["properties"] = frequencyProperties();
     return j;
 }
+
+block_t repeat_t::createFrequencyPropertyBlock() const {
+    return block_t(frequencyProperties(), false);
+}
+
+block_t repeat_t::frequencyBlock() const {
+    return block_t(frequencySubitem(), false);
+}
+
+block_t repeat_t::frequencyBlock(block_t const& existing) const {
+    return block_t(frequencySubitem(existing.json()), false);
+}
+
+repeat_t::repeat_t(block_t const& subitem) : repeat_t(fromSubitem(subitem.json())) {}
 
 repeat_t repeat_t::fromSubitem(velmora::json_t const& subitem) {
     using namespace repeat;

@@ -1,7 +1,7 @@
 // zuzedozav::repeat_t: the recurrence rule of an alarm or event (never,
 // daily, weekdays, weekly on chosen days, monthly by day of month or by week
-// and weekday, yearly; every N units), its Frequency sub-item form and the
-// sentence windows show for it.
+// and weekday, yearly; every N units), its Frequency sub-item form (as JSON
+// or as an untracked item block) and the sentence windows show for it.
 // Thread-safety: a plain value without locks. display() goes through the
 // toolkit's translation lookup, which belongs to the GUI thread.
 #pragma once
@@ -42,6 +42,8 @@ enum type_t : unsigned char {
 }  // namespace day
 }  // namespace repeat
 
+class block_t;
+
 class repeat_t {
 public:
     // Never, interval 0, no days: how alarm and event records start.
@@ -53,6 +55,8 @@ public:
     // unknown "repeat" text is never, a missing or unreadable "repeatEvery"
     // is 1.
     static repeat_t fromSubitem(velmora::json_t const& subitem);
+    // The same, read from a Frequency block without marking it dirty.
+    explicit repeat_t(block_t const& subitem);
 
     // Kinds differ, or effective intervals (0 for never and for 1), or
     // effective day sets (empty unless weekly).
@@ -72,6 +76,13 @@ public:
     // everything else kept (its type is not checked); a null or empty one
     // gives a new sub-item.
     velmora::json_t frequencySubitem(velmora::json_t const& existing) const;
+
+    // The same as untracked blocks: the bare "properties" object (no "type"
+    // or "uuid"), a new Frequency sub-item, and the given one updated (a
+    // null block gives a new one).
+    block_t createFrequencyPropertyBlock() const;
+    block_t frequencyBlock() const;
+    block_t frequencyBlock(block_t const& existing) const;
 
     // The sentence for windows (UTF-8), e.g. "every 2 weeks on Monday,
     // Wednesday, and Friday". Every piece but "and" is translated.

@@ -1,5 +1,6 @@
 #include "zuzedozav/subitems.h"
 
+#include "zuzedozav/block.h"
 #include "zuzedozav/type.h"
 #include "zuzedozav/uuid.h"
 
@@ -59,6 +60,20 @@ velmora::json_t checklistitem_t::itemSubitem(velmora::json_t const& existing) co
     return detail::_updatedSubitem(type::citm, existing, name, itemProperties());
 }
 
+checklistitem_t::checklistitem_t(block_t const& subitem) : checklistitem_t(fromSubitem(subitem.json())) {}
+
+block_t checklistitem_t::createPropertyBlock() const {
+    return block_t(itemProperties(), false);
+}
+
+block_t checklistitem_t::itemBlock() const {
+    return block_t(itemSubitem(), false);
+}
+
+block_t checklistitem_t::itemBlock(block_t const& existing) const {
+    return block_t(itemSubitem(existing.json()), false);
+}
+
 // --- productivity categories
 
 productivitycategory_t productivitycategory_t::fromSubitem(velmora::json_t const& subitem) {
@@ -79,14 +94,41 @@ boost::optional<velmora::json_t> productivitycategory_t::categorySubitem(velmora
     return detail::_updatedSubitem(type::pcat, existing, name, categoryProperties());
 }
 
+productivitycategory_t::productivitycategory_t(block_t const& subitem)
+    : productivitycategory_t(fromSubitem(subitem.json())) {}
+
+block_t productivitycategory_t::createCategoryPropertyBlock() const {
+    return block_t(categoryProperties(), false);
+}
+
+boost::optional<block_t> productivitycategory_t::categoryBlock() const {
+    auto const j = categorySubitem();
+    if (!j) return boost::none;
+    return block_t(*j, false);
+}
+
+boost::optional<block_t> productivitycategory_t::categoryBlock(block_t const& existing) const {
+    auto const j = categorySubitem(existing.json());
+    if (!j) return boost::none;
+    return block_t(*j, false);
+}
+
 // --- tracking numbers
 
 trackingnumber_t trackingnumber_t::fromItem(velmora::json_t const& item) {
     return trackingnumber_t(item["properties"]["number"].asString());
 }
 
+trackingnumber_t::trackingnumber_t(block_t const& item) : trackingnumber_t(fromItem(item.json())) {}
+
 void trackingnumber_t::writeTo(velmora::json_t& item) const {
     item["properties"]["number"] = number;
+}
+
+void trackingnumber_t::block(block_t& item) const {
+    // Through the block's property accessor, which makes "properties" when
+    // it is missing and marks the block dirty.
+    item.prop("number") = number;
 }
 
 }  // namespace zuzedozav

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "json_fixtures.h"
 #include "velmora/json.h"
 #include "velmora/log.h"
 #include "zuzedozav/block.h"
@@ -20,19 +21,8 @@
 
 namespace blocktest {
 
-inline std::string text(velmora::json_t const& v) {
-    std::ostringstream os;
-    os << v;
-    return os.str();
-}
-
-inline velmora::json_t parse(std::string const& s) {
-    std::istringstream is(s);
-    velmora::json_t v(velmora::json::NoValue);
-    is >> v;
-    if (is.fail()) throw std::invalid_argument("bad JSON in test: " + s);
-    return v;
-}
+using zuzedozavtest::parse;
+using zuzedozavtest::text;
 
 // One call the block made on the database.
 struct dbcall_t {

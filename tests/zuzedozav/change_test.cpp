@@ -4,33 +4,21 @@
 
 #include <atomic>
 #include <mutex>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "json_fixtures.h"
 #include "testsupport.h"
 
 namespace {
 
 using zuzedozav::change_t;
+using zuzedozavtest::parse;
+using zuzedozavtest::text;
 using zuzedozav::type_t;
 using zuzedozav::uuid_t;
-
-std::string text(velmora::json_t const& v) {
-    std::ostringstream os;
-    os << v;
-    return os.str();
-}
-
-velmora::json_t parse(std::string const& s) {
-    std::istringstream is(s);
-    velmora::json_t v(velmora::json::NoValue);
-    is >> v;
-    EXPECT_FALSE(is.fail()) << s;
-    return v;
-}
 
 const uuid_t cA("/UUID(bbbbbbbb-0000-4000-8000-000000000000)/");
 const uuid_t cB("/UUID(aaaaaaaa-0000-4000-8000-000000000000)/");

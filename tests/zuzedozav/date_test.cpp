@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testsupport.h"
+#include "zuzedozav/block.h"
 #include "zuzedozav/uuid.h"
 
 namespace {
@@ -281,6 +282,53 @@ TEST_F(DateSubitem, UpdateKeepsEverythingButTheDate) {
     velmora::json_t other = date_t(5).dateSubitem(existing);
     EXPECT_EQ(other["type"].asString(), "/Type(DateTimeObject)/");
     EXPECT_EQ(date_t::fromSubitem(other).value(), 5);
+}
+
+TEST_F(DateSubitem, BlocksReadBackAndAreNotTracked) {
+    using zuzedozav::block_t;
+    struct case_t {
+        block_t made;
+        char const* type;
+    };
+    const date_t d(-140938200000);
+    const std::vector<case_t> cases = {
+        {d.datetimeBlock(), "/Type(DateTimeObject)/"},
+        {d.dateBlock(), "/Type(DateObject)/"},
+        {d.datetimeBlock(block_t(velmora::json_t(velmora::json::EmptyObject))), "/Type(DateTimeObject)/"},
+        {d.dateBlock(block_t(velmora::json_t(velmora::json::Null))), "/Type(DateObject)/"},
+    };
+    std::string previous;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.type);
+        block_t const& b = c.made;
+        EXPECT_FALSE(b.isTracking());
+        EXPECT_EQ(b.type().str(), c.type);
+        EXPECT_TRUE(b.uuid().isCanonical()) << b.uuid().text;
+        EXPECT_NE(b.uuid().text, previous) << "a null block gives a new sub-item";
+        previous = b.uuid().text;
+        EXPECT_EQ(b.json()["properties"]["date"].asString(), "/Date(-140938200000)/");
+        EXPECT_EQ(date_t(b), d);
+        EXPECT_FALSE(b.isDirty()) << "reading the date leaves the block clean";
+    }
+}
+
+TEST_F(DateSubitem, BlockUpdateKeepsTheIdentifierAndLeavesTheGivenBlock) {
+    using zuzedozav::block_t;
+    velmora::json_t existing(velmora::json::EmptyObject);
+    existing["type"] = "/Type(DateObject)/";
+    existing["uuid"] = "/UUID(0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3d)/";
+    existing["properties"]["date"] = "/Date(1)/";
+    existing["properties"]["allDay"] = velmora::json::True;
+    block_t const given(existing);
+
+    for (block_t const& updated : {date_t(5).dateBlock(given), date_t(5).datetimeBlock(given)}) {
+        EXPECT_EQ(updated.uuid(), given.uuid());
+        EXPECT_EQ(updated.type().str(), "/Type(DateObject)/") << "the type is not checked";
+        EXPECT_EQ(date_t(updated).value(), 5);
+        EXPECT_TRUE(updated.prop("allDay").asBool(false));
+        EXPECT_FALSE(updated.isTracking());
+    }
+    EXPECT_EQ(date_t(given).value(), 1) << "the update works on a copy";
 }
 
 TEST(DateSubitemRead, DateMemberAsTextOrNumber) {

@@ -2,27 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "block_fakes.h"
+#include "json_fixtures.h"
+#include "zuzedozav/block.h"
 
 namespace {
 
 using zuzedozav::quickinfo_t;
-
-velmora::json_t parse(std::string const& text) {
-    std::istringstream is(text);
-    velmora::json_t v(velmora::json::NoValue);
-    is >> v;
-    EXPECT_FALSE(is.fail()) << text;
-    return v;
-}
-
-std::string text(velmora::json_t const& v) {
-    std::ostringstream os;
-    os << v;
-    return os.str();
-}
+using zuzedozavtest::parse;
+using zuzedozavtest::text;
 
 const std::string cDefault = R"({"cmp":false,"cr":0,"fl":false,"mo":0,"t":"","ta":[],"ty":0,"u":""})";
 
@@ -150,6 +141,32 @@ TEST(QuickinfoFromFull, FieldsOfAFullItem) {
     EXPECT_EQ(bare.type, 0u);
     EXPECT_EQ(bare.tags, (std::set<velmora::u8string>{"solo"}));
     EXPECT_TRUE(quickinfo_t::fromFull(parse("null")) == quickinfo_t());
+}
+
+TEST(QuickinfoFromFull, BlockGivesTheSummaryOfItsStoredJson) {
+    blocktest::block_env_t env;
+    const std::string id = "0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3d";
+    const std::string item = R"({"uuid":"/UUID()" + id + R"()/","type":"/Type(Task)/","name":"Pay rent",)"
+                             R"("created":"/Date(1330938300000)/","modified":"/Date(1330938300500)/",)"
+                             R"("properties":{"hasDueDate":true,"flagged":true,"tags":["b","a"],)"
+                             R"("date":{"type":"/Type(DateTimeObject)/","properties":{"date":"/Date(1700000000000)/"}}}})";
+    env.db.stored[id] = parse(item);
+    const std::string expected = text(quickinfo_t::fromFull(parse(item)).toQuick());
+
+    zuzedozav::block_t const plain(parse(item));
+    EXPECT_EQ(text(quickinfo_t::fromFull(plain).toQuick()), expected);
+    EXPECT_FALSE(plain.isDirty()) << "summing up an item does not dirty it";
+
+    // Loaded with an alert's identifier the block's name() is the alert
+    // text; the summary keeps the stored name.
+    zuzedozav::block_t const hinted(zuzedozav::uuid_t(id, 0, false, "Alert text"), zuzedozav::override::local);
+    ASSERT_EQ(hinted.name(), "Alert text");
+    quickinfo_t const s = quickinfo_t::fromFull(hinted);
+    EXPECT_EQ(s.title, "Pay rent");
+    EXPECT_EQ(text(s.toQuick()), expected);
+
+    EXPECT_TRUE(quickinfo_t::fromFull(zuzedozav::block_t(velmora::json_t(velmora::json::EmptyObject))) ==
+                quickinfo_t());
 }
 
 TEST(QuickinfoFromFull, IdentifierCutToTwoHundredCodePoints) {

@@ -2,31 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "json_fixtures.h"
+#include "zuzedozav/block.h"
 #include "zuzedozav/uuid.h"
 
 namespace {
 
 using zuzedozav::repeat_t;
+using zuzedozavtest::parse;
+using zuzedozavtest::text;
 namespace freq = zuzedozav::repeat::frequency;
 namespace day = zuzedozav::repeat::day;
-
-velmora::json_t parse(std::string const& text) {
-    std::istringstream is(text);
-    velmora::json_t v(velmora::json::NoValue);
-    is >> v;
-    EXPECT_FALSE(is.fail()) << text;
-    return v;
-}
-
-std::string text(velmora::json_t const& v) {
-    std::ostringstream os;
-    os << v;
-    return os.str();
-}
 
 std::string describe(repeat_t const& r) {
     return "kind " + std::to_string(r.frequency) + " every " + std::to_string(r.every) + " days " +
@@ -160,6 +149,43 @@ TEST_F(RepeatSubitemShard, NewSubitemHasTypeAndFreshIdentifier) {
     }
     EXPECT_NE(a["uuid"].asString(), b["uuid"].asString());
     EXPECT_NE(b["uuid"].asString(), c["uuid"].asString());
+}
+
+TEST_F(RepeatSubitemShard, BlocksReadBack) {
+    using zuzedozav::block_t;
+    const std::vector<repeat_t> rules = {{freq::never, 0, 0},
+                                         {freq::weekly, 2, day::monday | day::friday},
+                                         {freq::monthlyDayOfWeek, 3, 0},
+                                         {freq::yearly, 1, 0}};
+    for (auto const& rule : rules) {
+        SCOPED_TRACE(describe(rule));
+        block_t const sub = rule.frequencyBlock();
+        EXPECT_FALSE(sub.isTracking());
+        EXPECT_EQ(sub.type().str(), "/Type(Frequency)/");
+        EXPECT_EQ(sub.uuid().value().substr(0, 3), "s73");
+        EXPECT_TRUE(repeat_t(sub) == rule);
+        EXPECT_FALSE(sub.isDirty()) << "reading the rule leaves the block clean";
+
+        // The bare properties object, not a sub-item.
+        block_t const props = rule.createFrequencyPropertyBlock();
+        EXPECT_EQ(text(props.json()), text(rule.frequencyProperties()));
+        EXPECT_EQ(text(sub.json()["properties"]), text(props.json()));
+    }
+}
+
+TEST_F(RepeatSubitemShard, BlockUpdateKeepsTheIdentifierAndDropsOldKeys) {
+    using zuzedozav::block_t;
+    block_t const given(parse(R"({"type":"/Type(Frequency)/","uuid":"/UUID(0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3d)/",)"
+                              R"("properties":{"repeat":"Weekly","repeatOnMo":true,"repeatEvery":2}})"));
+    block_t const updated = repeat_t(freq::daily, 1, 0).frequencyBlock(given);
+    EXPECT_EQ(updated.uuid(), given.uuid());
+    EXPECT_EQ(text(updated.json()["properties"]), R"({"repeat":"Daily"})");
+    EXPECT_FALSE(updated.isTracking());
+    EXPECT_TRUE(repeat_t(given) == repeat_t(freq::weekly, 2, day::monday)) << "the update works on a copy";
+
+    block_t const fresh = repeat_t(freq::daily, 1, 0).frequencyBlock(block_t(velmora::json_t(velmora::json::Null)));
+    EXPECT_EQ(fresh.type().str(), "/Type(Frequency)/");
+    EXPECT_EQ(fresh.uuid().value().substr(0, 3), "s73");
 }
 
 TEST(RepeatSubitem, UpdateReplacesPropertiesAndKeepsTheRest) {

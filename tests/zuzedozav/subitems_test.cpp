@@ -2,31 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "block_fakes.h"
+#include "json_fixtures.h"
+#include "zuzedozav/block.h"
 #include "zuzedozav/uuid.h"
 
 namespace {
 
+using zuzedozav::block_t;
 using zuzedozav::checklistitem_t;
 using zuzedozav::productivitycategory_t;
 using zuzedozav::trackingnumber_t;
-
-velmora::json_t parse(std::string const& text) {
-    std::istringstream is(text);
-    velmora::json_t v(velmora::json::NoValue);
-    is >> v;
-    EXPECT_FALSE(is.fail()) << text;
-    return v;
-}
-
-std::string text(velmora::json_t const& v) {
-    std::ostringstream os;
-    os << v;
-    return os.str();
-}
+using zuzedozavtest::parse;
+using zuzedozavtest::text;
 
 const std::string cId = "/UUID(0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3d)/";
 
@@ -78,6 +69,49 @@ TEST_F(SubitemNew, CategoryOnlyWithAName) {
     auto fromEmpty = work.categorySubitem(velmora::json_t(velmora::json::EmptyObject));
     ASSERT_TRUE(fromEmpty);
     expectFresh(*fromEmpty, "/Type(ProductivityCategory)/");
+}
+
+TEST_F(SubitemNew, BlocksReadBack) {
+    for (bool done : {false, true}) {
+        SCOPED_TRACE(done);
+        checklistitem_t entry(velmora::u8string("Eggs"), done);
+        block_t const b = entry.itemBlock();
+        EXPECT_FALSE(b.isTracking());
+        expectFresh(b.json(), "/Type(CheckListItem)/");
+        EXPECT_TRUE(checklistitem_t(b) == entry);
+        EXPECT_FALSE(b.isDirty()) << "reading the entry leaves the block clean";
+        // An entry not done has an empty property object, which is a null block.
+        EXPECT_EQ(entry.createPropertyBlock().isNull(), !done);
+        EXPECT_EQ(text(entry.createPropertyBlock().json()), done ? R"({"complete":true})" : "null");
+    }
+
+    productivitycategory_t none(velmora::u8string(""));
+    EXPECT_FALSE(none.categoryBlock());
+    EXPECT_FALSE(none.categoryBlock(block_t(parse(R"({"uuid":")" + cId + R"(","name":"Work"})"))));
+    productivitycategory_t work(velmora::u8string("Work"));
+    EXPECT_TRUE(work.createCategoryPropertyBlock().isNull());
+    for (auto const& b : {work.categoryBlock(), work.categoryBlock(block_t(velmora::json_t(velmora::json::Null)))}) {
+        ASSERT_TRUE(b);
+        expectFresh(b->json(), "/Type(ProductivityCategory)/");
+        EXPECT_TRUE(b->json()["properties"].isNull());
+        EXPECT_TRUE(productivitycategory_t(*b) == work);
+    }
+}
+
+TEST(SubitemUpdate, BlockFormsKeepTheIdentifier) {
+    block_t const given(parse(R"({"type":"/Type(CheckListItem)/","uuid":")" + cId +
+                              R"(","name":"old","properties":{"complete":true}})"));
+    block_t const undone = checklistitem_t(velmora::u8string("new"), false).itemBlock(given);
+    EXPECT_EQ(undone.uuid().str(), cId);
+    EXPECT_EQ(text(undone.json()["properties"]), "null") << "the old \"complete\" goes";
+    EXPECT_TRUE(checklistitem_t(undone) == checklistitem_t(velmora::u8string("new"), false));
+    EXPECT_TRUE(checklistitem_t(given) == checklistitem_t(velmora::u8string("old"), true))
+        << "the update works on a copy";
+
+    auto const category = productivitycategory_t(velmora::u8string("Home")).categoryBlock(given);
+    ASSERT_TRUE(category);
+    EXPECT_EQ(category->uuid().str(), cId);
+    EXPECT_EQ(category->name(), "Home");
 }
 
 TEST(SubitemUpdate, KeepsIdentifierAndReplacesProperties) {
@@ -156,6 +190,32 @@ TEST(SubitemTrackingNumber, ReadsAndWritesOnlyNumber) {
     velmora::json_t nullProps = parse(R"({"properties":null,"properties2":{}})");
     trackingnumber_t(velmora::u8string("7")).writeTo(nullProps);
     EXPECT_EQ(text(nullProps), R"({"properties":{"number":"7"},"properties2":{}})");
+}
+
+TEST(SubitemTrackingNumber, BlockWriteMarksTheBlockDirty) {
+    block_t item(parse(R"({"name":"parcel","uuid":")" + cId + R"(","properties":null})"));
+    EXPECT_TRUE(trackingnumber_t(item).number.empty());
+    EXPECT_FALSE(item.isDirty()) << "reading does not dirty";
+    trackingnumber_t(velmora::u8string("")).block(item);
+    EXPECT_TRUE(item.isDirty());
+    EXPECT_EQ(text(item.json()), R"({"name":"parcel","properties":{"number":""},"uuid":")" + cId + R"("})");
+    trackingnumber_t(velmora::u8string("1Z")).block(item);
+    EXPECT_TRUE(trackingnumber_t(item) == trackingnumber_t(velmora::u8string("1Z")));
+}
+
+TEST(SubitemTrackingNumber, TrackedBlockRecordsAndStoresTheNumber) {
+    blocktest::block_env_t env;
+    const std::string id = "0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3d";
+    env.db.stored[id] = parse(R"({"type":"/Type(TrackingNumber)/","uuid":")" + cId +
+                              R"(","name":"parcel","properties":{"number":"old"}})");
+    {
+        block_t item(zuzedozav::uuid_t(id), zuzedozav::override::server);
+        item.startTracking();
+        trackingnumber_t(velmora::u8string("1Z")).block(item);
+    }
+    EXPECT_EQ(env.queued, std::vector<std::string>{R"([["set",")" + cId + R"(","number","1Z"]])"});
+    EXPECT_EQ(env.db.writes(), (std::vector<blocktest::dbcall_t>{{"addOrUpdate", id, 0}}));
+    EXPECT_EQ(env.db.stored[id]["properties"]["number"].asString(), "1Z");
 }
 
 }  // namespace
