@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <system_error>
 
 namespace velmora {
 
@@ -70,7 +72,10 @@ double json::detail::genericnumber_t::huge_to_real(u8string const& digits) {
     s.append(d, i, keep);
     if (std::size_t const dropped = d.size() - i - keep) s += "e+" + std::to_string(dropped);
     double x = 0.0;
-    std::from_chars(s.data(), s.data() + s.size(), x);
+    // Beyond the double range (over 308 digits): the largest double of that
+    // sign, as a stream reads an overflowing number; from_chars leaves x alone.
+    if (std::from_chars(s.data(), s.data() + s.size(), x).ec == std::errc::result_out_of_range)
+        x = i ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
     return x;
 }
 

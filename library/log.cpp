@@ -107,6 +107,12 @@ public:
         mBroken = false;
     }
 
+    // Forgets the unfinished line of a statement whose stream went bad.
+    void abandon() {
+        mLine.clear();
+        mBroken = false;
+    }
+
 protected:
     int_type overflow(int_type c) override {
         if (!traits_type::eq_int_type(c, traits_type::eof())) {
@@ -223,7 +229,15 @@ std::ostream& _discard() {
 std::ostream& logstream_t::stream() const {
     const std::shared_ptr<detail::logcore_t>& core = mLog.mCore;
     if (detail::tThreadStreamsGone) return detail::_discard();
-    if (detail::thread_stream_t* s = detail::tThreadStreams.find(core.get(), mLevel)) return s->os;
+    if (detail::thread_stream_t* s = detail::tThreadStreams.find(core.get(), mLevel)) {
+        // A failed insert (a null text, say) leaves the stream bad; that must
+        // not silence the level, nor glue its half line to the next text.
+        if (!s->os.good()) {
+            s->os.clear();
+            s->buf.abandon();
+        }
+        return s->os;
+    }
     // A level that is off costs no buffer of its own.
     if (!core->enabled(mLevel)) return detail::_discard();
     return detail::tThreadStreams.add(core, mLevel).os;

@@ -38,7 +38,10 @@ boost::optional<std::string> rule_t::parse(source_t& src, results_t& results) co
 
 boost::optional<std::string> rule_t::parse(source_t& src) const { return parse(src, options(nullptr)); }
 
-std::ostream& operator<<(std::ostream& os, const rule_t* rule) { return os << rule->typeinfo(); }
+std::ostream& operator<<(std::ostream& os, const rule_t* rule)
+{
+    return os << (rule ? rule->typeinfo() : std::string("<uninitialized parser>"));
+}
 std::ostream& operator<<(std::ostream& os, const rule_ptr& rule) { return os << rule.get(); }
 
 std::string display(int code)

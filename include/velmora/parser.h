@@ -19,8 +19,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -31,10 +33,15 @@
 #include "velmora/optional.h"
 
 namespace velmora {
+
+// The general library's ordered map: the standard one.
+template <class K, class V, class Compare = std::less<K>, class Alloc = std::allocator<std::pair<const K, V>>>
+using map = std::map<K, V, Compare, Alloc>;
+
 namespace parser {
 
 // Where named captures are recorded; a parse only adds or overwrites.
-using results_t = std::map<std::string, std::string>;
+using results_t = velmora::map<std::string, std::string>;
 
 // The text being parsed and the position reached in it. The caller keeps the
 // string alive and unchanged while the source is in use.

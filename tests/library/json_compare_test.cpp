@@ -155,5 +155,7 @@ TEST(JsonCompare, HugeIntegerTexts) {
         {"-45 = -45", huge("-45"), huge("-45"), 0},
         {"empty < 0", huge(""), huge("0"), -1},
         {"empty huge < Null", huge(""), json_t(json::Null), -1},
+        {"10^400 > 1e300", huge(("1" + std::string(400, '0')).c_str()), real(1e300), 1},
+        {"-10^400 < -1e300", huge(("-1" + std::string(400, '0')).c_str()), real(-1e300), -1},
     });
 }

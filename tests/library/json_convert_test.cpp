@@ -112,6 +112,9 @@ TEST(JsonConvert, Reals) {
         {"\"\"", json_t(""), -1.0},
         {"huge", huge("123456789012345678901"), 1.23456789012345e20},
         {"negative huge", huge("-123456789012345678901"), -1.23456789012345e20},
+        // Beyond the double range: the largest double of that sign.
+        {"huge of 400 digits", huge(std::string(400, '9').c_str()), std::numeric_limits<double>::max()},
+        {"negative huge of 400 digits", huge(("-" + std::string(400, '9')).c_str()), -std::numeric_limits<double>::max()},
         {"[\"abc\"]", arr({json_t("abc")}), 0.0},
         {"[]", json_t(json::EmptyArray), 0.0},
         {"raw", raw_with_pointer(), 1.0},

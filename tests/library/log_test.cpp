@@ -200,6 +200,21 @@ TEST(Log, ThrowingSinkSilencesNothing) {
     EXPECT_TRUE(log.info.stream().good());
 }
 
+// A failed insert sets the stream's bad bit; the next statement starts on a
+// good stream and a fresh line.
+TEST(Log, BadInsertSilencesNothing) {
+    collector_t seen;
+    log_t log(seen.sink(), loglevel::debug);
+    const char* volatile none = nullptr;
+    log.info << "a" << static_cast<const char*>(none) << "lost" << std::endl;
+    EXPECT_TRUE(log.info.stream().good());
+    log.info << "next" << std::endl;
+    log.warning << "head ";
+    log.warning.stream().setstate(std::ios_base::badbit);
+    log.warning << "tail" << std::endl;
+    EXPECT_EQ(seen.texts(), (lines_t{"next", "tail"}));
+}
+
 TEST(Log, ThreadsKeepTheirPartsApart) {
     collector_t seen;
     log_t log(seen.sink(), loglevel::debug);

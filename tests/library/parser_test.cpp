@@ -76,7 +76,7 @@ TEST(ParserRules, FailureRestoresTheSourceAndSuccessStopsAfterTheMatch)
 
 TEST(ParserRules, ResultsMapKeepsItsEntries)
 {
-    results_t results{{"kept", "1"}, {"word", "old"}};
+    velmora::map<std::string, std::string> results{{"kept", "1"}, {"word", "old"}};
     outcome_t got = run(cLower.capture("word") >> cDigit.capture("digit"), "x7", &results);
     ASSERT_TRUE(got.value);
     EXPECT_EQ(results, (results_t{{"kept", "1"}, {"word", "x"}, {"digit", "7"}}));
@@ -107,6 +107,9 @@ TEST(ParserRules, StreamOutputIsTheDescription)
     b << static_cast<const detail::rule_t*>(h.getrule().get());
     EXPECT_EQ(a.str(), h.debug());
     EXPECT_EQ(b.str(), h.debug());
+    std::ostringstream none;
+    none << handle().getrule();
+    EXPECT_EQ(none.str(), "<uninitialized parser>");
 }
 
 // ---------------------------------------------------------------- combinators

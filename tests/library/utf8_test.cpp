@@ -225,8 +225,9 @@ TEST(Utf8Decode, FastPathAgreesAtEveryOffset)
                 std::size_t n = 0;
                 const bool fast = utf8::detail::_count_valid(t.data(), t.data() + t.size(), n);
                 ASSERT_EQ(fast, d.error.empty()) << "input: " << to_hex(t);
-                if (fast)
+                if (fast) {
                     ASSERT_EQ(n, d.out.size()) << "input: " << to_hex(t);
+                }
             }
         }
     }
