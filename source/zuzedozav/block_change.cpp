@@ -302,6 +302,9 @@ void block_t::recordChildItems() const {
 
 bool block_t::updateChildItem(block_t const& child) {
     uuid_t const id = child.uuid();
+    // Two missing identifiers compare equal: without this the child would
+    // overwrite the first unrelated object that has none.
+    if (!id.isValid()) return false;
     if (child.isAttachment()) {
         velmora::json_t all = prop("attachments");
         if (!_updateChildItem(id, child, all)) return false;

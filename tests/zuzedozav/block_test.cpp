@@ -679,6 +679,14 @@ TEST_F(BlockTracking, ChildItemsAreReplacedWhereTheyStand) {
     EXPECT_TRUE(clean.isDirty());
 }
 
+TEST_F(BlockTracking, ChildWithoutIdentifierReplacesNothing) {
+    block_t parent(parse(R"({"uuid":")" + wrapped(cItem) + R"(","properties":{"place":{"name":"home"},)"
+                         R"("entries":[{"name":"loose"}]}})"));
+    std::string const before = parent.str();
+    EXPECT_FALSE(parent.updateChildItem(block_t(parse(R"({"name":"intruder"})"))));
+    EXPECT_EQ(parent.str(), before);
+}
+
 TEST_F(BlockTracking, OneEditOneChangeHoweverTheBlockIsCopied) {
     std::string const id = wrapped(cItem);
     std::string const expected = R"([["set",")" + id + R"(","text","bread"]])";
