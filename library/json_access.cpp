@@ -76,7 +76,9 @@ u8string ascii(std::string s) {
 // --- position keys ---
 
 u8string json_t::_key(size_type position) {
-    std::string s = "#" + std::to_string(position) + "#";
+    std::string s(1, '#');
+    s += std::to_string(position);
+    s += '#';
     std::size_t const len = s.size();
     return u8string(len, std::move(s));
 }

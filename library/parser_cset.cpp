@@ -69,7 +69,10 @@ std::string cset_::subtypeinfo() const
         if (!first) s += ',';
         first = false;
         s += display(b);
-        if (end > b) s += "-" + display(end);
+        if (end > b) {
+            s += '-';
+            s += display(end);
+        }
         b = end + 1;
     }
     return s + ")";

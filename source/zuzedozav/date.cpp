@@ -98,10 +98,15 @@ std::string date_t::display(bool withTime) const {
     if (!withTime) return text;
 
     const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
-    text += " " + velmora::str(hour);
+    text += ' ';
+    text += velmora::str(hour);
     if (local.tm_min != 0 || local.tm_sec != 0) {
-        text += ":" + velmora::str(local.tm_min, 2);
-        if (local.tm_sec != 0) text += ":" + velmora::str(local.tm_sec, 2);
+        text += ':';
+        text += velmora::str(local.tm_min, 2);
+        if (local.tm_sec != 0) {
+            text += ':';
+            text += velmora::str(local.tm_sec, 2);
+        }
     }
     text += local.tm_hour >= 12 ? cPm() : cAm();
     return text;
