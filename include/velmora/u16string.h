@@ -30,19 +30,16 @@ namespace detail {
 // Steps of the u16string iterator. Moves clamp at both ends of the text and
 // pass a surrogate pair as one step; the buffer bounds keep every step and
 // decode inside the units, also for text that was stored unchecked.
-class base_iterator_t : public specialized_string_iterator_t<unsigned short> {
-public:
-    base_iterator_t() = default;
-    base_iterator_t(const unsigned short* pos, std::size_t index, std::size_t count, bool single,
-                    const unsigned short* buf_begin, const unsigned short* buf_end)
-        : specialized_string_iterator_t<unsigned short>(count ? pos : nullptr), _index_(count ? index : 0),
-          _count(count), _single(single), _begin(count ? buf_begin : nullptr), _end(count ? buf_end : nullptr)
-    {
-    }
-
+struct codec_t {
     // A unit that begins a code point: anything but a low surrogate.
     static bool _first(unsigned short u) { return (u & 0xFC00) != 0xDC00; }
-    std::size_t _index() const { return _index_; }
+};
+
+class base_iterator_t : public velmora::bounded_units_iterator_t<unsigned short, codec_t> {
+public:
+    using bounded_units_iterator_t<unsigned short, codec_t>::bounded_units_iterator_t;
+
+    static bool _first(unsigned short u) { return codec_t::_first(u); }
 
     wchar_t _value() const
     {
@@ -53,59 +50,6 @@ public:
             return static_cast<wchar_t>(u * 0x400 + _pos[1] - 0x35FDC00);
         return static_cast<wchar_t>(u);
     }
-
-    void _inc(long n)
-    {
-        if (n < 0)
-            return _dec(-n);
-        if (_single) {
-            const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), _count - _index_);
-            _pos += k;
-            _index_ += k;
-            return;
-        }
-        while (n > 0 && _index_ != _count) {
-            if (_pos < _end)
-                ++_pos;
-            while (_pos < _end && !_first(*_pos))
-                ++_pos;
-            ++_index_;
-            --n;
-        }
-        // The last code point ends at the end of the units, so that an
-        // iteration from begin() always meets end().
-        if (_index_ == _count)
-            _pos = _end;
-    }
-
-    void _dec(long n)
-    {
-        if (n < 0)
-            return _inc(-n);
-        if (_single) {
-            const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), _index_);
-            _pos -= k;
-            _index_ -= k;
-            return;
-        }
-        while (n > 0 && _index_ != 0) {
-            if (_pos > _begin)
-                --_pos;
-            while (_pos > _begin && !_first(*_pos))
-                --_pos;
-            --_index_;
-            --n;
-        }
-        if (_index_ == 0)
-            _pos = _begin;
-    }
-
-protected:
-    std::size_t _index_ = 0;
-    std::size_t _count = 0;
-    bool _single = false;
-    const unsigned short* _begin = nullptr;
-    const unsigned short* _end = nullptr;
 };
 
 }  // namespace detail

@@ -96,6 +96,78 @@ protected:
     const Unit* _pos = nullptr;
 };
 
+// Position, index and buffer bounds of a code-point iterator over units of
+// one encoding, with the moves both string iterators share. Moves clamp at
+// both ends of the text and never leave the buffer. `Codec::_first(unit)`
+// tells whether a unit begins a code point.
+template <class Unit, class Codec>
+class bounded_units_iterator_t : public specialized_string_iterator_t<Unit> {
+public:
+    bounded_units_iterator_t() = default;
+    bounded_units_iterator_t(const Unit* pos, std::size_t index, std::size_t count, bool single,
+                             const Unit* buf_begin, const Unit* buf_end)
+        : specialized_string_iterator_t<Unit>(count ? pos : nullptr), _index_(count ? index : 0), _count(count),
+          _single(single), _begin(count ? buf_begin : nullptr), _end(count ? buf_end : nullptr)
+    {
+    }
+
+    std::size_t _index() const { return _index_; }
+
+    void _inc(long n)
+    {
+        if (n < 0)
+            return _dec(-n);
+        if (_single) {
+            const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), _count - _index_);
+            this->_pos += k;
+            _index_ += k;
+            return;
+        }
+        while (n > 0 && _index_ != _count) {
+            if (this->_pos < _end)
+                ++this->_pos;
+            while (this->_pos < _end && !Codec::_first(*this->_pos))
+                ++this->_pos;
+            ++_index_;
+            --n;
+        }
+        // Units stored unchecked can hold more sequence starts than counted
+        // code points: the last one still ends at the end of the units, so
+        // that an iteration from begin() always meets end().
+        if (_index_ == _count)
+            this->_pos = _end;
+    }
+
+    void _dec(long n)
+    {
+        if (n < 0)
+            return _inc(-n);
+        if (_single) {
+            const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), _index_);
+            this->_pos -= k;
+            _index_ -= k;
+            return;
+        }
+        while (n > 0 && _index_ != 0) {
+            if (this->_pos > _begin)
+                --this->_pos;
+            while (this->_pos > _begin && !Codec::_first(*this->_pos))
+                --this->_pos;
+            --_index_;
+            --n;
+        }
+        if (_index_ == 0)
+            this->_pos = _begin;
+    }
+
+protected:
+    std::size_t _index_ = 0;
+    std::size_t _count = 0;
+    bool _single = false;
+    const Unit* _begin = nullptr;
+    const Unit* _end = nullptr;
+};
+
 // Native storage plus the cached length in code points (npos: deferred,
 // counted on first use), with comparison and concatenation on the raw units.
 template <class Derived, class Native>
@@ -203,19 +275,15 @@ namespace detail {
 // Steps of the u8string iterator. Moves clamp at both ends of the text; the
 // buffer bounds keep every step and decode inside the bytes, also for bytes
 // kept ill-formed under a replacing policy.
-class base_iterator_t : public specialized_string_iterator_t<unsigned char> {
-public:
-    base_iterator_t() = default;
-    base_iterator_t(const unsigned char* pos, std::size_t index, std::size_t count, bool single,
-                    const unsigned char* buf_begin, const unsigned char* buf_end)
-        : specialized_string_iterator_t<unsigned char>(count ? pos : nullptr),
-          _index_(count ? index : 0), _count(count), _single(single), _begin(count ? buf_begin : nullptr),
-          _end(count ? buf_end : nullptr)
-    {
-    }
-
+struct codec_t {
     static bool _first(unsigned char b) { return (b & 0xC0) != 0x80; }
-    std::size_t _index() const { return _index_; }
+};
+
+class base_iterator_t : public bounded_units_iterator_t<unsigned char, codec_t> {
+public:
+    using bounded_units_iterator_t<unsigned char, codec_t>::bounded_units_iterator_t;
+
+    static bool _first(unsigned char b) { return codec_t::_first(b); }
 
     wchar_t _value() const
     {
@@ -233,60 +301,6 @@ public:
             return static_cast<wchar_t>(((b0 & 0x0Fu) << 12) | (at(1) << 6) | at(2));
         return static_cast<wchar_t>(((b0 & 0x07u) << 18) | (at(1) << 12) | (at(2) << 6) | at(3));
     }
-
-    void _inc(long n)
-    {
-        if (n < 0)
-            return _dec(-n);
-        if (_single) {
-            const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), _count - _index_);
-            _pos += k;
-            _index_ += k;
-            return;
-        }
-        while (n > 0 && _index_ != _count) {
-            if (_pos < _end)
-                ++_pos;
-            while (_pos < _end && !_first(*_pos))
-                ++_pos;
-            ++_index_;
-            --n;
-        }
-        // Bytes kept ill-formed can hold more sequence starts than counted
-        // code points: the last one still ends at the end of the bytes, so
-        // that an iteration from begin() always meets end().
-        if (_index_ == _count)
-            _pos = _end;
-    }
-
-    void _dec(long n)
-    {
-        if (n < 0)
-            return _inc(-n);
-        if (_single) {
-            const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), _index_);
-            _pos -= k;
-            _index_ -= k;
-            return;
-        }
-        while (n > 0 && _index_ != 0) {
-            if (_pos > _begin)
-                --_pos;
-            while (_pos > _begin && !_first(*_pos))
-                --_pos;
-            --_index_;
-            --n;
-        }
-        if (_index_ == 0)
-            _pos = _begin;
-    }
-
-protected:
-    std::size_t _index_ = 0;
-    std::size_t _count = 0;
-    bool _single = false;
-    const unsigned char* _begin = nullptr;
-    const unsigned char* _end = nullptr;
 };
 
 }  // namespace detail
