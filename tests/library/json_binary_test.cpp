@@ -4,6 +4,8 @@
 // text form by a python decoder of the binary form.
 #include <velmora/json_binary.h>
 
+#include "json_fixtures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -21,6 +23,8 @@ namespace json = velmora::json;
 namespace kind = velmora::json::detail::type;
 
 namespace {
+
+using jsontest::same;
 
 // Each case: name, then the hex of its bytes.
 char const* const cVectorScript = R"PY(
@@ -120,44 +124,6 @@ std::string binary(json_t const& v) {
     std::ostringstream os;
     os << v.binary();
     return os.str();
-}
-
-// Equal in kind and content, member order included; reals bit for bit.
-bool same(json_t const& a, json_t const& b) {
-    if (a.type() != b.type()) return false;
-    switch (a.type()) {
-        case kind::boolean:
-        case kind::integer:
-            return a._int() == b._int();
-        case kind::real: {
-            double x = a._real(), y = b._real();
-            return std::memcmp(&x, &y, sizeof x) == 0;
-        }
-        case kind::huge:
-        case kind::string:
-            return a._text().string() == b._text().string();
-        case kind::array: {
-            auto const &x = a._elements(), &y = b._elements();
-            if (x.size() != y.size()) return false;
-            for (std::size_t i = 0; i < x.size(); ++i)
-                if (!same(x[i], y[i])) return false;
-            return true;
-        }
-        case kind::object: {
-            auto const &x = a._members(), &y = b._members();
-            if (x.size() != y.size()) return false;
-            for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
-                if (i->first.string() != j->first.string() || !same(i->second, j->second)) return false;
-            return true;
-        }
-        case kind::raw: {
-            auto const &x = a._rawbody(), &y = b._rawbody();
-            if (x.size != y.size) return false;
-            return x.size == 0 ? bool(x.data) == bool(y.data) : std::memcmp(x.data, y.data, x.size) == 0;
-        }
-        default:
-            return true;
-    }
 }
 
 std::string describe(json_t const& v) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "json_fixtures.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -16,19 +18,10 @@ namespace json = velmora::json;
 
 namespace {
 
-json_t arr(std::vector<json_t> v) { return json_t(v); }
+using jsontest::huge;
+using jsontest::real;
 
-json_t huge(char const* digits) {
-    json_t v(json::Null);
-    v._setHuge(u8string(digits));
-    return v;
-}
-
-json_t real(double x) {
-    json::detail::genericnumber_t n;
-    n.real = x;
-    return json_t(n);
-}
+using jsontest::arr;
 
 std::string text(json_t const& v) { return v.asString().native(); }
 

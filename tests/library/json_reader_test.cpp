@@ -1,5 +1,7 @@
 #include <velmora/json.h>
 
+#include "json_fixtures.h"
+
 #include <cstring>
 #include <iostream>
 #include <iterator>
@@ -18,6 +20,8 @@ namespace json = velmora::json;
 namespace kind = velmora::json::detail::type;
 
 namespace {
+
+using jsontest::compact;
 
 // Holds standard error for the life of the object.
 class capture_cerr_t {
@@ -57,12 +61,6 @@ result_t read_from(std::istream& is, json_t const& initial = json_t(json::Null))
 result_t read(std::string const& text, json_t const& initial = json_t(json::Null)) {
     std::istringstream is(text);
     return read_from(is, initial);
-}
-
-std::string compact(json_t const& v) {
-    std::ostringstream os;
-    os << v;
-    return os.str();
 }
 
 // A stream buffer without a get area: every character through underflow/uflow.

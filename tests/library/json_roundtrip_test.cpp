@@ -3,6 +3,8 @@
 // text back and compares it with what it wrote, in value and in kind.
 #include <velmora/json.h>
 
+#include "json_fixtures.h"
+
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -15,6 +17,9 @@ namespace json = velmora::json;
 namespace kind = velmora::json::detail::type;
 
 namespace {
+
+using jsontest::compact;
+using jsontest::same;
 
 char const* const cCorpusScript = R"PY(
 import json, math, random, struct, sys
@@ -128,45 +133,6 @@ std::vector<std::string> split(std::string const& s, char sep) {
         parts.push_back(s.substr(start, p - start));
         if (p == std::string::npos) return parts;
         start = p + 1;
-    }
-}
-
-std::string compact(json_t const& v) {
-    std::ostringstream os;
-    os << v;
-    return os.str();
-}
-
-// Equal in kind and content, member order included; reals bit for bit.
-bool same(json_t const& a, json_t const& b) {
-    if (a.type() != b.type()) return false;
-    switch (a.type()) {
-    case kind::boolean:
-    case kind::integer:
-        return a._int() == b._int();
-    case kind::real: {
-        double x = a._real(), y = b._real();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    case kind::huge:
-    case kind::string:
-        return a._text().native() == b._text().native();
-    case kind::array: {
-        auto const &x = a._elements(), &y = b._elements();
-        if (x.size() != y.size()) return false;
-        for (std::size_t i = 0; i < x.size(); ++i)
-            if (!same(x[i], y[i])) return false;
-        return true;
-    }
-    case kind::object: {
-        auto const &x = a._members(), &y = b._members();
-        if (x.size() != y.size()) return false;
-        for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
-            if (i->first.native() != j->first.native() || !same(i->second, j->second)) return false;
-        return true;
-    }
-    default:
-        return true;
     }
 }
 

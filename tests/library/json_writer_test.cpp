@@ -1,5 +1,7 @@
 #include <velmora/json.h>
 
+#include "json_fixtures.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -19,30 +21,10 @@ namespace json = velmora::json;
 
 namespace {
 
-std::string compact(json_t const& v) {
-    std::ostringstream os;
-    os << v;
-    return os.str();
-}
-
-std::string readable(json_t const& v) {
-    std::ostringstream os;
-    os << v.readable();
-    return os.str();
-}
-
-// A real value that stays real even when whole (as the reader makes them).
-json_t real(double x) {
-    json::detail::genericnumber_t n;
-    n.real = x;
-    return json_t(n);
-}
-
-json_t huge(std::string const& digits) {
-    json_t v(json::Null);
-    v._setHuge(velmora::u8string(digits));
-    return v;
-}
+using jsontest::compact;
+using jsontest::readable;
+using jsontest::real;
+using jsontest::huge;
 
 std::string hex(std::string const& bytes) {
     static char const digits[] = "0123456789ABCDEF";
