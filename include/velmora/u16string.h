@@ -64,73 +64,7 @@ public:
     using units_type = std::basic_string<unsigned short>;
 
     // Read-only iterator over the code points.
-    class const_iterator : public utf16::detail::base_iterator_t {
-    public:
-        const_iterator() = default;
-        const_iterator(const unsigned short* pos, std::size_t index, std::size_t count, bool single,
-                       const unsigned short* buf_begin, const unsigned short* buf_end)
-            : base_iterator_t(pos, index, count, single, buf_begin, buf_end)
-        {
-        }
-        // The decoded value is scratch: copies carry only the position state.
-        const_iterator(const const_iterator& o) : base_iterator_t(o) {}
-        const_iterator& operator=(const const_iterator& o)
-        {
-            base_iterator_t::operator=(o);
-            return *this;
-        }
-
-        const_iterator& operator++()
-        {
-            _inc(1);
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator old(*this);
-            _inc(1);
-            return old;
-        }
-        const_iterator& operator--()
-        {
-            _dec(1);
-            return *this;
-        }
-        const_iterator& operator+=(long n)
-        {
-            _inc(n);
-            return *this;
-        }
-        const_iterator& operator-=(long n)
-        {
-            _dec(n);
-            return *this;
-        }
-        const_iterator operator+(long n) const
-        {
-            const_iterator r(*this);
-            r._inc(n);
-            return r;
-        }
-        const_iterator operator-(long n) const
-        {
-            const_iterator r(*this);
-            r._dec(n);
-            return r;
-        }
-        long operator-(const const_iterator& o) const
-        {
-            return static_cast<long>(_index_) - static_cast<long>(o._index_);
-        }
-        const wchar_t& operator*()
-        {
-            _current = _value();
-            return _current;
-        }
-
-    private:
-        wchar_t _current = 0;
-    };
+    using const_iterator = code_point_iterator_t<utf16::detail::base_iterator_t, unsigned short>;
 
     u16string() = default;
     u16string(const u16string&) = default;

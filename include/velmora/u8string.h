@@ -306,6 +306,83 @@ public:
 }  // namespace detail
 }  // namespace utf8
 
+// The read-only code-point iterator of a string over `Base`'s units: the
+// stepping and arithmetic operators, with the decoded value kept as scratch.
+template <class Base, class Unit>
+class code_point_iterator_t : public Base {
+public:
+    code_point_iterator_t() = default;
+    code_point_iterator_t(const Unit* pos, std::size_t index, std::size_t count, bool single,
+                          const Unit* buf_begin, const Unit* buf_end)
+        : Base(pos, index, count, single, buf_begin, buf_end)
+    {
+    }
+    // The decoded value is scratch: copies carry only the position state.
+    code_point_iterator_t(const code_point_iterator_t& o) : Base(o) {}
+    code_point_iterator_t& operator=(const code_point_iterator_t& o)
+    {
+        Base::operator=(o);
+        return *this;
+    }
+
+    code_point_iterator_t& operator++()
+    {
+        this->_inc(1);
+        return *this;
+    }
+    code_point_iterator_t operator++(int)
+    {
+        code_point_iterator_t old(*this);
+        this->_inc(1);
+        return old;
+    }
+    code_point_iterator_t& operator--()
+    {
+        this->_dec(1);
+        return *this;
+    }
+    code_point_iterator_t operator--(int)
+    {
+        code_point_iterator_t old(*this);
+        this->_dec(1);
+        return old;
+    }
+    code_point_iterator_t& operator+=(long n)
+    {
+        this->_inc(n);
+        return *this;
+    }
+    code_point_iterator_t& operator-=(long n)
+    {
+        this->_dec(n);
+        return *this;
+    }
+    code_point_iterator_t operator+(long n) const
+    {
+        code_point_iterator_t r(*this);
+        r._inc(n);
+        return r;
+    }
+    code_point_iterator_t operator-(long n) const
+    {
+        code_point_iterator_t r(*this);
+        r._dec(n);
+        return r;
+    }
+    long operator-(const code_point_iterator_t& o) const
+    {
+        return static_cast<long>(this->_index()) - static_cast<long>(o._index());
+    }
+    const wchar_t& operator*()
+    {
+        _current = this->_value();
+        return _current;
+    }
+
+private:
+    wchar_t _current = 0;
+};
+
 class u8string : public specialized_string_t<u8string, std::string> {
     using base = specialized_string_t<u8string, std::string>;
 
@@ -314,79 +391,7 @@ public:
     using size_type = std::size_t;
 
     // Read-only iterator over the code points (there is no mutable one).
-    class const_iterator : public utf8::detail::base_iterator_t {
-    public:
-        const_iterator() = default;
-        const_iterator(const unsigned char* pos, std::size_t index, std::size_t count, bool single,
-                       const unsigned char* buf_begin, const unsigned char* buf_end)
-            : base_iterator_t(pos, index, count, single, buf_begin, buf_end)
-        {
-        }
-        // The decoded value is scratch: copies carry only the position state.
-        const_iterator(const const_iterator& o) : base_iterator_t(o) {}
-        const_iterator& operator=(const const_iterator& o)
-        {
-            base_iterator_t::operator=(o);
-            return *this;
-        }
-
-        const_iterator& operator++()
-        {
-            _inc(1);
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator old(*this);
-            _inc(1);
-            return old;
-        }
-        const_iterator& operator--()
-        {
-            _dec(1);
-            return *this;
-        }
-        const_iterator operator--(int)
-        {
-            const_iterator old(*this);
-            _dec(1);
-            return old;
-        }
-        const_iterator& operator+=(long n)
-        {
-            _inc(n);
-            return *this;
-        }
-        const_iterator& operator-=(long n)
-        {
-            _dec(n);
-            return *this;
-        }
-        const_iterator operator+(long n) const
-        {
-            const_iterator r(*this);
-            r._inc(n);
-            return r;
-        }
-        const_iterator operator-(long n) const
-        {
-            const_iterator r(*this);
-            r._dec(n);
-            return r;
-        }
-        long operator-(const const_iterator& o) const
-        {
-            return static_cast<long>(_index_) - static_cast<long>(o._index_);
-        }
-        const wchar_t& operator*()
-        {
-            _current = _value();
-            return _current;
-        }
-
-    private:
-        wchar_t _current = 0;
-    };
+    using const_iterator = code_point_iterator_t<utf8::detail::base_iterator_t, unsigned char>;
     using iterator = const_iterator;
 
     u8string() = default;
