@@ -8,6 +8,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cmd="${1:-}"
 jobs="$(nproc)"
+# Paths relative to the checkout, so clones and worktrees share one compiler cache.
+export CCACHE_BASEDIR="$root"
 
 configure_and_build() {  # <build dir> <cmake args...>
   local dir="$1"; shift
