@@ -1,0 +1,127 @@
+#include "utility/zipresource.h"
+
+#include <map>
+
+#include <boost/make_shared.hpp>
+
+#include <wx/animate.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+namespace zip {
+
+rawbuffer_t::rawbuffer_t(std::size_t size) : _bytes(size, 0) {}
+
+rawbuffer_t::rawbuffer_t(const char* data, std::size_t size) : _bytes(data, data + size) {}
+
+struct resource_t::impl_t {
+    std::unique_ptr<wxZipInputStream> stream;  // owns the file stream
+    std::map<wxString, boost::shared_ptr<wxZipEntry>> index;
+};
+
+resource_t::resource_t(const boost::filesystem::path& file) : _impl(std::make_unique<impl_t>())
+{
+    // The toolkit's own file-name conversion, so every name that exists opens.
+    _open(wxFileName(wxString(file.string().c_str(), *wxConvFileName)));
+}
+
+resource_t::resource_t(const wxFileName& file) : _impl(std::make_unique<impl_t>()) { _open(file); }
+
+resource_t::~resource_t() = default;
+
+void resource_t::_open(const wxFileName& file)
+{
+    // Failures are answered through size() and null results; the toolkit's
+    // own reports would pop up as message boxes in the windowed program.
+    wxLogNull quiet;
+    auto input = std::make_unique<wxFileInputStream>(file.GetFullPath());
+    if (!input->IsOk()) return;
+    _impl->stream = std::make_unique<wxZipInputStream>(input.release(), wxConvLocal);
+    _read();
+}
+
+void resource_t::_read()
+{
+    while (wxZipEntry* raw = _impl->stream->GetNextEntry()) {
+        boost::shared_ptr<wxZipEntry> entry(raw);
+        if (entry->IsDir()) continue;
+        _impl->index.emplace(entry->GetName(wxPATH_NATIVE), entry);  // the first keeps a name
+    }
+}
+
+std::size_t resource_t::size() const { return _impl->index.size(); }
+
+boost::shared_ptr<wxZipEntry> resource_t::find(const wxString& name) const
+{
+    const auto it = _impl->index.find(name);
+    return it == _impl->index.end() ? boost::shared_ptr<wxZipEntry>() : it->second;
+}
+
+bool resource_t::open(const boost::shared_ptr<wxZipEntry>& entry)
+{
+    if (!entry || !_impl->stream) return false;
+    wxLogNull quiet;
+    return _impl->stream->OpenEntry(*entry);
+}
+
+bool resource_t::open(const wxString& name) { return open(find(name)); }
+
+boost::shared_ptr<rawbuffer_t> resource_t::read(const boost::shared_ptr<wxZipEntry>& entry)
+{
+    if (!entry) return {};
+    const wxFileOffset size = entry->GetSize();
+    if (size < 0 || static_cast<unsigned long long>(size) > max_entry_size) return {};
+    if (!open(entry)) return {};
+
+    wxLogNull quiet;
+    auto buffer = boost::make_shared<rawbuffer_t>(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    while (got < buffer->size()) {
+        const std::size_t n = _impl->stream->Read(buffer->writable() + got, buffer->size() - got).LastRead();
+        if (n == 0) break;
+        got += n;
+    }
+    // A cut-short entry is no picture: never hand out zero-padded bytes.
+    if (got != buffer->size()) return {};
+    // Reading on to the entry's end lets the stream check the length and the
+    // CRC; a stored entry cut short would otherwise run on into the directory.
+    char beyond = 0;
+    if (_impl->stream->Read(&beyond, 1).LastRead() != 0 || _impl->stream->GetLastError() != wxSTREAM_EOF) return {};
+    return buffer;
+}
+
+boost::shared_ptr<rawbuffer_t> resource_t::read(const wxString& name) { return read(find(name)); }
+
+wxImage resource_t::readImage(const boost::shared_ptr<wxZipEntry>& entry)
+{
+    if (!entry) return wxImage();
+    const boost::shared_ptr<rawbuffer_t> bytes = read(entry);
+    if (!bytes || bytes->size() == 0) return wxImage();
+    wxLogNull quiet;
+    wxMemoryInputStream memory(bytes->data(), bytes->size());
+    wxImage image;
+    image.LoadFile(memory, wxBITMAP_TYPE_ANY, -1);
+    return image;
+}
+
+wxImage resource_t::readImage(const wxString& name) { return readImage(find(name)); }
+
+wxAnimation resource_t::readAnimation(const boost::shared_ptr<wxZipEntry>& entry)
+{
+    if (!entry) return wxAnimation();
+    const boost::shared_ptr<rawbuffer_t> bytes = read(entry);
+    if (!bytes) return wxAnimation();
+    wxLogNull quiet;
+    wxMemoryInputStream memory(bytes->data(), bytes->size());
+    wxAnimation animation;
+    animation.Load(memory, wxANIMATION_TYPE_ANY);
+    return animation;
+}
+
+wxAnimation resource_t::readAnimation(const wxString& name) { return readAnimation(find(name)); }
+
+}  // namespace zip
