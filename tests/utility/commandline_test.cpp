@@ -206,6 +206,7 @@ TEST(Commandline, NumericLimits)
         {{"-c4294967301a"}, "numeric argument required for option 'c', \"4294967301\" found"},
         {{"-n007"}, "nums=007(7)"},
         {{"--", "2147483647"}, "=2147483647(2147483647)"},
+        {{"--", "-3"}, "=-3(-3)"},
         {{"--", "-2147483649"}, "numeric argument required, \"-2147483649\" found"},
         {{"2147483648"}, "numeric argument required, \"2147483648\" found"},
     };

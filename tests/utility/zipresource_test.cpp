@@ -224,6 +224,9 @@ TEST_F(ZipResource, CutShortArchiveNeverPads)
         SCOPED_TRACE(length);
         testsupport::write_file(archive, full.substr(0, length));
         zip::resource_t res(boost::filesystem::path(archive.string()));
+        // Without its end record the archive shows no entries at all, which
+        // start-up treats as a missing archive.
+        EXPECT_EQ(res.size(), 0u);
         for (const auto& [name, bytes] : expected) {
             SCOPED_TRACE(name);
             const auto buffer = res.read(wxString::FromUTF8(name));
