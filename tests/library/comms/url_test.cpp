@@ -434,7 +434,7 @@ TEST(Url, InternationalHostsAgreeWithPythonIdna) {
     static const std::wstring pool = L"abcxyzABC019-\u00e4\u00f6\u00fc\u00e9\u00e8\u00f1\u00e7\u00f8\u00e5\u00e6"
                                      L"\u6f22\u5b57\u65e5\u672c\u0430\u0431\u0432\u044f\u03b1\u03b2\u03c9\u4e2d";
     std::vector<std::string> hosts;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 10000; ++i) {
         std::wstring host;
         const int labels = 1 + pick(3);
         for (int l = 0; l < labels; ++l) {
