@@ -1,11 +1,12 @@
 #include "velmora/comms/log.h"
 
-namespace velmora::comms {
+namespace velmora {
+namespace comms {
 
-velmora::log_t& log()
-{
+velmora::log_t& log() {
     static velmora::log_t channel;
     return channel;
 }
 
-}  // namespace velmora::comms
+}  // namespace comms
+}  // namespace velmora

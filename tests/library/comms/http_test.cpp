@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "velmora/comms/log.h"
+#include "commstest.h"
 #include "velmora/unicode.h"
 
 namespace {
@@ -315,33 +315,21 @@ TEST(HttpCookies, SameNameOnTwoPaths) {
     EXPECT_EQ(request_t(U("http://other/"), http::get).wireText(jar), "GET / HTTP/1.0\r\nHost: other\r\n\r\n");
 }
 
-// The comms channel's debug lines while it lives.
-class log_capture_t {
-public:
-    log_capture_t()
-    {
-        log().reset([this](velmora::loglevel::type_t, const velmora::u8string& line) { lines.push_back(line.string()); },
-                    velmora::loglevel::debug);
-    }
-    ~log_capture_t() { log().reset({}, velmora::loglevel::debug); }
-    std::vector<std::string> lines;
-};
-
 TEST(HttpCookies, LoggedWithoutValues) {
-    log_capture_t capture;
+    commstest::log_capture_t capture;
     cookiejar_t jar;
     jar.update(U("http://h/"), "B=secret2");
     jar.update(U("http://h/"), "a=secret1");
     jar.update(U("http://h/"), "a=secret3");
     request_t(U("http://h/"), http::get).wireText(jar);
     jar.update(U("http://h/"), "B=");
-    EXPECT_EQ(capture.lines, (std::vector<std::string>{
-                                 "  Cookie: B", "    label = B", "    is new, adding",
-                                 "  Cookie: a", "    label = a", "    is new, adding",
-                                 "  Cookie: a", "    label = a",
-                                 "Sent cookies: a; B",
-                                 "  Cookie: B", "    label = B", "    exists, deleting",
-                             }));
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{
+                                   "dbg:   Cookie: B", "dbg:     label = B", "dbg:     is new, adding",
+                                   "dbg:   Cookie: a", "dbg:     label = a", "dbg:     is new, adding",
+                                   "dbg:   Cookie: a", "dbg:     label = a",
+                                   "dbg: Sent cookies: a; B",
+                                   "dbg:   Cookie: B", "dbg:     label = B", "dbg:     exists, deleting",
+                               }));
 }
 
 TEST(HttpResponse, BodyLinesAndHeaders) {
