@@ -1,5 +1,6 @@
 #include "velmora/comms/http.h"
 
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -478,6 +479,43 @@ TEST(HttpResponse, CannedReplyCookiesAndLines) {
                                            http::get, U("http://api.h/"), jar);
     EXPECT_EQ(failed.statuscode(), 0u);
     EXPECT_EQ(names_and_values(jar.matching(U("http://api.h/"))), "sid=abc; t=1");
+}
+
+// Damaged replies: every one reads to a response, and a failed one always
+// says why.
+TEST(HttpResponse, DamagedRepliesFailWithAReason) {
+    const std::string samples[] = {
+        "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\nSet-Cookie: a=1; Path=/\r\n\r\nhello",
+        "HTTP/1.1 404\r\nX-Long: a\r\n\tb\r\n\r\nbody to the end",
+        "HTTP/1.0 204 No Content\r\nContent-Length: 10\r\n\r\n",
+    };
+    const std::string noise = "\r\n \t:;=0123456789-+HTTP/.\x00\xff";
+    std::mt19937 gen(7230);
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(gen); };
+    for (int i = 0; i < 10000; ++i) {
+        std::string reply = samples[pick(3)];
+        const std::size_t edits = 1 + pick(6);
+        for (std::size_t e = 0; e < edits && !reply.empty(); ++e) {
+            const std::size_t at = pick(reply.size());
+            switch (pick(3)) {
+            case 0:
+                reply[at] = noise[pick(noise.size())];
+                break;
+            case 1:
+                reply.insert(at, 1, noise[pick(noise.size())]);
+                break;
+            default:
+                reply.erase(at, 1 + pick(4));
+            }
+        }
+        SCOPED_TRACE(testsupport::hex(reply));
+        cookiejar_t jar;
+        const response_t r = readResponse(reply, http::get, U("http://h/"), jar, pick(2) == 0);
+        if (r.statuscode() == 0) {
+            EXPECT_FALSE(r.reasonphrase().empty());
+        }
+        r.bodyLines();
+    }
 }
 
 }  // namespace

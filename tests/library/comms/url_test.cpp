@@ -458,4 +458,23 @@ TEST(Url, InternationalHostsAgreeWithPythonIdna) {
     }
 }
 
+// Any text either reads as a URL or fails with the errors the header names.
+TEST(Url, ArbitraryTextsReadOrFailCleanly) {
+    const std::string alphabet = "htps:/@?#&=%+[]:.-_~aZ09 \xc3\xbc\xff";
+    for (int i = 0; i < 10000; ++i) {
+        const std::string text = random_chars(alphabet, 0, 24);
+        SCOPED_TRACE(testsupport::hex(text));
+        try {
+            const url_t u(text, "");
+            EXPECT_FALSE(u.scheme().empty());
+            EXPECT_EQ(u.path().substr(0, 1), "/");
+            u.full(true);
+            u.hostAsIp();
+        } catch (const std::bad_cast&) {
+        } catch (const velmora::unicode::conversion_error&) {
+        }
+    }
+}
+
 }  // namespace
+
