@@ -1,0 +1,152 @@
+// The HTTP/1.0 client's records: velmora::comms::http::request_t, one
+// request (target URL, method, extra header lines, body lines), and
+// response_t, what came back (status code, reason phrase, header lines,
+// body). This header holds their data, the request text and the steps that
+// turn received lines into a response; sending them over a connection is
+// the wire layer's.
+//
+// Replies are read within bounds: at most cMaxHeaderLines header lines of
+// at most cMaxLineLength bytes each; Content-Length must be plain decimal
+// digits, and two that differ are an error; a Transfer-Encoding (chunked)
+// is refused, since the client speaks HTTP/1.0.
+// Thread-safety: no locks; a request, its response and the cookie jar belong
+// to one exchange at a time. bodyLines() fills its cache inside a const call
+// and must not run on two threads at once for one response.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/optional.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "velmora/comms/cookies.h"
+#include "velmora/comms/url.h"
+#include "velmora/u8string.h"
+
+namespace velmora::comms::http {
+
+enum requesttype_t : int { get = 0, post = 1, connect = 2 };
+
+// "GET", "POST", "CONNECT"; "???" for any other value.
+std::string str(requesttype_t method);
+
+// Bounds on a reply's header block.
+inline constexpr std::size_t cMaxHeaderLines = 256;
+inline constexpr std::size_t cMaxLineLength = 16384;
+
+class request_t {
+public:
+    static constexpr unsigned short cSecurePort = 443;
+    static constexpr unsigned short cStandardPort = 80;
+
+    // Scheme "https": secure; "http" or none: plain; any other throws
+    // std::runtime_error "bad scheme for HTTP request: " and the scheme.
+    request_t(const url_t& url, requesttype_t method);
+
+    // Whole lines without line end. The std::string forms take the text as
+    // UTF-8 and throw the conversion error on bytes that are not.
+    void addHeaderLine(const velmora::u8string& line);
+    void addHeaderLine(const std::string& line);
+    void addHeaderLine(const char* line) { addHeaderLine(std::string(line)); }
+    void addBodyLine(const velmora::u8string& line);
+    void addBodyLine(const std::string& line);
+    void addBodyLine(const char* line) { addBodyLine(std::string(line)); }
+    // A query parameter of the request line, written percent-encoded.
+    void addParam(const std::string& name, const std::string& value);
+
+    // The URL's full text without user name and password.
+    std::string url() const;
+    const url_t& target() const { return mUrl; }
+    requesttype_t reqtype() const { return mMethod; }
+    bool secure() const { return mSecure; }
+    const std::vector<std::string>& getHeaderLines() const { return mHeaderLines; }
+    const std::vector<std::string>& getBodyLines() const { return mBodyLines; }
+
+    // Appends the header block, one line each without line end: the request
+    // line, the Host line (bare "Host:" for an IP literal; none for
+    // CONNECT), the Cookie line of the jar's cookies for this URL, the
+    // caller's header lines, Content-Length when there are body lines, and
+    // the empty line.
+    void prepareHeader(std::vector<std::string>& lines, const cookiejar_t& cookies) const;
+    // The exact bytes on the wire: the header block, then the body lines,
+    // each line followed by CR LF.
+    std::string wireText(const cookiejar_t& cookies) const;
+
+    // One received header line: stored in headerLines (a folded line joins
+    // the one before it); Content-Length read into contentLength (-1 while
+    // none was seen); Set-Cookie applied to the jar for `origin`. Throws
+    // std::runtime_error (std::overflow_error for a length beyond int) on a
+    // line beyond the bounds, a bad or conflicting Content-Length, or a
+    // Transfer-Encoding; the offending line is not stored.
+    static void processReceiveHeaderLine(std::vector<std::string>& headerLines, const std::string& line,
+                                         int& contentLength, cookiejar_t& cookies, const url_t& origin);
+    // The text after the colon of a Set-Cookie line, for `origin`.
+    static void updateCookieJar(cookiejar_t& cookies, const url_t& origin, const std::string& cookieText);
+    static void updateCookieJar(const boost::shared_ptr<cookiejar_t>& cookies, const url_t& origin,
+                                const std::string& cookieText);
+
+private:
+    url_t mUrl;
+    requesttype_t mMethod;
+    bool mSecure = false;
+    std::vector<std::string> mHeaderLines;
+    std::vector<std::string> mBodyLines;
+};
+
+class response_t {
+public:
+    using body_t = boost::shared_ptr<std::vector<char>>;
+
+    // Status code 0, empty reason phrase, no lines, no body.
+    response_t() = default;
+
+    // 0 while no status line was read, and after any failure.
+    std::uint64_t statuscode() const { return mStatusCode; }
+    // The status line's text after the code, with the blank before it; after
+    // a failure, the failure's text.
+    const std::string& reasonphrase() const { return mReasonPhrase; }
+    const std::vector<std::string>& headerLines() const { return mHeaderLines; }
+    std::vector<std::string>& headerLines() { return mHeaderLines; }
+    // The body split at LF, every CR dropped; made on first call.
+    const std::vector<std::string>& bodyLines() const;
+    std::size_t bodyLength() const { return mBody ? mBody->size() : 0; }
+    // Null without a body.
+    const char* bodyBytes() const { return mBody && !mBody->empty() ? mBody->data() : nullptr; }
+    const body_t& body() const { return mBody; }
+    void body(const body_t& bytes);
+
+    // The trimmed value of the first header line of that name (ASCII case
+    // ignored); `name` itself is not trimmed.
+    boost::optional<std::string> findHeader(const std::string& name) const;
+
+    // Reads the status line into the status code (0 when unreadable) and the
+    // reason phrase; true when the reply carries no body (1xx, 204, 304, and
+    // 2xx to CONNECT). Never throws.
+    bool _parseFirstHeaderLine(const std::string& line, requesttype_t method);
+    // The body's failure text, none when sound. expectedLength < 0: the body
+    // ran to the end of the stream, which must have ended cleanly.
+    boost::optional<std::string> _checkForBodyErrors(bool cleanEnd, int expectedLength) const;
+    void _parseBodyLines() const;
+    // Marks the exchange failed: status 0, the failure's text as reason.
+    void _fail(const std::string& text);
+
+private:
+    std::uint64_t mStatusCode = 0;
+    std::string mReasonPhrase;
+    std::vector<std::string> mHeaderLines;
+    mutable std::vector<std::string> mBodyLines;
+    body_t mBody;
+};
+
+// Reads a whole received reply as the exchange does: the status line, the
+// header lines up to the empty one, the body by Content-Length or to the
+// end (`cleanEnd`: whether the stream ended cleanly). Lines end at LF and
+// lose every CR. Never throws: a failure gives status code 0 and its text
+// as reason phrase, keeping what was read before it; the jar keeps the
+// cookies applied before it.
+response_t readResponse(const std::string& reply, requesttype_t method, const url_t& origin, cookiejar_t& cookies,
+                        bool cleanEnd = true);
+
+}  // namespace velmora::comms::http
