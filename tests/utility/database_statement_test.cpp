@@ -1,0 +1,3 @@
+#include "utility/database.h"
+
+#include <gtest/gtest.h>
