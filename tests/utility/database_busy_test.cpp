@@ -29,16 +29,21 @@ namespace {
 using database::value_t;
 using dbtest::thrown;
 
-// Takes the write lock, prints "locked", holds it until the stop file appears
-// (or `hold` milliseconds pass, when not 0), then commits. Bounded at 30 s.
+// Takes the write lock (or, with kind "read", a read lock), prints "locked",
+// holds it until the stop file appears (or `hold` milliseconds pass, when not
+// 0), then commits. Bounded at 30 s.
 const char* holderScript = R"py(
 import os, sqlite3, sys, time
-db, mode, stop, hold = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+db, mode, stop, hold, kind = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
 c = sqlite3.connect(db, isolation_level=None, timeout=0)
 c.execute("PRAGMA journal_mode=" + mode)
 c.execute("CREATE TABLE IF NOT EXISTS t (v)")
-c.execute("BEGIN IMMEDIATE")
-c.execute("INSERT INTO t VALUES ('python')")
+if kind == "read":
+    c.execute("BEGIN")
+    c.execute("SELECT count(*) FROM t").fetchone()
+else:
+    c.execute("BEGIN IMMEDIATE")
+    c.execute("INSERT INTO t VALUES ('python')")
 print("locked", flush=True)
 end = time.time() + (hold / 1000.0 if hold else 30)
 while time.time() < end and not os.path.exists(stop):
@@ -49,7 +54,8 @@ c.execute("COMMIT")
 // The python3 child holding the lock.
 class lock_holder_t {
 public:
-    lock_holder_t(const testsupport::temp_dir_t& dir, const std::string& db, const std::string& mode, int hold_ms = 0)
+    lock_holder_t(const testsupport::temp_dir_t& dir, const std::string& db, const std::string& mode, int hold_ms = 0,
+                  const std::string& kind = "write")
         : _stop(dir / "stop")
     {
         testsupport::write_file(dir / "holder.py", holderScript);
@@ -60,7 +66,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         std::vector<std::string> args{"/usr/bin/python3", (dir / "holder.py").string(), db, mode, _stop.string(),
-                                      std::to_string(hold_ms)};
+                                      std::to_string(hold_ms), kind};
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -177,6 +183,31 @@ TEST_P(DatabaseBusy, WaitsWhileTheLockIsReleasedInTime)
     EXPECT_LT(waited, 10.0);
     EXPECT_EQ(holder.finish(), 0);
     EXPECT_EQ(conn->query("SELECT group_concat(v) FROM t")->value(0), velmora::u8string("python,ours"));
+}
+
+TEST_F(DatabaseBusy, CommitRefusedByAReaderLeavesTheTransactionOpen)
+{
+    // Without write-ahead logging a commit must wait for every reader.
+    lock_holder_t holder(dir, file, "delete", 0, "read");
+    auto conn = open(std::chrono::milliseconds(400));
+    {
+        database::transaction_t tx(conn);
+        conn->query("INSERT INTO t VALUES ('kept')");
+        EXPECT_THAT(thrown<database_transaction_error>([&] { tx.commit(); }),
+                    MatchesRegex(std::string(dbtest::transactionPattern) + "5"));
+        EXPECT_TRUE(tx.active());
+        EXPECT_TRUE(conn->in_transaction());
+        EXPECT_EQ(holder.finish(), 0);
+        tx.commit();
+    }
+    {
+        database::transaction_t tx(conn);
+        conn->query("INSERT INTO t VALUES ('rolled back')");
+    }
+    EXPECT_FALSE(conn->in_transaction());
+    EXPECT_EQ(dbtest::python("import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('SELECT group_concat(v) FROM t').fetchone()[0])",
+                             {file}),
+              "kept\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(JournalModes, DatabaseBusy, ::testing::Values("delete", "wal"));
