@@ -191,6 +191,13 @@ TEST_F(DatabaseStatement, ParameterCountsAndMultipleStatements)
     });
     EXPECT_THAT(bind, MatchesRegex(std::string(dbtest::errorPattern) + "error in bind: 25"));
     EXPECT_EQ(conn->query("SELECT count(*) FROM t")->value_as_int(0), 0);
+    // A blob too long for SQLite's int count is refused, not cut short (its bytes are never read).
+    const char one = 'x';
+    std::string big = thrown<database_error>([&] {
+        conn->query("INSERT INTO t (k, v) VALUES (1, ?)",
+                    database::value_t(std::make_pair(static_cast<const void*>(&one), std::size_t(INT_MAX) + 1)));
+    });
+    EXPECT_THAT(big, MatchesRegex(std::string(dbtest::errorPattern) + "error in bind: 18"));
 
     // A missing value leaves its placeholder NULL.
     conn->query("INSERT INTO t (k, v) VALUES (?, ?)", database::value_t(7));
