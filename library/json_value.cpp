@@ -28,25 +28,27 @@ namespace detail {
 bool holds(json_t const& v, json_t const* p) {
     if (!(v.isArray() || v.isObject()) || !v.is_unique()) return false;
     std::less<json_t const*> const before;
-    std::vector<json_t const*> todo(1, &v);
+    // Containers still to search below the one at hand; values holding only
+    // scalars allocate nothing.
+    std::vector<json_t const*> todo;
     auto more = [&todo](json_t const& e) {
         if ((e.isArray() || e.isObject()) && e.is_unique()) todo.push_back(&e);
     };
-    while (!todo.empty()) {
-        json_t const& c = *todo.back();
-        todo.pop_back();
-        if (c.isArray()) {
-            json_t::array_t const& a = c._elements();
+    for (json_t const* c = &v;;) {
+        if (c->isArray()) {
+            json_t::array_t const& a = c->_elements();
             if (!a.empty() && !before(p, a.data()) && before(p, a.data() + a.size())) return true;
             for (json_t const& e : a) more(e);
         } else {
-            for (auto const& m : c._members()) {
+            for (auto const& m : c->_members()) {
                 if (&m.second == p) return true;
                 more(m.second);
             }
         }
+        if (todo.empty()) return false;
+        c = todo.back();
+        todo.pop_back();
     }
-    return false;
 }
 
 namespace {
