@@ -126,9 +126,11 @@ json_t& json_t::operator[](anystring_t const& key) {
     } else {
         std::int64_t const pos = _key(k);
         if (pos >= 0) return (*this)[size_type(pos)];
-        _toObject();
     }
-    make_unique(true);
+    // A converted value's body is new and unique; unsharing it would drop
+    // the array it was made from too early (see ObjectWithCount::mFormer).
+    if (mType == kind::object) make_unique(true);
+    else _toObject();
     object_map_t& m = _obj();
     auto it = m.find(k);
     if (it != m.end()) return it->second;
@@ -233,8 +235,13 @@ json_t const& json_t::get(size_type n, json_t const& fallback) const {
 // --- adding and erasing ---
 
 void json_t::push_back(json_t const& v) {
+    // Asked before copying, while the bodies on the way down are unique.
+    bool const inside = json::detail::holds(v, this);
     // Copy first: `v` may live inside this value's body.
     json_t item(v);
+    // This value inside `v` (a[0].push_back(a)): sharing v's body would make
+    // it contain itself.
+    if (inside) item.make_unique(false);
     switch (mType) {
     case kind::array:
         break;
@@ -356,6 +363,13 @@ void json_t::_toObject() {
     if (mType == kind::object) return;
     object_map_t m = asObjectCopy();
     json_t t(json::EmptyObject, m);
+    if (mType == kind::array && mData.a->is_unique()) {
+        // The old elements outlive the conversion for a moment: the caller
+        // may hold a reference to one of them as the value to assign.
+        t.mData.o->mFormer.reset(mData.a);
+        mType = kind::null;
+        mData.i = 0;
+    }
     swap(t);
 }
 

@@ -295,6 +295,12 @@ public:
                 std::uint64_t const n = c == marker::huge ? readShortSize() : readSize();
                 u8string digits;
                 if (!readBinaryString(n, digits)) break;
+                // Only a sign and digits are a huge integer: anything else is a
+                // damaged blob, whose text form would not even be JSON.
+                if (!_hugeText(digits.native())) {
+                    mState |= std::ios_base::failbit;
+                    break;
+                }
                 target._setHuge(digits);
                 break;
             }
@@ -412,6 +418,13 @@ private:
 
     void _ended() noexcept { mState |= std::ios_base::eofbit | std::ios_base::failbit; }
 
+    // An optional "-" and one or more decimal digits.
+    static bool _hugeText(std::string const& t) noexcept {
+        std::size_t const from = !t.empty() && t[0] == '-';
+        if (t.size() == from) return false;
+        return std::all_of(t.begin() + std::ptrdiff_t(from), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+
     static void _set(json_t& target, json_t&& v) noexcept { target.swap(v); }
 
     bool _enter() {
@@ -505,10 +518,13 @@ std::ostream& operator<<(std::ostream& os, binaryreadwritehelper_t const& w) {
 }
 
 std::istream& operator>>(std::istream& is, binaryreadwritehelper_t r) {
-    if (!is.good() || !is.rdbuf() || !r.mValue) {
+    if (!is.rdbuf() || !r.mValue) {
         is.setstate(std::ios_base::failbit);
         return is;
     }
+    // A stream that is not good (already at its end, say) is not read and
+    // keeps its state as it is; the target keeps its value.
+    if (!is.good()) return is;
     reader_t rd(is.rdbuf());
     try {
         rd.value(*r.mValue);

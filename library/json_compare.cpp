@@ -117,14 +117,46 @@ double scalar_real(json_t const& v) {
     }
 }
 
+// Object members that are NoValue take no part in a comparison: the object
+// is what its writers put out, and they leave those members out.
+using member_it = json_t::object_map_t::const_iterator;
+
+member_it next_member(member_it i, member_it end) {
+    while (i != end && i->second.isNoValue()) ++i;
+    return i;
+}
+
+// A container's entries as a comparison sees them: the first one (null when
+// there is none) and whether there is more than one.
+struct entries_t {
+    json_t const* first = nullptr;
+    bool more = false;
+};
+
+entries_t entries(json_t const& c) {
+    entries_t r;
+    if (c.isArray()) {
+        json_t::array_t const& a = c._elements();
+        if (!a.empty()) r.first = &a.front();
+        r.more = a.size() > 1;
+        return r;
+    }
+    json_t::object_map_t const& m = c._members();
+    member_it i = next_member(m.begin(), m.end());
+    if (i == m.end()) return r;
+    r.first = &i->second;
+    r.more = next_member(++i, m.end()) != m.end();
+    return r;
+}
+
 // A non-empty container against a scalar: its first entry decides, and a
 // tie goes to the container when it has more entries.
 int container_vs_scalar(json_t const& c, json_t const& s) {
-    if (s.type() == kind::null) return c.size() == 0 ? 0 : 1;
-    if (c.size() == 0) return -1;
-    json_t const& first = c.isArray() ? c._elements().front() : c._members().begin()->second;
-    if (int r = first.compare(s)) return r;
-    return c.size() > 1 ? 1 : 0;
+    entries_t const e = entries(c);
+    if (s.type() == kind::null) return e.first ? 1 : 0;
+    if (!e.first) return -1;
+    if (int r = e.first->compare(s)) return r;
+    return e.more ? 1 : 0;
 }
 
 }  // namespace
@@ -197,23 +229,25 @@ int json_t::_compare_array(json::detail::ArrayWithCount const* body) const {
 int json_t::_compare_object(json::detail::ArrayWithCount const* body) const {
     object_map_t const& x = mData.o->mValue;
     array_t const& y = body->mValue;
-    auto it = x.begin();
-    for (std::size_t i = 0; i < y.size() && it != x.end(); ++i, ++it)
+    member_it it = next_member(x.begin(), x.end());
+    std::size_t i = 0;
+    for (; i < y.size() && it != x.end(); ++i, it = next_member(++it, x.end()))
         if (int r = it->second.compare(y[i])) return r;
-    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+    bool const xmore = it != x.end(), ymore = i < y.size();
+    return xmore ? 1 : ymore ? -1 : 0;
 }
 
 int json_t::_compare_object(json::detail::ObjectWithCount const* body) const {
     if (body == mData.o) return 0;
     object_map_t const& x = mData.o->mValue;
     object_map_t const& y = body->mValue;
-    auto i = x.begin();
-    auto j = y.begin();
-    for (; i != x.end() && j != y.end(); ++i, ++j) {
+    member_it i = next_member(x.begin(), x.end());
+    member_it j = next_member(y.begin(), y.end());
+    for (; i != x.end() && j != y.end(); i = next_member(++i, x.end()), j = next_member(++j, y.end())) {
         if (int r = json::detail::key_compare(i->first, j->first)) return sign(r);
         if (int r = i->second.compare(j->second)) return r;
     }
-    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+    return i != x.end() ? 1 : j != y.end() ? -1 : 0;
 }
 
 }  // namespace velmora

@@ -335,8 +335,8 @@ inline std::uint64_t _has_byte(std::uint64_t w, unsigned char b) {
 struct stop_table_t {
     bool t[256];
     constexpr stop_table_t() : t() {
-        t['"'] = true;
-        t['\\'] = true;
+        t[static_cast<unsigned char>('"')] = true;
+        t[static_cast<unsigned char>('\\')] = true;
     }
 };
 constexpr stop_table_t cStops;

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <ios>
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <velmora/toss.h>
 
@@ -22,6 +24,32 @@ char const* const Bool::cTrueStr = "true";
 char const* const Bool::cFalseStr = "false";
 
 namespace detail {
+
+bool holds(json_t const& v, json_t const* p) {
+    if (!(v.isArray() || v.isObject()) || !v.is_unique()) return false;
+    std::less<json_t const*> const before;
+    // Containers still to search below the one at hand; values holding only
+    // scalars allocate nothing.
+    std::vector<json_t const*> todo;
+    auto more = [&todo](json_t const& e) {
+        if ((e.isArray() || e.isObject()) && e.is_unique()) todo.push_back(&e);
+    };
+    for (json_t const* c = &v;;) {
+        if (c->isArray()) {
+            json_t::array_t const& a = c->_elements();
+            if (!a.empty() && !before(p, a.data()) && before(p, a.data() + a.size())) return true;
+            for (json_t const& e : a) more(e);
+        } else {
+            for (auto const& m : c->_members()) {
+                if (&m.second == p) return true;
+                more(m.second);
+            }
+        }
+        if (todo.empty()) return false;
+        c = todo.back();
+        todo.pop_back();
+    }
+}
 
 namespace {
 
@@ -197,8 +225,12 @@ json_t::json_t(json_t const& o) : mType(o.mType), mData(o.mData) {
 }
 
 json_t& json_t::operator=(json_t const& o) {
+    // Asked before copying, while the bodies on the way down are unique.
+    bool const inside = json::detail::holds(o, this);
     // Copy first: `o` may live inside the body released below.
     json_t t(o);
+    // Sharing o's body would make it contain itself: take a copy of its own.
+    if (inside) t.make_unique(false);
     swap(t);
     return *this;
 }
@@ -291,6 +323,7 @@ bool json_t::is_unique() const noexcept {
 
 bool json_t::make_unique(bool shallow) {
     bool copied = false;
+    if (mType == kind::object) mData.o->mFormer.reset();
     switch (mType) {
     case kind::array:
         if (!mData.a->is_unique()) {

@@ -47,8 +47,8 @@ struct escape_table_t {
         t[0x0A] = 'n';
         t[0x0C] = 'f';
         t[0x0D] = 'r';
-        t['"'] = '"';
-        t['\\'] = '\\';
+        t[static_cast<unsigned char>('"')] = '"';
+        t[static_cast<unsigned char>('\\')] = '\\';
     }
 };
 constexpr escape_table_t cEscapes;
@@ -56,7 +56,9 @@ constexpr escape_table_t cEscapes;
 constexpr char cHex[] = "0123456789abcdef";
 
 // Collects output and hands it to the stream buffer in blocks. Writes
-// nothing once the stream has gone bad.
+// nothing once the stream has gone bad. What is still collected goes out
+// only through flush(): a destructor must not meet a stream buffer that
+// throws.
 class sink_t {
 public:
     explicit sink_t(std::ostream& os) : _os(os), _sb(os.rdbuf()) {
@@ -72,7 +74,6 @@ public:
                       !(f & std::ios_base::showpos) &&
                       std::use_facet<std::numpunct<char>>(_os.getloc()).grouping().empty();
     }
-    ~sink_t() { flush(); }
     sink_t(sink_t const&) = delete;
     sink_t& operator=(sink_t const&) = delete;
 
@@ -317,14 +318,32 @@ private:
     bool _readable;
 };
 
+// Runs one write on a stream that passed its sentry. An exception on the
+// way (a stream buffer that throws, exhausted memory) marks the stream bad
+// and goes on to the caller only when the stream asks for exceptions on
+// badbit, as the standard inserters do.
+template <class Write>
+void guarded(std::ostream& os, Write write) {
+    try {
+        sink_t out(os);
+        write(out);
+        out.flush();
+    } catch (...) {
+        bool const rethrow = (os.exceptions() & std::ios_base::badbit) != 0;
+        try {
+            os.setstate(std::ios_base::badbit);
+        } catch (std::ios_base::failure const&) {
+            // The caller gets the exception that made the stream bad.
+        }
+        if (rethrow) throw;
+    }
+}
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& os, escapedString const& s) {
     std::ostream::sentry guard(os);
-    if (guard) {
-        sink_t out(os);
-        out.escaped(s.native());
-    }
+    if (guard) guarded(os, [&](sink_t& out) { out.escaped(s.native()); });
     return os;
 }
 
@@ -340,18 +359,20 @@ void writehelper_t::indent(std::ostream& os) const {
     if (!mReadable || mLevel == 0) return;
     std::ostream::sentry guard(os);
     if (!guard) return;
-    sink_t out(os);
-    for (std::uint32_t i = 0; i < mLevel; ++i) out.put("  ", 2);
+    guarded(os, [&](sink_t& out) {
+        for (std::uint32_t i = 0; i < mLevel; ++i) out.put("  ", 2);
+    });
 }
 
 std::ostream& operator<<(std::ostream& os, writehelper_t const& w) {
     std::ostream::sentry guard(os);
     if (!guard) return os;
-    sink_t out(os);
-    writer_t writer(out, w.mReadable);
-    if (w.mReadable) writer.indent(w.mLevel);
-    if (!w.mKey.empty()) writer.key(w.mKey);
-    writer.value(w.mValue, w.mLevel);
+    guarded(os, [&](sink_t& out) {
+        writer_t writer(out, w.mReadable);
+        if (w.mReadable) writer.indent(w.mLevel);
+        if (!w.mKey.empty()) writer.key(w.mKey);
+        writer.value(w.mValue, w.mLevel);
+    });
     return os;
 }
 

@@ -109,7 +109,8 @@ u8string u8string::substr(std::size_t pos, std::size_t n) const
     const const_iterator last = _nearest(e, first);
     const auto* b = reinterpret_cast<const char*>(first._ptr());
     const auto* f = reinterpret_cast<const char*>(last._ptr());
-    // Walks over bytes kept ill-formed need not agree; never cut backwards.
+    // Both ends lie on code points of one walk; a count given unchecked by a
+    // caller may still disagree with the bytes: never cut backwards.
     if (f < b)
         f = b;
     return u8string(e - pos, std::string(b, f));
@@ -150,18 +151,32 @@ void u8string::push_back(wchar_t c)
     _incLength();
 }
 
+const unsigned char* u8string::_first_start() const
+{
+    const unsigned char* p = _bytes(_native);
+    const unsigned char* const e = p + _native.size();
+    while (p < e && !utf8::detail::codec_t::_length(p, e))
+        ++p;
+    return p;
+}
+
 u8string::const_iterator u8string::begin() const
 {
     const std::size_t len = length();
-    const unsigned char* b = _bytes(_native);
-    return const_iterator(b, 0, len, _specialCase(), b, b + _native.size());
+    if (_specialCase()) {
+        const unsigned char* b = _bytes(_native);
+        return const_iterator(b, 0, len, true, b, b + _native.size());
+    }
+    const unsigned char* b = _first_start();
+    return const_iterator(b, 0, len, false, b, _bytes(_native) + _native.size());
 }
 
 u8string::const_iterator u8string::end() const
 {
     const std::size_t len = length();
-    const unsigned char* b = _bytes(_native);
-    return const_iterator(b + _native.size(), len, len, _specialCase(), b, b + _native.size());
+    const unsigned char* e = _bytes(_native) + _native.size();
+    const unsigned char* b = _specialCase() ? _bytes(_native) : _first_start();
+    return const_iterator(e, len, len, _specialCase(), b, e);
 }
 
 std::wstring u8string::wstring() const

@@ -186,6 +186,11 @@ boost::optional<T> string_to_int(It first, It last, bool negative) {
 // Signed scan of a whole text; one leading "-" sets `negative`.
 boost::optional<long long> string_to_int(u8string const& s, bool negative = false);
 
+// Whether `p` is an element or member somewhere inside v's bodies. Only
+// bodies that are not shared are searched: writable references are handed
+// out only after the bodies above them were made unique.
+bool holds(json_t const& v, json_t const* p);
+
 // The per-stream JSON debug word: text reads report their errors on the
 // standard error stream only on streams where it is set.
 int debugjson_index();
@@ -305,7 +310,9 @@ public:
     json_t(json_t&& o) noexcept : mType(o.mType), mData(o.mData) { o.mType = json::detail::type::null; }
     ~json_t() { _release(); }
 
-    // Safe when `o` lives inside this value's own body.
+    // Safe when `o` lives inside this value's own body, and when this value
+    // lives inside `o` (o["self"] = o): it then holds a copy of what `o`
+    // held before, as push_back does.
     json_t& operator=(json_t const& o);
     // Exchanges the two values. Moving from inside the value's own body
     // (v = std::move(v["k"])) would leave the old body holding itself: copy
@@ -469,6 +476,10 @@ struct ObjectWithCount : WithCount {
     ObjectWithCount() = default;
     explicit ObjectWithCount(object_map_t const& m) : mValue(m) {}
     object_map_t mValue;
+    // The array body this object was made from, kept until the object is
+    // next looked into: a reference taken into the array just before the
+    // lookup that converted it (a["x"] = a[0]) still reads the old element.
+    std::unique_ptr<ArrayWithCount> mFormer;
 };
 
 }  // namespace json::detail
@@ -754,7 +765,9 @@ public:
         return *this;
     }
     fill& operator()(anystring_t const& key, json_t const& v) {
-        (*mTarget)[key] = v;
+        // Copied first: the lookup may replace the body `v` lives in.
+        json_t copy(v);
+        (*mTarget)[key] = copy;
         return *this;
     }
     operator json_t const&() const noexcept { return *mTarget; }

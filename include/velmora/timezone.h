@@ -13,14 +13,11 @@
 #include <optional>
 #include <string>
 
+// The zone base's own typedefs come from its time type, so ptime must be
+// complete wherever a zone is used through timezone_ptr.
+#include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/date_time/time_zone_base.hpp>
 #include <boost/shared_ptr.hpp>
-
-namespace boost {
-namespace posix_time {
-class ptime;
-}  // namespace posix_time
-}  // namespace boost
 
 namespace velmora {
 namespace datetime {

@@ -99,7 +99,10 @@ protected:
 // Position, index and buffer bounds of a code-point iterator over units of
 // one encoding, with the moves both string iterators share. Moves clamp at
 // both ends of the text and never leave the buffer. `Codec::_first(unit)`
-// tells whether a unit begins a code point.
+// tells whether a unit begins a code point; a codec that also has
+// `Codec::_length(p, end)` (the units of a whole code point at p, 0 when none
+// begins there) steps over units that begin none, so that walks from either
+// end of units kept ill-formed meet the same code points.
 template <class Unit, class Codec>
 class bounded_units_iterator_t : public specialized_string_iterator_t<Unit> {
 public:
@@ -124,9 +127,11 @@ public:
             return;
         }
         while (n > 0 && _index_ != _count) {
-            if (this->_pos < _end)
-                ++this->_pos;
-            while (this->_pos < _end && !Codec::_first(*this->_pos))
+            if (this->_pos < _end) {
+                const std::size_t k = _units_at(this->_pos, _end);
+                this->_pos += k ? k : 1;
+            }
+            while (this->_pos < _end && !_units_at(this->_pos, _end))
                 ++this->_pos;
             ++_index_;
             --n;
@@ -151,13 +156,21 @@ public:
         while (n > 0 && _index_ != 0) {
             if (this->_pos > _begin)
                 --this->_pos;
-            while (this->_pos > _begin && !Codec::_first(*this->_pos))
+            while (this->_pos > _begin && !_units_at(this->_pos, _end))
                 --this->_pos;
             --_index_;
             --n;
         }
         if (_index_ == 0)
             this->_pos = _begin;
+    }
+
+    static std::size_t _units_at(const Unit* p, const Unit* end)
+    {
+        if constexpr (requires { Codec::_length(p, end); })
+            return Codec::_length(p, end);
+        else
+            return Codec::_first(*p) ? 1 : 0;
     }
 
 protected:
@@ -274,9 +287,42 @@ namespace detail {
 
 // Steps of the u8string iterator. Moves clamp at both ends of the text; the
 // buffer bounds keep every step and decode inside the bytes, also for bytes
-// kept ill-formed under a replacing policy.
+// kept ill-formed under a replacing policy. Such bytes are stepped over:
+// the code points are the well-formed sequences, the same ones the decoder
+// counts for the length, so the iterator, operator[] and substr agree.
 struct codec_t {
     static bool _first(unsigned char b) { return (b & 0xC0) != 0x80; }
+    // The bytes of a well-formed sequence at p, 0 when none begins there.
+    static std::size_t _length(const unsigned char* p, const unsigned char* end)
+    {
+        const unsigned b0 = *p;
+        if (b0 < 0x80)
+            return 1;
+        std::size_t len;
+        unsigned v;
+        if (b0 < 0xC2)  // a continuation byte, or an overlong two-byte lead
+            return 0;
+        if (b0 < 0xE0)
+            len = 2, v = b0 & 0x1Fu;
+        else if (b0 < 0xF0)
+            len = 3, v = b0 & 0x0Fu;
+        else if (b0 < 0xF5)
+            len = 4, v = b0 & 0x07u;
+        else
+            return 0;
+        if (static_cast<std::size_t>(end - p) < len)
+            return 0;
+        for (std::size_t k = 1; k < len; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return 0;
+            v = (v << 6) | (p[k] & 0x3Fu);
+        }
+        if (len == 3 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF)))
+            return 0;
+        if (len == 4 && (v < 0x10000 || v > 0x10FFFF))
+            return 0;
+        return len;
+    }
 };
 
 class base_iterator_t : public bounded_units_iterator_t<unsigned char, codec_t> {
@@ -448,6 +494,9 @@ public:
 
     const_iterator begin() const;
     const_iterator end() const;
+    // Where the first code point begins: the first byte, unless bytes kept
+    // ill-formed stand before it.
+    const unsigned char* _first_start() const;
 
     const std::string& string() const { return native(); }
     std::wstring wstring() const;

@@ -622,33 +622,15 @@ TEST(CodepageTablesGenerator, CommittedTablesAreCurrent)
 
 // ---------------------------------------------------------------------------
 // Cases that need a process in which no table is built yet: the parent test
-// runs this executable again with one child test selected, and the child runs
-// only when the parent asks for it.
-
-const char* const cChildVariable = "VELMORA_CODEPAGE_FRESH_CHILD";
-
-void run_child(const std::string& filter)
-{
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    ::setenv(cChildVariable, "1", 1);
-    const testsupport::process_result_t r =
-        testsupport::run_process({self, "--gtest_filter=" + filter, "--gtest_brief=0"});
-    ::unsetenv(cChildVariable);
-    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out << r.err;
-}
-
-bool in_child() { return std::getenv(cChildVariable) != nullptr; }
+// runs this executable again with the child entry point selected.
 
 TEST(CodepageTablesFreshProcess, CheckpointFailureThroughTheStreamSeam)
 {
-    run_child("CodepageTablesChild.CheckpointFailure");
+    testsupport::run_child_test("CodepageTablesChild.CheckpointFailure");
 }
 
-TEST(CodepageTablesChild, CheckpointFailure)
+TESTSUPPORT_CHILD_TEST(CodepageTablesChild, CheckpointFailure)
 {
-    if (!in_child())
-        GTEST_SKIP() << "runs as the child of CodepageTablesFreshProcess";
     std::vector<std::uint16_t> broken(std::begin(cp::detail::windows31j_data), std::end(cp::detail::windows31j_data));
     ASSERT_EQ(broken[257], 0xFFFE);
     ASSERT_EQ(broken[258], 34624);
@@ -687,13 +669,11 @@ struct built_t : cp::_lcodepage_t<T, Base> {
 
 TEST(CodepageTablesFreshProcess, DirectRangesBuildNoTable)
 {
-    run_child("CodepageTablesChild.DirectRangesBuildNoTable");
+    testsupport::run_child_test("CodepageTablesChild.DirectRangesBuildNoTable");
 }
 
-TEST(CodepageTablesChild, DirectRangesBuildNoTable)
+TESTSUPPORT_CHILD_TEST(CodepageTablesChild, DirectRangesBuildNoTable)
 {
-    if (!in_child())
-        GTEST_SKIP() << "runs as the child of CodepageTablesFreshProcess";
     using latin2 = built_t<cp::iso8859_2>;
     using latin5 = built_t<cp::iso8859_5>;
     using western = built_t<cp::windows1252>;
@@ -723,13 +703,11 @@ TEST(CodepageTablesChild, DirectRangesBuildNoTable)
 
 TEST(ThreadsCodepageTablesFreshProcess, ConcurrentFirstBuild)
 {
-    run_child("ThreadsCodepageTablesChild.ConcurrentFirstBuild");
+    testsupport::run_child_test("ThreadsCodepageTablesChild.ConcurrentFirstBuild");
 }
 
-TEST(ThreadsCodepageTablesChild, ConcurrentFirstBuild)
+TESTSUPPORT_CHILD_TEST(ThreadsCodepageTablesChild, ConcurrentFirstBuild)
 {
-    if (!in_child())
-        GTEST_SKIP() << "runs as the child of ThreadsCodepageTablesFreshProcess";
     constexpr int cThreads = 8;
     std::barrier start(cThreads);
     std::vector<std::string> results(cThreads);

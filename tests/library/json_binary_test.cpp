@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -306,12 +307,26 @@ TEST(JsonBinary, ReadLeavesFollowingBytesAndNoValueKeepsTarget) {
     EXPECT_TRUE(nv.fail());
     EXPECT_TRUE(same(keep, json_t(7)));
 
-    // A stream that is not good is not read.
+    // A stream that is not good is not read, and its state is left as it is:
+    // one at its end stays at its end without failing.
     std::istringstream bad("B\x05");
-    bad.setstate(std::ios_base::failbit);
     bad.clear(std::ios_base::eofbit);
     bad >> keep.binary();
-    EXPECT_TRUE(bad.fail());
+    EXPECT_TRUE(bad.eof());
+    EXPECT_FALSE(bad.fail());
+    EXPECT_TRUE(same(keep, json_t(7)));
+    std::istringstream read_out("B\x05");
+    json_t five(json::Null);
+    read_out >> five.binary();
+    EXPECT_EQ(read_out.peek(), EOF);  // sets eofbit alone
+    ASSERT_TRUE(read_out.eof() && !read_out.fail());
+    read_out >> five.binary();
+    EXPECT_TRUE(read_out.eof());
+    EXPECT_FALSE(read_out.fail());
+    EXPECT_TRUE(same(five, json_t(5)));
+    bad.clear(std::ios_base::failbit);
+    bad >> keep.binary();
+    EXPECT_EQ(bad.rdstate(), std::ios_base::failbit);
     EXPECT_TRUE(same(keep, json_t(7)));
 
     // The read-write helper writes as the const form does.
@@ -350,6 +365,13 @@ TEST(JsonBinary, MalformedAndCutInputFailsTheStream) {
         {"long string beyond input", lit("S\xff\xff\xff\xf0" "abc"), untouched, true},
         {"raw beyond input", lit("R\xff\xff\xff\xf0" "abc"), untouched, true},
         {"huge cut", lit("h\x03" "12"), untouched, true},
+        // A huge integer is an optional "-" and digits; other text is damage.
+        {"huge not digits", lit("h\x07" "[1],,5]"), untouched, false},
+        {"huge empty", lit("h\x00"), untouched, false},
+        {"huge lone sign", lit("h\x01" "-"), untouched, false},
+        {"huge plus sign", lit("h\x15" "+10000000000000000000"), untouched, false},
+        {"huge digits then space", lit("h\x15" "10000000000000000000 "), untouched, false},
+        {"huge in array", lit("a\x02" "B\x01" "h\x02" "1e"), arr({json_t(1), json_t(json::Null)}), false},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);

@@ -64,6 +64,14 @@ TEST(JsonCompare, EqualAcrossKinds) {
         {"huge 10^19, 1e19", huge("10000000000000000000"), json_t(1e19), 0},
         {"huge, same huge", huge("-10000000000000000000"), huge("-10000000000000000000"), 0},
         {"0.5, \"0.5\"", json_t(0.5), json_t("0.5"), 0},
+        // NoValue members are not written, and take no part.
+        {"{a:novalue}, {}", json::initObject("a", json::NoValue), json_t(json::EmptyObject), 0},
+        {"{a:novalue,b:1}, {b:1}", json::initObject("a", json::NoValue)("b", 1), json::initObject("b", 1), 0},
+        {"{a:1,b:novalue}, {a:1,c:novalue}", json::initObject("a", 1)("b", json::NoValue),
+         json::initObject("a", 1)("c", json::NoValue), 0},
+        {"{a:novalue}, Null", json::initObject("a", json::NoValue), null, 0},
+        {"{a:novalue,b:5}, 5", json::initObject("a", json::NoValue)("b", 5), json_t(5), 0},
+        {"{a:novalue,b:1,c:2}, [1,2]", json::initObject("a", json::NoValue)("b", 1)("c", 2), arr({1, 2}), 0},
     });
 }
 

@@ -137,6 +137,87 @@ TEST(JsonValue, AssignmentFromItselfOrFromInsideItsBody) {
     EXPECT_EQ(o["inner"].asInteger(), 7);
 }
 
+// A value assigned or pushed into itself, at any depth, holds a copy of what
+// it was before (with the member the lookup added still NoValue); and a
+// lookup that turns an array into an object keeps the element being
+// assigned alive until it is copied. Under ASan a body that contains itself
+// shows as a leak and a freed element as a use after free.
+TEST(JsonValue, AssignmentIntoItselfOrFromAReplacedArray) {
+    auto text = [](json_t const& v) {
+        std::ostringstream os;
+        os << v;
+        return os.str();
+    };
+    struct case_t {
+        char const* name;
+        std::string (*run)(std::string (*)(json_t const&));
+        char const* want;
+    };
+    using show_t = std::string (*)(json_t const&);
+    case_t const cases[] = {
+        {"o[self] = o", [](show_t show) {
+             json_t o = json::initObject("a", 1);
+             o["self"] = o;
+             return show(o);
+         }, R"({"a":1,"self":{"a":1}})"},
+        {"a[0] = a", [](show_t show) {
+             json_t a = arr({1, 2});
+             a[0] = a;
+             return show(a);
+         }, "[[1,2],2]"},
+        {"o[a][c] = o", [](show_t show) {
+             json_t o = json::initObject("a", json::initObject("b", 1));
+             o["a"]["c"] = o;
+             return show(o);
+         }, R"({"a":{"b":1,"c":{"a":{"b":1}}}})"},
+        {"*begin = o", [](show_t show) {
+             json_t o = json::initObject("a", 1);
+             *o.begin() = o;
+             return show(o);
+         }, R"({"a":{"a":1}})"},
+        {"a[0].push_back(a)", [](show_t show) {
+             json_t a = arr({1});
+             a[0].push_back(a);
+             return show(a);
+         }, "[[1,[1]]]"},
+        {"fill(o)(self, o)", [](show_t show) {
+             json_t o = json::initObject("a", 1);
+             json::fill into(o);
+             into("self", o);
+             return show(o);
+         }, R"({"a":1,"self":{"a":1}})"},
+        {"a[x] = a[1]", [](show_t show) {
+             json_t a = arr({1, json_t("two"), arr({3})});
+             a["x"] = a[1];
+             return show(a);
+         }, R"({"#0#":1,"#1#":"two","#2#":[3],"x":"two"})"},
+        {"fill(a)(x, a[2])", [](show_t show) {
+             json_t a = arr({1, json_t("two"), arr({3})});
+             json::fill into(a);
+             into("x", a[2])("y", a[0]);
+             return show(a);
+         }, R"({"#0#":1,"#1#":"two","#2#":[3],"x":[3],"y":1})"},
+        {"a[x] = a", [](show_t show) {
+             json_t a = arr({1});
+             a["x"] = a;
+             return show(a);
+         }, R"({"#0#":1,"x":{"#0#":1}})"},
+        {"o[new] = o[old]", [](show_t show) {
+             json_t o = json::initObject("old", arr({1}));
+             o["new"] = o["old"];
+             return show(o);
+         }, R"({"new":[1],"old":[1]})"},
+    };
+    for (auto const& c : cases) EXPECT_EQ(c.run(text), c.want) << c.name;
+
+    // A copy taken before is left as it was.
+    json_t o = json::initObject("a", 1);
+    json_t before = o;
+    o["self"] = o;
+    EXPECT_EQ(text(before), R"({"a":1})");
+    EXPECT_EQ(text(o["self"]["self"]), "novalue");
+}
+
 TEST(JsonValue, MovesAndSwap) {
     json_t a("a"), b = arr({1});
     json_t c(std::move(a));

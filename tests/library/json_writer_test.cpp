@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <streambuf>
 #include <random>
 #include <sstream>
 #include <string>
@@ -215,6 +217,75 @@ TEST(JsonWriter, FailedStreamSwallowsOutput) {
     os.setstate(std::ios_base::failbit);
     os << json_t("text") << json_t(json::EmptyArray).readable();
     EXPECT_EQ(os.str(), "");
+}
+
+namespace {
+
+// A stream buffer that runs out of memory once it holds `room` bytes, as a
+// growing string stream does when the heap is exhausted.
+class exhaustedbuf_t : public std::streambuf {
+public:
+    explicit exhaustedbuf_t(std::size_t room) : mRoom(room) {}
+    std::string mGot;
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        char const ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(char const* s, std::streamsize n) override {
+        if (mGot.size() + std::size_t(n) > mRoom) throw std::bad_alloc();
+        mGot.append(s, std::size_t(n));
+        return n;
+    }
+
+private:
+    std::size_t mRoom;
+};
+
+}  // namespace
+
+// The writer's own buffer meets the throwing stream buffer in the middle of a
+// large value and at the end of a small one (once from a destructor): the
+// stream goes bad, and the exception reaches the caller only when the stream
+// asks for it.
+TEST(JsonWriter, ThrowingStreamBufferMakesTheStreamBad) {
+    json_t big(json::EmptyArray);
+    for (int i = 0; i < 5000; ++i) big.push_back(std::string(20, 'x'));
+    json_t const small = json::initObject("a", 1)("b", json_t("text"));
+    struct case_t {
+        char const* name;
+        json_t const* value;
+        bool readable;
+    };
+    case_t const cases[] = {
+        {"large compact", &big, false},
+        {"large readable", &big, true},
+        {"small compact", &small, false},
+        {"small readable", &small, true},
+    };
+    for (auto const& c : cases) {
+        for (bool wants_exceptions : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (wants_exceptions ? ", exceptions on badbit" : ""));
+            exhaustedbuf_t buf(4);
+            std::ostream os(&buf);
+            if (wants_exceptions) os.exceptions(std::ios_base::badbit);
+            auto write = [&] {
+                if (c.readable) os << c.value->readable();
+                else os << *c.value;
+            };
+            if (wants_exceptions) EXPECT_THROW(write(), std::bad_alloc);
+            else EXPECT_NO_THROW(write());
+            EXPECT_TRUE(os.bad());
+            EXPECT_LE(buf.mGot.size(), 4u);
+        }
+    }
+    // The other inserters of the writer take the same road.
+    exhaustedbuf_t buf(0);
+    std::ostream os(&buf);
+    EXPECT_NO_THROW(os << json::escapedString(velmora::u8string("quote\"")));
+    EXPECT_TRUE(os.bad());
 }
 
 TEST(JsonWriter, LargeOutputCrossesBufferBlocks) {

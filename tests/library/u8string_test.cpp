@@ -2,6 +2,8 @@
 // substrings, appending, comparison, conversions and code-page output.
 #include "velmora/u8string.h"
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -346,10 +348,57 @@ TEST(U8String, StreamOutputThroughTheCurrentCodePage)
     EXPECT_EQ(ascii_out.str(), "a\xEF\xBF\xBD");
 }
 
+// The well-formed code points of bytes, by the decoder with a dropping policy.
+std::wstring well_formed(const std::string& bytes)
+{
+    std::wstring out;
+    utf8::decode<wchar_t>(bytes.begin(), bytes.end(), std::back_inserter(out), unicode::policy_replace(0x110000));
+    return out;
+}
+
+std::wstring code_points(const u8string& s)
+{
+    std::wstring out;
+    for (auto it = s.begin(); it != s.end(); ++it)
+        out.push_back(*it);
+    return out;
+}
+
+TEST(U8String, KeptIllFormedBytesReadOneWay)
+{
+    // Bytes kept under a replacing policy read as their well-formed
+    // sequences, the ones the length counts, whichever way they are reached.
+    const struct {
+        const char* bytes;
+        const wchar_t* want;
+    } cases[] = {
+        {"\xC3\x28", L"("},
+        {"\x80" "ab", L"ab"},
+        {"a\xE2\x82" "b\xC3\xA9", L"ab\x00E9"},
+        {"\xF0\x9F\x98" "\xC3\xA9\xFF" "c", L"\x00E9" L"c"},
+        {"\xED\xA0\x80" "x\xC0\xAFy", L"xy"},
+        {"\xF4\x90\x80\x80\xE2\x82\xAC", L"\x20AC"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\x80\x80\xC3\xA9\xC3\xA9", L"\x00E9\x00E9\x00E9\x00E9\x00E9"},
+    };
+    for (const auto& c : cases) {
+        const u8string s(std::string(c.bytes), unicode::policy_replace(0xFFFD));
+        const std::wstring want(c.want);
+        SCOPED_TRACE(c.bytes);
+        ASSERT_EQ(s.length(), want.size());
+        EXPECT_EQ(code_points(s), want);
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(s[i], want[i]) << i;
+            EXPECT_EQ(code_points(s.substr(i, 2)), want.substr(i, 2)) << i;
+        }
+    }
+}
+
 TEST(U8String, KeptIllFormedBytesAreNeverReadOutside)
 {
     // Bytes kept under a replacing policy: every step, index and substring
-    // stays inside the bytes, and an iteration from begin() meets end().
+    // stays inside the bytes, and an iteration from begin() meets end();
+    // forward and backward walks, indexing and substrings give the same
+    // code points, the well-formed ones.
     static const unsigned char pool[] = {0x41, 0x80, 0xBF, 0xC3, 0xA9, 0xE2, 0x82, 0xF0, 0x9F, 0xF8, 0xFF, 0xED};
     std::mt19937 rng(7);
     for (int round = 0; round < 1500; ++round) {
@@ -371,12 +420,24 @@ TEST(U8String, KeptIllFormedBytesAreNeverReadOutside)
             ASSERT_TRUE(it._ptr() >= lo && it._ptr() < hi);
             (void)*it;
         }
+        const std::wstring want = well_formed(bytes);
+        ASSERT_EQ(len, want.size());
+        EXPECT_EQ(code_points(s), want);
+        std::wstring backward;
+        for (auto it = s.end(); it != s.begin();) {
+            --it;
+            backward.insert(backward.begin(), *it);
+        }
+        EXPECT_EQ(backward, want);
         for (std::size_t i = 0; i <= len; ++i) {
             const auto it = s._nearest(i);
             ASSERT_TRUE(len == 0 || (it._ptr() >= lo && it._ptr() <= hi));
-            (void)s[i];
-            for (std::size_t n = 0; n <= len; ++n)
-                ASSERT_LE(s.substr(i, n).native().size(), bytes.size());
+            EXPECT_EQ(s[i], i < len ? want[i] : 0) << i;
+            for (std::size_t n = 0; n <= len; ++n) {
+                const u8string sub = s.substr(i, n);
+                ASSERT_LE(sub.native().size(), bytes.size());
+                EXPECT_EQ(code_points(sub), want.substr(std::min(i, len), n)) << i << ", " << n;
+            }
         }
     }
 }

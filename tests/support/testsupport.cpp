@@ -280,4 +280,26 @@ std::string loopback_exchange(unsigned short port, const std::string& request, s
 
 std::filesystem::path source_dir() { return BRINDLE_SOURCE_DIR; }
 
+namespace {
+const char* const cChildVariable = "BRINDLE_TEST_CHILD";
+}  // namespace
+
+bool in_child_process() { return std::getenv(cChildVariable) != nullptr; }
+
+void run_child_test(const std::string& test_name) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    ::setenv(cChildVariable, "1", 1);
+    const process_result_t r = run_process({self, "--gtest_filter=" + test_name, "--gtest_brief=0"});
+    ::unsetenv(cChildVariable);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test."), std::string::npos) << r.out << r.err;
+}
+
+bool detail::register_child_test(const char* suite, const char* name, const char* file, int line, void (*body)()) {
+    if (!in_child_process()) return false;
+    ::testing::RegisterTest(suite, name, nullptr, nullptr, file, line,
+                            [body]() -> ::testing::Test* { return new child_test_t(body); });
+    return true;
+}
+
 }  // namespace testsupport

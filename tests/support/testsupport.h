@@ -85,4 +85,39 @@ std::string loopback_exchange(unsigned short port, const std::string& request,
 // The project's source folder (for fixtures under tests/).
 std::filesystem::path source_dir();
 
+// Tests that need a fresh process (nothing built or cached yet) run in a child
+// of the test executable. The child's entry point is declared with
+// TESTSUPPORT_CHILD_TEST and is registered only inside such a child, so an
+// ordinary run neither lists nor skips it; a parent test calls
+// run_child_test("Suite.Name"), which runs this executable again with only
+// that test selected and fails unless it ran and passed.
+bool in_child_process();
+void run_child_test(const std::string& test_name);
+
+namespace detail {
+
+class child_test_t : public ::testing::Test {
+public:
+    explicit child_test_t(void (*body)()) : _body(body) {}
+    void TestBody() override { _body(); }
+
+private:
+    void (*_body)();
+};
+
+bool register_child_test(const char* suite, const char* name, const char* file, int line, void (*body)());
+
+}  // namespace detail
+
+}  // namespace testsupport
+
+#define TESTSUPPORT_CHILD_TEST(suite, name)                                                                   \
+    static void testsupport_child_##suite##_##name();                                                          \
+    [[maybe_unused]] static const bool testsupport_child_registered_##suite##_##name =                         \
+        ::testsupport::detail::register_child_test(#suite, #name, __FILE__, __LINE__,                          \
+                                                   &testsupport_child_##suite##_##name);                       \
+    static void testsupport_child_##suite##_##name()
+
+namespace testsupport {
+
 }  // namespace testsupport

@@ -88,3 +88,19 @@ TEST(Environment, IsPinnedByTheTestMain) {
     EXPECT_EQ(std::filesystem::path(home).parent_path(), std::filesystem::path(tmp).parent_path());
     EXPECT_TRUE(std::filesystem::is_directory(source_dir() / "tests" / "support"));
 }
+
+// A child entry point runs in the child and is neither listed nor skipped in
+// an ordinary run of the executable.
+TESTSUPPORT_CHILD_TEST(SupportChild, RunsOnlyInTheChild) {
+    EXPECT_TRUE(in_child_process());
+}
+
+TEST(ChildTest, RunsInAChildAndIsNotListedOtherwise) {
+    EXPECT_FALSE(in_child_process());
+    run_child_test("SupportChild.RunsOnlyInTheChild");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const process_result_t list = run_process({self, "--gtest_list_tests"});
+    ASSERT_EQ(list.exit_code, 0) << list.err;
+    EXPECT_NE(list.out.find("ChildTest."), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find("SupportChild"), std::string::npos) << list.out;
+}
