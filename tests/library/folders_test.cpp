@@ -138,9 +138,11 @@ TEST_F(Folders, ResourceData) {
     EXPECT_EQ(path::detail::_resources_for(stage / "bin" / "brindle", velmora::u8string()),
               stage / "Resources");
 
-    // This test program lies in tests/bin, with no Resources beside its folder.
-    EXPECT_EQ(path::resourcedata(), fs::path("/usr/share/stored"));
-    EXPECT_EQ(path::resourcedata("named"), fs::path("/usr/share/named"));
+    // Test programs lie in tests/bin, with the build's test-only tests/Resources beside it.
+    const fs::path tests_resources = stage.parent_path() / "tests" / "Resources";
+    ASSERT_TRUE(fs::is_directory(tests_resources));
+    EXPECT_EQ(path::resourcedata(), tests_resources);
+    EXPECT_EQ(path::resourcedata("named"), tests_resources);
 }
 
 TEST_F(Folders, Temp) {
