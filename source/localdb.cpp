@@ -58,7 +58,6 @@ database_t::database_t() : user(this) {
 void database_t::_open() {
     _prepareFolder(paths::userdata);
     boost::filesystem::path path = paths::userdata / fileName;
-    bool isNew = !boost::filesystem::exists(path);
     for (const char* suffix : {"", "-wal", "-shm"}) _restrict(path.string() + suffix, 0600);
 
     database::open_options_t options;
@@ -69,23 +68,30 @@ void database_t::_open() {
     options.synchronous = database::sync_t::normal;
     connection = database::open(path.string(), options);
 
-    blocksTable.init(connection, "blocks");
-    tagTables.init(connection, "tagIds", "tags");
-    stringSettingsTable.init(connection, "stringsettings");
-    parentObjectsTable.init(connection, "parentobjects");
-    numericSettingsTable.init(connection, "numericsettings");
-    pendingAlertsTable.init(connection, "pendingalerts");
-    activeAlertsTable.init(connection, "activealerts");
-    binarySettingsTable.init(connection, "binarysettings");
-    changeQueueTable.init(connection, "changequeue");
+    {
+        // One transaction: a program stopped while it creates the file leaves
+        // no half schema behind, and a file without any table (so stopped,
+        // or made empty beforehand) counts as new.
+        database::transaction_t tx(connection);
+        bool isNew = connection->query("SELECT count(*) FROM sqlite_master")->value_as_int64(0) == 0;
+        blocksTable.init(connection, "blocks");
+        tagTables.init(connection, "tagIds", "tags");
+        stringSettingsTable.init(connection, "stringsettings");
+        parentObjectsTable.init(connection, "parentobjects");
+        numericSettingsTable.init(connection, "numericsettings");
+        pendingAlertsTable.init(connection, "pendingalerts");
+        activeAlertsTable.init(connection, "activealerts");
+        binarySettingsTable.init(connection, "binarysettings");
+        changeQueueTable.init(connection, "changequeue");
+        if (isNew) databaseVersion(2);
+        tx.commit();
+    }
 
     dataUuid = zuzedozav::uuid_t(user.data().string());
     if (dataUuid.isValid()) {
         zuzedozav::block_t item = getData(dataUuid, nullptr, zuzedozav::override::local);
         if (!item.isNull()) mainThemeName(item.prop("theme-class").asString());
     }
-
-    if (isNew) databaseVersion(2);
 }
 
 database_t::~database_t() {

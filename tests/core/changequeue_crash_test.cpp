@@ -155,6 +155,10 @@ TEST(ChangeQueueCrash, EveryReturnedAppendSurvivesSigkill) {
     ASSERT_EQ(check.size(), 1u);
     EXPECT_EQ(check[0].text, "ok");
 
+    // Kills while the file was being created left no half schema behind.
+    auto version = rows("SELECT 0, value FROM numericsettings WHERE name='databaseVersion'");
+    ASSERT_EQ(version.size(), 1u);
+    EXPECT_EQ(version[0].text, "2");
     std::vector<queue_row_t> queue = rows("SELECT key, value FROM changequeue ORDER BY key");
     sqlite3_close(handle);
     std::map<std::string, long long> keyOf;

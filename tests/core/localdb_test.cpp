@@ -87,6 +87,12 @@ print([r[1] for r in c.execute("PRAGMA table_info('stringsettings')")])
               "['name', 'value', 'extra']\n");
 }
 
+TEST_F(LocalDbOpen, AFileWithoutTablesIsNew) {
+    std::filesystem::create_directories(profile);
+    testsupport::write_file(file(), "");
+    EXPECT_EQ(open().databaseVersion(), 2u);
+}
+
 TEST_F(LocalDbOpen, ReopeningChangesNothingStored) {
     open().databaseVersion(7);
     db->user.shard(velmora::u8string("ab"));
