@@ -119,10 +119,12 @@ private:
     boost::weak_ptr<base_connection_t> _self;
     sqlite3* _handle = nullptr;
 
-    // _lock guards: each step with the reading of its change count and row
-    // id; _depth and _outer_sync; and, held by a transaction_t for its whole
-    // life, the transaction itself. Recursive: the owning thread's own
-    // statements run inside its transaction.
+    // _lock guards: each statement's compiling, binding and stepping, with
+    // the reading of its change count and row id; _depth and _outer_sync;
+    // and, held by a transaction_t for its whole life, the transaction
+    // itself. Recursive: the owning thread's own statements run inside its
+    // transaction. (SQLite's own mutex serialises the handle already, so
+    // holding this one costs no parallelism.)
     std::recursive_mutex _lock;
     int _depth = 0;                       // open transaction_t guards (nested ones are savepoints)
     boost::optional<sync_t> _outer_sync;  // level to restore when the outermost guard ends

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <utility>
 
 #include "utility/database_connection.h"
@@ -14,6 +15,9 @@ base_statement_t::base_statement_t(boost::shared_ptr<base_connection_t> connecti
                                    const std::vector<value_t>& values, bool in_transaction)
     : _connection(std::move(connection)), _in_transaction(in_transaction)
 {
+    // Compiled under the connection's lock too, so that a statement never
+    // sees the schema of another thread's transaction that may yet roll back.
+    std::lock_guard<std::recursive_mutex> lock(_connection->_lock);
     const std::string& text = sql.native();
     // The length counts the terminating zero, which saves SQLite a copy.
     int rc = sqlite3_prepare_v2(_connection->raw(), text.c_str(), static_cast<int>(text.size() + 1), &_handle,
@@ -75,6 +79,7 @@ void base_statement_t::step()
 
 void base_statement_t::rerun(const std::vector<value_t>& values)
 {
+    std::lock_guard<std::recursive_mutex> lock(_connection->_lock);
     if (_handle) {
         sqlite3_reset(_handle);  // its result repeats the last step's error, already reported
         sqlite3_clear_bindings(_handle);
