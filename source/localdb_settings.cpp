@@ -80,8 +80,17 @@ void database_t::mainThemeName(const velmora::u8string& name) { *mainTheme.data(
 velmora::u8string database_t::mainThemeName() const { return *mainTheme.data(); }
 
 void database_t::setWindowInfo(const std::string& name, const wxSize& size, const wxPoint& position) {
-    std::string text = std::to_string(size.GetWidth()) + " " + std::to_string(size.GetHeight());
-    if (position.x != -1 || position.y != -1) text += " " + std::to_string(position.x) + " " + std::to_string(position.y);
+    // Appended piece by piece, which also keeps the release build free of a
+    // false overlap warning.
+    std::string text = std::to_string(size.GetWidth());
+    text += ' ';
+    text += std::to_string(size.GetHeight());
+    if (position.x != -1 || position.y != -1) {
+        text += ' ';
+        text += std::to_string(position.x);
+        text += ' ';
+        text += std::to_string(position.y);
+    }
     stringSettingsTable(windowInfoPrefix + name, text);
 }
 
