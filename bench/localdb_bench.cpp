@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -58,76 +59,75 @@ struct raw_t {
     sqlite3_stmt* st = nullptr;
 };
 
-void BM_ChangeQueueAppend_localdb(benchmark::State& state) {
+// The local database on a fresh profile, with its string settings table.
+struct localdb_subject_t {
+    localdb_subject_t() : db(std::make_unique<localdb::database_t>()) {
+        auto connection = db->sql();
+        strings.init(connection, "stringsettings");
+    }
+    profile_t profile;
+    std::unique_ptr<localdb::database_t> db;
+    localdb::stringtable_t strings;
+};
+
+// Times `operations` calls of work(subject, n) on a subject made (and
+// destroyed) outside the timing.
+template <class subject_t, class work_t>
+void batch(benchmark::State& state, std::function<std::unique_ptr<subject_t>()> make, work_t work) {
     for (auto _ : state) {
         state.PauseTiming();
-        profile_t profile;
-        auto db = std::make_unique<localdb::database_t>();
+        std::unique_ptr<subject_t> subject = make();
         state.ResumeTiming();
-        for (int n = 0; n < operations; ++n) db->appendChange(record(n));
+        for (int n = 0; n < operations; ++n) work(*subject, n);
         state.PauseTiming();
-        db.reset();
+        subject.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * operations);
+}
+
+std::unique_ptr<localdb_subject_t> makeLocaldb() { return std::make_unique<localdb_subject_t>(); }
+
+void BM_ChangeQueueAppend_localdb(benchmark::State& state) {
+    batch<localdb_subject_t>(state, makeLocaldb, [](localdb_subject_t& s, int n) { s.db->appendChange(record(n)); });
 }
 
 void BM_ChangeQueueAppend_raw(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto raw = std::make_unique<raw_t>("PRAGMA synchronous=FULL",
+    batch<raw_t>(
+        state,
+        [] {
+            return std::make_unique<raw_t>("PRAGMA synchronous=FULL",
                                            "CREATE TABLE changequeue (key INTEGER PRIMARY KEY AUTOINCREMENT, value TEXT)",
                                            "INSERT INTO changequeue (value) VALUES (?)");
-        state.ResumeTiming();
-        for (int n = 0; n < operations; ++n) {
+        },
+        [](raw_t& raw, int n) {
             std::string text = record(n);
-            sqlite3_bind_text(raw->st, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-            check(sqlite3_step(raw->st), raw->db);
-            sqlite3_reset(raw->st);
-        }
-        state.PauseTiming();
-        raw.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * operations);
+            sqlite3_bind_text(raw.st, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            check(sqlite3_step(raw.st), raw.db);
+            sqlite3_reset(raw.st);
+        });
 }
 
 void BM_KeyValueWrite_localdb(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        profile_t profile;
-        auto db = std::make_unique<localdb::database_t>();
-        auto connection = db->sql();
-        localdb::stringtable_t strings;
-        strings.init(connection, "stringsettings");
-        state.ResumeTiming();
-        for (int n = 0; n < operations; ++n) strings("windowinfo-" + std::to_string(n), "800 600");
-        state.PauseTiming();
-        db.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * operations);
+    batch<localdb_subject_t>(state, makeLocaldb,
+                             [](localdb_subject_t& s, int n) { s.strings("windowinfo-" + std::to_string(n), "800 600"); });
 }
 
 void BM_KeyValueWrite_raw(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto raw = std::make_unique<raw_t>(
-            "PRAGMA synchronous=NORMAL", "CREATE TABLE stringsettings (name TEXT PRIMARY KEY, value TEXT)",
-            "INSERT INTO stringsettings (name, value) VALUES (?,?) ON CONFLICT (name) DO UPDATE SET value=excluded.value");
-        state.ResumeTiming();
-        for (int n = 0; n < operations; ++n) {
+    batch<raw_t>(
+        state,
+        [] {
+            return std::make_unique<raw_t>(
+                "PRAGMA synchronous=NORMAL", "CREATE TABLE stringsettings (name TEXT PRIMARY KEY, value TEXT)",
+                "INSERT INTO stringsettings (name, value) VALUES (?,?) ON CONFLICT (name) DO UPDATE SET value=excluded.value");
+        },
+        [](raw_t& raw, int n) {
             std::string name = "windowinfo-" + std::to_string(n);
-            sqlite3_bind_text(raw->st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(raw->st, 2, "800 600", 7, SQLITE_TRANSIENT);
-            check(sqlite3_step(raw->st), raw->db);
-            sqlite3_reset(raw->st);
-        }
-        state.PauseTiming();
-        raw.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * operations);
+            sqlite3_bind_text(raw.st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(raw.st, 2, "800 600", 7, SQLITE_TRANSIENT);
+            check(sqlite3_step(raw.st), raw.db);
+            sqlite3_reset(raw.st);
+        });
 }
 
 }  // namespace
