@@ -1,5 +1,6 @@
 #include "gui/message.h"
 
+#include <cstdlib>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,22 @@ TEST_F(GuiMessage, NullTargetReachesEveryTopLevelWindowInListOrder)
     gui::sendMessage(nullptr, 0);
     EXPECT_EQ(main->ids.back(), 0);
     EXPECT_EQ(item->ids.back(), 0);
+}
+
+// In a fresh process, where no thread has been recorded as the GUI thread.
+TEST(GuiMessageFresh, BeforeSetGuiThreadSendOrPostPostsEvenOnTheMainThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testsupport::startGui(false);
+            auto* frame = new recorder_t;
+            gui::sendOrPostMessage(frame, 2);
+            const bool queued = !gui::isGuiThread() && frame->ids.empty();
+            pump();
+            std::exit(queued && frame->ids == std::vector<int>{2} ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GuiMessage, ChildWithoutHandlerPassesTheMessageToItsFrame)

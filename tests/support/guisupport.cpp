@@ -73,11 +73,12 @@ bool _startOnce()
 
 }  // namespace
 
-void startGui()
+void startGui(bool recordGuiThread)
 {
     static const bool started = _startOnce();
     (void)started;
-    gui::setGuiThread();
+    if (recordGuiThread)
+        gui::setGuiThread();
 }
 
 void pump()

@@ -16,10 +16,10 @@ class wxWindow;
 
 namespace testsupport {
 
-// Starts the toolkit once for the executable (later calls do nothing) and
-// records the calling thread as the GUI thread. Throws std::runtime_error
-// when there is no display.
-void startGui();
+// Starts the toolkit once for the executable (later calls do nothing) and,
+// unless told otherwise, records the calling thread as the GUI thread.
+// Throws std::runtime_error when there is no display.
+void startGui(bool recordGuiThread = true);
 
 // Handles what is pending now: toolkit events, queued events, one idle round
 // (which also deletes windows closed with Destroy). Bounded.
