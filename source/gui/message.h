@@ -4,9 +4,9 @@
 //
 // Thread-safety: `postMessage` to one window may be called on any thread; the
 // forms with a null window (every top-level window), `sendMessage` and the
-// conveniences are for the GUI thread only. The Part's plain forms hold a raw
-// window pointer and check nothing: a window that posts may be reached from
-// another thread only while it surely lives. Windows that the sync thread or
+// conveniences are for the GUI thread only. The plain forms hold a raw
+// window pointer and check nothing: a window they reach from another thread
+// must outlive every such post. Windows that the sync thread or
 // the workers can reach own a `tracker::beacon_t` and use the forms that take
 // it: from any thread those messages are queued on the application object
 // and delivered on the GUI thread only while the beacon lives.

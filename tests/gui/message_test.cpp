@@ -1,7 +1,9 @@
 #include "gui/message.h"
 
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -185,6 +187,24 @@ TEST_F(GuiMessage, NotImplementedShowsTheUnfinishedBox)
     EXPECT_EQ(script.boxes[0].text, "Sorry, this feature has not been fully implemented yet.");
     EXPECT_EQ(script.boxes[0].buttons, wxOK);
     EXPECT_EQ(script.boxes[0].icon, wxICON_ERROR);
+}
+
+TEST_F(GuiMessage, FixtureKeysAndMouseReachTheWindowsHandlers)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "input");
+    auto* panel = new wxPanel(frame);
+    std::vector<std::string> seen;
+    panel->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& e) { seen.push_back("down " + std::to_string(e.GetKeyCode())); });
+    panel->Bind(wxEVT_CHAR, [&](wxKeyEvent& e) {
+        seen.push_back("char " + std::to_string(e.GetUnicodeKey()) + (e.ShiftDown() ? " shift" : ""));
+    });
+    panel->Bind(wxEVT_KEY_UP, [&](wxKeyEvent& e) { seen.push_back("up " + std::to_string(e.GetKeyCode())); });
+    panel->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& e) {
+        seen.push_back("left " + std::to_string(e.GetX()) + "," + std::to_string(e.GetY()));
+    });
+    testsupport::sendKey(panel, 'A', wxMOD_SHIFT);
+    testsupport::sendMouse(panel, wxEVT_LEFT_DOWN, wxPoint(5, 7));
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 65", "char 65 shift", "up 65", "left 5,7"}));
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(ThreadsGuiMessage, FourWorkersPostInOrderWhileAWindowIsDestroyed)
         });
     go = true;
 
-    // Part way through the queue the GUI thread destroys the doomed window,
+    // Partway through the queue the GUI thread destroys the doomed window,
     // with more of its messages queued behind and the workers still posting.
     int doomedAtDeath = -1;
     kept->Bind(wxEVT_MENU, [&](wxCommandEvent& e) {
