@@ -1,0 +1,51 @@
+#include "gui/prompt.h"
+
+#include <stdexcept>
+
+#include <wx/msgdlg.h>
+#include <wx/string.h>
+#include <wx/utils.h>
+
+#include "gui/message.h"
+
+namespace gui {
+
+namespace {
+
+// GUI thread only, like every use of it.
+prompt_t* installed = nullptr;
+
+class toolkit_prompt_t final : public prompt_t {
+public:
+    int ask(wxWindow* parent, const wxString& caption, const wxString& text, long buttons, long icon) override
+    {
+        return wxMessageBox(text, caption, buttons | icon, parent);
+    }
+    bool launch(const wxString& url) override { return wxLaunchDefaultBrowser(url); }
+};
+
+}  // namespace
+
+prompt_t& prompt()
+{
+    if (!isGuiThread())
+        throw std::logic_error("gui::prompt used off the GUI thread");
+    if (!installed)
+        throw std::logic_error("gui::prompt used with no prompt installed");
+    return *installed;
+}
+
+prompt_t* setPrompt(prompt_t* p)
+{
+    prompt_t* previous = installed;
+    installed = p;
+    return previous;
+}
+
+prompt_t& toolkitPrompt()
+{
+    static toolkit_prompt_t toolkit;
+    return toolkit;
+}
+
+}  // namespace gui

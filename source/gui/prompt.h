@@ -1,0 +1,33 @@
+// The one seam for modal message boxes and browser launches. The program
+// installs the toolkit's prompt at start-up; tests install a script. Asking
+// with nothing installed, or from a thread other than the GUI thread, is a
+// logic error (std::logic_error), never a silent box.
+// Thread-safety: GUI thread only; install before the first ask.
+#pragma once
+
+class wxString;
+class wxWindow;
+
+namespace gui {
+
+class prompt_t {
+public:
+    virtual ~prompt_t() = default;
+    // A modal box owned by `parent` (may be null). `buttons` are the
+    // toolkit's wxOK, wxCANCEL, wxYES_NO flags, `icon` one of its wxICON_*
+    // flags. Returns the button chosen: wxOK, wxCANCEL, wxYES or wxNO.
+    virtual int ask(wxWindow* parent, const wxString& caption, const wxString& text, long buttons,
+                    long icon) = 0;
+    // Opens `url` in the default browser; false when that failed.
+    virtual bool launch(const wxString& url) = 0;
+};
+
+// The installed prompt, checked: throws std::logic_error off the GUI thread
+// or when none is installed.
+prompt_t& prompt();
+// Installs `p` (not owned; null uninstalls) and returns the one it replaces.
+prompt_t* setPrompt(prompt_t* p);
+// The toolkit's message box and default browser; lives for the process.
+prompt_t& toolkitPrompt();
+
+}  // namespace gui

@@ -1,0 +1,64 @@
+#include "scripted_prompt.h"
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+namespace testsupport {
+
+namespace {
+
+int _cautious(long buttons)
+{
+    if (buttons & wxCANCEL)
+        return wxCANCEL;
+    if (buttons & wxNO)
+        return wxNO;
+    return wxOK;
+}
+
+}  // namespace
+
+scripted_prompt_t::scripted_prompt_t() : _previous(gui::setPrompt(this)) {}
+
+scripted_prompt_t::~scripted_prompt_t()
+{
+    gui::setPrompt(_previous);
+    for (const step_t& step : _script)
+        ADD_FAILURE() << "expected box never asked: caption '" << step.caption.utf8_string() << "'";
+}
+
+scripted_prompt_t& scripted_prompt_t::expect(const wxString& caption, int answer, const wxString& text)
+{
+    _script.push_back({caption, text, answer});
+    return *this;
+}
+
+int scripted_prompt_t::ask(wxWindow*, const wxString& caption, const wxString& text, long buttons, long icon)
+{
+    boxes.push_back({caption, text, buttons, icon});
+    const std::string shown = "caption '" + caption.utf8_string() + "' text '" + text.utf8_string() + "'";
+    if (_script.empty()) {
+        ADD_FAILURE() << "unexpected box: " << shown;
+        return _cautious(buttons);
+    }
+    const step_t step = _script.front();
+    _script.pop_front();
+    if (step.caption != caption || (!step.text.empty() && step.text != text)) {
+        ADD_FAILURE() << "box " << shown << " where the script expects caption '" << step.caption.utf8_string()
+                      << "'" << (step.text.empty() ? "" : " text '" + step.text.utf8_string() + "'");
+        return _cautious(buttons);
+    }
+    if (!(step.answer & buttons)) {
+        ADD_FAILURE() << "scripted answer " << step.answer << " is not a button of box " << shown;
+        return _cautious(buttons);
+    }
+    return step.answer;
+}
+
+bool scripted_prompt_t::launch(const wxString& url)
+{
+    urls.push_back(url);
+    return _launchResult;
+}
+
+}  // namespace testsupport

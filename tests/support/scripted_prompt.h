@@ -1,0 +1,55 @@
+// A scripted stand-in for the prompt seam (gui/prompt.h): answers message
+// boxes one by one from its script, records every box and every launched URL,
+// and fails the running test on a box it did not expect (answering it with
+// its most cautious button) or on an expected box that never came.
+// GUI thread only; installs itself for its lifetime.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "gui/prompt.h"
+
+namespace testsupport {
+
+class scripted_prompt_t : public gui::prompt_t {
+public:
+    struct box_t {
+        wxString caption;
+        wxString text;
+        long buttons = 0;
+        long icon = 0;
+    };
+
+    scripted_prompt_t();
+    ~scripted_prompt_t() override;
+    scripted_prompt_t(const scripted_prompt_t&) = delete;
+    scripted_prompt_t& operator=(const scripted_prompt_t&) = delete;
+
+    // The next box must carry `caption` (and `text`, when not empty) and is
+    // answered with `answer` (wxOK, wxCANCEL, wxYES or wxNO), which must be
+    // one of its buttons.
+    scripted_prompt_t& expect(const wxString& caption, int answer, const wxString& text = {});
+    // What launch() reports (true unless set).
+    void launchResult(bool ok) { _launchResult = ok; }
+
+    int ask(wxWindow* parent, const wxString& caption, const wxString& text, long buttons, long icon) override;
+    bool launch(const wxString& url) override;
+
+    std::vector<box_t> boxes;   // every box asked, in order
+    std::vector<wxString> urls; // every URL launched, in order
+
+private:
+    struct step_t {
+        wxString caption;
+        wxString text;
+        int answer;
+    };
+    std::deque<step_t> _script;
+    bool _launchResult = true;
+    gui::prompt_t* _previous = nullptr;
+};
+
+}  // namespace testsupport
