@@ -23,7 +23,7 @@ public:
     optional(boost::none_t) {}
     optional(const T& value) { _hold(value); }
 
-    optional(const optional& other) : safe_bool<optional<T>>()
+    optional(const optional& other) : velmora::safe_bool<optional<T>>()
     {
         if (other._engaged) _hold(*other._ptr());
     }
