@@ -53,10 +53,11 @@ std::string literal(program_t& prog)
     return s;
 }
 
-// Backtracking through recursive alternatives can take exponential time, as
-// such a parser does by design: every use of a named rule counts against a
-// budget, and a parse that spends it is left (a callback's exception ends the
-// parse) and not judged.
+// Some grammars take exponential time by design: backtracking through
+// recursive alternatives, or nested repetitions of least counts above 1 over
+// a rule that consumes nothing. Every use of a named rule and every iteration
+// count against a budget, and a parse that spends it is left (a callback's
+// exception ends the parse) and not judged.
 struct budget_spent_t {};
 long sBudget = 0;
 
@@ -114,10 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 case 4: if (two) { p::handle b = pop(), a = pop(); stack.push_back(a >> b); } break;
                 case 5: if (two) { p::handle b = pop(), a = pop(); stack.push_back(a | b); } break;
-                case 6: if (one) { const int lo = least(prog), hi = most(prog); stack.push_back(p::rep(lo, hi, pop())); } break;
-                case 7: if (one) stack.push_back(-pop()); break;
-                case 8: if (one) stack.push_back(+pop()); break;
-                case 9: if (one) stack.push_back(*pop()); break;
+                case 6: if (one) { const int lo = least(prog), hi = most(prog); stack.push_back(p::rep(lo, hi, counted(pop()))); } break;
+                case 7: if (one) stack.push_back(-counted(pop())); break;
+                case 8: if (one) stack.push_back(+counted(pop())); break;
+                case 9: if (one) stack.push_back(*counted(pop())); break;
                 case 10: if (one) stack.push_back(p::peek(pop())); break;
                 case 11: if (one) stack.push_back(p::omit(pop())); break;
                 case 12: if (one) stack.push_back(p::no_case(pop())); break;
@@ -137,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 case 20: if (two) { p::handle b = pop(), a = pop(); stack.push_back(a - b); } break;
                 case 21: if (one) stack.push_back(pop() - static_cast<char>(prog.byte())); break;
                 case 22: if (one) stack.push_back(pop() >> static_cast<char>(prog.byte())); break;
-                default: if (one) { const int n = least(prog); stack.push_back(p::rep(n, pop())); } break;
+                default: if (one) { const int n = least(prog); stack.push_back(p::rep(n, counted(pop()))); } break;
             }
         }
     } catch (const std::logic_error&) {
@@ -150,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const p::handle& h : {top, top >> p::make_eoi()}) {
         p::source_t src(text);
         p::results_t results;
-        sBudget = 200000;
+        sBudget = 20000;
         try {
             const auto value = h.parse(src, results);
             FUZZ_CHECK(src.begin == text.begin() && src.end == text.end());
