@@ -3,7 +3,9 @@
 #include "velmora/datetime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
+#include <limits>
 
 #include "velmora/toss.h"
 
@@ -64,13 +66,32 @@ duration_t& duration_t::operator-=(const duration_t& other) {
 }
 
 duration_t& duration_t::operator*=(double factor) {
-    *this = duration_t(microseconds(static_cast<long long>(static_cast<double>(inMicroseconds()) * factor)));
+    *this = _scaled(_asDouble() * factor);
     return *this;
 }
 
 duration_t& duration_t::operator/=(double divisor) {
-    *this = duration_t(microseconds(static_cast<long long>(static_cast<double>(inMicroseconds()) / divisor)));
+    *this = _scaled(_asDouble() / divisor);
     return *this;
+}
+
+double duration_t::_asDouble() const {
+    long long s, us;
+    if (!__builtin_mul_overflow(static_cast<long long>(nDays), 86400LL, &s) && !__builtin_add_overflow(s, nSeconds, &s) &&
+        !__builtin_mul_overflow(s, cUsecsPerSecond, &us) && !__builtin_add_overflow(us, nUsecs, &us))
+        return static_cast<double>(us);
+    // Beyond 64 bits of microseconds: in double arithmetic throughout.
+    return (static_cast<double>(nDays) * 86400.0 + static_cast<double>(nSeconds)) * 1e6 +
+           static_cast<double>(nUsecs);
+}
+
+duration_t duration_t::_scaled(double us) {
+    // Converting a double outside the 64-bit range is undefined: saturate.
+    constexpr double cLimit = 9223372036854775808.0;  // 2^63
+    if (std::isnan(us)) return duration_t();
+    if (us >= cLimit) return duration_t(microseconds(std::numeric_limits<long long>::max()));
+    if (us < -cLimit) return duration_t(microseconds(std::numeric_limits<long long>::min()));
+    return duration_t(microseconds(static_cast<long long>(us)));
 }
 
 duration_t duration_t::operator-() const {

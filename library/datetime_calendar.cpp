@@ -32,6 +32,8 @@ constexpr long cDays100Years = 36524;    // a century without its 400-year leap 
 constexpr long cDays4Years = 1461;
 constexpr long cLastJulianDay = -141428;  // 1582-10-04
 constexpr long cReformGap = 10;           // 1582-10-05 .. 1582-10-14
+// Days this far back are split a whole number of Julian 4-year cycles later.
+constexpr long cFarPast = -(1L << 40);
 
 }  // namespace
 
@@ -86,6 +88,13 @@ long merge(long year, long month, long day) {
 long merge(const dateparts_t& parts) { return merge(parts.year, parts.month, parts.day); }
 
 dateparts_t split(long n) {
+    // The Julian calendar repeats every 1461 days: moving a day of the far
+    // past forward by whole cycles keeps the steps below within range.
+    long cycles = 0;
+    if (n < cFarPast) {
+        cycles = (cFarPast - n) / cDays4Years + 1;
+        n += cycles * cDays4Years;
+    }
     if (n <= cLastJulianDay) n -= cReformGap;
     long r = n - cDay2000;
     long y = 2000;
@@ -128,6 +137,7 @@ dateparts_t split(long n) {
     long m = r / 32 + 1;
     while (m < 12 && row[m] <= r) ++m;
     long d = r - row[m - 1] + 1;
+    y -= 4 * cycles;
     if (y <= 0) --y;
     return dateparts_t(y, m, d);
 }

@@ -23,8 +23,27 @@ eol_* rule_t::is_eol() { return nullptr; }
 alt_* rule_t::is_alternate() { return nullptr; }
 chain_* rule_t::is_chain() { return nullptr; }
 
+namespace {
+
+// Leaves a parse whose matches nest too deeply; caught where the parse began.
+struct too_deep_t {};
+
+result_t _start(const rule_t& rule, source_t& src, options opt)
+{
+    const source_t saved = src;
+    try {
+        return rule.parse(src, opt);
+    } catch (const too_deep_t&) {
+        src = saved;
+        return boost::none;
+    }
+}
+
+}  // namespace
+
 boost::optional<std::string> rule_t::parse(source_t& src, options opt) const
 {
+    if (++opt.depth > cMaxDepth) toss(too_deep_t());
     const source_t saved = src;
     boost::optional<std::string> r = subparse(src, opt);
     if (!r) src = saved;
@@ -33,10 +52,10 @@ boost::optional<std::string> rule_t::parse(source_t& src, options opt) const
 
 boost::optional<std::string> rule_t::parse(source_t& src, results_t& results) const
 {
-    return parse(src, options(&results));
+    return _start(*this, src, options(&results));
 }
 
-boost::optional<std::string> rule_t::parse(source_t& src) const { return parse(src, options(nullptr)); }
+boost::optional<std::string> rule_t::parse(source_t& src) const { return _start(*this, src, options(nullptr)); }
 
 std::ostream& operator<<(std::ostream& os, const rule_t* rule)
 {
@@ -128,9 +147,9 @@ result_t rep_::subparse(source_t& src, options opt) const
         if (!r) break;
         value += *r;
         ++count;
-        // An unbounded repetition of a rule that matched without consuming
-        // would only ever match that way again.
-        if (max == cRepInfinite && src.current == before && count >= min) break;
+        // A rule that matched without consuming would only ever match that
+        // way again, whatever the maximum: stop once the minimum is met.
+        if (src.current == before && count >= min) break;
     }
     if (count < min) return boost::none;
     return value;

@@ -25,8 +25,19 @@ const std::string us_timezone_rules = "M3.2.0,M11.1.0";
 
 namespace {
 
+// A day of the year of at most `last`, from `first`.
+parser::handle _day_of_year(int first, int last)
+{
+    return parser::rep(1, 3, parser::core_rules::make_DIGIT()).fn([first, last](parser::found_t& f) {
+        const int day = std::stoi(*f.result);
+        if (day < first || day > last) f.result = boost::none;
+    });
+}
+
 // A POSIX TZ rule: std [offset] [dst [offset] [,start[/time],end[/time]]].
-// Names are 2 to 5 letters; an offset is [+-]hh[:mm[:ss]].
+// Names are 2 to 5 letters; an offset is [+-]hh[:mm[:ss]]. The two dates are
+// of one kind (Mm.w.d, Jn or n) and every number is bounded: Boost takes the
+// kind of both from the first and reads the fields unchecked.
 parser::handle _posix_rule()
 {
     using namespace parser;
@@ -38,7 +49,13 @@ parser::handle _posix_rule()
         const handle offset = -cset("+-") >> num >> -(cset(':') >> num >> -(cset(':') >> num));
         const handle standard = name.capture("std") >> (-offset).capture("stdoff");
         const handle daylight = name.capture("dst") >> (-offset).capture("dstoff");
-        const handle rules = (cset(',') >> *make_any()).capture("rules");
+        const handle time = cset('/') >> -cset("+-") >> rep(1, 3, digit) >> -(cset(':') >> num >> -(cset(':') >> num));
+        const handle month = (cset('1') >> cset("012")) | cset(range('1', '9'));
+        const handle weekly = cset('M') >> month >> '.' >> cset(range('1', '5')) >> '.' >> cset(range('0', '6'));
+        const handle julian = cset('J') >> _day_of_year(1, 365);
+        const handle zero_based = _day_of_year(0, 365);
+        auto both = [&](const handle& date) { return date >> -time >> ',' >> date >> -time; };
+        const handle rules = (cset(',') >> (both(weekly) | both(julian) | both(zero_based))).capture("rules");
         return standard >> -(daylight >> -rules) >> make_eoi();
     }();
     return rule;

@@ -121,6 +121,9 @@ public:
 
     duration_t& operator+=(const duration_t& other);
     duration_t& operator-=(const duration_t& other);
+    // Scaling works on the span in microseconds (days become 0) and
+    // truncates toward zero. A result beyond the 64-bit microsecond range
+    // saturates at its end; a NaN result (0 times infinity, 0 / 0) is zero.
     duration_t& operator*=(double factor);
     duration_t& operator/=(double divisor);
     duration_t operator-() const;
@@ -131,6 +134,9 @@ public:
     void _fixup(bool carryDays);
 
 private:
+    double _asDouble() const;
+    static duration_t _scaled(double us);
+
     long nDays = 0;
     long long nSeconds = 0;
     long long nUsecs = 0;

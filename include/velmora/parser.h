@@ -117,7 +117,12 @@ struct options {
     explicit options(results_t* r) : nocase(false), results(r) {}
     bool nocase;
     results_t* results;
+    // Guarded matches the current one runs inside; past cMaxDepth the whole
+    // parse fails (rules that recur through names would exhaust the stack).
+    int depth = 0;
 };
+
+constexpr int cMaxDepth = 2000;
 
 // The abstract rule. Rule classes live in the library; the queries after
 // dup serve the combining operators.
@@ -140,7 +145,9 @@ public:
     virtual alt_* is_alternate();
     virtual chain_* is_chain();
 
-    // The guarded match: on failure the source is put back as it was.
+    // The guarded match: on failure the source is put back as it was. The
+    // two forms without options start a parse, which fails as a whole, the
+    // source put back, when its matches nest deeper than cMaxDepth.
     boost::optional<std::string> parse(source_t& src, options opt) const;
     boost::optional<std::string> parse(source_t& src, results_t& results) const;
     boost::optional<std::string> parse(source_t& src) const;
@@ -175,7 +182,9 @@ public:
 
     // The value of a match at the source's position, or nothing (the source
     // then unchanged). Matches a prefix; end the grammar with make_eoi() to
-    // require the whole text.
+    // require the whole text. Matches nested deeper than detail::cMaxDepth
+    // (named rules recurring once per level of a deeply nested text) fail
+    // the whole parse.
     boost::optional<std::string> parse(source_t& src) const;
     boost::optional<std::string> parse(source_t& src, results_t& results) const;
 
@@ -225,6 +234,7 @@ handle make_any();  // any one byte
 
 // Rules referred to by name: defined in any order, recursive, looked up at
 // parse time. Using a name that has no definition throws std::logic_error.
+// Recursion is bounded: see handle::parse.
 //
 //   named_rules g;
 //   auto expr = g["expr"];

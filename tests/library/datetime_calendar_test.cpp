@@ -6,10 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
-
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "testsupport.h"
 #include "velmora/weekday.h"
@@ -124,6 +125,35 @@ TEST(DatetimeCalendar, SplitInvertsMergeAcrossBcAndFarYears) {
             ASSERT_EQ(dt::detail::merge(dt::detail::split(day)), day) << day;
         }
     }
+}
+
+TEST(DatetimeCalendar, SplitOfTheFarPastMatchesPython) {
+    // Down to the smallest day number, where the first steps used to overflow.
+    const long lo = std::numeric_limits<long>::min();
+    const long edge = -(1L << 40);
+    std::vector<long> days = {lo, lo + 1, lo + 1460, lo + 1461, lo + 146097, -2440588};
+    for (long k = -3; k <= 3; ++k) days.push_back(edge + k);
+    std::vector<std::string> args;
+    for (long n : days) args.push_back(std::to_string(n));
+    const char* script = R"(
+import sys
+for a in sys.argv[1:]:
+    c = int(a) + 2440588 + 32082
+    d = (4 * c + 3) // 1461
+    e = c - (1461 * d) // 4
+    m = (5 * e + 2) // 153
+    y = d - 4800 + m // 10
+    print(y - 1 if y <= 0 else y, m + 3 - 12 * (m // 10), e - (153 * m + 2) // 5 + 1)
+)";
+    auto r = testsupport::run_python(script, args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::istringstream in(r.out);
+    for (long n : days) {
+        long y = 0, m = 0, d = 0;
+        ASSERT_TRUE(in >> y >> m >> d) << n;
+        EXPECT_EQ(dt::detail::split(n), dt::dateparts_t(y, m, d)) << n;
+    }
+    for (long n : {edge - 2000, edge - 1, edge, edge + 1461}) EXPECT_EQ(dt::detail::merge(dt::detail::split(n)), n) << n;
 }
 
 TEST(DatetimeCalendar, MergeRejectsBadMonthAndDay) {

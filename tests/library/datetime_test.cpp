@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 
 namespace dt = velmora::datetime;
@@ -59,6 +60,39 @@ TEST(DatetimeDuration, ConstructionNormalises) {
         {"1d * 2", duration_t(dt::days(1)) * 2.0, {0, 172800, 0}},
         {"-1us * 3", duration_t(dt::microseconds(-1)) * 3.0, {0, -1, 999997}},
         {"-1s / 3", duration_t(dt::seconds(-1)) / 3.0, {0, -1, 666667}},  // -333333 truncated toward zero
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        expectFields(r.value, r.want);
+    }
+}
+
+TEST(DatetimeDuration, ScalingBeyondTheRangeSaturates) {
+    // The 64-bit microsecond range: 9223372036854.775807 s down to -9223372036854.775808 s.
+    const fields_t most = {0, 9223372036854LL, 775807}, least = {0, -9223372036855LL, 224192};
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const duration_t second(dt::seconds(1)), none;
+    struct row_t {
+        const char* name;
+        duration_t value;
+        fields_t want;
+    };
+    const row_t rows[] = {
+        {"1s * 1e300", second * 1e300, most},
+        {"1s * -1e300", second * -1e300, least},
+        {"-1s * 1e19", -second * 1e19, least},
+        {"1s * inf", second * inf, most},
+        {"1s / 0", second / 0.0, most},
+        {"-1s / 0", -second / 0.0, least},
+        {"1s / 1e-300", second / 1e-300, most},
+        {"0 * inf", none * inf, {0, 0, 0}},
+        {"0 / 0", none / 0.0, {0, 0, 0}},
+        {"1s * nan", second * nan, {0, 0, 0}},
+        {"1s / nan", second / nan, {0, 0, 0}},
+        // Spans whose microseconds do not fit 64 bits scale without overflow.
+        {"most days * 1", duration_t(dt::days(std::numeric_limits<long>::max())) * 1.0, most},
+        {"least days / 2", duration_t(dt::days(std::numeric_limits<long>::min())) / 2.0, least},
+        {"most days * 0", duration_t(dt::days(std::numeric_limits<long>::max())) * 0.0, {0, 0, 0}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);

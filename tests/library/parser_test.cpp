@@ -193,8 +193,15 @@ TEST(ParserCombinators, Matching)
         {rep(0, 5, cset('h')), "", v(""), 0},
         {+make_eoi(), "", no, 0},  // no iteration is tried at the end
         {-str("x"), "y", v(""), 0},
-        {*emit("x"), "abc", v("x"), 0},  // an unbounded repetition that consumes nothing ends
+        // a repetition whose iteration consumes nothing ends once its minimum is met
+        {*emit("x"), "abc", v("x"), 0},
+        {rep(0, cRepInfinite - 1, emit("x")), "abc", v("x"), 0},
+        {rep(0, 10000000, emit("x")), "abc", v("x"), 0},
+        {rep(2, 10000000, emit("x")), "abc", v("xx"), 0},
         {rep(3, emit("x")), "abc", v("xxx"), 0},
+        {rep(1, 10000000, peek(cLower)) >> str("ab"), "abc", v("ab"), 2},
+        {rep(0, 10000000, -cDigit) >> str("a"), "abc", v("a"), 1},
+        {rep(0, 10000000, -cLower), "abc", v("abc"), 3},
         {str("a") >> emit("-") >> str("b"), "ab", v("a-b"), 2},
         // case folding: the input's case is what is yielded
         {no_case(str("Ab")), "aB", v("aB"), 2},
@@ -274,23 +281,39 @@ TEST(ParserNamed, UndefinedNameThrows)
     }
 }
 
-TEST(ParserNamed, RecursionNestsToAnyDepth)
+TEST(ParserNamed, RecursionIsBoundedAndFailsTheParse)
 {
     named_rules g;
     auto nest = g["nest"];
     nest = cset('(') >> -nest >> ')';
-    const handle whole = nest >> make_eoi();
+    const handle whole = nest.capture("all") >> make_eoi();
+    auto left = g["left"];
+    left = (left >> 'a') | str("a");  // recurs before it consumes anything
     const std::string deep = std::string(300, '(') + std::string(300, ')');
+    const std::string deeper = std::string(10000, '(') + std::string(10000, ')');
     struct case_t {
+        handle rule;
         std::string input;
         bool matches;
     };
-    for (const case_t& c : std::vector<case_t>{{"()", true}, {"((()))", true}, {deep, true}, {"(()", false},
-                                                {"())", false}, {"", false}}) {
-        SCOPED_TRACE(c.input);
-        EXPECT_EQ(static_cast<bool>(run(whole, c.input).value), c.matches);
+    for (const case_t& c : std::vector<case_t>{{whole, "()", true},
+                                               {whole, "((()))", true},
+                                               {whole, deep, true},
+                                               {whole, "(()", false},
+                                               {whole, "())", false},
+                                               {whole, "", false},
+                                               {whole, deeper, false},
+                                               {whole, deeper.substr(0, 10000), false},
+                                               {str("x") | whole, deeper, false},
+                                               {left, "aaa", false},
+                                               {whole, deep, true}}) {
+        SCOPED_TRACE(c.rule.debug() + " on " + std::to_string(c.input.size()) + " characters");
+        results_t results;
+        const outcome_t got = run(c.rule, c.input, &results);
+        EXPECT_EQ(static_cast<bool>(got.value), c.matches);
+        EXPECT_EQ(got.position, c.matches ? static_cast<long>(c.input.size()) : 0);
     }
-    g.clear();  // the definition refers back into its own table
+    g.clear();  // the definitions refer back into their own table
 }
 
 TEST(ParserNamed, AssigningANameDefinesItAsAReference)

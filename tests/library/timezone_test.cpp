@@ -147,6 +147,33 @@ TEST(Timezone, PosixRulesInBoostForm)
         {"ABCDEF-1", std::nullopt},
         {"CET-1CEST-", std::nullopt},
         {"", std::nullopt},
+        // Rules: two dates of one kind, each with an optional bounded time.
+        {"EST5EDT,J60/2,J300/2:30", std::string("EST-5EDT,J60/2,J300/2:30")},
+        {"EST5EDT,59,299", std::string("EST-5EDT,59,299")},
+        {"EST5EDT,0/0,365/23:59:59", std::string("EST-5EDT,0/0,365/23:59:59")},
+        {"EST5EDT,M12.5.6/-1,M1.1.0/+2", std::string("EST-5EDT,M12.5.6/-1,M1.1.0/+2")},
+        {"CET-1CEST,M3,M10", std::nullopt},
+        {"EST5EDT,M3.2.0,M11", std::nullopt},
+        {"CET-1CEST,M3.5.0,0/3", std::nullopt},
+        {"CET-1CEST,J60,M10.5.0", std::nullopt},
+        {"CET-1CEST,60,J300", std::nullopt},
+        {"EST5EDT,M3.9.0,M11.1.0", std::nullopt},
+        {"EST5EDT,M3.0.0,M11.1.0", std::nullopt},
+        {"EST5EDT,M3.2.7,M11.1.0", std::nullopt},
+        {"EST5EDT,M0.2.0,M11.1.0", std::nullopt},
+        {"EST5EDT,M13.2.0,M11.1.0", std::nullopt},
+        {"EST5EDT,M03.2.0,M11.1.0", std::nullopt},
+        {"EST5EDT,M3.2.0,M11.1.0,", std::nullopt},
+        {"EST5EDT,M3.2.0", std::nullopt},
+        {"EST5EDT,", std::nullopt},
+        {"EST5EDT,J0,J300", std::nullopt},
+        {"EST5EDT,J60,J366", std::nullopt},
+        {"EST5EDT,60,366", std::nullopt},
+        {"EST5EDT,0060,300", std::nullopt},
+        {"EST5EDT,M3.2.0/99999999999999999999,M11.1.0", std::nullopt},
+        {"EST5EDT,M3.2.0/2:000000000000000000001,M11.1.0", std::nullopt},
+        {"EST5EDT,M3.2.0/2:00:00:00,M11.1.0", std::nullopt},
+        {"EST5EDT,M3.2.0/,M11.1.0", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tz);
@@ -187,6 +214,10 @@ TEST(Timezone, TzRegionNamesAndRejectedTexts)
     EXPECT_FALSE(tzd::_from_tz(std::string("CET-1CEST,M3.5.0"), zonespec()));  // Boost wants both rules
     EXPECT_FALSE(tzd::_from_tz(std::string("ABC-15"), zonespec()));             // beyond Boost's range
     EXPECT_FALSE(tzd::_from_tz(std::string("IST-2IDT,M3.4.4/26,M10.5.0"), ""));  // Boost: times below 24:00
+    // Malformed rules never reach Boost, which reads their fields unchecked.
+    for (const char* text : {"CET-1CEST,M3,M10", "EST5EDT,M3.2.0,M11", "CET-1CEST,M3.5.0,0/3",
+                             "EST5EDT,M3.9.0,M11.1.0", "EST5EDT,J400,J500", "EST5EDT,M3.2.0/99999999999999999999,M11.1.0"})
+        EXPECT_FALSE(tzd::_from_tz(std::string(text), "")) << text;
 }
 
 // ------------------------------------------------------------ zone database
@@ -277,11 +308,14 @@ TEST_F(TimezoneFiles, SourcesInTurn)
     EXPECT_EQ(zone->std_zone_abbrev(), "CET");
     EXPECT_EQ(offset_at(zone, winter), 60);
 
-    s.tz = std::string("Nonsense/Zone");  // TZ gives nothing: the file
-    zone = tzd::_find(s);
-    ASSERT_TRUE(zone);
-    EXPECT_EQ(zone->std_zone_abbrev(), "IST");
-    EXPECT_EQ(offset_at(zone, winter), 330);
+    for (const char* text : {"Nonsense/Zone", "CET-1CEST,M3.5.0,0/3"}) {  // TZ gives nothing: the file
+        SCOPED_TRACE(text);
+        s.tz = std::string(text);
+        zone = tzd::_find(s);
+        ASSERT_TRUE(zone);
+        EXPECT_EQ(zone->std_zone_abbrev(), "IST");
+        EXPECT_EQ(offset_at(zone, winter), 330);
+    }
 
     s.etc_timezone = (dir / "missing").string();  // then the fallback rule
     zone = tzd::_find(s);
