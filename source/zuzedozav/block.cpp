@@ -38,7 +38,7 @@ block_t::block_t(type::type_t const& code, bool track) : block_t(type_t(code), u
 block_t::block_t(type_t const& type, bool track) : block_t(type, uuid_t::generateForNewItem(), track) {}
 
 block_t::block_t(uuid_t const& uuid, override::type_t mode) : mJson(std::make_shared<json_t>(json::Null)) {
-    if (services::database_t db = services::database()) *this = db->getData(uuid, nullptr, mode);
+    if (services::database_ref_t db = services::database()) *this = db->getData(uuid, nullptr, mode);
     if (!uuid.alertMessage.empty()) mName = uuid.alertMessage;
 }
 

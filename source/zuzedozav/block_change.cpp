@@ -380,7 +380,7 @@ void block_t::_recordChange() {
     // After every stored item, and never in the past.
     long long newest = 0;
     try {
-        if (services::database_t db = services::database()) newest = db->getLastModified();
+        if (services::database_ref_t db = services::database()) newest = db->getLastModified();
     } catch (std::exception const& e) {
         services::logLine("newest modification time not read (" + std::string(e.what()) + "): " + what +
                               " stamped with the clock's time",
@@ -411,7 +411,7 @@ void block_t::writeChanges(override::type_t mode) const {
 
 bool block_t::_write(override::type_t mode) const {
     if (!mDirty && mode == override::server) return true;
-    services::database_t db = services::database();
+    services::database_ref_t db = services::database();
     if (!db) return true;
     bool const done = mErased ? db->erase(uuid(), mode) : db->addOrUpdate(*this, mode);
     if (!done) {
@@ -427,7 +427,7 @@ bool block_t::_write(override::type_t mode) const {
 void block_t::recordChildItems() const {
     uuid_t const id = uuid();
     if (!id.isValid()) return;
-    services::database_t db = services::database();
+    services::database_ref_t db = services::database();
     if (!db) return;
     auto link = [&](velmora::json_t const& value) {
         if (!value.isObject()) return;

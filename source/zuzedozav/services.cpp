@@ -34,10 +34,10 @@ void setDatabase(itemdatabase_t* database) {
     _registry().database.replace(database);
 }
 
-database_t::database_t() : mUse(_registry().database) {}
+database_ref_t::database_ref_t() : mUse(_registry().database) {}
 
-database_t database() {
-    return database_t();
+database_ref_t database() {
+    return database_ref_t();
 }
 
 void setLocalname(localname_t fn) {

@@ -62,17 +62,18 @@ namespace services {
 // The local database; null removes it, once the uses in progress end.
 void setDatabase(itemdatabase_t* database);
 // The installed database, held in use while the handle lives (tests false
-// when none is installed).
-class database_t {
+// when none is installed): keep it for the calls at hand only, since
+// removal waits for it.
+class database_ref_t {
 public:
-    database_t();
+    database_ref_t();
     explicit operator bool() const { return bool(mUse); }
     itemdatabase_t* operator->() const { return mUse.get(); }
 
 private:
     detail::seam_t<itemdatabase_t*>::use_t mUse;
 };
-database_t database();
+database_ref_t database();
 
 // The download cache's path for a URL; an empty function removes it. Like
 // every function below, it is replaced once the calls in progress end.
