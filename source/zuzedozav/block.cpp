@@ -2,7 +2,6 @@
 #include "zuzedozav/block.h"
 
 #include <sstream>
-#include <stdexcept>
 #include <utility>
 
 namespace zuzedozav {
@@ -16,16 +15,6 @@ namespace {
 json_t const& _sharedNull() {
     static json_t const sNull(json::Null);
     return sNull;
-}
-
-// Every new item needs its own identifier: without a shard all of them
-// would share the empty one.
-uuid_t _newIdentifier() {
-    uuid_t id = uuid_t::generate();
-    if (!id.isValid())
-        throw std::runtime_error(
-            "cannot create a new item: no identifier can be generated before the account's shard is known");
-    return id;
 }
 
 }  // namespace
@@ -44,12 +33,12 @@ block_t::block_t(type_t const& type, uuid_t const& uuid, bool track)
     if (track) startTracking();
 }
 
-block_t::block_t(type::type_t const& code, bool track) : block_t(type_t(code), detail::_newIdentifier(), track) {}
+block_t::block_t(type::type_t const& code, bool track) : block_t(type_t(code), uuid_t::generateForNewItem(), track) {}
 
-block_t::block_t(type_t const& type, bool track) : block_t(type, detail::_newIdentifier(), track) {}
+block_t::block_t(type_t const& type, bool track) : block_t(type, uuid_t::generateForNewItem(), track) {}
 
 block_t::block_t(uuid_t const& uuid, override::type_t mode) : mJson(std::make_shared<json_t>(json::Null)) {
-    if (itemdatabase_t* db = services::database()) *this = db->getData(uuid, nullptr, mode);
+    if (services::database_ref_t db = services::database()) *this = db->getData(uuid, nullptr, mode);
     if (!uuid.alertMessage.empty()) mName = uuid.alertMessage;
 }
 
@@ -58,8 +47,9 @@ block_t::block_t(block_t const& other) = default;
 block_t& block_t::operator=(block_t const& other) {
     _clearAllCachedItems();
     if (this == &other) return *this;
-    // Leaving a tracking group hands on what this handle did.
-    if (mSnapshot && mTracking && mSnapshot != other.mSnapshot) mSnapshot->fold(mErased, mDirty);
+    // Leaving a tracking group hands on what this handle did; as its last
+    // handle, it records what released copies left.
+    if (mSnapshot != other.mSnapshot) _leaveTracking(true);
     mJson = other.mJson;
     mSnapshot = other.mSnapshot;
     mTracking = other.mTracking;
@@ -94,7 +84,7 @@ std::string block_t::str(bool readable) const {
 }
 
 void block_t::_resetUuid() {
-    _resetUuid(detail::_newIdentifier());
+    _resetUuid(uuid_t::generateForNewItem());
 }
 
 void block_t::_clearAllCachedItems() const {

@@ -36,16 +36,20 @@ namespace zuzedozav {
 
 namespace detail {
 // What the tracked copies of one block share: the snapshot, and what the
-// handles released before the last one did (erasure, dirtying), so that the
-// last one records the edit once for all of them.
+// handles released before the last one left (the item as the latest of
+// them saw it, erasure, dirtying), so that the last one records the edit
+// once for all of them, or records what they left when it stops tracking
+// without recording.
 struct tracking_t {
     explicit tracking_t(velmora::json_t const& json) : snapshot(json) {}
-    void fold(bool erased_, bool dirty_) {
+    void fold(velmora::json_t const& current, bool erased_, bool dirty_) {
+        released = current;
         erased = erased || erased_;
         dirty = dirty || dirty_;
     }
 
     velmora::json_t snapshot;
+    velmora::json_t released{velmora::json::NoValue};  // NoValue until a handle is released
     bool erased = false;
     bool dirty = false;
 };
@@ -163,6 +167,9 @@ public:
 
     // --- tracking and storing ---
 
+    // Both end this handle's tracking first. When it is the last tracked
+    // handle and copies released before it left an edit, that edit is
+    // recorded then, as the copies would have recorded it.
     void startTracking();
     void cancelTracking();
     bool isTracking() const { return mTracking; }
@@ -173,7 +180,8 @@ public:
     bool isDirty() const { return mDirty; }
 
     // Stores (or, when erased, erases) the item; nothing when clean and the
-    // mode is server.
+    // mode is server. A store the database refuses is logged and leaves the
+    // block dirty; what the database throws passes through, leaving it dirty.
     void writeChanges(override::type_t mode) const;
     // The parent links of the sub-items and attachments.
     void recordChildItems() const;
@@ -188,6 +196,13 @@ public:
 private:
     // Builds the diff, then stamps, stores and announces it.
     void _recordChange();
+    // Ends this handle's tracking: handed on to the group's other handles
+    // (`asReleased`: with its flags, as its release would), or, as the last
+    // one, recording what released handles left.
+    void _leaveTracking(bool asReleased);
+    void _recordReleased(detail::tracking_t const& tracking) const;
+    // writeChanges; false when the database refused.
+    bool _write(override::type_t mode) const;
     block_t _subitem(char const* key, boost::shared_ptr<block_t>& cache) const;
     void _subitem(char const* key, boost::shared_ptr<block_t>& cache, block_t const& value);
 

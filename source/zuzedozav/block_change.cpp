@@ -4,6 +4,10 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <limits>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,7 +57,30 @@ void _removeAll(std::vector<uuid_t>& order, uuid_t const& id) {
     order.erase(std::remove(order.begin(), order.end(), id), order.end());
 }
 
-void _change(change_t& change, uuid_t const& id, json_t const& old, json_t const& neu);
+// One diff: the record it fills, and the sub-items that stand in arrays of
+// either version. A sub-item that leaves one array and appears in another
+// of the same item moves: it is removed from the one and added to the
+// other, never deleted (which would delete what was just added) nor
+// created again.
+struct diff_t {
+    change_t& change;
+    std::map<uuid_t, json_t> oldArrayed;  // with the old version of each
+    std::set<uuid_t> newArrayed;
+};
+
+// The sub-items that are elements of arrays anywhere inside `value`.
+void _arrayed(json_t const& value, std::function<void(uuid_t const&, json_t const&)> const& found) {
+    json_t const v = value;
+    if (!v.isArray() && !v.isObject()) return;
+    for (auto i = velmora::makeiter(v); i; ++i) {
+        json_t const e = *i;
+        if (v.isArray())
+            if (boost::optional<uuid_t> id = _getUuid(e)) found(*id, e);
+        _arrayed(e, found);
+    }
+}
+
+void _change(diff_t& d, uuid_t const& id, json_t const& old, json_t const& neu);
 
 // The elements of a value and their identifiers; false when any element is
 // not a sub-item.
@@ -67,12 +94,53 @@ bool _subitems(json_t const& value, std::vector<json_t>& elements, std::vector<u
     return true;
 }
 
+// The identifiers of every sub-item inside `value`, itself included.
+void _allSubitems(json_t const& value, std::set<uuid_t>& ids) {
+    json_t const v = value;
+    if (!v.isArray() && !v.isObject()) return;
+    if (boost::optional<uuid_t> id = _getUuid(v)) ids.insert(*id);
+    for (auto i = velmora::makeiter(v); i; ++i) _allSubitems(*i, ids);
+}
+
+void _detachMoving(diff_t& d, json_t const& subitem, std::set<uuid_t> const& staying);
+
+// Before the property `key` of `owner` goes (removed, replaced, or deleted
+// with its owner), the sub-items in it that move to an array elsewhere leave
+// it, so that they do not go with it. `staying`: the sub-items of the value
+// that replaces it, which go and come back with it.
+void _detachMovingIn(diff_t& d, uuid_t const& owner, u8string const& key, json_t const& value,
+                     std::set<uuid_t> const& staying) {
+    if (value.isArray()) {
+        for (auto e = velmora::makeiter(value); e; ++e) {
+            json_t const element = *e;
+            boost::optional<uuid_t> const id = _getUuid(element);
+            if (!id) continue;
+            if (!staying.count(*id) && d.newArrayed.count(*id)) d.change.remove(owner, key, json_t(id->str()));
+            else _detachMoving(d, element, staying);
+        }
+    } else if (_getUuid(value)) {
+        _detachMoving(d, value, staying);
+    }
+}
+
+// The same for every property of a sub-item that goes.
+void _detachMoving(diff_t& d, json_t const& subitem, std::set<uuid_t> const& staying) {
+    boost::optional<uuid_t> const owner = _getUuid(subitem);
+    if (!owner) return;
+    json_t const properties = subitem["properties"];
+    for (auto i = velmora::makeiter(properties); i; ++i) {
+        json_t const value = *i;
+        if (value.isArray() || _getUuid(value)) _detachMovingIn(d, *owner, i.key(), value, staying);
+    }
+}
+
 // Arrays of sub-items change element by element; false (nothing appended)
 // when the two sides are not both lists of sub-items.
-bool _changeArray(change_t& change, uuid_t const& parentId, u8string const& prop, json_t const& oldValue,
+bool _changeArray(diff_t& d, uuid_t const& parentId, u8string const& prop, json_t const& oldValue,
                   json_t const& newValue) {
     // Commands need somewhere to go: the caller then sends the whole array.
     if (!parentId.isValid() || prop.empty()) return false;
+    change_t& change = d.change;
     json_t const old = oldValue;
     json_t const neu = newValue;
     std::vector<json_t> oldElements, newElements;
@@ -86,7 +154,7 @@ bool _changeArray(change_t& change, uuid_t const& parentId, u8string const& prop
             if (newIds[j] != oldIds[i]) continue;
             oldPos[i] = std::int32_t(j);
             newPos[j] = std::int32_t(i);
-            _change(change, uuid_t(), oldElements[i], newElements[j]);
+            _change(d, uuid_t(), oldElements[i], newElements[j]);
             break;
         }
     }
@@ -96,16 +164,26 @@ bool _changeArray(change_t& change, uuid_t const& parentId, u8string const& prop
     for (std::size_t i = 0; i < oldIds.size(); ++i) {
         if (oldPos[i] != cDoesntExist) continue;
         _removeAll(order, oldIds[i]);
-        change.deleteBlock(oldIds[i]);
+        if (d.newArrayed.count(oldIds[i])) {
+            change.remove(parentId, prop, json_t(oldIds[i].str()));
+        } else {
+            _detachMoving(d, oldElements[i], {});
+            change.deleteBlock(oldIds[i]);
+        }
     }
     for (std::size_t j = 0; j < newIds.size(); ++j) {
         if (newPos[j] != cDoesntExist) continue;
         json_t const& element = newElements[j];
-        change.createBlock(type_t(element["type"].asString().native()), u8string(), newIds[j]);
-        json_t scratch = element;
-        scratch["name"] = u8string();
-        scratch["properties"] = velmora::json::Null;
-        _change(change, newIds[j], scratch, element);
+        auto const moved = d.oldArrayed.find(newIds[j]);
+        if (moved != d.oldArrayed.end()) {
+            _change(d, uuid_t(), moved->second, element);
+        } else {
+            change.createBlock(type_t(element["type"].asString().native()), u8string(), newIds[j]);
+            json_t scratch = element;
+            scratch["name"] = u8string();
+            scratch["properties"] = velmora::json::Null;
+            _change(d, newIds[j], scratch, element);
+        }
         change.add(parentId, prop, json_t(newIds[j].str()));
         order.push_back(newIds[j]);
     }
@@ -119,7 +197,8 @@ bool _changeArray(change_t& change, uuid_t const& parentId, u8string const& prop
     return true;
 }
 
-void _change(change_t& change, uuid_t const& id, json_t const& oldValue, json_t const& newValue) {
+void _change(diff_t& d, uuid_t const& id, json_t const& oldValue, json_t const& newValue) {
+    change_t& change = d.change;
     // Local copies: lookups and iteration unshare bodies, which must not
     // disturb the caller's containers.
     json_t const old = oldValue;
@@ -127,7 +206,7 @@ void _change(change_t& change, uuid_t const& id, json_t const& oldValue, json_t 
 
     if (boost::optional<uuid_t> s = _getUuid(neu)) {
         _changeName(change, *s, old, neu);
-        _change(change, *s, old["properties"], neu["properties"]);
+        _change(d, *s, old["properties"], neu["properties"]);
         return;
     }
 
@@ -136,7 +215,7 @@ void _change(change_t& change, uuid_t const& id, json_t const& oldValue, json_t 
             json_t const value = *i;
             if (value.isNoValue()) continue;
             u8string const key = i.key();
-            if (value.isArray() && _changeArray(change, id, key, json_t(velmora::json::EmptyArray), value)) continue;
+            if (value.isArray() && _changeArray(d, id, key, json_t(velmora::json::EmptyArray), value)) continue;
             change.set(id, key, value);
         }
         return;
@@ -146,7 +225,9 @@ void _change(change_t& change, uuid_t const& id, json_t const& oldValue, json_t 
         json_t const value = *i;
         if (value.isNoValue()) continue;
         u8string const key = i.key();
-        if (!neu.exists(key)) change.remove(id, key, value);
+        if (neu.exists(key)) continue;
+        _detachMovingIn(d, id, key, value, {});
+        change.remove(id, key, value);
     }
     for (auto i = velmora::makeiter(neu); i; ++i) {
         json_t const value = *i;
@@ -154,19 +235,30 @@ void _change(change_t& change, uuid_t const& id, json_t const& oldValue, json_t 
         u8string const key = i.key();
         boost::optional<json_t const&> before = old.exists(key);
         if (!before) {
-            if (value.isArray() && _changeArray(change, id, key, json_t(velmora::json::NoValue), value)) continue;
+            if (value.isArray() && _changeArray(d, id, key, json_t(velmora::json::NoValue), value)) continue;
             change.set(id, key, value);
             continue;
         }
         json_t const oldItem = *before;
         if (oldItem == value) continue;
         if (boost::optional<uuid_t> s = _isSameSubitem(oldItem, value)) {
-            _change(change, *s, oldItem, value);
+            _change(d, *s, oldItem, value);
             continue;
         }
-        if (value.isArray() && _changeArray(change, id, key, oldItem, value)) continue;
+        if (value.isArray() && _changeArray(d, id, key, oldItem, value)) continue;
+        std::set<uuid_t> staying;
+        _allSubitems(value, staying);
+        _detachMovingIn(d, id, key, oldItem, staying);
         change.set(id, key, value);
     }
+}
+
+// The commands that turn the properties `old` of the item `id` into `neu`.
+void _diff(change_t& change, uuid_t const& id, json_t const& old, json_t const& neu) {
+    diff_t d{change, {}, {}};
+    _arrayed(old, [&](uuid_t const& s, json_t const& e) { d.oldArrayed.emplace(s, e); });
+    _arrayed(neu, [&](uuid_t const& s, json_t const&) { d.newArrayed.insert(s); });
+    _change(d, id, old, neu);
 }
 
 // A record of the same commands that queues itself when released.
@@ -194,15 +286,44 @@ long long _nowMilliseconds() {
 // --- tracking
 
 void block_t::startTracking() {
-    if (mSnapshot && mTracking && mSnapshot.use_count() > 1) mSnapshot->fold(mErased, mDirty);
+    _leaveTracking(true);
     mSnapshot = std::make_shared<detail::tracking_t>(*mJson);
     _clearAllCachedItems();
     mTracking = true;
 }
 
 void block_t::cancelTracking() {
-    mSnapshot.reset();
+    _leaveTracking(false);
+}
+
+void block_t::_leaveTracking(bool asReleased) {
+    std::shared_ptr<detail::tracking_t> tracking = std::move(mSnapshot);
+    bool const tracked = mTracking;
     mTracking = false;
+    if (!tracked || !tracking) return;
+    if (tracking.use_count() > 1) {
+        // The handles that stay record this one's edit with theirs.
+        if (asReleased) tracking->fold(*mJson, mErased, mDirty);
+        return;
+    }
+    // The last handle stops without recording; what released copies left
+    // is recorded now, as they would have recorded it themselves.
+    _recordReleased(*tracking);
+}
+
+void block_t::_recordReleased(detail::tracking_t const& tracking) const {
+    if (tracking.released.isNoValue()) return;
+    try {
+        block_t left(tracking.released, false);
+        left.mNew = mNew;
+        left.mErased = tracking.erased;
+        left.mDirty = tracking.dirty;
+        left.mSnapshot = std::make_shared<detail::tracking_t>(tracking.snapshot);
+        left.mTracking = true;
+        // Its release records the change.
+    } catch (std::exception const& e) {
+        services::logLine(std::string("item change not recorded: ") + e.what());
+    }
 }
 
 block_t::~block_t() {
@@ -211,7 +332,7 @@ block_t::~block_t() {
         // Tracked copies share the snapshot: the last one records for all,
         // so that one edit gives one change however the block was copied.
         if (mSnapshot.use_count() > 1) {
-            mSnapshot->fold(mErased, mDirty);
+            mSnapshot->fold(*mJson, mErased, mDirty);
             return;
         }
         _recordChange();
@@ -246,7 +367,7 @@ void block_t::_recordChange() {
         }
         velmora::json_t const current = *mJson;
         detail::_changeName(draft, id, snapshot, current);
-        detail::_change(draft, id, snapshot["properties"], current["properties"]);
+        detail::_diff(draft, id, snapshot["properties"], current["properties"]);
     }
     if (draft.empty()) return;
 
@@ -254,30 +375,59 @@ void block_t::_recordChange() {
     // storing fails, so that the edit still reaches the service.
     change_t record;
     detail::_replay(draft, record);
+    std::string const what = "item " + id.value();
 
     // After every stored item, and never in the past.
-    itemdatabase_t* db = services::database();
-    long long const newest = db ? db->getLastModified() : 0;
-    modified(date_t(std::max(detail::_nowMilliseconds(), newest + 1)));
-    writeChanges(mErased ? override::local : override::server);
-    services::dataChanged();
+    long long newest = 0;
+    try {
+        if (services::database_ref_t db = services::database()) newest = db->getLastModified();
+    } catch (std::exception const& e) {
+        services::logLine("newest modification time not read (" + std::string(e.what()) + "): " + what +
+                              " stamped with the clock's time",
+                          true);
+    }
+    long long const after = newest < std::numeric_limits<long long>::max() ? newest + 1 : newest;
+    modified(date_t(std::max(detail::_nowMilliseconds(), after)));
+
+    bool stored = false;
+    try {
+        stored = _write(mErased ? override::local : override::server);
+    } catch (std::exception const& e) {
+        services::logLine(what + " not stored in the local database (" + e.what() + "); its change is queued");
+    }
+    if (!stored) return;
+    try {
+        services::dataChanged();
+    } catch (std::exception const& e) {
+        services::logLine("dataChanged after storing " + what + " failed: " + e.what());
+    }
 }
 
 // --- storing
 
 void block_t::writeChanges(override::type_t mode) const {
-    if (!mDirty && mode == override::server) return;
-    itemdatabase_t* db = services::database();
-    if (!db) return;
-    if (mErased) db->erase(uuid(), mode);
-    else db->addOrUpdate(*this, mode);
+    _write(mode);
+}
+
+bool block_t::_write(override::type_t mode) const {
+    if (!mDirty && mode == override::server) return true;
+    services::database_ref_t db = services::database();
+    if (!db) return true;
+    bool const done = mErased ? db->erase(uuid(), mode) : db->addOrUpdate(*this, mode);
+    if (!done) {
+        // Still dirty: a later write may succeed.
+        services::logLine("item " + uuid().value() + (mErased ? " not erased from" : " not stored in") +
+                          " the local database");
+        return false;
+    }
     mDirty = false;
+    return true;
 }
 
 void block_t::recordChildItems() const {
     uuid_t const id = uuid();
     if (!id.isValid()) return;
-    itemdatabase_t* db = services::database();
+    services::database_ref_t db = services::database();
     if (!db) return;
     auto link = [&](velmora::json_t const& value) {
         if (!value.isObject()) return;

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
-#include <mutex>
 #include <sstream>
 #include <utility>
+
+#include "zuzedozav/seam.h"
 
 namespace zuzedozav {
 
@@ -30,15 +31,18 @@ namespace {
 
 char const* const cVerbs[] = {"create", "delete", "set", "add", "remove", "move"};
 
-struct sink_holder_t {
-    std::mutex lock;
-    change_t::queue_sink_t sink;
-};
-
 // Never destroyed: records may be released by other statics' destructors.
-sink_holder_t& _sinkHolder() {
-    static sink_holder_t* holder = new sink_holder_t;
-    return *holder;
+seam_t<change_t::queue_sink_t>& _sink() {
+    static auto* sink = new seam_t<change_t::queue_sink_t>;
+    return *sink;
+}
+
+// A value that shares no body with the one it is made from: records travel
+// to other threads, and share counts are not atomic.
+velmora::json_t _owned(velmora::json_t const& v) {
+    velmora::json_t copy(v);
+    copy.make_unique(false);
+    return copy;
 }
 
 std::string _textOf(change_t const& record) {
@@ -63,7 +67,24 @@ change_t::item_t::item_t(type_t const& itemType, velmora::u8string const& itemNa
 
 change_t::item_t::item_t(t::type_t kind, uuid_t const& id, velmora::u8string const& property,
                          velmora::json_t const& v, std::uint64_t position)
-    : command(kind), uuid(id), prop(property), value(v), index(position) {}
+    : command(kind), uuid(id), prop(property), value(detail::_owned(v)), index(position) {}
+
+change_t::item_t::item_t(item_t const& other)
+    : command(other.command),
+      uuid(other.uuid),
+      prop(other.prop),
+      value(detail::_owned(other.value)),
+      index(other.index),
+      type(other.type),
+      name(other.name) {}
+
+change_t::item_t& change_t::item_t::operator=(item_t const& other) {
+    if (this != &other) {
+        item_t copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
 
 velmora::json_t change_t::item_t::json() const {
     velmora::json_t a(velmora::json::EmptyArray);
@@ -77,7 +98,7 @@ velmora::json_t change_t::item_t::json() const {
     default:
         a.push_back(uuid.str());
         a.push_back(prop);
-        a.push_back(value);
+        a.push_back(detail::_owned(value));
         if (command == t::move) a.push_back(index);
         break;
     }
@@ -97,10 +118,7 @@ velmora::json_t change_t::item_t::createdObj(bool withName) const {
 // --- the queue sink
 
 change_t::queue_sink_t change_t::setQueueSink(queue_sink_t sink) {
-    auto& h = detail::_sinkHolder();
-    std::lock_guard<std::mutex> guard(h.lock);
-    std::swap(h.sink, sink);
-    return sink;
+    return detail::_sink().replace(std::move(sink));
 }
 
 void change_t::_handOver(std::vector<item_t>&& items) noexcept {
@@ -108,18 +126,13 @@ void change_t::_handOver(std::vector<item_t>&& items) noexcept {
         change_t record;
         record.mBody->items = std::move(items);
         record.mBody->handed = true;
-        queue_sink_t sink;
-        {
-            auto& h = detail::_sinkHolder();
-            std::lock_guard<std::mutex> guard(h.lock);
-            sink = h.sink;
-        }
+        detail::seam_t<queue_sink_t>::use_t sink(detail::_sink());
         if (!sink) {
             std::cerr << "change record lost, no change queue: " << detail::_textOf(record) << std::endl;
             return;
         }
         try {
-            sink(record);
+            sink.get()(record);
         } catch (std::exception const& e) {
             // Released from a destructor: nothing may escape.
             std::cerr << "change record not queued (" << e.what() << "): " << detail::_textOf(record)

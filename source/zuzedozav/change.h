@@ -9,9 +9,15 @@
 // reassigned. Inert records (the service client's held copies) are plain
 // values and never queued; a record made inert stays inert.
 //
-// Thread-safety: a record belongs to the thread that builds it; its handles
-// may be released on different threads. The queue sink is installed under a
-// lock and may be called from any thread.
+// Owned values: a command's value shares no JSON body with the value it was
+// made from, nor with copies of the command or the arrays json() gives, so a
+// record can go to another thread while the items it came from are copied
+// and edited; copies of records share nothing either. (Copying a value out
+// of items() shares it again: do that only on the record's thread.)
+//
+// Thread-safety: a record belongs to one thread at a time; its handles may be
+// released on different threads. The queue sink may be installed and called
+// from any thread.
 #pragma once
 
 #include <cstdint>
@@ -52,9 +58,15 @@ public:
         // A create command; the name is kept for the created object's
         // skeleton but never sent.
         item_t(type_t const& itemType, velmora::u8string const& itemName, uuid_t id);
-        // Any other command.
+        // Any other command; the value is copied whole, sharing nothing.
         item_t(t::type_t kind, uuid_t const& id, velmora::u8string const& property, velmora::json_t const& v,
                std::uint64_t position);
+        // Copies share nothing with the original either.
+        item_t(item_t const& other);
+        item_t& operator=(item_t const& other);
+        item_t(item_t&&) noexcept = default;
+        item_t& operator=(item_t&&) noexcept = default;
+        ~item_t() = default;
 
         // The command's array: ["create", raw type name, "/UUID(..)/"],
         // ["delete", id], [verb, id, prop, value] and, for move, the index
@@ -76,8 +88,9 @@ public:
     // Receives every released record: the service client's _queueChange.
     using queue_sink_t = std::function<void(change_t const&)>;
     // Installs the sink (an empty function removes it); returns the one it
-    // replaces. A record released while no sink is installed is lost: its
-    // text is written to the standard error stream.
+    // replaces once no other thread is still inside it. A record released
+    // while no sink is installed is lost: its text is written to the
+    // standard error stream.
     static queue_sink_t setQueueSink(queue_sink_t sink);
 
     // An empty record, not inert.

@@ -1,6 +1,7 @@
 #include "zuzedozav/date.h"
 
 #include <exception>
+#include <limits>
 
 #include <wx/translation.h>
 
@@ -15,18 +16,25 @@ namespace zuzedozav {
 namespace detail {
 namespace {
 
+// A sign and a magnitude that fits 63 bits: -2^63 has none, so it reads as
+// no date like every other overflow.
+long long _readNumber(std::string const& text) {
+    long long const v = velmora::val<long long>(text);
+    return v == std::numeric_limits<long long>::min() ? 0 : v;
+}
+
 long long _readDate(std::string const& text) {
     const std::size_t n = text.size();
     if (n >= 7 && velmora::iequals(text.substr(0, 6), "/date(") && text.compare(n - 2, 2, ")/") == 0)
-        return velmora::val<long long>(text.substr(6, n - 8));
+        return _readNumber(text.substr(6, n - 8));
     if (text.empty()) return 0;
-    return velmora::val<long long>(text);
+    return _readNumber(text);
 }
 
 velmora::json_t _newSubitem(type::type_t code, std::string const& date) {
     velmora::json_t j(velmora::json::EmptyObject);
     j["type"] = type_t(code).str();
-    j["uuid"] = uuid_t::generate().str();
+    j["uuid"] = uuid_t::generateForNewItem().str();
     j["properties"]["date"] = date;
     return j;
 }

@@ -71,6 +71,8 @@ public:
 
     // New sub-item objects (not tracked): "type" DateTimeObject or
     // DateObject, a freshly generated "uuid", "properties": {"date": str()}.
+    // Every form that makes a new sub-item throws std::runtime_error while
+    // no identifier can be generated (the account's shard is not known).
     velmora::json_t datetimeSubitem() const;
     velmora::json_t dateSubitem() const;
     // A copy of the given sub-item with its "date" set to str(), everything

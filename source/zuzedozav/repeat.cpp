@@ -93,7 +93,7 @@ velmora::json_t repeat_t::frequencyProperties() const {
 velmora::json_t repeat_t::frequencySubitem() const {
     velmora::json_t j(velmora::json::EmptyObject);
     j["type"] = type_t(type::freq).str();
-    j["uuid"] = uuid_t::generate().str();
+    j["uuid"] = uuid_t::generateForNewItem().str();
     j["properties"] = frequencyProperties();
     return j;
 }

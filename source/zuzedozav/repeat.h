@@ -70,7 +70,9 @@ public:
 
     // The Frequency "properties" object; no key is ever written as false.
     velmora::json_t frequencyProperties() const;
-    // A new Frequency sub-item (fresh "uuid") holding the rule.
+    // A new Frequency sub-item (fresh "uuid") holding the rule. Every form
+    // that makes a new sub-item throws std::runtime_error while no
+    // identifier can be generated (the account's shard is not known).
     velmora::json_t frequencySubitem() const;
     // The given sub-item with its whole "properties" replaced by the rule's,
     // everything else kept (its type is not checked); a null or empty one

@@ -12,12 +12,14 @@ namespace services {
 namespace {
 
 struct registry_t {
+    detail::seam_t<itemdatabase_t*> database;
+    detail::seam_t<localname_t> localname;
+    detail::seam_t<signal_t> dataChanged;
+    detail::seam_t<velmora::log_t*> log;
+
+    // Guards fileStorageBase: a plain value, copied out.
     std::mutex lock;
-    itemdatabase_t* database = nullptr;
-    localname_t localname;
     std::string fileStorageBase;
-    signal_t dataChanged;
-    velmora::log_t* log = nullptr;
 };
 
 // Never destroyed: blocks may be released by other statics' destructors.
@@ -29,32 +31,23 @@ registry_t& _registry() {
 }  // namespace
 
 void setDatabase(itemdatabase_t* database) {
-    registry_t& r = _registry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    r.database = database;
+    _registry().database.replace(database);
 }
 
-itemdatabase_t* database() {
-    registry_t& r = _registry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    return r.database;
+database_ref_t::database_ref_t() : mUse(_registry().database) {}
+
+database_ref_t database() {
+    return database_ref_t();
 }
 
 void setLocalname(localname_t fn) {
-    registry_t& r = _registry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    r.localname = std::move(fn);
+    _registry().localname.replace(std::move(fn));
 }
 
 boost::filesystem::path localname(std::string const& url) {
     if (url.empty()) return {};
-    localname_t fn;
-    {
-        registry_t& r = _registry();
-        std::lock_guard<std::mutex> guard(r.lock);
-        fn = r.localname;
-    }
-    return fn ? fn(url) : boost::filesystem::path();
+    detail::seam_t<localname_t>::use_t fn(_registry().localname);
+    return fn ? fn.get()(url) : boost::filesystem::path();
 }
 
 void setFileStorageBase(std::string base) {
@@ -70,39 +63,24 @@ std::string fileStorageBase() {
 }
 
 void setDataChanged(signal_t fire) {
-    registry_t& r = _registry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    r.dataChanged = std::move(fire);
+    _registry().dataChanged.replace(std::move(fire));
 }
 
 void dataChanged() {
-    signal_t fire;
-    {
-        registry_t& r = _registry();
-        std::lock_guard<std::mutex> guard(r.lock);
-        fire = r.dataChanged;
-    }
-    // Outside the lock: slots may reach the registry themselves.
-    if (fire) fire();
+    detail::seam_t<signal_t>::use_t fire(_registry().dataChanged);
+    if (fire) fire.get()();
 }
 
 void setLog(velmora::log_t* log) {
-    registry_t& r = _registry();
-    std::lock_guard<std::mutex> guard(r.lock);
-    r.log = log;
+    _registry().log.replace(log);
 }
 
 void logLine(std::string const& message, bool warning) noexcept {
     try {
-        velmora::log_t* log;
-        {
-            registry_t& r = _registry();
-            std::lock_guard<std::mutex> guard(r.lock);
-            log = r.log;
-        }
+        detail::seam_t<velmora::log_t*>::use_t log(_registry().log);
         if (log) {
-            if (warning) log->warning << message << std::endl;
-            else log->error << message << std::endl;
+            if (warning) log.get()->warning << message << std::endl;
+            else log.get()->error << message << std::endl;
         } else {
             std::cerr << (warning ? "wrn:" : "err:") << message << std::endl;
         }

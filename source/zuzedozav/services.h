@@ -6,15 +6,18 @@
 // are made and remove themselves before they go; while one is missing, the
 // block steps that need it are skipped (no database: nothing is loaded or
 // stored; no signal: nothing fires; no log: messages go to standard error).
-// Thread-safety: installing and reading are serialised by one lock, so any
-// thread may call them; an installed database or log must outlive every use,
-// so install and remove them while no block is in use (start-up, shut-down).
+// Thread-safety: any thread may install, remove and use them. A use holds
+// what it started with until it ends, and installing or removing returns
+// only once no other thread is still inside the old one, so its owner may
+// destroy it then.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include <boost/filesystem/path.hpp>
+
+#include "zuzedozav/seam.h"
 
 namespace velmora {
 class log_t;
@@ -56,11 +59,24 @@ public:
 
 namespace services {
 
-// The local database; null removes it.
+// The local database; null removes it, once the uses in progress end.
 void setDatabase(itemdatabase_t* database);
-itemdatabase_t* database();
+// The installed database, held in use while the handle lives (tests false
+// when none is installed): keep it for the calls at hand only, since
+// removal waits for it.
+class database_ref_t {
+public:
+    database_ref_t();
+    explicit operator bool() const { return bool(mUse); }
+    itemdatabase_t* operator->() const { return mUse.get(); }
 
-// The download cache's path for a URL; an empty function removes it.
+private:
+    detail::seam_t<itemdatabase_t*>::use_t mUse;
+};
+database_ref_t database();
+
+// The download cache's path for a URL; an empty function removes it. Like
+// every function below, it is replaced once the calls in progress end.
 using localname_t = std::function<boost::filesystem::path(std::string const& url)>;
 void setLocalname(localname_t fn);
 // Empty for an empty URL or when no function is installed.
@@ -77,7 +93,7 @@ void setDataChanged(signal_t fire);
 // through.
 void dataChanged();
 
-// The program's log; null removes it.
+// The program's log; null removes it, once the lines being written end.
 void setLog(velmora::log_t* log);
 // One line at error level (warning level with `warning`); never throws.
 void logLine(std::string const& message, bool warning = false) noexcept;

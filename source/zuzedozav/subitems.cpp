@@ -22,7 +22,7 @@ velmora::json_t _storedProperties(velmora::json_t const& properties) {
 velmora::json_t _namedSubitem(type::type_t code, velmora::u8string const& name, velmora::json_t const& properties) {
     velmora::json_t j(velmora::json::EmptyObject);
     j["type"] = type_t(code).str();
-    j["uuid"] = uuid_t::generate().str();
+    j["uuid"] = uuid_t::generateForNewItem().str();
     j["name"] = name;
     j["properties"] = _storedProperties(properties);
     return j;

@@ -34,6 +34,9 @@ public:
     velmora::json_t itemProperties() const;
     // A new CheckListItem sub-item (fresh "uuid"); "properties" is null for
     // an entry not done, since an empty object would read as a null block.
+    // Every form that makes a new sub-item (here and for categories) throws
+    // std::runtime_error while no identifier can be generated (the
+    // account's shard is not known).
     velmora::json_t itemSubitem() const;
     // The given sub-item with "name" and its whole "properties" replaced,
     // everything else kept (its type is not checked); a null or empty one

@@ -1,24 +1,20 @@
 #include "zuzedozav/uuid.h"
 
-#include <mutex>
+#include <stdexcept>
 
 #include "velmora/random.h"
 #include "velmora/textutil.h"
+#include "zuzedozav/seam.h"
 
 namespace zuzedozav {
 
 namespace detail {
 namespace {
 
-std::mutex& _shardMutex() {
-    static std::mutex m;
-    return m;
-}
-
-// Guarded by _shardMutex().
-uuid_t::shard_source_t& _shardSource() {
-    static uuid_t::shard_source_t source;
-    return source;
+// Never destroyed: identifiers may be made by other statics' destructors.
+seam_t<uuid_t::shard_source_t>& _shardSource() {
+    static auto* source = new seam_t<uuid_t::shard_source_t>;
+    return *source;
 }
 
 // Normal and invalid identifiers compare by text; special ones by kind.
@@ -69,24 +65,34 @@ uuid_t const& uuid_t::ellipses() {
 }
 
 void uuid_t::setShardSource(shard_source_t source) {
-    std::lock_guard<std::mutex> lock(detail::_shardMutex());
-    detail::_shardSource() = std::move(source);
+    detail::_shardSource().replace(std::move(source));
 }
 
 uuid_t uuid_t::generate() {
-    shard_source_t source;
-    {
-        std::lock_guard<std::mutex> lock(detail::_shardMutex());
-        source = detail::_shardSource();
+    try {
+        std::string shard;
+        {
+            detail::seam_t<shard_source_t>::use_t source(detail::_shardSource());
+            if (source) shard = source.get()();
+        }
+        if (shard.size() < 2) return uuid_t();
+        std::string text = velmora::uuid();
+        text[0] = shard[0];
+        text[1] = shard[1];
+        text[2] = '3';
+        return uuid_t(text);
+    } catch (...) {
+        // A shard that cannot be read is no shard.
+        return uuid_t();
     }
-    // Called outside the lock: the source reads the database.
-    const std::string shard = source ? source() : std::string();
-    if (shard.size() < 2) return uuid_t();
-    std::string text = velmora::uuid();
-    text[0] = shard[0];
-    text[1] = shard[1];
-    text[2] = '3';
-    return uuid_t(text);
+}
+
+uuid_t uuid_t::generateForNewItem() {
+    uuid_t id = generate();
+    if (!id.isValid())
+        throw std::runtime_error(
+            "cannot create a new item: no identifier can be generated before the account's shard is known");
+    return id;
 }
 
 bool uuid_t::isCanonicalText(std::string const& text) {

@@ -57,11 +57,16 @@ public:
     // A new identifier for an item made here: a random version-4 UUID whose
     // characters 0 and 1 are the user's shard's first two and character 2 is
     // '3'. Without a shard of at least two characters (no source installed,
-    // or nothing stored yet) it returns the empty identifier, which no item
-    // may be created with.
+    // nothing stored yet, or a source that throws) it returns the empty
+    // identifier, which no item may be created with. Never throws.
     static uuid_t generate();
+    // generate(), for an item or sub-item about to be made: throws
+    // std::runtime_error when no identifier can be generated yet, so that
+    // nothing is made with the empty one.
+    static uuid_t generateForNewItem();
     // Installs the reader of the user's shard (the local database's); an
-    // empty function removes it.
+    // empty function removes it. Returns once no other thread is still
+    // inside the source it replaces.
     static void setShardSource(shard_source_t source);
 
     // True for canonical 8-4-4-4-12 hexadecimal text with hyphens (digits in

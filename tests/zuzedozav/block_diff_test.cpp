@@ -1,11 +1,14 @@
 // The change diff, seen through what a tracked block records when its name
 // and properties change: exact command sequences for the cases that matter,
-// and an independent replay of random edits in python3.
+// and an independent replay in python3 of random edits, sub-items moving
+// between arrays among them.
 #include "zuzedozav/block.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -99,6 +102,24 @@ TEST_F(BlockDiff, CommandSequences) {
         {"nested list created", "{\"l\":[]}", "{\"l\":[" + sub("D", R"(,"properties":{"sub":[)" + b + "]}") + "]}",
          R"([["create","CheckListItem","/UUID(D)/"],["create","CheckListItem","/UUID(B)/"],["set","/UUID(B)/","name","b"],)"
          R"(["add","/UUID(D)/","sub","/UUID(B)/"],["add","/UUID(P)/","l","/UUID(D)/"]])"},
+        // A sub-item that moves to another array of the item is removed and
+        // added, never deleted (and never created again).
+        {"moved to another array", "{\"l\":[" + a + "," + b + "],\"m\":[" + c + "]}",
+         "{\"l\":[" + a + "],\"m\":[" + b + "," + c + "]}",
+         R"([["remove","/UUID(P)/","l","/UUID(B)/"],["add","/UUID(P)/","m","/UUID(B)/"],["move","/UUID(P)/","m","/UUID(B)/",0]])"},
+        {"moved to a new array and renamed", "{\"m\":[" + a + "," + b + "]}",
+         "{\"l\":[" + sub("B", R"(,"name":"b2")") + "],\"m\":[" + a + "]}",
+         R"([["set","/UUID(B)/","name","b2"],["add","/UUID(P)/","l","/UUID(B)/"],["remove","/UUID(P)/","m","/UUID(B)/"]])"},
+        {"moved out of a deleted sub-item", "{\"l\":[" + sub("D", R"(,"properties":{"sub":[)" + b + "]}") + "]}",
+         "{\"l\":[],\"m\":[" + b + "]}",
+         R"([["remove","/UUID(D)/","sub","/UUID(B)/"],["delete","/UUID(D)/"],["add","/UUID(P)/","m","/UUID(B)/"]])"},
+        {"moved into a created sub-item", "{\"l\":[" + a + "," + b + "]}",
+         "{\"l\":[" + a + "," + sub("D", R"(,"properties":{"sub":[)" + b + "]}") + "]}",
+         R"([["remove","/UUID(P)/","l","/UUID(B)/"],["create","CheckListItem","/UUID(D)/"],)"
+         R"(["add","/UUID(D)/","sub","/UUID(B)/"],["add","/UUID(P)/","l","/UUID(D)/"]])"},
+        {"moved out of a removed property", "{\"l\":[" + b + "]}", "{\"m\":[" + b + "]}",
+         R"([["remove","/UUID(P)/","l","/UUID(B)/"],["remove","/UUID(P)/","l",[{"name":"b","type":"/Type(CheckListItem)/","uuid":"/UUID(B)/"}]],)"
+         R"(["add","/UUID(P)/","m","/UUID(B)/"]])"},
     };
     for (auto const& k : cases) {
         SCOPED_TRACE(k.what);
@@ -120,11 +141,12 @@ TEST_F(BlockDiff, NameAndAbsentValues) {
 }
 
 TEST_F(BlockDiff, OddArraysNeitherCrashNorLoseTheValue) {
-    // A repeated identifier, and a parent without a valid identifier.
+    // A repeated identifier (the sub-item exists: it is added again, not
+    // created again), and a parent without a valid identifier.
     std::string const a = sub("A");
     std::string const b = sub("B");
     EXPECT_EQ(diff(item("{\"l\":[" + a + "," + b + "]}"), item("{\"l\":[" + b + "," + b + "," + a + "]}")),
-              R"([["create","CheckListItem","/UUID(B)/"],["add","/UUID(P)/","l","/UUID(B)/"],)"
+              R"([["add","/UUID(P)/","l","/UUID(B)/"],)"
               R"(["move","/UUID(P)/","l","/UUID(B)/",0],["move","/UUID(P)/","l","/UUID(B)/",1],)"
               R"(["move","/UUID(P)/","l","/UUID(A)/",2]])");
     json_t before = parse(R"({"name":"N","properties":{"l":[]}})");
@@ -155,10 +177,103 @@ public:
         default: break;
         }
         e["properties"] = editProperties(item["properties"], 0);
+        for (int n = 1 + pick(3); n; --n) moveBetweenArrays(e["properties"]);
         return e;
     }
 
 private:
+    // A position inside a properties tree: member keys and array indexes.
+    struct step_t {
+        velmora::u8string key;  // empty for an index
+        std::size_t index = 0;
+        friend bool operator==(step_t const&, step_t const&) = default;
+    };
+    using path_t = std::vector<step_t>;
+
+    static json_t& at(json_t& root, path_t const& path) {
+        json_t* v = &root;
+        for (auto const& s : path) v = s.key.empty() ? &(*v)[json_t::size_type(s.index)] : &(*v)[s.key];
+        return *v;
+    }
+    static path_t plus(path_t p, velmora::u8string const& key) {
+        p.push_back({key, 0});
+        return p;
+    }
+    static path_t plus(path_t p, std::size_t index) {
+        p.push_back({velmora::u8string(), index});
+        return p;
+    }
+    static bool isSubitem(json_t const& v) { return v.isObject() && !v["uuid"].isNull(); }
+
+    // The arrays of sub-items and the properties objects inside `props`.
+    static void collect(json_t const& props, path_t const& path, std::vector<path_t>& arrays,
+                        std::vector<path_t>& containers) {
+        if (!props.isObject()) return;
+        containers.push_back(path);
+        for (auto i = velmora::makeiter(props); i; ++i) {
+            json_t const v = *i;
+            path_t const here = plus(path, i.key());
+            if (v.isArray()) {
+                bool all = true;
+                for (auto e = velmora::makeiter(v); e; ++e) all = all && isSubitem(*e);
+                if (!all) continue;
+                arrays.push_back(here);
+                for (std::size_t k = 0; k < v.size(); ++k)
+                    collect(v[k]["properties"], plus(plus(here, k), "properties"), arrays, containers);
+            } else if (isSubitem(v)) {
+                collect(v["properties"], plus(here, "properties"), arrays, containers);
+            }
+        }
+    }
+
+    // Takes a sub-item out of one array and puts it into another array of
+    // the same item, which may be new and may lie inside another sub-item.
+    void moveBetweenArrays(json_t& props) {
+        std::vector<path_t> arrays, containers;
+        collect(props, {}, arrays, containers);
+        std::vector<path_t> sources;
+        for (auto const& a : arrays)
+            if (at(props, a).size()) sources.push_back(a);
+        if (sources.empty()) return;
+        path_t const from = sources[std::size_t(pick(int(sources.size())))];
+        json_t& source = at(props, from);
+        std::size_t const i = std::size_t(pick(int(source.size())));
+        json_t const moved = source[json_t::size_type(i)];
+        json_t rest(json::EmptyArray);
+        for (std::size_t k = 0; k < source.size(); ++k)
+            if (k != i) rest.push_back(source[json_t::size_type(k)]);
+        // An emptied array goes: [] and null compare equal, so a property
+        // that was null before would not read as changed.
+        if (rest.size()) {
+            source = rest;
+        } else {
+            path_t owner = from;
+            owner.pop_back();
+            at(props, owner).erase(from.back().key);
+        }
+
+        // Its own arrays are gone with it now.
+        arrays.clear();
+        containers.clear();
+        collect(props, {}, arrays, containers);
+        std::vector<path_t> targets;
+        for (auto const& a : arrays)
+            if (a != from) targets.push_back(a);
+        for (auto const& c : containers) {
+            velmora::u8string const key = "m" + std::to_string(pick(3));
+            if (!at(props, c).exists(key)) targets.push_back(plus(c, key));
+        }
+        if (targets.empty()) targets.push_back(from);
+        path_t const to = targets[std::size_t(pick(int(targets.size())))];
+        json_t& target = at(props, to);
+        std::vector<json_t> elements;
+        for (auto e = velmora::makeiter(target); e; ++e) elements.push_back(*e);
+        elements.insert(elements.begin() + pick(int(elements.size()) + 1), moved);
+        json_t out(json::EmptyArray);
+        for (auto const& e : elements) out.push_back(e);
+        target = out;
+    }
+
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(mRng); }
 
     std::string name() { return "n" + std::to_string(pick(10)); }
@@ -275,7 +390,7 @@ private:
 // Applies the commands to the old item as the service would and compares
 // the result with the new one; prints the first cases that differ.
 char const* const cReplay = R"PY(
-import json, sys
+import copy, json, sys
 
 def uid(o):
     return o.get("uuid") if isinstance(o, dict) else None
@@ -311,10 +426,14 @@ def delete(node, u):
         for e in node:
             delete(e, u)
 
+moves = [0]
+
 def apply(root, commands):
     created = {}
+    # Sub-items taken out of an array, waiting to be added to another.
+    detached = {}
     def target(u):
-        t = created.get(u) or find(root, u)
+        t = created.get(u) or find(root, u) or find(list(detached.values()), u)
         if t is None:
             raise ValueError("no object " + u)
         return t
@@ -324,6 +443,7 @@ def apply(root, commands):
             created[c[2]] = {"uuid": c[2], "type": "/Type(%s)/" % c[1], "properties": {}}
         elif verb == "delete":
             delete(root, c[1])
+            delete(list(detached.values()), c[1])
             created.pop(c[1], None)
         elif verb == "set":
             o = target(c[1])
@@ -332,12 +452,25 @@ def apply(root, commands):
             else:
                 props(o)[c[2]] = c[3]
         elif verb == "remove":
-            del props(target(c[1]))[c[2]]
+            p = props(target(c[1]))
+            if isinstance(p.get(c[2]), list) and isinstance(c[3], str):
+                # One element of an array of sub-items leaves it.
+                ids = [uid(e) for e in p[c[2]]]
+                detached[c[3]] = p[c[2]].pop(ids.index(c[3]))
+            else:
+                del p[c[2]]
         elif verb == "add":
             p = props(target(c[1]))
             if not isinstance(p.get(c[2]), list):
                 p[c[2]] = []
-            p[c[2]].append(created[c[3]])
+            element = created.get(c[3])
+            if element is None:
+                # An existing sub-item, perhaps inside one taken out.
+                element = detached.pop(c[3], None) or find(root, c[3]) or find(list(detached.values()), c[3])
+                moves[0] += 1
+            if element is None:
+                raise ValueError("nothing to add " + c[3])
+            p[c[2]].append(element)
         elif verb == "move":
             a = props(target(c[1]))[c[2]]
             i = [uid(e) for e in a].index(c[3])
@@ -364,18 +497,22 @@ cases = json.load(sys.stdin)
 bad = 0
 for n, case in enumerate(cases):
     try:
-        got = norm(apply(case["old"], case["commands"]))
+        got = norm(apply(copy.deepcopy(case["old"]), case["commands"]))
     except Exception as e:
         got = "error: %r" % e
     if got != norm(case["new"]):
         bad += 1
         if bad <= 3:
-            print("case %d: got %s want %s" % (n, json.dumps(got, sort_keys=True), json.dumps(norm(case["new"]), sort_keys=True)))
+            print("case %d: old %s commands %s got %s want %s" % (n, json.dumps(case["old"], sort_keys=True),
+                  json.dumps(case["commands"]), json.dumps(got, sort_keys=True), json.dumps(norm(case["new"]), sort_keys=True)))
 print("checked %d, %d differ" % (len(cases), bad))
+print("moved %d" % moves[0])
 )PY";
 
 TEST_F(BlockDiff, RandomEditsReplayToTheNewItem) {
-    unsigned const seed = 20240611;
+    // BRINDLE_DIFF_SEED replays another run.
+    char const* const chosen = std::getenv("BRINDLE_DIFF_SEED");
+    unsigned const seed = chosen ? unsigned(std::strtoul(chosen, nullptr, 10)) : 20240611;
     SCOPED_TRACE("seed " + std::to_string(seed));
     random_items_t items(seed);
     json_t cases(json::EmptyArray);
@@ -394,7 +531,12 @@ TEST_F(BlockDiff, RandomEditsReplayToTheNewItem) {
     EXPECT_GT(commands, 400) << "the edits should exercise the diff";
     auto const r = testsupport::run_python(cReplay, {}, text(cases));
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, "checked 400, 0 differ\n");
+    std::istringstream lines(r.out);
+    std::string verdict, moved;
+    while (std::getline(lines, moved) && moved.rfind("moved ", 0) != 0) verdict = moved;
+    EXPECT_EQ(verdict, "checked 400, 0 differ") << r.out;
+    // Sub-items moved between arrays are added where they arrive.
+    EXPECT_GT(std::atoi(moved.c_str() + 6), 0) << moved;
 }
 
 }  // namespace

@@ -65,11 +65,14 @@ public:
     bool addOrUpdate(zuzedozav::block_t const& block, zuzedozav::override::type_t mode) override {
         calls.push_back({"addOrUpdate", block.uuid().value(), mode});
         if (failStore) throw std::runtime_error("disk full");
+        if (refuseStore) return false;
         stored[block.uuid().value()] = block.json();
         return true;
     }
     bool erase(zuzedozav::uuid_t const& id, zuzedozav::override::type_t mode) override {
         calls.push_back({"erase", id.value(), mode});
+        if (failStore) throw std::runtime_error("disk full");
+        if (refuseStore) return false;
         stored.erase(id.value());
         return true;
     }
@@ -94,7 +97,8 @@ public:
     std::map<std::string, stored_json_t> stored;
     long long lastModified = 0;
     bool failLastModified = false;
-    bool failStore = false;
+    bool failStore = false;    // stores and erasures throw
+    bool refuseStore = false;  // stores and erasures return false
     std::vector<dbcall_t> calls;
 };
 

@@ -727,33 +727,120 @@ TEST_F(BlockTracking, OneEditOneChangeHoweverTheBlockIsCopied) {
     EXPECT_EQ(env.db.writes().back(), (dbcall_t{"erase", cItem, 1}));
 }
 
-TEST_F(BlockTracking, NothingEscapesTheDestructor) {
+TEST_F(BlockTracking, CopiesEditsOutliveTheOriginalStoppingTracking) {
+    std::string const id = wrapped(cItem);
+    std::string const bread = R"([["set",")" + id + R"(","text","bread"]])";
+    std::string const erased = R"([["delete",")" + id + R"("]])";
+    struct case_t {
+        char const* what;
+        bool erase;  // the copy erases instead of editing
+        std::function<void(block_t&)> stop;
+        // What the original's own later edit gives when it is released.
+        std::vector<std::string> after;
+    };
+    std::vector<case_t> const cases = {
+        {"cancelTracking", false, [](block_t& b) { b.cancelTracking(); }, {}},
+        {"cancelTracking after an erasure", true, [](block_t& b) { b.cancelTracking(); }, {}},
+        {"startTracking", false, [](block_t& b) { b.startTracking(); },
+         {R"([["set",")" + id + R"(","text","later"]])"}},
+        {"assignment", false, [this](block_t& b) { b = block_t(storedNote()); }, {}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.db.stored[cItem] = storedNote();
+        env.queued.clear();
+        env.db.calls.clear();
+        {
+            block_t b = load();
+            {
+                block_t copy(b);
+                if (c.erase) copy.eraseItem();
+                else copy.prop("text") = "bread";
+            }
+            EXPECT_TRUE(env.queued.empty()) << "the original may still record it";
+            c.stop(b);
+            EXPECT_EQ(env.queued, std::vector<std::string>{c.erase ? erased : bread});
+            if (c.erase) {
+                EXPECT_EQ(env.db.writes(), std::vector<dbcall_t>{(dbcall_t{"erase", cItem, 1})});
+            } else {
+                EXPECT_EQ(env.db.stored[cItem]["properties"]["text"].asString(), "bread");
+            }
+            env.queued.clear();
+            if (!c.erase) b.prop("text") = "later";
+        }
+        EXPECT_EQ(env.queued, c.after) << "the original's own tracking rules";
+    }
+}
+
+TEST_F(BlockTracking, FailuresAfterTheDiffAreLoggedAndTheChangeIsQueued) {
     struct case_t {
         char const* what;
         bool* flag;
-        bool stored;
+        bool erase;
+        bool stored;       // the edit reached the database
+        int signals;       // dataChanged calls
+        char const* line;  // the one logged line holds this
     };
     std::vector<case_t> const cases = {
-        {"newest time", &env.db.failLastModified, false},
-        {"store", &env.db.failStore, false},
-        {"signal", &env.failSignal, true},
+        {"newest time unreadable", &env.db.failLastModified, false, true, 1,
+         "newest modification time not read (database is locked): item " /* id */},
+        {"store throws", &env.db.failStore, false, false, 0,
+         " not stored in the local database (disk full); its change is queued"},
+        {"store refused", &env.db.refuseStore, false, false, 0, " not stored in the local database"},
+        {"erasure refused", &env.db.refuseStore, true, false, 0, " not erased from the local database"},
+        {"dataChanged slot throws", &env.failSignal, false, true, 1, "dataChanged after storing item "},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         env.db.stored[cItem] = storedNote();
         env.logLines.clear();
         env.queued.clear();
+        env.dataChangedCount = 0;
         *c.flag = true;
+        long long const before = nowMs();
         EXPECT_NO_THROW({
             block_t b = load();
-            b.prop("text") = "bread";
+            if (c.erase) b.eraseItem();
+            else b.prop("text") = "bread";
         });
+        long long const after = nowMs();
         *c.flag = false;
-        ASSERT_EQ(env.logLines.size(), 1u);
-        EXPECT_NE(env.logLines[0].find("item change not recorded"), std::string::npos) << env.logLines[0];
         EXPECT_EQ(env.queued.size(), 1u) << "the edit still reaches the service";
-        EXPECT_EQ(env.db.stored[cItem]["properties"]["text"].asString(), c.stored ? "bread" : "milk");
+        EXPECT_EQ(env.dataChangedCount, c.signals);
+        ASSERT_EQ(env.logLines.size(), 1u);
+        EXPECT_NE(env.logLines[0].find(c.line), std::string::npos) << env.logLines[0];
+        EXPECT_EQ(env.logLines[0].find("not recorded"), std::string::npos) << env.logLines[0];
+        bool const present = env.db.stored.count(cItem) > 0;
+        EXPECT_TRUE(present);
+        if (!present) continue;
+        json_t const& stored = env.db.stored[cItem];
+        EXPECT_EQ(stored["properties"]["text"].asString(), c.stored ? "bread" : "milk");
+        if (c.flag == &env.db.failLastModified) {
+            // The clock's time stands in for the newest stored one.
+            long long const stamped = date_t(stored["modified"].asString().native()).value();
+            EXPECT_GE(stamped, before);
+            EXPECT_LE(stamped, after);
+        }
     }
+}
+
+TEST_F(BlockTracking, ARefusedStoreLeavesTheBlockDirty) {
+    block_t b(storedNote());
+    b.prop("text") = "bread";
+    env.db.refuseStore = true;
+    b.writeChanges(override::server);
+    EXPECT_TRUE(b.isDirty());
+    ASSERT_EQ(env.logLines.size(), 1u);
+    EXPECT_NE(env.logLines[0].find("item " + cItem + " not stored in the local database"), std::string::npos)
+        << env.logLines[0];
+    env.db.refuseStore = false;
+    env.db.failStore = true;
+    EXPECT_THROW(b.writeChanges(override::server), std::runtime_error);
+    EXPECT_TRUE(b.isDirty()) << "what the database throws leaves the block dirty";
+    env.db.failStore = false;
+    b.writeChanges(override::server);
+    EXPECT_FALSE(b.isDirty());
+    EXPECT_EQ(env.db.stored[cItem]["properties"]["text"].asString(), "bread");
 }
 
 }  // namespace

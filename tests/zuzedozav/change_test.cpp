@@ -274,6 +274,40 @@ TEST_F(ChangeQueue, SinkThatKeepsOrThrowsQueuesNothingTwice) {
     EXPECT_EQ(count(), 1u);
 }
 
+// True when no array, object or raw body anywhere in `v` has another holder.
+// Reads the bodies directly: iterating would unshare them first.
+bool ownsAllBodies(velmora::json_t const& v) {
+    if (!v.is_unique()) return false;
+    if (v.isArray()) {
+        for (auto const& e : v._elements())
+            if (!ownsAllBodies(e)) return false;
+    } else if (v.isObject()) {
+        for (auto const& m : v._members())
+            if (!ownsAllBodies(m.second)) return false;
+    }
+    return true;
+}
+
+TEST_F(ChangeWire, CommandsShareNoBodyWithTheirSourcesOrCopies) {
+    velmora::json_t value = parse(R"({"list":[{"uuid":"/UUID(x)/","properties":{"a":[1,2]}}],"o":{"p":"q"}})");
+    static char bytes[] = "abcd";
+    value["raw"] = velmora::json_t(velmora::json::Pointer(bytes, 4, false));
+    ASSERT_TRUE(ownsAllBodies(value));
+    change_t record;
+    record.set(cA, "v", value);
+    record.add(cA, "w", value["list"]);
+    EXPECT_TRUE(ownsAllBodies(value)) << "the source keeps its bodies to itself";
+    for (auto const& i : record.items()) EXPECT_TRUE(ownsAllBodies(i.value)) << text(i.value);
+
+    velmora::json_t const wire = record.json();
+    change_t const held(record, true);
+    change_t::item_t const one = record.items()[0];
+    for (auto const& i : record.items()) EXPECT_TRUE(ownsAllBodies(i.value)) << "after json() and copies";
+    EXPECT_TRUE(ownsAllBodies(wire));
+    EXPECT_TRUE(ownsAllBodies(one.value));
+    for (auto const& i : held.items()) EXPECT_TRUE(ownsAllBodies(i.value));
+    EXPECT_EQ(text(held.json()), text(wire));
+}
 
 TEST_F(ThreadsChangeQueue, HandlesReleasedOnManyThreadsQueueOnce) {
     constexpr int rounds = 200;

@@ -47,7 +47,9 @@ TEST(DateRead, TextTable) {
         {"abc", 0},
         {"/Date(9223372036854775807)/", std::numeric_limits<long long>::max()},
         {"/Date(9223372036854775808)/", 0},  // overflow
-        {"/Date(-9223372036854775808)/", std::numeric_limits<long long>::min()},
+        {"/Date(-9223372036854775808)/", 0},  // a magnitude beyond the largest value
+        {"-9223372036854775808", 0},
+        {"/Date(-9223372036854775807)/", -std::numeric_limits<long long>::max()},
         {"/Date(-9223372036854775809)/", 0},
     };
     for (auto const& c : cases) {
@@ -351,12 +353,6 @@ TEST(DateSubitemRead, DateMemberAsTextOrNumber) {
         EXPECT_EQ(date_t::fromSubitem(item).value(), c.value);
     }
     EXPECT_EQ(date_t::fromSubitem(velmora::json_t(velmora::json::Null)).value(), 0);
-}
-
-TEST(DateSubitemRead, WithoutShardTheNewUuidIsEmpty) {
-    zuzedozav::uuid_t::setShardSource(nullptr);
-    velmora::json_t j = date_t(1).dateSubitem();
-    EXPECT_EQ(j["uuid"].asString(), "/UUID()/");
 }
 
 }  // namespace

@@ -110,7 +110,15 @@ TEST(RepeatRead, PropertiesFallBackWithoutFailing) {
     }
 }
 
-TEST(RepeatSubitem, WrittenRulesReadBack) {
+class RepeatSubitemShard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zuzedozav::uuid_t::setShardSource([] { return std::string("s7"); });
+    }
+    void TearDown() override { zuzedozav::uuid_t::setShardSource(nullptr); }
+};
+
+TEST_F(RepeatSubitemShard, WrittenRulesReadBack) {
     const std::vector<unsigned char> daySets = {0, day::monday, day::tuesday | day::saturday, day::mondayToFriday,
                                                 day::all};
     for (unsigned k = 0; k <= 6; ++k)
@@ -125,14 +133,6 @@ TEST(RepeatSubitem, WrittenRulesReadBack) {
                 EXPECT_TRUE(back == rule);
             }
 }
-
-class RepeatSubitemShard : public ::testing::Test {
-protected:
-    void SetUp() override {
-        zuzedozav::uuid_t::setShardSource([] { return std::string("s7"); });
-    }
-    void TearDown() override { zuzedozav::uuid_t::setShardSource(nullptr); }
-};
 
 TEST_F(RepeatSubitemShard, NewSubitemHasTypeAndFreshIdentifier) {
     repeat_t rule(freq::daily, 2, 0);

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "block_fakes.h"
 #include "json_fixtures.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/date.h"
+#include "zuzedozav/repeat.h"
 #include "zuzedozav/uuid.h"
 
 namespace {
@@ -37,6 +41,65 @@ protected:
         EXPECT_EQ(id.value().substr(0, 3), "k93");
     }
 };
+
+// Before the account's shard is known no identifier can be generated: every
+// builder of a new sub-item refuses, as a new block does, instead of writing
+// "/UUID()/", which reads back as a valid identifier shared by all of them.
+TEST(SubitemWithoutShard, NewSubItemsAreRefusedUpdatesStillWork) {
+    blocktest::block_env_t env;
+    zuzedozav::date_t const d(5);
+    zuzedozav::repeat_t const rule(zuzedozav::repeat::frequency::daily, 2, 0);
+    checklistitem_t const entry(velmora::u8string("milk"), true);
+    productivitycategory_t const category(velmora::u8string("Work"));
+    velmora::json_t const none(velmora::json::Null);
+    block_t const noBlock(none);
+    struct case_t {
+        char const* what;
+        std::function<void()> make;
+    };
+    std::vector<case_t> const builders = {
+        {"date", [&] { d.dateSubitem(); }},
+        {"date time", [&] { d.datetimeSubitem(); }},
+        {"date over null", [&] { d.dateSubitem(none); }},
+        {"date block", [&] { d.dateBlock(); }},
+        {"date time block over null", [&] { d.datetimeBlock(noBlock); }},
+        {"repeat rule", [&] { rule.frequencySubitem(); }},
+        {"repeat rule over null", [&] { rule.frequencySubitem(none); }},
+        {"repeat rule block", [&] { rule.frequencyBlock(); }},
+        {"checklist entry", [&] { entry.itemSubitem(); }},
+        {"checklist entry over null", [&] { entry.itemSubitem(none); }},
+        {"checklist entry block", [&] { entry.itemBlock(); }},
+        {"category", [&] { category.categorySubitem(); }},
+        {"category block over null", [&] { category.categoryBlock(noBlock); }},
+        {"tracked new item", [&] { block_t b(zuzedozav::type::note, true); }},
+    };
+    struct shard_t {
+        char const* what;
+        zuzedozav::uuid_t::shard_source_t source;
+    };
+    std::vector<shard_t> const shards = {
+        {"no source", nullptr},
+        {"one character", [] { return std::string("k"); }},
+        {"failing source", []() -> std::string { throw std::runtime_error("database is locked"); }},
+    };
+    for (auto const& shard : shards) {
+        SCOPED_TRACE(shard.what);
+        zuzedozav::uuid_t::setShardSource(shard.source);
+        for (auto const& b : builders) {
+            SCOPED_TRACE(b.what);
+            EXPECT_THROW(b.make(), std::runtime_error);
+        }
+    }
+    EXPECT_TRUE(env.queued.empty());
+    EXPECT_TRUE(env.db.writes().empty());
+
+    // Updating a sub-item that has its identifier needs no new one.
+    velmora::json_t const existing = parse(R"({"uuid":")" + cId + R"(","type":"/Type(CheckListItem)/"})");
+    EXPECT_EQ(d.dateSubitem(existing)["uuid"].asString(), cId);
+    EXPECT_EQ(rule.frequencySubitem(existing)["uuid"].asString(), cId);
+    EXPECT_EQ(entry.itemSubitem(existing)["uuid"].asString(), cId);
+    EXPECT_EQ((*category.categorySubitem(existing))["uuid"].asString(), cId);
+}
 
 TEST_F(SubitemNew, ChecklistEntryShapeAndReadBack) {
     for (bool done : {false, true}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,11 @@ TEST_F(UuidGenerate, WithoutUsableShardIsTheEmptyIdentifier) {
     }
     uuid_t::setShardSource(nullptr);
     EXPECT_FALSE(uuid_t::generate().isValid()) << "no source installed";
+    uuid_t::setShardSource([]() -> std::string { throw std::runtime_error("database is locked"); });
+    uuid_t id;
+    EXPECT_NO_THROW(id = uuid_t::generate());
+    EXPECT_FALSE(id.isValid()) << "a source that throws";
+    EXPECT_THROW(uuid_t::generateForNewItem(), std::runtime_error);
 }
 
 }  // namespace
