@@ -102,31 +102,6 @@ database_t::~database_t() {
     database::setLog(nullptr);
 }
 
-// --- the item store: its tables' operations come with the item store ---
-
-zuzedozav::block_t database_t::getData(const zuzedozav::uuid_t& uuid, unsigned long* type,
-                                       zuzedozav::override::type_t) {
-    if (type) *type = 0;
-    mainlog.debug << "item store not built: no item read for " << uuid.value() << std::endl;
-    return zuzedozav::block_t(velmora::json_t(velmora::json::Null));
-}
-
-long long database_t::getLastModified() { return 0; }
-
-bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::override::type_t) {
-    mainlog.error << "item store not built: item " << block.uuid().value() << " not stored" << std::endl;
-    return false;
-}
-
-bool database_t::erase(const zuzedozav::uuid_t& id, zuzedozav::override::type_t) {
-    mainlog.error << "item store not built: item " << id.value() << " not erased" << std::endl;
-    return false;
-}
-
-void database_t::setparent(const zuzedozav::uuid_t& child, const zuzedozav::uuid_t&, bool) {
-    mainlog.error << "item store not built: no parent recorded for " << child.value() << std::endl;
-}
-
 // --- the change queue ---
 
 void database_t::appendChange(const std::string& text) {

@@ -19,6 +19,9 @@
 // the user's information is stored (sync thread) and read without a lock.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -27,6 +30,7 @@
 #include <boost/noncopyable.hpp>
 #include <boost/optional.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/filesystem/path.hpp>
 #include <boost/signals2/connection.hpp>
 
 #include "localdb_tables.h"
@@ -90,6 +94,68 @@ public:
     bool addOrUpdate(const zuzedozav::block_t& block, zuzedozav::override::type_t mode) override;
     bool erase(const zuzedozav::uuid_t& id, zuzedozav::override::type_t mode) override;
     void setparent(const zuzedozav::uuid_t& child, const zuzedozav::uuid_t& parent, bool attachment) override;
+
+    // --- the item store (localdb_items.cpp) ---
+    // A store reads the stored copy first: a failing read aborts it (logged,
+    // false). A dependent item is stored inside its parent; false when no
+    // stored parent takes it. The notebook, tag and link upkeep of one store
+    // or erasure commits in one transaction; itemChanged fires once on the
+    // calling thread after the row is written.
+    void setparent(const zuzedozav::uuid_t& child, boost::none_t, bool attachment);
+    zuzedozav::uuid_t getparent(const zuzedozav::uuid_t& child, bool attachment);
+    // kind: 0 both link kinds, 1 plain links only, 2 attachment links only.
+    std::vector<zuzedozav::uuid_t> children(const zuzedozav::uuid_t& parent, int kind);
+    velmora::json_t getQuickInfo(const zuzedozav::uuid_t& uuid);
+    std::vector<unsigned long> getTypes();
+    unsigned long getTypeCounts(unsigned long type);
+    unsigned long index(const zuzedozav::uuid_t& uuid);
+    std::vector<zuzedozav::uuid_t> getItemsWithOverrides();
+
+    // The notebook's table ("notebook-" + canonical identifier text), made on
+    // first use; empty for drop, and for an identifier that is no canonical
+    // identifier (logged).
+    boost::shared_ptr<blocktable_t> notebookTable(const zuzedozav::uuid_t& notebook, bool drop);
+    std::vector<zuzedozav::uuid_t> getContents(const zuzedozav::uuid_t& notebook, unsigned long type);
+    std::vector<zuzedozav::uuid_t> getContents(const zuzedozav::uuid_t& notebook, const velmora::u8string& tag);
+    std::vector<unsigned long> getTypes(const zuzedozav::uuid_t& notebook);
+    unsigned long getTypeCounts(const zuzedozav::uuid_t& notebook, unsigned long type);
+    std::vector<velmora::u8string> getTags(const zuzedozav::uuid_t& notebook);
+    std::vector<velmora::u8string> getTags();
+    unsigned long getTagCounts(const zuzedozav::uuid_t& notebook, const velmora::u8string& tag);
+    unsigned long getTagCounts(const velmora::u8string& tag);
+
+    void _updateWorkbooksAndTags(const zuzedozav::uuid_t& uuid, const zuzedozav::block_t& block, unsigned long type,
+                                 long long modified, bool flagged);
+
+    // --- alarms and alerts (localdb_alerts.cpp) ---
+    // One check at a time (alarmLock): a due alarm fires once. A check of one
+    // item leaves "lastAlarmCheck" as it is.
+    bool checkPendingAlerts();
+    bool checkPendingAlertsFor(const zuzedozav::uuid_t& item);
+    void _addPendingAlert(const zuzedozav::uuid_t& item, long long due);
+    void _removePendingAlert(const zuzedozav::uuid_t& item);
+    long long lastAlarmCheck();
+    void lastAlarmCheck(long long ms);
+    void removeAlert(const zuzedozav::uuid_t& alert);
+    std::vector<zuzedozav::uuid_t> activeAlerts(const zuzedozav::uuid_t& notebook, bool newOnly);
+    std::vector<zuzedozav::uuid_t> activeAlerts(bool newOnly);
+    std::pair<unsigned long, unsigned long> activeAlertCounts(const zuzedozav::uuid_t& notebook);
+    bool markAlertsAsSeen(const std::vector<zuzedozav::uuid_t>& alerts);
+    // The clock of the checks, milliseconds (whole seconds); tests set their own.
+    using clock_t = std::function<long long()>;
+    void setClock(clock_t clock);
+
+    // --- the background-download queue (localdb_downloads.cpp) ---
+    // notify-after: 0 nothing, 1 dataChanged, 2 wake the sync thread too.
+    void queueForBackgroundDownload(const std::string& url, const boost::filesystem::path& file, int after);
+    bool inBackgroundDownloadQueue(const std::string& url);
+    void _afterBackgroundDownload(velmora::thread::dataobject_t<velmora::json_t> record);
+    void _updateBackgroundDownloadsData();
+    void _resumeBackgroundDownloads();
+    void onlineChanged();
+    bool removeBackgroundDownloadFromCache(const boost::filesystem::path& file);
+    // Copies of the queued records, oldest first.
+    std::vector<velmora::json_t> backgroundDownloads();
 
     // --- the change queue; records leave it oldest first ---
     // Durable when it returns. Ill-formed UTF-8 throws and appends nothing.
@@ -164,6 +230,9 @@ public:
 
 private:
     void _open();
+    void _startBackgroundDownload(velmora::thread::dataobject_t<velmora::json_t> record);
+    bool _storeDependent(const zuzedozav::block_t& block, zuzedozav::override::type_t mode);
+    void _eraseNotebook(const zuzedozav::uuid_t& notebook);
     velmora::json_t _catalogue(const char* member);
 
     connection_ptr connection;
@@ -182,6 +251,24 @@ private:
     boost::signals2::connection onlineConnection;
     bool resumeWhenOnline = false;
     velmora::thread::dataobject_t<velmora::u8string> mainTheme;
+
+    // notebookLock guards notebookTables, and is held for a whole upkeep
+    // transaction and while a notebook table is made or dropped. Taken
+    // before the connection's lock, never after it.
+    std::recursive_mutex notebookLock;
+    std::map<std::string, boost::shared_ptr<blocktable_t>> notebookTables;
+
+    // alarmLock: held for a whole alarm check, so two checks never read the
+    // same due row. Guards clock as well.
+    std::mutex alarmLock;
+    clock_t clock;
+
+    // downloadLock guards runningDownloads (by record id, oldest first); each
+    // record has its own lock besides (taken after this one). Never held
+    // while waiting for the connection.
+    std::recursive_mutex downloadLock;
+    std::map<velmora::thread::dataobject_t<velmora::json_t>::id_type, velmora::thread::dataobject_t<velmora::json_t>>
+        runningDownloads;
 };
 
 }  // namespace localdb

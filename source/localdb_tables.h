@@ -32,6 +32,7 @@
 #include "velmora/anystring.h"
 #include "velmora/json.h"
 #include "velmora/u8string.h"
+#include "zuzedozav/uuid.h"
 
 namespace database {
 class base_connection_t;
@@ -137,6 +138,27 @@ public:
     // Also makes the uuid and type indexes when it creates the table.
     void init(connection_ptr& connection, const std::string& name);
 
+    // The item's row in the copy `mode` names (see localdb_items.cpp); type
+    // codes and pseudo codes as unsigned numbers. Reads throw the SQLite
+    // layer's errors: a failed read is not an absent item.
+    unsigned long addOrUpdate(const zuzedozav::uuid_t& uuid, unsigned long type, long long modified, bool flagged,
+                              const velmora::json_t& json, int mode);
+    velmora::json_t getData(const zuzedozav::uuid_t& uuid, unsigned long* type, int mode);
+    bool erase(const zuzedozav::uuid_t& uuid, int mode);
+    bool hasOverride(const zuzedozav::uuid_t& uuid);
+    std::vector<zuzedozav::uuid_t> getItemsWithOverrides();
+    std::vector<zuzedozav::uuid_t> getItems(unsigned long type);
+    unsigned long getTypeCounts(unsigned long type);
+    std::vector<unsigned long> getTypes();
+    long long getLastModified();
+    long long getLastModified(const zuzedozav::uuid_t& uuid);
+    bool updateLastModified(const zuzedozav::uuid_t& uuid, long long modified);
+    bool updateLastModified(unsigned long index, long long modified);
+    unsigned long index(const zuzedozav::uuid_t& uuid);
+    zuzedozav::uuid_t uuid(unsigned long index);
+    // Null when absent.
+    velmora::json_t getQuickInfo(const zuzedozav::uuid_t& uuid);
+
     table_ptr table;
 };
 
@@ -145,6 +167,23 @@ public:
     // "tags" gets its two indexes when it is created; "tagIds" none.
     void init(connection_ptr& connection, const std::string& tagIdsName, const std::string& tagsName);
 
+    // The tag's number, made when absent; its count moves by `change`, never below 0.
+    unsigned long tagId(const velmora::u8string& name, int change);
+    velmora::u8string tagName(unsigned long tag);
+    // Rows (item, tag, notebook); the all-items rows have the empty notebook text.
+    void add(const zuzedozav::uuid_t& item, unsigned long tag, const zuzedozav::uuid_t& notebook);
+    void add(const zuzedozav::uuid_t& item, unsigned long tag);
+    void erase(const zuzedozav::uuid_t& item, unsigned long tag, const zuzedozav::uuid_t& notebook);
+    void erase(const zuzedozav::uuid_t& item, unsigned long tag);
+    void erase(const zuzedozav::uuid_t& item, const zuzedozav::uuid_t& notebook);
+    void erase(const zuzedozav::uuid_t& item);
+    void eraseNotebook(const zuzedozav::uuid_t& notebook);
+    std::vector<zuzedozav::uuid_t> getTaggedItems(unsigned long tag, const zuzedozav::uuid_t& notebook);
+    std::vector<zuzedozav::uuid_t> getTaggedItems(unsigned long tag);
+    unsigned long getTagCounts(unsigned long tag, const zuzedozav::uuid_t& notebook);
+    // For all items also forgets the names no item carries any more.
+    std::vector<unsigned long> getTags(const zuzedozav::uuid_t& notebook);
+
     table_ptr tagIdsTable;
     table_ptr tagsTable;
 };
@@ -152,6 +191,21 @@ public:
 class activealerttable_t {
 public:
     void init(connection_ptr& connection, const std::string& name);
+
+    // The new alert's key; the message is the item's alarm message now.
+    long long addNew(const zuzedozav::uuid_t& item);
+    // One alert when the identifier carries an alert key, else all of the item.
+    void remove(const zuzedozav::uuid_t& alert);
+    void remove(const std::vector<zuzedozav::uuid_t>& alerts);
+    void remove();
+    bool markAsSeen(const zuzedozav::uuid_t& alert);
+    bool markAsSeen(const std::vector<zuzedozav::uuid_t>& alerts);
+    bool markAsSeen();
+    // Oldest first.
+    std::vector<zuzedozav::uuid_t> listAll();
+    std::vector<zuzedozav::uuid_t> listNew();
+    unsigned long countAll();
+    unsigned long countNew();
 
     table_ptr table;
 };

@@ -1,0 +1,162 @@
+// Alarms and alerts: "pendingalerts" holds each armed alarm's due time,
+// "activealerts" the alerts that fired; "lastAlarmCheck" the time of the
+// last check of all items.
+#include "globals.h"
+#include "localdb.h"
+#include "signals.h"
+#include "utility/database.h"
+#include "zuzedozav/block.h"
+#include "zuzedozav/date.h"
+
+namespace localdb {
+
+namespace {
+
+using zuzedozav::uuid_t;
+
+const char* const lastAlarmCheckName = "lastAlarmCheck";
+
+std::vector<uuid_t> _alerts(const database::statement_ptr& st, bool withIsNew) {
+    std::vector<uuid_t> out;
+    for (; !st->done(); st->step()) {
+        if (withIsNew)
+            out.emplace_back(st->value(1).string(), st->value_as_int64(0), st->value_as_int(2) != 0, st->value(3));
+        else
+            out.emplace_back(st->value(1).string(), st->value_as_int64(0), true, st->value(2));
+    }
+    return out;
+}
+
+}  // namespace
+
+// --- activealerttable_t ---
+
+long long activealerttable_t::addNew(const uuid_t& item) {
+    zuzedozav::block_t block(item, zuzedozav::override::local);
+    velmora::u8string message = block.isNull() ? velmora::u8string() : block.alarmMessage();
+    auto st = table->insert("uuid, isnew, message", "?,1,?", database::value_t(item.value()), database::value_t(message));
+    return st->last_insert_rowid();
+}
+
+void activealerttable_t::remove(const uuid_t& alert) {
+    if (alert.alertKey != 0) table->erase("key==?", alert.alertKey);
+    else table->erase("uuid==?", database::value_t(alert.value()));
+}
+
+void activealerttable_t::remove(const std::vector<uuid_t>& alerts) {
+    for (const auto& a : alerts) remove(a);
+}
+
+void activealerttable_t::remove() { table->eraseAll(); }
+
+bool activealerttable_t::markAsSeen(const uuid_t& alert) {
+    database::statement_ptr st;
+    if (alert.isAll()) st = table->update("isnew=0", "");
+    else if (alert.alertKey != 0) st = table->update("isnew=0", "key==?", alert.alertKey);
+    else st = table->update("isnew=0", "uuid==?", database::value_t(alert.value()));
+    return st->done() && *st->done() > 0;
+}
+
+bool activealerttable_t::markAsSeen(const std::vector<uuid_t>& alerts) {
+    bool any = false;
+    for (const auto& a : alerts) any = markAsSeen(a) || any;
+    return any;
+}
+
+bool activealerttable_t::markAsSeen() { return markAsSeen(uuid_t::all()); }
+
+std::vector<uuid_t> activealerttable_t::listAll() {
+    return _alerts(table->select_ordered("key, uuid, isnew, message", "", "key", 0, 0), true);
+}
+
+std::vector<uuid_t> activealerttable_t::listNew() {
+    return _alerts(table->select_ordered("key, uuid, message", "isnew!=0", "key", 0, 0), false);
+}
+
+unsigned long activealerttable_t::countAll() { return table->count(""); }
+unsigned long activealerttable_t::countNew() { return table->count("isnew!=0"); }
+
+// --- the database's alarm operations ---
+
+void database_t::setClock(clock_t fn) {
+    std::lock_guard<std::mutex> lock(alarmLock);
+    clock = std::move(fn);
+}
+
+bool database_t::checkPendingAlerts() { return checkPendingAlertsFor(uuid_t::all()); }
+
+bool database_t::checkPendingAlertsFor(const uuid_t& item) {
+    std::vector<uuid_t> due;
+    {
+        // One check at a time: each due row becomes exactly one alert.
+        std::lock_guard<std::mutex> lock(alarmLock);
+        long long now = clock ? clock() : zuzedozav::date_t::now().value();
+        std::string nowText = zuzedozav::date_t(now).valuestr();
+        database::statement_ptr st =
+            item.isAll() ? pendingAlertsTable.table->select("name, value", "value<=?", database::value_t(nowText))
+                         : pendingAlertsTable.table->select("name, value", "name==? and value<=?",
+                                                            database::value_t(item.value()), database::value_t(nowText));
+        for (; !st->done(); st->step()) due.emplace_back(st->value(0).string());
+        st.reset();
+        // Only a check of every item moves the mark: an alarm due between the
+        // last full check and now must still fire at the next one.
+        if (item.isAll()) lastAlarmCheck(now);
+        for (const uuid_t& id : due) {
+            activeAlertsTable.addNew(id);
+            pendingAlertsTable(id.value(), boost::none);
+        }
+    }
+    if (due.empty()) return false;
+    alertsChanged();
+    alertsNew();
+    return true;
+}
+
+void database_t::_addPendingAlert(const uuid_t& item, long long due) { pendingAlertsTable(item.value(), due); }
+
+void database_t::_removePendingAlert(const uuid_t& item) { pendingAlertsTable(item.value(), boost::none); }
+
+long long database_t::lastAlarmCheck() {
+    boost::optional<long long> value = numericSettingsTable(lastAlarmCheckName);
+    return value ? *value : 0;
+}
+
+void database_t::lastAlarmCheck(long long ms) { numericSettingsTable(lastAlarmCheckName, ms); }
+
+void database_t::removeAlert(const uuid_t& alert) {
+    activeAlertsTable.remove(alert);
+    alertsChanged();
+}
+
+std::vector<uuid_t> database_t::activeAlerts(const uuid_t& notebook, bool newOnly) {
+    std::vector<uuid_t> list = newOnly ? activeAlertsTable.listNew() : activeAlertsTable.listAll();
+    if (notebook.isAll()) return list;
+    std::vector<uuid_t> out;
+    auto table = notebookTable(notebook, false);
+    if (!table) return out;
+    for (auto& a : list)
+        if (table->index(a) != 0) out.push_back(a);
+    return out;
+}
+
+std::vector<uuid_t> database_t::activeAlerts(bool newOnly) { return activeAlerts(uuid_t::all(), newOnly); }
+
+std::pair<unsigned long, unsigned long> database_t::activeAlertCounts(const uuid_t& notebook) {
+    if (notebook.isAll()) {
+        unsigned long fresh = activeAlertsTable.countNew();
+        return {activeAlertsTable.countAll(), fresh};
+    }
+    std::pair<unsigned long, unsigned long> counts{0, 0};
+    auto table = notebookTable(notebook, false);
+    if (!table) return counts;
+    for (auto& a : activeAlertsTable.listAll()) {
+        if (table->index(a) == 0) continue;
+        ++counts.first;
+        if (a.alertIsNew) ++counts.second;
+    }
+    return counts;
+}
+
+bool database_t::markAlertsAsSeen(const std::vector<uuid_t>& alerts) { return activeAlertsTable.markAsSeen(alerts); }
+
+}  // namespace localdb

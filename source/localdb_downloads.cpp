@@ -1,0 +1,247 @@
+// The background-download queue: records in memory (runningDownloads) and
+// stored under "backgroundDownloads". A record leaves the queue when its
+// download succeeds; a failed one keeps its reason and is tried again by the
+// next resume. Only URLs the service serves are queued, and only into the
+// profile's or the cache folders.
+#include <mutex>
+#include <utility>
+
+#include <boost/filesystem/operations.hpp>
+
+#include "globals.h"
+#include "localdb.h"
+#include "localdb_downloads.h"
+#include "signals.h"
+#include "velmora/log.h"
+#include "zuzedozav/services.h"
+
+namespace localdb {
+
+namespace {
+
+const char* const queueName = "backgroundDownloads";
+
+// seamLock guards theDownloader and theWebBase.
+std::mutex seamLock;
+downloader_t* theDownloader = nullptr;
+std::string theWebBase;
+
+using record_t = velmora::thread::dataobject_t<velmora::json_t>;
+
+bool _under(const std::string& url, const std::string& base) {
+    return !base.empty() && base.rfind("https://", 0) == 0 && url.size() > base.size() && url.compare(0, base.size(), base) == 0;
+}
+
+// Inside one of the folders the program writes downloads to.
+bool _allowedTarget(const boost::filesystem::path& file) {
+    boost::filesystem::path target = boost::filesystem::weakly_canonical(file).lexically_normal();
+    for (const auto* folder : {&paths::userdata, &paths::userdatacache, &paths::themecache}) {
+        if (folder->empty()) continue;
+        boost::filesystem::path base = boost::filesystem::weakly_canonical(*folder).lexically_normal();
+        auto rel = target.lexically_relative(base);
+        if (!rel.empty() && *rel.begin() != ".." && rel != ".") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void setDownloader(downloader_t* d) {
+    std::lock_guard<std::mutex> lock(seamLock);
+    theDownloader = d;
+}
+
+downloader_t* downloader() {
+    std::lock_guard<std::mutex> lock(seamLock);
+    return theDownloader;
+}
+
+void setWebBase(std::string base) {
+    std::lock_guard<std::mutex> lock(seamLock);
+    theWebBase = std::move(base);
+}
+
+std::string webBase() {
+    std::lock_guard<std::mutex> lock(seamLock);
+    return theWebBase;
+}
+
+std::string loggableUrl(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
+
+bool queueableUrl(const std::string& url) {
+    if (url.rfind("https://", 0) != 0) return false;
+    if (url.find_first_of(" \r\n\t") != std::string::npos) return false;
+    return _under(url, webBase()) || _under(url, zuzedozav::services::fileStorageBase());
+}
+
+void database_t::queueForBackgroundDownload(const std::string& url, const boost::filesystem::path& file, int after) {
+    if (!queueableUrl(url)) {
+        mainlog.warning << "background download of " << loggableUrl(url) << " refused: not a service address"
+                        << std::endl;
+        return;
+    }
+    if (!_allowedTarget(file)) {
+        mainlog.warning << "background download of " << loggableUrl(url) << " refused: target outside the profile"
+                        << std::endl;
+        return;
+    }
+    record_t record;
+    {
+        std::lock_guard<std::recursive_mutex> lock(downloadLock);
+        // Merged by URL: a second ask for a queued URL adds nothing.
+        if (inBackgroundDownloadQueue(url)) return;
+        {
+            auto r = record.data();
+            (*r)["url"] = velmora::u8string(url);
+            (*r)["storeas"] = velmora::u8string(file.string());
+            if (after == 2) (*r)["after"] = velmora::u8string("sync");
+            else (*r)["after"] = velmora::json_t(after == 1);
+        }
+        runningDownloads.emplace(record.id(), record);
+    }
+    _updateBackgroundDownloadsData();
+    _startBackgroundDownload(record);
+}
+
+bool database_t::inBackgroundDownloadQueue(const std::string& url) {
+    std::lock_guard<std::recursive_mutex> lock(downloadLock);
+    for (auto& e : runningDownloads) {
+        auto r = std::as_const(e.second).data();
+        if ((*r)["url"].asString().string() == url) return true;
+    }
+    return false;
+}
+
+void database_t::_startBackgroundDownload(record_t record) {
+    std::string url;
+    boost::filesystem::path file;
+    {
+        auto r = std::as_const(record).data();
+        url = (*r)["url"].asString().string();
+        file = boost::filesystem::path((*r)["storeas"].asString().string());
+    }
+    downloader_t* d = downloader();
+    if (!d || !d->online()) {
+        mainlog.info << "failed to start background download of " << loggableUrl(url)
+                     << " because program is set to offline" << std::endl;
+        return;
+    }
+    mainlog.info << "started background download of " << loggableUrl(url) << std::endl;
+    d->start(url, file, record, [this, record] { _afterBackgroundDownload(record); });
+}
+
+void database_t::_afterBackgroundDownload(record_t record) {
+    std::string url, after;
+    bool hasSuccess = false, success = false, afterTrue = false;
+    std::vector<std::string> log;
+    {
+        auto r = std::as_const(record).data();
+        url = (*r)["url"].asString().string();
+        if (auto s = r->exists("success")) {
+            hasSuccess = !s->isNoValue();
+            success = s->asBool(false);
+        }
+        const velmora::json_t& a = (*r)["after"];
+        if (a.isString()) after = a.asString().string();
+        else afterTrue = a.asBool(false);
+        const velmora::json_t& l = (*r)["log"];
+        if (l.isArray()) {
+            for (const auto& e : l) log.push_back(e.asString().string());
+        } else if (l.isString()) {
+            log.push_back(l.asString().string());
+        }
+    }
+    if (!hasSuccess) {
+        mainlog.warning << "background download of " << loggableUrl(url)
+                        << " interrupted, will resume when program restarted" << std::endl;
+        return;
+    }
+    if (!success) {
+        // The record keeps its reason; the queue with it is stored.
+        mainlog.error << "background download of " << loggableUrl(url) << " failed, will try again later" << std::endl;
+        for (auto& line : log) mainlog.debug << "  " << line << std::endl;
+        _updateBackgroundDownloadsData();
+        return;
+    }
+    mainlog.info << "completed background download of " << loggableUrl(url) << ", success = true" << std::endl;
+    {
+        std::lock_guard<std::recursive_mutex> lock(downloadLock);
+        runningDownloads.erase(record.id());
+    }
+    _updateBackgroundDownloadsData();
+    if (after == "sync") {
+        mainlog.debug << "sync thread triggered after background download of " << loggableUrl(url) << std::endl;
+        if (downloader_t* d = downloader()) d->triggerSync();
+        dataChanged();
+    } else if (afterTrue) {
+        dataChanged();
+    }
+}
+
+std::vector<velmora::json_t> database_t::backgroundDownloads() {
+    std::vector<velmora::json_t> out;
+    std::lock_guard<std::recursive_mutex> lock(downloadLock);
+    for (auto& e : runningDownloads) {
+        auto r = std::as_const(e.second).data();
+        out.push_back(*r);
+    }
+    return out;
+}
+
+void database_t::_updateBackgroundDownloadsData() {
+    velmora::json_t list(velmora::json::EmptyArray);
+    // Copied under the queue's lock, written after it: no thread waits for
+    // the connection while holding the queue.
+    for (auto& record : backgroundDownloads()) list.push_back(record);
+    binarySettingsTable(queueName, list);
+}
+
+void database_t::_resumeBackgroundDownloads() {
+    velmora::json_t stored = binarySettingsTable.json(queueName);
+    if (stored.isNull() || !stored.isArray()) {
+        mainlog.info << "No background downloads to resume." << std::endl;
+        resumeWhenOnline = false;
+        return;
+    }
+    downloader_t* d = downloader();
+    if (!d || !d->online()) {
+        mainlog.debug << "Background downloads waiting until online to resume" << std::endl;
+        resumeWhenOnline = true;
+        return;
+    }
+    mainlog.info << "Resuming background downloads" << std::endl;
+    std::vector<record_t> start;
+    {
+        std::lock_guard<std::recursive_mutex> lock(downloadLock);
+        for (const auto& element : stored) {
+            std::string url = element["url"].asString().string();
+            boost::filesystem::path file(element["storeas"].asString().string());
+            // The stored file is outside input: only service URLs into our folders.
+            if (!queueableUrl(url) || !_allowedTarget(file)) {
+                mainlog.warning << "stored background download of " << loggableUrl(url) << " dropped" << std::endl;
+                continue;
+            }
+            if (inBackgroundDownloadQueue(url)) continue;
+            record_t record(element);
+            runningDownloads.emplace(record.id(), record);
+            if (!element["success"].asBool(false)) start.push_back(record);
+        }
+    }
+    resumeWhenOnline = false;
+    for (auto& r : start) _startBackgroundDownload(r);
+}
+
+void database_t::onlineChanged() {
+    if (resumeWhenOnline) _resumeBackgroundDownloads();
+}
+
+bool database_t::removeBackgroundDownloadFromCache(const boost::filesystem::path& file) {
+    boost::system::error_code ec;
+    boost::filesystem::remove(file, ec);
+    if (boost::filesystem::exists(file, ec)) return false;
+    boost::filesystem::remove(file.string() + ".id", ec);
+    boost::filesystem::remove(file.string() + ".err", ec);
+    return true;
+}
+
+}  // namespace localdb

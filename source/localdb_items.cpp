@@ -1,0 +1,612 @@
+// The item store: the item table "blocks" and the notebook tables, the tag
+// tables, the parent links and their upkeep on every store and erasure.
+//
+// Override modes of a row: 0 writes the server copy (json) and keeps a local
+// override copy, 1 writes the override copy, 2 writes the server copy and
+// drops the override; reads with 1 prefer the override. Any other value is 0.
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <stdexcept>
+
+#include <boost/filesystem/operations.hpp>
+
+#include "globals.h"
+#include "localdb.h"
+#include "localdb_downloads.h"
+#include "signals.h"
+#include "utility/database.h"
+#include "velmora/log.h"
+#include "zuzedozav/block.h"
+#include "zuzedozav/quickinfo.h"
+#include "zuzedozav/type.h"
+
+namespace localdb {
+
+namespace {
+
+using zuzedozav::uuid_t;
+using texts_t = std::vector<std::string>;
+
+const char* const notebookPrefix = "notebook-";
+constexpr unsigned long everything = zuzedozav::type::everything;
+constexpr unsigned long flaggedType = zuzedozav::type::gui_flagged;
+constexpr unsigned long alertsType = zuzedozav::type::gui_alerts;
+
+database::value_t _text(const uuid_t& id) { return database::value_t(id.value()); }
+
+std::vector<uuid_t> _uuids(const database::statement_ptr& st) {
+    std::vector<uuid_t> out;
+    for (; !st->done(); st->step()) out.emplace_back(st->value(0).string());
+    return out;
+}
+
+// The where-clause of a type or pseudo type.
+std::string _typeClause(unsigned long type, std::vector<database::value_t>& values) {
+    if (type == everything) return "visible!=0";
+    if (type == flaggedType) return "flagged!=0";
+    values.emplace_back(static_cast<long long>(type));
+    return "[type]==?";
+}
+
+void _addStrings(texts_t& list, const velmora::json_t& json) {
+    if (json.isNull()) return;
+    if (!json.isArray()) {
+        list.push_back(json.asString().string());
+        return;
+    }
+    for (const auto& e : json) list.push_back(e.asString().string());
+}
+
+// Sorted set operations over the old and new lists; a new item (empty old
+// list) adds its list as it is.
+void _compareLists(texts_t oldList, texts_t newList, texts_t& added, texts_t& removed, texts_t& kept) {
+    if (oldList.empty()) {
+        added.insert(added.end(), newList.begin(), newList.end());
+        return;
+    }
+    std::sort(oldList.begin(), oldList.end());
+    std::sort(newList.begin(), newList.end());
+    kept.clear();
+    std::set_intersection(oldList.begin(), oldList.end(), newList.begin(), newList.end(), std::back_inserter(kept));
+    std::set_difference(oldList.begin(), oldList.end(), kept.begin(), kept.end(), std::back_inserter(removed));
+    std::set_difference(newList.begin(), newList.end(), kept.begin(), kept.end(), std::back_inserter(added));
+}
+
+// The notebooks of an item: canonical identifier texts only (anything else
+// would become part of a table name); the unfiled notebook when none is left.
+texts_t _notebooks(const zuzedozav::block_t& block) {
+    texts_t list;
+    if (block.isNull()) return list;
+    texts_t raw;
+    _addStrings(raw, block.workbooks());
+    for (auto& n : raw) {
+        if (uuid_t::isCanonicalText(n)) list.push_back(n);
+        else mainlog.warning << "item " << block.uuid().value() << ": notebook id skipped, not an identifier: "
+                             << velmora::u8string(n).string().substr(0, 64) << std::endl;
+    }
+    if (list.empty()) list.push_back(zuzedozav::constants::unfiledUuid);
+    return list;
+}
+
+texts_t _tags(const zuzedozav::block_t& block) {
+    texts_t list;
+    if (!block.isNull()) _addStrings(list, block.tags());
+    return list;
+}
+
+texts_t _attachments(const zuzedozav::block_t& block) {
+    texts_t list;
+    if (block.isNull()) return list;
+    for (const auto& a : block.getAttachments())
+        if (a) list.push_back(a->uuid().value());
+    return list;
+}
+
+}  // namespace
+
+// --- blocktable_t ---
+
+unsigned long blocktable_t::addOrUpdate(const uuid_t& uuid, unsigned long type, long long modified, bool flagged,
+                                        const velmora::json_t& json, int mode) {
+    velmora::json_t quick = velmora::json::Null;
+    if (!json.isNull()) quick = zuzedozav::quickinfo_t::fromFull(zuzedozav::block_t(json, false)).toQuick();
+    std::string jsonBlob = detail::toblob(json);
+    std::string quickBlob = detail::toblob(quick);
+    database::value_t jb(database::value_t::blob_t(jsonBlob.data(), jsonBlob.size()));
+    database::value_t qb(database::value_t::blob_t(quickBlob.data(), quickBlob.size()));
+    int visible = zuzedozav::type::isVisible(static_cast<unsigned>(type)) ? 1 : 0;
+    std::vector<database::value_t> values{static_cast<long long>(type), modified, flagged ? 1 : 0, visible};
+    std::string set = "[type]=?, modified=?, flagged=?, visible=?, ";
+    if (mode == 1) {
+        set += "quick=?, override=?";
+        values.insert(values.end(), {qb, jb});
+    } else if (mode == 2) {
+        set += "json=?, quick=?, override=?";
+        values.insert(values.end(), {jb, qb, database::value_t()});
+    } else {
+        set += "json=?, quick=?";
+        values.insert(values.end(), {jb, qb});
+    }
+    values.push_back(_text(uuid));
+    auto st = table->update(set, "uuid==?", values);
+    if (st->done() && *st->done() > 0) return jsonBlob.size();
+    std::string columns = std::string("uuid, type, modified, flagged, visible, ") + (mode == 1 ? "override" : "json") +
+                          ", quick";
+    st = table->insert(columns, "?,?,?,?,?,?,?",
+                       {_text(uuid), static_cast<long long>(type), modified, flagged ? 1 : 0, visible, jb, qb});
+    return st->done() && *st->done() > 0 ? jsonBlob.size() : 0;
+}
+
+velmora::json_t blocktable_t::getData(const uuid_t& uuid, unsigned long* type, int mode) {
+    auto st = table->select(mode == 1 ? "json, type, override" : "json, type", "uuid==?", _text(uuid));
+    if (st->done()) {
+        if (type) *type = 0;
+        return velmora::json::Null;
+    }
+    if (type) *type = static_cast<unsigned long>(st->value_as_int64(1) & 0xffffffffll);
+    int column = (mode == 1 && !st->value_is_null(2)) ? 2 : 0;
+    velmora::json_t json = detail::tojson(st->value_as_blob(column), st->value_bytes(column), "item " + uuid.value());
+    // Stored bytes that do not decode are a read error, not an absent copy.
+    if (json.isNoValue() && st->value_bytes(column) > 0)
+        throw std::runtime_error("stored copy of item " + uuid.value() + " is unreadable");
+    return json;
+}
+
+bool blocktable_t::erase(const uuid_t& uuid, int mode) {
+    auto st = mode == 2 ? table->update("override=?", "uuid==?", database::value_t(), _text(uuid))
+                        : table->erase("uuid==?", _text(uuid));
+    return st->done() && *st->done() > 0;
+}
+
+bool blocktable_t::hasOverride(const uuid_t& uuid) {
+    return !table->select("uuid", "uuid==? AND override NOTNULL", _text(uuid))->done();
+}
+
+std::vector<uuid_t> blocktable_t::getItemsWithOverrides() { return _uuids(table->select("uuid", "override NOTNULL")); }
+
+std::vector<uuid_t> blocktable_t::getItems(unsigned long type) {
+    std::vector<database::value_t> values;
+    std::string where = _typeClause(type, values);
+    return _uuids(table->select("uuid", where, values));
+}
+
+unsigned long blocktable_t::getTypeCounts(unsigned long type) {
+    std::vector<database::value_t> values;
+    std::string where = _typeClause(type, values);
+    return table->count(where, values);
+}
+
+std::vector<unsigned long> blocktable_t::getTypes() {
+    std::vector<unsigned long> out;
+    for (auto st = table->select_distinct("[type]", "visible!=0"); !st->done(); st->step())
+        out.push_back(static_cast<unsigned long>(st->value_as_int64(0) & 0xffffffffll));
+    return out;
+}
+
+long long blocktable_t::getLastModified() {
+    auto st = table->select("max(modified)", "");
+    return st->done() ? 0 : st->value_as_int64(0);
+}
+
+long long blocktable_t::getLastModified(const uuid_t& uuid) {
+    auto st = table->select("modified", "uuid==?", _text(uuid));
+    return st->done() ? 0 : st->value_as_int64(0);
+}
+
+bool blocktable_t::updateLastModified(const uuid_t& uuid, long long modified) {
+    auto st = table->update("modified=?", "uuid==?", modified, _text(uuid));
+    return st->done() && *st->done() > 0;
+}
+
+bool blocktable_t::updateLastModified(unsigned long index, long long modified) {
+    auto st = table->update("modified=?", "[index]==?", modified, static_cast<long long>(index));
+    return st->done() && *st->done() > 0;
+}
+
+unsigned long blocktable_t::index(const uuid_t& uuid) {
+    auto st = table->select("[index]", "uuid==?", _text(uuid));
+    return st->done() ? 0 : static_cast<unsigned long>(st->value_as_int64(0));
+}
+
+uuid_t blocktable_t::uuid(unsigned long index) {
+    auto st = table->select("uuid", "[index]==?", static_cast<long long>(index));
+    return st->done() ? uuid_t() : uuid_t(st->value(0).string());
+}
+
+velmora::json_t blocktable_t::getQuickInfo(const uuid_t& uuid) {
+    try {
+        auto st = table->select("quick", "uuid==?", _text(uuid));
+        if (st->done()) return velmora::json::Null;
+        return detail::tojson(st->value_as_blob(0), st->value_bytes(0), "summary " + uuid.value());
+    } catch (const std::exception& e) {
+        mainlog.error << "summary of " << uuid.value() << " unreadable: " << e.what() << std::endl;
+        return velmora::json::Null;
+    }
+}
+
+// --- tagtable_t ---
+
+unsigned long tagtable_t::tagId(const velmora::u8string& name, int change) {
+    auto st = tagIdsTable->select("[index], [count]", "tag==?", database::value_t(name));
+    if (st->done()) {
+        auto ins = tagIdsTable->insert("tag, [count]", "?,?", database::value_t(name), std::max(0, change));
+        return static_cast<unsigned long>(ins->last_insert_rowid());
+    }
+    long long index = st->value_as_int64(0);
+    long long count = st->value_as_int64(1);
+    long long next = std::max(0ll, count + change);
+    if (next != count) tagIdsTable->update("[count]=?", "[index]==?", next, index);
+    return static_cast<unsigned long>(index);
+}
+
+velmora::u8string tagtable_t::tagName(unsigned long tag) {
+    auto st = tagIdsTable->select("tag", "[index]==?", static_cast<long long>(tag));
+    return st->done() ? velmora::u8string() : st->value(0);
+}
+
+void tagtable_t::add(const uuid_t& item, unsigned long tag, const uuid_t& notebook) {
+    tagsTable->insert("uuid, tag, notebook", "?,?,?", _text(item), static_cast<long long>(tag), _text(notebook));
+}
+
+void tagtable_t::add(const uuid_t& item, unsigned long tag) { add(item, tag, uuid_t::all()); }
+
+void tagtable_t::erase(const uuid_t& item, unsigned long tag, const uuid_t& notebook) {
+    tagsTable->erase("uuid==? AND tag==? AND notebook==?", _text(item), static_cast<long long>(tag), _text(notebook));
+}
+
+void tagtable_t::erase(const uuid_t& item, unsigned long tag) { erase(item, tag, uuid_t::all()); }
+
+void tagtable_t::erase(const uuid_t& item, const uuid_t& notebook) {
+    tagsTable->erase("uuid==? AND notebook==?", _text(item), _text(notebook));
+}
+
+void tagtable_t::erase(const uuid_t& item) { tagsTable->erase("uuid==?", _text(item)); }
+
+void tagtable_t::eraseNotebook(const uuid_t& notebook) { tagsTable->erase("notebook==?", _text(notebook)); }
+
+std::vector<uuid_t> tagtable_t::getTaggedItems(unsigned long tag, const uuid_t& notebook) {
+    return _uuids(tagsTable->select("uuid", "tag==? AND notebook==?", static_cast<long long>(tag), _text(notebook)));
+}
+
+std::vector<uuid_t> tagtable_t::getTaggedItems(unsigned long tag) {
+    return _uuids(tagsTable->select_distinct("uuid", "tag==?", static_cast<long long>(tag)));
+}
+
+unsigned long tagtable_t::getTagCounts(unsigned long tag, const uuid_t& notebook) {
+    if (notebook.isAll()) {
+        auto st = tagIdsTable->select("[count]", "[index]==?", static_cast<long long>(tag));
+        return st->done() ? 0 : static_cast<unsigned long>(std::max(0ll, st->value_as_int64(0)));
+    }
+    return tagsTable->count("tag==? AND notebook==?", static_cast<long long>(tag), _text(notebook));
+}
+
+std::vector<unsigned long> tagtable_t::getTags(const uuid_t& notebook) {
+    std::vector<unsigned long> out;
+    if (notebook.isAll()) {
+        std::vector<long long> unused;
+        for (auto st = tagIdsTable->select("[index], [count]", ""); !st->done(); st->step()) {
+            if (st->value_as_int64(1) != 0) out.push_back(static_cast<unsigned long>(st->value_as_int64(0)));
+            else unused.push_back(st->value_as_int64(0));
+        }
+        for (long long i : unused) tagIdsTable->erase("[index]==?", i);
+        return out;
+    }
+    for (auto st = tagsTable->select_distinct("tag", "notebook==?", _text(notebook)); !st->done(); st->step())
+        out.push_back(static_cast<unsigned long>(st->value_as_int64(0)));
+    return out;
+}
+
+// --- the database's item operations ---
+
+zuzedozav::block_t database_t::getData(const uuid_t& uuid, unsigned long* type, zuzedozav::override::type_t mode) {
+    try {
+        return zuzedozav::block_t(blocksTable.getData(uuid, type, mode), false);
+    } catch (const std::exception& e) {
+        mainlog.error << "item " << uuid.value() << " unreadable: " << e.what() << std::endl;
+        if (type) *type = 0;
+        return zuzedozav::block_t(velmora::json_t(velmora::json::Null), false);
+    }
+}
+
+long long database_t::getLastModified() { return blocksTable.getLastModified(); }
+velmora::json_t database_t::getQuickInfo(const uuid_t& uuid) { return blocksTable.getQuickInfo(uuid); }
+std::vector<unsigned long> database_t::getTypes() { return blocksTable.getTypes(); }
+unsigned long database_t::index(const uuid_t& uuid) { return blocksTable.index(uuid); }
+std::vector<uuid_t> database_t::getItemsWithOverrides() { return blocksTable.getItemsWithOverrides(); }
+
+unsigned long database_t::getTypeCounts(unsigned long type) {
+    if (type == alertsType) return activeAlertCounts(uuid_t::all()).first;
+    return blocksTable.getTypeCounts(type);
+}
+
+bool database_t::_storeDependent(const zuzedozav::block_t& block, zuzedozav::override::type_t mode) {
+    uuid_t parent = getparent(block.uuid(), block.isAttachment());
+    if (!parent.isValid()) {
+        mainlog.warning << "sub-item " << block.uuid().value() << " not stored: no parent recorded" << std::endl;
+        return false;
+    }
+    zuzedozav::block_t stored(blocksTable.getData(parent, nullptr, 1), false);
+    if (stored.isNull()) {
+        mainlog.warning << "sub-item " << block.uuid().value() << " not stored: parent " << parent.value()
+                        << " is not stored" << std::endl;
+        return false;
+    }
+    if (stored.updateChildItem(block)) return addOrUpdate(stored, mode);
+    return true;
+}
+
+bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::override::type_t mode) {
+    const uuid_t id = block.uuid();
+    if (block.isDependentItem()) return _storeDependent(block, mode);
+    const unsigned long type = static_cast<unsigned long>(block.type().code);
+    const long long modified = block.modified().value();
+    const bool flagged = block.isFlagged();
+    unsigned long r = 0;
+    try {
+        std::lock_guard<std::recursive_mutex> notebooks(notebookLock);
+        database::transaction_t tx(connection);
+        if (dataUuid.isValid() && id == dataUuid) {
+            mainThemeName(block.prop("theme-class").asString());
+        } else {
+            block.recordChildItems();
+            _updateWorkbooksAndTags(id, zuzedozav::block_t(block.json(), false), type, modified, flagged);
+        }
+        r = blocksTable.addOrUpdate(id, type, modified, flagged, block.json(), mode);
+        tx.commit();
+    } catch (const std::exception& e) {
+        mainlog.error << "item " << id.value() << " not stored: " << e.what() << std::endl;
+        throw;
+    }
+    // Outside the transaction: the alarm check takes its own lock, which is
+    // never taken while the connection's is held.
+    if (block.isAlertType() && !(dataUuid.isValid() && id == dataUuid)) {
+        long long next = block.nextFireTime().value();
+        if (!block.isEnabled()) _removePendingAlert(id);
+        else if (next > lastAlarmCheck()) _addPendingAlert(id, next);
+        else if (!checkPendingAlertsFor(id)) _removePendingAlert(id);
+    }
+    itemChanged(id);
+    return r != 0;
+}
+
+bool database_t::erase(const uuid_t& id, zuzedozav::override::type_t mode) {
+    if (mode == zuzedozav::override::replace) {
+        itemChanged(id);
+        return blocksTable.erase(id, 2);
+    }
+    if (mode != zuzedozav::override::local && blocksTable.hasOverride(id)) return true;
+    bool r = false;
+    try {
+        std::lock_guard<std::recursive_mutex> notebooks(notebookLock);
+        database::transaction_t tx(connection);
+        setparent(id, boost::none, false);
+        setparent(id, boost::none, true);
+        _removePendingAlert(id);
+        activeAlertsTable.remove(id);
+        _updateWorkbooksAndTags(id, zuzedozav::block_t(velmora::json_t(velmora::json::Null), false), 0, 0, false);
+        r = blocksTable.erase(id, 1);
+        tx.commit();
+    } catch (const std::exception& e) {
+        mainlog.error << "item " << id.value() << " not erased: " << e.what() << std::endl;
+        throw;
+    }
+    itemChanged(id);
+    return r;
+}
+
+// --- parent links ---
+
+void database_t::setparent(const uuid_t& child, const uuid_t& parent, bool attachment) {
+    parentObjectsTable(child.value() + (attachment ? "*" : ""), velmora::anystring_t(parent.value()));
+}
+
+void database_t::setparent(const uuid_t& child, boost::none_t, bool attachment) {
+    parentObjectsTable(child.value() + (attachment ? "*" : ""), boost::none);
+}
+
+uuid_t database_t::getparent(const uuid_t& child, bool attachment) {
+    boost::optional<velmora::u8string> p = parentObjectsTable(child.value() + (attachment ? "*" : ""));
+    return p ? uuid_t(p->string()) : uuid_t();
+}
+
+std::vector<uuid_t> database_t::children(const uuid_t& parent, int kind) {
+    std::vector<uuid_t> out;
+    for (auto st = parentObjectsTable.table->select("name", "value==?", _text(parent)); !st->done(); st->step()) {
+        std::string name = st->value(0).string();
+        bool isAttachment = !name.empty() && name.back() == '*';
+        if (isAttachment) name.pop_back();
+        if ((kind == 1 && isAttachment) || (kind == 2 && !isAttachment)) continue;
+        out.emplace_back(name);
+    }
+    return out;
+}
+
+// --- notebook tables and the reads over them ---
+
+boost::shared_ptr<blocktable_t> database_t::notebookTable(const uuid_t& notebook, bool drop) {
+    std::lock_guard<std::recursive_mutex> lock(notebookLock);
+    const std::string id = notebook.value();
+    if (!uuid_t::isCanonicalText(id)) {
+        mainlog.warning << "no notebook table for an id that is no identifier: " << id.substr(0, 64) << std::endl;
+        return {};
+    }
+    const std::string name = notebookPrefix + id;
+    if (drop) {
+        notebookTables.erase(name);
+        reset();
+        connection->query("DROP TABLE IF EXISTS " + database::quote_name(name));
+        return {};
+    }
+    auto found = notebookTables.find(name);
+    if (found != notebookTables.end()) return found->second;
+    auto table = boost::make_shared<blocktable_t>();
+    table->init(connection, name);
+    notebookTables[name] = table;
+    return table;
+}
+
+std::vector<uuid_t> database_t::getContents(const uuid_t& notebook, unsigned long type) {
+    if (type == alertsType) return activeAlerts(notebook, false);
+    if (notebook.isAll()) return blocksTable.getItems(type);
+    auto table = notebookTable(notebook, false);
+    return table ? table->getItems(type) : std::vector<uuid_t>();
+}
+
+std::vector<uuid_t> database_t::getContents(const uuid_t& notebook, const velmora::u8string& tag) {
+    unsigned long i = tagTables.tagId(tag, 0);
+    return tagTables.getTaggedItems(i, notebook);
+}
+
+std::vector<unsigned long> database_t::getTypes(const uuid_t& notebook) {
+    if (notebook.isAll()) return blocksTable.getTypes();
+    auto table = notebookTable(notebook, false);
+    return table ? table->getTypes() : std::vector<unsigned long>();
+}
+
+unsigned long database_t::getTypeCounts(const uuid_t& notebook, unsigned long type) {
+    if (type == alertsType) return activeAlertCounts(notebook).first;
+    if (notebook.isAll()) return blocksTable.getTypeCounts(type);
+    auto table = notebookTable(notebook, false);
+    return table ? table->getTypeCounts(type) : 0;
+}
+
+std::vector<velmora::u8string> database_t::getTags(const uuid_t& notebook) {
+    std::vector<velmora::u8string> out;
+    for (unsigned long i : tagTables.getTags(notebook)) out.push_back(tagTables.tagName(i));
+    return out;
+}
+
+std::vector<velmora::u8string> database_t::getTags() { return getTags(uuid_t::all()); }
+
+unsigned long database_t::getTagCounts(const uuid_t& notebook, const velmora::u8string& tag) {
+    return tagTables.getTagCounts(tagTables.tagId(tag, 0), notebook);
+}
+
+unsigned long database_t::getTagCounts(const velmora::u8string& tag) { return getTagCounts(uuid_t::all(), tag); }
+
+// --- upkeep ---
+
+void database_t::_eraseNotebook(const uuid_t& notebook) {
+    const std::string id = notebook.value();
+    for (const uuid_t& item : getContents(notebook, everything)) {
+        zuzedozav::block_t stored(blocksTable.getData(item, nullptr, 0), false);
+        if (stored.isNull()) continue;
+        velmora::json_t kept(velmora::json::EmptyArray);
+        texts_t list;
+        _addStrings(list, stored.workbooks());
+        for (auto& n : list)
+            if (n != id) kept.push_back(velmora::json_t(velmora::u8string(n)));
+        stored.workbooks(kept);
+        addOrUpdate(stored, zuzedozav::override::server);
+    }
+    notebookTable(notebook, true);
+    tagTables.eraseNotebook(notebook);
+    sortSetting(notebook, boost::none);
+}
+
+void database_t::_updateWorkbooksAndTags(const uuid_t& uuid, const zuzedozav::block_t& block, unsigned long type,
+                                         long long modified, bool flagged) {
+    texts_t addedW, removedW, keptW, addedT, removedT, keptT, addedA, removedA, keptA;
+    texts_t oldW;
+    zuzedozav::block_t stored(velmora::json_t(velmora::json::Null), false);
+    std::lock_guard<std::recursive_mutex> notebooks(notebookLock);
+
+    // A failing read throws: a store must not take an unreadable copy for none.
+    auto readStored = [&](unsigned long* storedType) {
+        stored = zuzedozav::block_t(blocksTable.getData(uuid, storedType, 1), false);
+    };
+
+    bool erasure = block.isNull();
+    std::vector<uuid_t> plainChildren;
+    if (erasure) {
+        unsigned long storedType = 0;
+        readStored(&storedType);
+        if (stored.isNull() || storedType == zuzedozav::type::susr) return;
+        if (storedType == zuzedozav::type::ntbk) {
+            _eraseNotebook(uuid);
+            return;
+        }
+        oldW = _notebooks(stored);
+        removedW = oldW;
+        removedT = _tags(stored);
+        removedA = _attachments(stored);
+        plainChildren = children(uuid, 1);
+    } else {
+        if (type == zuzedozav::type::susr || type == zuzedozav::type::ntbk) return;
+        texts_t newW = _notebooks(block), newT = _tags(block), newA = _attachments(block);
+        readStored(nullptr);
+        if (stored.isNull()) {
+            addedW = newW;
+            addedT = newT;
+        } else {
+            oldW = _notebooks(stored);
+            _compareLists(oldW, newW, addedW, removedW, keptW);
+            _compareLists(_tags(stored), newT, addedT, removedT, keptT);
+            _compareLists(_attachments(stored), newA, addedA, removedA, keptA);
+        }
+    }
+    if (removedW.empty() && addedW.empty() && keptW.empty() && removedT.empty() && addedT.empty()) return;
+
+    texts_t newW = erasure ? texts_t() : _notebooks(block);
+    std::set<std::string> cachedBefore;
+    for (auto& e : notebookTables) cachedBefore.insert(e.first);
+    try {
+        database::transaction_t tx(connection);
+        for (const uuid_t& child : plainChildren) setparent(child, boost::none, false);
+        for (auto& a : removedA) {
+            zuzedozav::block_t attachment = stored.findAttachment(uuid_t(a));
+            setparent(uuid_t(a), boost::none, true);
+            if (attachment.isNull()) continue;
+            boost::filesystem::path cached = attachment.attachedFileCached();
+            if (!cached.empty()) removeBackgroundDownloadFromCache(cached);
+        }
+        for (auto& t : removedT) {
+            unsigned long i = tagTables.tagId(velmora::u8string(t), -1);
+            tagTables.erase(uuid, i);
+            for (auto& n : oldW) tagTables.erase(uuid, i, uuid_t(n));
+        }
+        for (auto& t : keptT) {
+            unsigned long i = tagTables.tagId(velmora::u8string(t), 0);
+            for (auto& n : removedW) tagTables.erase(uuid, i, uuid_t(n));
+        }
+        for (auto& n : removedW)
+            if (auto table = notebookTable(uuid_t(n), false)) table->erase(uuid, 0);
+        for (auto* list : {&keptW, &addedW})
+            for (auto& n : *list)
+                if (auto table = notebookTable(uuid_t(n), false))
+                    table->addOrUpdate(uuid, type, modified, flagged, velmora::json::Null, 0);
+        for (auto& t : keptT) {
+            unsigned long i = tagTables.tagId(velmora::u8string(t), 0);
+            for (auto& n : addedW) tagTables.add(uuid, i, uuid_t(n));
+        }
+        for (auto& t : addedT) {
+            unsigned long i = tagTables.tagId(velmora::u8string(t), 1);
+            tagTables.add(uuid, i);
+            for (auto& n : newW) tagTables.add(uuid, i, uuid_t(n));
+        }
+        std::string url = block.isNull() ? std::string() : block.attachedFile();
+        if (!url.empty()) {
+            boost::filesystem::path local = zuzedozav::services::localname(url);
+            if (!inBackgroundDownloadQueue(url) && !local.empty() && !boost::filesystem::exists(local))
+                queueForBackgroundDownload(url, local, 1);
+        }
+        for (auto& a : addedA) {
+            zuzedozav::block_t attachment = block.findAttachment(uuid_t(a));
+            if (attachment.isNull()) continue;
+            setparent(attachment.uuid(), block.uuid(), true);
+            std::string file = attachment.attachedFile();
+            if (!file.empty()) queueForBackgroundDownload(file, attachment.attachedFileCached(), 0);
+        }
+        tx.commit();
+    } catch (...) {
+        // Tables made inside the rolled-back transaction are gone again.
+        for (auto it = notebookTables.begin(); it != notebookTables.end();) {
+            if (cachedBefore.count(it->first)) ++it;
+            else it = notebookTables.erase(it);
+        }
+        throw;
+    }
+}
+
+}  // namespace localdb

@@ -1,0 +1,272 @@
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "localdb_fixture.h"
+#include "signals.h"
+#include "utility/database.h"
+#include "zuzedozav/block.h"
+#include "zuzedozav/uuid.h"
+
+namespace coretest {
+namespace {
+
+using zuzedozav::uuid_t;
+
+velmora::json_t parse(const std::string& text) {
+    std::istringstream is(text);
+    velmora::json_t v = velmora::json::Null;
+    is >> v;
+    return v;
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string list(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + items[i];
+    return out + "]";
+}
+
+// An item of the service in its JSON text form.
+std::string item(const std::string& id, const std::string& type, long long modified,
+                 const std::vector<std::string>& notebooks, const std::vector<std::string>& tags,
+                 const std::vector<std::string>& attachments = {}, const std::string& sub = "") {
+    std::vector<std::string> nb, tg, at;
+    for (auto& n : notebooks) nb.push_back(quoted(n));
+    for (auto& t : tags) tg.push_back(quoted(t));
+    for (auto& a : attachments)
+        at.push_back("{\"uuid\":\"/UUID(" + a + ")/\",\"type\":\"/Type(File)/\",\"properties\":{\"isAttachment\":true}}");
+    std::string props = "\"workbooks\":" + list(nb) + ",\"tags\":" + list(tg) + ",\"attachments\":" + list(at);
+    if (!sub.empty()) props += ",\"due\":{\"uuid\":\"/UUID(" + sub + ")/\",\"type\":\"/Type(DateObject)/\"}";
+    return "{\"uuid\":\"/UUID(" + id + ")/\",\"type\":\"/Type(" + type + ")/\",\"modified\":\"/Date(" +
+           std::to_string(modified) + ")/\",\"properties\":{" + props + "}}";
+}
+
+std::string uuidText(unsigned n) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%08x-0000-4000-8000-%012x", n, n);
+    return buf;
+}
+
+class ItemStore : public localdb_test {};
+
+// Everything in the file, as python sees it: one line per row of every table.
+const char* const dumpScript = R"(
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+for line in c.iterdump(): print(line)
+)";
+
+TEST_F(ItemStore, StoreFilesTagsAndErasesAgain) {
+    auto& d = open();
+    std::string n1 = uuidText(1), n2 = uuidText(2), id = uuidText(100);
+    ASSERT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(id, "Note", 5, {n1, n2}, {"a", "b"}))), zuzedozav::override::server));
+    uuid_t nb1(n1), nb2(n2), it(id);
+    EXPECT_EQ(d.getContents(nb1, zuzedozav::type::note).size(), 1u);
+    EXPECT_EQ(d.getContents(nb2, velmora::u8string("a")).size(), 1u);
+    EXPECT_EQ(d.getTagCounts(velmora::u8string("a")), 1u);
+    EXPECT_EQ(d.getTagCounts(nb1, velmora::u8string("b")), 1u);
+    // Moved from n1 to the unfiled notebook, tag b dropped.
+    ASSERT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(id, "Note", 6, {}, {"a"}))), zuzedozav::override::server));
+    EXPECT_TRUE(d.getContents(nb1, zuzedozav::type::note).empty());
+    EXPECT_EQ(d.getContents(uuid_t(zuzedozav::constants::unfiledUuid), zuzedozav::type::note).size(), 1u);
+    EXPECT_EQ(d.getTagCounts(velmora::u8string("b")), 0u);
+    EXPECT_TRUE(d.erase(it, zuzedozav::override::local));
+    EXPECT_TRUE(d.getData(it, nullptr, zuzedozav::override::local).isNull());
+    EXPECT_EQ(d.getTagCounts(velmora::u8string("a")), 0u);
+    EXPECT_EQ(python("import sqlite3,sys;print(sqlite3.connect(sys.argv[1]).execute('SELECT count(*) FROM tags').fetchone()[0])"),
+              "0\n");
+}
+
+TEST_F(ItemStore, NotebookIdsThatAreNoIdentifiersNeverNameATable) {
+    auto& d = open();
+    std::string id = uuidText(7);
+    ASSERT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(id, "Note", 1, {"x'); DROP TABLE blocks; --"}, {"t"}))),
+                              zuzedozav::override::server));
+    EXPECT_FALSE(d.notebookTable(uuid_t(std::string("x'y")), false));
+    std::string tables = python(
+        "import sqlite3,sys;print(sorted(r[0] for r in sqlite3.connect(sys.argv[1]).execute(\"SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'notebook-%'\")))");
+    EXPECT_EQ(tables, "['notebook-00000000-0000-0000-0000-000000000000']\n");
+}
+
+TEST_F(ItemStore, DependentItemWithoutStoredParentIsRefused) {
+    auto& d = open();
+    std::string text = "{\"uuid\":\"/UUID(" + uuidText(9) +
+                       ")/\",\"type\":\"/Type(File)/\",\"properties\":{\"isAttachment\":true}}";
+    EXPECT_FALSE(d.addOrUpdate(zuzedozav::block_t(parse(text)), zuzedozav::override::server));
+}
+
+TEST_F(ItemStore, FaultInTheUpkeepLeavesTheFileAsItWas) {
+    auto& d = open();
+    std::string id = uuidText(11);
+    ASSERT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(id, "Note", 1, {uuidText(1)}, {"a"}))), zuzedozav::override::server));
+    d.sql()->query("CREATE TRIGGER fail_tags BEFORE INSERT ON tags BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    std::string before = python(dumpScript);
+    int changed = 0;
+    auto c = itemChanged.connect([&](const uuid_t&) { ++changed; });
+    // New notebook (a table made inside), a new tag, a new item: all undone.
+    EXPECT_ANY_THROW(d.addOrUpdate(zuzedozav::block_t(parse(item(id, "Note", 2, {uuidText(2)}, {"a", "b"}))),
+                                   zuzedozav::override::server));
+    EXPECT_ANY_THROW(d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(12), "Note", 2, {uuidText(3)}, {"c"}))),
+                                   zuzedozav::override::server));
+    c.disconnect();
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(python(dumpScript), before);
+    // The cache forgot the rolled-back table: a later store makes it again.
+    d.sql()->query("DROP TRIGGER fail_tags");
+    EXPECT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(12), "Note", 2, {uuidText(3)}, {}))),
+                              zuzedozav::override::server));
+    EXPECT_EQ(d.getContents(uuid_t(uuidText(3)), zuzedozav::type::note).size(), 1u);
+}
+
+TEST_F(ItemStore, ItemChangedOncePerStoreAndEraseOnTheStoringThreadDataChangedNever) {
+    auto& d = open();
+    std::vector<std::thread::id> threads;
+    int data = 0;
+    auto c1 = itemChanged.connect([&](const uuid_t&) { threads.push_back(std::this_thread::get_id()); });
+    auto c2 = dataChanged.connect([&] { ++data; });
+    std::thread worker([&] {
+        d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(20), "Note", 1, {}, {"a"}))), zuzedozav::override::server);
+        d.erase(uuid_t(uuidText(20)), zuzedozav::override::local);
+    });
+    worker.join();
+    c1.disconnect();
+    c2.disconnect();
+    ASSERT_EQ(threads.size(), 2u);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
+    EXPECT_EQ(threads[0], threads[1]);
+    EXPECT_EQ(data, 0);
+}
+
+// The derived tables recomputed by python from the stored items after
+// random stores and erases.
+TEST_F(ItemStore, RandomStoresAndErasesAgreeWithAnIndependentOracle) {
+    auto& d = open();
+    unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto pick = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
+    std::vector<std::string> notebooks;
+    for (unsigned i = 1; i <= 5; ++i) notebooks.push_back(uuidText(i));
+    const std::vector<std::string> tagNames{"red", "Red", "green", "blue", "x y", "t'q"};
+    std::set<std::string> known;
+    for (int op = 0; op < 2000; ++op) {
+        unsigned kind = pick(10);
+        if (kind < 2 && !known.empty()) {
+            auto it = known.begin();
+            std::advance(it, pick(known.size()));
+            d.erase(uuid_t(*it), zuzedozav::override::local);
+            continue;
+        }
+        if (kind == 2) {  // a notebook item, stored or erased
+            std::string nb = notebooks[pick(notebooks.size())];
+            if (pick(2)) d.erase(uuid_t(nb), zuzedozav::override::local);
+            else d.addOrUpdate(zuzedozav::block_t(parse(item(nb, "Workbook", op, {}, {}))), zuzedozav::override::server);
+            continue;
+        }
+        unsigned n = 100 + pick(40);
+        std::vector<std::string> nbs, tags, atts;
+        for (auto& nb : notebooks)
+            if (pick(4) == 0) nbs.push_back(nb);
+        for (auto& t : tagNames)
+            if (pick(3) == 0) tags.push_back(t);
+        for (unsigned a = 0; a < pick(3); ++a) atts.push_back(uuidText(n * 10 + 1000 + pick(3)));
+        std::string sub = pick(2) ? uuidText(n * 10 + 5000) : "";
+        d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(n), pick(2) ? "Note" : "Task", op, nbs, tags, atts, sub))),
+                      zuzedozav::override::server);
+        known.insert(uuidText(n));
+    }
+    std::ofstream(dir / "oracle.py") << R"(
+import sqlite3, sys, json, re, collections
+c = sqlite3.connect(sys.argv[1])
+items = {}
+for line in open(sys.argv[2]):
+    u, text = line.rstrip('\n').split(' ', 1)
+    items[u] = json.loads(text)
+canon = re.compile(r'^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$')
+def typ(j): return j['type'][6:-2]
+nbrows, tagrows, counts, att = collections.defaultdict(set), collections.Counter(), collections.Counter(), {}
+for u, j in items.items():
+    if typ(j) in ('Workbook', 'ZuzedozavUser'): continue
+    p = j.get('properties', {})
+    nbs = [n for n in (p.get('workbooks') or []) if canon.match(n)] or ['00000000-0000-0000-0000-000000000000']
+    for n in nbs: nbrows[n].add((u, int(j['modified'][6:-2])))
+    for t in p.get('tags') or []:
+        counts[t] += 1
+        tagrows[(u, t, '')] += 1
+        for n in nbs: tagrows[(u, t, n)] += 1
+    for a in p.get('attachments') or []: att[a['uuid'][6:-2] + '*'] = u
+bad = []
+for (name,) in c.execute("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'notebook-%'"):
+    got = set(c.execute('SELECT uuid, modified FROM "%s"' % name))
+    if got != nbrows.get(name[9:], set()): bad.append(('table', name, sorted(got ^ nbrows.get(name[9:], set()))))
+    nbrows.pop(name[9:], None)
+for n, rows in nbrows.items():
+    if rows: bad.append(('missing table', n))
+got = collections.Counter(c.execute('SELECT t.uuid, i.tag, t.notebook FROM tags t JOIN tagIds i ON i.[index] = t.tag'))
+if got != tagrows: bad.append(('tags', sorted((got - tagrows).items()), sorted((tagrows - got).items())))
+gotc = {t: n for t, n in c.execute('SELECT tag, [count] FROM tagIds') if n}
+if gotc != dict(counts): bad.append(('counts', gotc, dict(counts)))
+gota = {n: v for n, v in c.execute("SELECT name, value FROM parentobjects WHERE name LIKE '%*'")}
+if gota != att: bad.append(('attachment links', gota, att))
+plain = {v for n, v in c.execute("SELECT name, value FROM parentobjects WHERE name NOT LIKE '%*'")}
+gone = plain - set(items)
+if gone: bad.append(('plain links to erased parents', sorted(gone)))
+print(bad if bad else 'same')
+)";
+    {
+        std::ofstream out(dir / "items.txt");
+        auto st = d.sql()->query("SELECT uuid FROM blocks");
+        for (; !st->done(); st->step()) {
+            uuid_t id(st->value(0).string());
+            auto block = d.getData(id, nullptr, zuzedozav::override::server);
+            out << id.value() << " " << block.str() << "\n";
+        }
+    }
+    auto r = testsupport::run_process({"/usr/bin/python3", (dir / "oracle.py").string(), file().string(),
+                                       (dir / "items.txt").string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "same\n");
+}
+
+class Alarms : public localdb_test {};
+
+TEST_F(Alarms, DueTimesOneItemChecksAndTwoThreads) {
+    auto& d = open();
+    std::atomic<long long> now{100000};
+    d.setClock([&] { return now.load(); });
+    int fired = 0;
+    auto c = alertsNew.connect([&] { ++fired; });
+    uuid_t a(uuidText(30)), b(uuidText(31));
+    EXPECT_FALSE(d.checkPendingAlerts());
+    EXPECT_EQ(d.lastAlarmCheck(), 100000);
+    d._addPendingAlert(a, 101000);  // due exactly at the next check
+    d._addPendingAlert(b, 101001);  // one millisecond later
+    now = 101000;
+    // A one-item check fires only that item and leaves the mark alone.
+    EXPECT_FALSE(d.checkPendingAlertsFor(b));
+    EXPECT_EQ(d.lastAlarmCheck(), 100000);
+    EXPECT_TRUE(d.checkPendingAlerts());
+    EXPECT_EQ(d.activeAlertCounts(uuid_t::all()), std::make_pair(1ul, 1ul));
+    EXPECT_EQ(d.lastAlarmCheck(), 101000);
+    // Two threads at once: one alert for the due alarm.
+    now = 200000;
+    std::thread t1([&] { d.checkPendingAlerts(); });
+    std::thread t2([&] { d.checkPendingAlertsFor(b); });
+    t1.join();
+    t2.join();
+    c.disconnect();
+    EXPECT_EQ(d.activeAlertCounts(uuid_t::all()).first, 2u);
+    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(d.activeAlerts(false).size(), 2u);
+}
+
+}  // namespace
+}  // namespace coretest
