@@ -2,6 +2,7 @@
 // clock_gettime, C++20 <chrono> calendar types and Boost.Date_Time.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
 #include <sys/time.h>
 #include <time.h>
 
@@ -19,6 +20,14 @@ namespace dt = velmora::datetime;
 namespace chr = std::chrono;
 
 namespace {
+
+// A named zone with daylight saving, set before any row runs: with TZ unset
+// the C library looks at /etc/localtime on every tzset.
+const bool cZoneSet = [] {
+    ::setenv("TZ", "Europe/Paris", 1);
+    ::tzset();
+    return true;
+}();
 
 // Day numbers spread over 1900..2100, the range the program meets.
 const std::vector<long>& dayNumbers() {

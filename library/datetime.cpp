@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <string>
 
 #include "velmora/toss.h"
 
@@ -145,12 +147,28 @@ datetimeparts_t split(long day, long long second, long long microsecond) {
 
 long long local_tzoffset() {
     // The C library knows the zone's real offset, half-hour daylight shifts
-    // included; tzset picks up a changed TZ as localtime would.
+    // included; tzset picks up a changed TZ as localtime would. tzset costs a
+    // lock and, without TZ, a look at the zone file, so the answer is kept per
+    // thread for the rest of the second while TZ reads the same: a changed
+    // zone file is seen within a second.
+    struct cache_t {
+        ::time_t second = -1;
+        bool has_tz = false;
+        std::string tz;
+        long long offset = 0;
+    };
+    thread_local cache_t cache;
     ::time_t t = ::time(nullptr);
+    char const* tz = std::getenv("TZ");
+    if (t == cache.second && (tz != nullptr) == cache.has_tz && (!tz || cache.tz == tz)) return cache.offset;
     ::tzset();
     struct tm local;
-    if (::localtime_r(&t, &local) == nullptr) return 0;
-    return local.tm_gmtoff;
+    long long const offset = ::localtime_r(&t, &local) == nullptr ? 0 : local.tm_gmtoff;
+    cache.second = t;
+    cache.has_tz = tz != nullptr;
+    cache.tz.assign(tz ? tz : "");
+    cache.offset = offset;
+    return offset;
 }
 
 // ------------------------------------------------------------------- dates
