@@ -1,0 +1,54 @@
+#include "globals.h"
+
+#include "config.h"
+#include "localdb.h"
+#include "signals.h"
+#include "taskmanager.h"
+#include "velmora/log.h"
+#include "zuzedozav/sync.h"
+#include "zuzedozav/type.h"
+#include "zuzedozav/uuid.h"
+#include "zuzedozav/zuzedozav.h"
+
+// Defined together so that they are made in this order at program load and
+// destroyed in reverse order at exit.
+boost::scoped_ptr<localdb::database_t> db;
+boost::scoped_ptr<config_t> cfg;
+boost::scoped_ptr<zuzedozav_t> svc;
+boost::scoped_ptr<zuzedozav::thread::sync> svcsync;
+boost::shared_ptr<zuzedozav::type> typeinfo;
+comms::taskmanager_t taskmanager;
+
+namespace paths {
+boost::filesystem::path baseuserdata;
+boost::filesystem::path userdata;
+boost::filesystem::path userdatacache;
+boost::filesystem::path themecache;
+boost::filesystem::path resources;
+}  // namespace paths
+
+boost::shared_ptr<zip::resource_t> iconres;
+velmora::log_t mainlog;
+
+globalsignal_t onlineChanged;
+globalsignal_t dataChanged;
+globalsignal_t userInfoUpdated;
+globalsignal_t syncStatusChanged;
+globalsignal_t authorizationChanged;
+globalsignal_t alertsChanged;
+globalsignal_t alertsNew;
+boost::signals2::signal<void(const zuzedozav::uuid_t&)> itemChanged;
+boost::signals2::signal<wxWindow*(const zuzedozav::uuid_t&), findeditwindow_combiner_t> findEditWindow;
+globalsignal_t tick1;
+globalsignal_t tick2;
+globalsignal_t tick4;
+globalsignal_t tick5;
+globalsignal_t tick10;
+globalsignal_t tickMinute1;
+
+namespace {
+bool shouldUseAlpha = false;
+}
+
+bool useAlpha() { return shouldUseAlpha; }
+void useAlpha(bool on) { shouldUseAlpha = on; }

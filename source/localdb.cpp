@@ -1,0 +1,156 @@
+#include "localdb.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+#include <boost/filesystem/operations.hpp>
+
+#include "globals.h"
+#include "utility/database.h"
+#include "velmora/log.h"
+#include "zuzedozav/block.h"
+
+namespace localdb {
+
+namespace {
+
+const char* const fileName = "storage.sqlite";
+
+// Group and other lose every right; the owner keeps what it has plus `owner`.
+void _restrict(const boost::filesystem::path& p, unsigned owner) {
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0) return;
+    unsigned mode = st.st_mode & 07777;
+    unsigned wanted = (mode & 0700) | owner;
+    if (mode != wanted && ::chmod(p.c_str(), wanted) != 0)
+        mainlog.warning << "cannot restrict the rights of " << p.string() << std::endl;
+}
+
+// The profile folder: made 0700, or narrowed to its owner.
+void _prepareFolder(const boost::filesystem::path& folder) {
+    if (!boost::filesystem::exists(folder)) {
+        boost::filesystem::create_directories(folder);
+        boost::filesystem::permissions(folder, boost::filesystem::owner_all);
+    }
+    _restrict(folder, 0700);
+}
+
+}  // namespace
+
+database_t::database_t() : user(this) {
+    // Serialized mode must be set before the library is first used; an
+    // answer of "misuse" means it was in use already and keeps its mode.
+    if (sqlite3_config(SQLITE_CONFIG_SERIALIZED) == SQLITE_ERROR) {
+        mainlog.fatal << "failed to set SQLite to serialized mode" << std::endl;
+        std::cerr << "couldn't set database mode" << std::endl;
+        std::exit(1);
+    }
+    database::setLog(&mainlog);
+    _open();
+    zuzedozav::services::setDatabase(this);
+    zuzedozav::uuid_t::setShardSource([this] { return user.shard().string(); });
+}
+
+void database_t::_open() {
+    _prepareFolder(paths::userdata);
+    boost::filesystem::path path = paths::userdata / fileName;
+    for (const char* suffix : {"", "-wal", "-shm"}) _restrict(path.string() + suffix, 0600);
+
+    database::open_options_t options;
+    options.wal = true;
+    options.create_mode = 0600;
+    // Fetched items and settings can be fetched again: they sync only at
+    // checkpoints. Change-queue appends raise their own commit to full.
+    options.synchronous = database::sync_t::normal;
+    connection = database::open(path.string(), options);
+
+    {
+        // One transaction: a program stopped while it creates the file leaves
+        // no half schema behind, and a file without any table (so stopped,
+        // or made empty beforehand) counts as new.
+        database::transaction_t tx(connection);
+        bool isNew = connection->query("SELECT count(*) FROM sqlite_master")->value_as_int64(0) == 0;
+        blocksTable.init(connection, "blocks");
+        tagTables.init(connection, "tagIds", "tags");
+        stringSettingsTable.init(connection, "stringsettings");
+        parentObjectsTable.init(connection, "parentobjects");
+        numericSettingsTable.init(connection, "numericsettings");
+        pendingAlertsTable.init(connection, "pendingalerts");
+        activeAlertsTable.init(connection, "activealerts");
+        binarySettingsTable.init(connection, "binarysettings");
+        changeQueueTable.init(connection, "changequeue");
+        if (isNew) databaseVersion(2);
+        tx.commit();
+    }
+
+    dataUuid = zuzedozav::uuid_t(user.data().string());
+    if (dataUuid.isValid()) {
+        zuzedozav::block_t item = getData(dataUuid, nullptr, zuzedozav::override::local);
+        if (!item.isNull()) mainThemeName(item.prop("theme-class").asString());
+    }
+}
+
+database_t::~database_t() {
+    zuzedozav::uuid_t::setShardSource({});
+    if (zuzedozav::services::database() == this) zuzedozav::services::setDatabase(nullptr);
+    // The tables release the connection with the members; the layer's log
+    // goes before the members that may still log.
+    database::setLog(nullptr);
+}
+
+// --- the item store: its tables' operations come with the item store ---
+
+zuzedozav::block_t database_t::getData(const zuzedozav::uuid_t& uuid, unsigned long* type,
+                                       zuzedozav::override::type_t) {
+    if (type) *type = 0;
+    mainlog.debug << "item store not built: no item read for " << uuid.value() << std::endl;
+    return zuzedozav::block_t(velmora::json_t(velmora::json::Null));
+}
+
+long long database_t::getLastModified() { return 0; }
+
+bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::override::type_t) {
+    mainlog.error << "item store not built: item " << block.uuid().value() << " not stored" << std::endl;
+    return false;
+}
+
+bool database_t::erase(const zuzedozav::uuid_t& id, zuzedozav::override::type_t) {
+    mainlog.error << "item store not built: item " << id.value() << " not erased" << std::endl;
+    return false;
+}
+
+void database_t::setparent(const zuzedozav::uuid_t& child, const zuzedozav::uuid_t&, bool) {
+    mainlog.error << "item store not built: no parent recorded for " << child.value() << std::endl;
+}
+
+// --- the change queue ---
+
+void database_t::appendChange(const std::string& text) {
+    velmora::u8string record(text);
+    // Inside a transaction of this thread the record would commit (and roll
+    // back) with that transaction, unsynced.
+    if (connection->in_transaction())
+        throw std::logic_error("change record appended inside a database transaction");
+    // Its own transaction, committed with a sync: durable on return. The
+    // guard keeps other threads' statements (and their transactions) out
+    // until it ends, so no other thread's rollback can undo the record.
+    database::transaction_t tx(connection, database::sync_t::full);
+    changeQueueTable(record);
+    tx.commit();
+}
+
+long long database_t::nextChange() { return static_cast<long long>(changeQueueTable.next()); }
+
+boost::optional<velmora::u8string> database_t::change(long long key) {
+    return changeQueueTable(static_cast<unsigned long long>(key));
+}
+
+void database_t::eraseChange(long long key) { changeQueueTable(static_cast<unsigned long long>(key), boost::none); }
+
+void database_t::reset() { binarySettingsTable.reset(); }
+
+}  // namespace localdb

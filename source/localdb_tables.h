@@ -1,0 +1,168 @@
+// The table objects of the profile's local database: each holds the SQL table
+// (or two) of one kind and gives typed access to its rows.
+//   stringtable_t   name -> text           ("stringsettings", "parentobjects")
+//   numerictable_t  name -> 64-bit integer ("numericsettings", "pendingalerts")
+//   binarytable_t   name -> bytes or JSON  ("binarysettings")
+//   changetable_t   the change queue: key -> change record text ("changequeue")
+//   blocktable_t, tagtable_t, activealerttable_t: the item, tag and alert
+//   tables; their operations come with the item store.
+// A table object is empty until init() binds it; init opens the named table
+// on the connection and creates it, with its column text, when it is absent.
+//
+// Key-value rows: a name is present with a value or absent. A stored NULL, an
+// empty text and an empty blob all read as absent; a number always reads as
+// present. A store is one statement (insert, or update on a name clash), so
+// two threads may store the same new name at once.
+//
+// Thread-safety: every operation is one SQL statement (two for the tag
+// tables' set-up) on the shared connection, whose lock serialises them; a
+// table object holds no other state, so one object serves every thread.
+// Bytes and texts handed out are owned copies.
+#pragma once
+
+#include <concepts>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/none.hpp>
+#include <boost/optional.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "velmora/anystring.h"
+#include "velmora/json.h"
+#include "velmora/u8string.h"
+
+namespace database {
+class base_connection_t;
+class base_table_t;
+}  // namespace database
+
+namespace localdb {
+
+using connection_ptr = boost::shared_ptr<database::base_connection_t>;
+using table_ptr = boost::shared_ptr<database::base_table_t>;
+
+namespace schema {
+// The column texts of the CREATE TABLE statements.
+extern const char* const blocks;
+extern const char* const tagIds;
+extern const char* const tags;
+extern const char* const keyText;     // stringsettings, parentobjects
+extern const char* const keyNumber;   // numericsettings, pendingalerts
+extern const char* const keyBlob;     // binarysettings
+extern const char* const activeAlerts;
+extern const char* const changeQueue;
+}  // namespace schema
+
+class stringtable_t {
+public:
+    void init(connection_ptr& connection, const std::string& name);
+
+    // Stores the text under the name; true unless it throws.
+    bool operator()(const std::string& name, const velmora::anystring_t& value);
+    // Removes the name (true, whether or not it was there).
+    bool operator()(const std::string& name, boost::none_t);
+    // With a value stores it, with none removes the name. (A template, so
+    // that a plain text picks the overload above.)
+    template <class optional_t>
+        requires std::same_as<optional_t, boost::optional<velmora::u8string>>
+    bool operator()(const std::string& name, const optional_t& value) {
+        return value ? (*this)(name, velmora::anystring_t(*value)) : (*this)(name, boost::none);
+    }
+    // The stored text, or nothing. Ill-formed stored text throws the text
+    // layer's conversion error.
+    boost::optional<velmora::u8string> operator()(const std::string& name);
+    // Every (name, value) pair; NULL reads as the empty text.
+    std::vector<std::pair<velmora::u8string, velmora::u8string>> all();
+
+    table_ptr table;
+};
+
+class numerictable_t {
+public:
+    void init(connection_ptr& connection, const std::string& name);
+
+    // Stores the number, or removes the name when the value is empty.
+    bool operator()(const std::string& name, const boost::optional<long long>& value);
+    boost::optional<long long> operator()(const std::string& name);
+
+    table_ptr table;
+};
+
+class binarytable_t {
+public:
+    using bytes_t = std::pair<void const*, unsigned long>;
+
+    void init(connection_ptr& connection, const std::string& name);
+
+    // Stores the bytes (SQLite copies them); an empty optional or a null
+    // start removes the name.
+    bool operator()(const std::string& name, const boost::optional<bytes_t>& value);
+    bool operator()(const std::string& name, void const* data, unsigned long size);
+    // Stores the value's binary JSON form; NoValue removes the name.
+    bool operator()(const std::string& name, const velmora::json_t& value);
+    // An owned copy of the stored bytes, or nothing.
+    boost::optional<std::string> operator()(const std::string& name);
+    // The stored value decoded; NoValue when absent, cut short or unreadable
+    // (the latter two logged).
+    velmora::json_t json(const std::string& name);
+    // Reads hand out copies and keep no statement open, so there is nothing
+    // to release; kept for the callers that release before dropping tables.
+    void reset() {}
+
+    table_ptr table;
+};
+
+class changetable_t {
+public:
+    void init(connection_ptr& connection, const std::string& name);
+
+    // Appends a record; its key, 0 when no row was inserted.
+    long long operator()(const velmora::anystring_t& text);
+    // The record's text; nothing when absent, empty or NULL.
+    boost::optional<velmora::u8string> operator()(unsigned long long key);
+    // Replaces the record's text, or inserts a record with exactly that key.
+    bool operator()(unsigned long long key, const velmora::anystring_t& text);
+    // Erases the record (true, whether or not it was there).
+    bool operator()(unsigned long long key, boost::none_t);
+    // The key of the oldest record, 0 when the queue is empty.
+    unsigned long long next();
+
+    table_ptr table;
+};
+
+class blocktable_t {
+public:
+    // Also makes the uuid and type indexes when it creates the table.
+    void init(connection_ptr& connection, const std::string& name);
+
+    table_ptr table;
+};
+
+class tagtable_t {
+public:
+    // "tags" gets its two indexes when it is created; "tagIds" none.
+    void init(connection_ptr& connection, const std::string& tagIdsName, const std::string& tagsName);
+
+    table_ptr tagIdsTable;
+    table_ptr tagsTable;
+};
+
+class activealerttable_t {
+public:
+    void init(connection_ptr& connection, const std::string& name);
+
+    table_ptr table;
+};
+
+namespace detail {
+// The binary JSON form of a value.
+std::string toblob(const velmora::json_t& value);
+// The value read back from such bytes: NoValue for null or no data, and for
+// bytes that hold no value, are cut short or hold ill-formed text (logged,
+// naming `what`). Bytes after the first value are ignored.
+velmora::json_t tojson(void const* data, unsigned long size, const std::string& what);
+}  // namespace detail
+
+}  // namespace localdb

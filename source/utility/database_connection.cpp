@@ -1,0 +1,300 @@
+#include "utility/database_connection.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <iostream>
+#include <stdexcept>
+
+#include <boost/make_shared.hpp>
+
+#include "utility/database_detail.h"
+#include "utility/database_error.h"
+#include "utility/database_statement.h"
+#include "utility/database_table.h"
+#include "velmora/log.h"
+
+namespace database {
+
+namespace {
+std::atomic<velmora::log_t*> installedLog{nullptr};
+}  // namespace
+
+void setLog(velmora::log_t* log) { installedLog.store(log); }
+
+namespace detail {
+void log_error(const std::string& line) noexcept
+{
+    try {
+        if (velmora::log_t* log = installedLog.load())
+            log->error << line << std::endl;
+        else
+            std::cerr << line << std::endl;
+    } catch (...) {
+    }
+}
+}  // namespace detail
+
+std::string quote_name(const std::string& name)
+{
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += '"';
+    for (char c : name) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+base_connection_t::base_connection_t(const velmora::u8string& path, const open_options_t& options)
+{
+    const std::string& file = path.native();
+    if (options.create_mode) {
+        // Made here with its mode, before SQLite would make it with the umask's;
+        // an existing file is left as it is.
+        int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(*options.create_mode));
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int rc = sqlite3_open_v2(file.c_str(), &_handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(_handle);
+        _handle = nullptr;
+        throw database_error("error opening or creating database", rc);
+    }
+    sqlite3_busy_timeout(_handle, static_cast<int>(options.busy_timeout.count()));
+}
+
+base_connection_t::~base_connection_t()
+{
+    sqlite3_close(_handle);
+}
+
+boost::shared_ptr<base_connection_t> base_connection_t::_share() const
+{
+    boost::shared_ptr<base_connection_t> self = _self.lock();
+    if (!self)
+        throw std::logic_error("database connection not made by database::open");
+    return self;
+}
+
+long long base_connection_t::last_insert_rowid()
+{
+    std::lock_guard<std::recursive_mutex> lock(_lock);
+    return sqlite3_last_insert_rowid(_handle);
+}
+
+int base_connection_t::_step(sqlite3_stmt* statement, int& changes, long long& rowid, bool& in_transaction)
+{
+    std::lock_guard<std::recursive_mutex> lock(_lock);
+    in_transaction = _depth > 0;
+    int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) {
+        changes = sqlite3_changes(_handle);
+        rowid = sqlite3_last_insert_rowid(_handle);
+    }
+    return rc;
+}
+
+statement_ptr base_connection_t::query(const velmora::anystring_t& sql, const std::vector<value_t>& values)
+{
+    return boost::make_shared<base_statement_t>(_share(), *sql, values, false);
+}
+
+statement_ptr base_connection_t::query(const velmora::anystring_t& sql, const value_t& value)
+{
+    return query(sql, std::vector<value_t>{value});
+}
+
+bool base_connection_t::table_exists(const std::string& name)
+{
+    return !query("SELECT name FROM sqlite_master WHERE type='table' AND name=?", value_t(name))->done();
+}
+
+table_ptr base_connection_t::create_table(const std::string& name, const std::string& columns)
+{
+    // Held across the look-up and the creation, so two threads cannot both create.
+    std::lock_guard<std::recursive_mutex> lock(_lock);
+    if (table_exists(name))
+        return table_ptr();
+    query("PRAGMA legacy_file_format=false");
+    query("PRAGMA encoding='UTF-8'");
+    query("CREATE TABLE " + quote_name(name) + " (" + columns + ")");
+    return boost::make_shared<base_table_t>(_share(), name);
+}
+
+table_ptr base_connection_t::open_table(const std::string& name)
+{
+    if (!table_exists(name))
+        return table_ptr();
+    return boost::make_shared<base_table_t>(_share(), name);
+}
+
+table_ptr base_connection_t::open_or_create_table(const std::string& name, const std::string& columns, bool* created)
+{
+    std::lock_guard<std::recursive_mutex> lock(_lock);
+    bool made = false;
+    table_ptr table = open_table(name);
+    if (!table) {
+        table = create_table(name, columns);
+        made = true;
+    }
+    if (table && created)
+        *created = made;
+    return table;
+}
+
+void base_connection_t::drop_table(const std::string& name) { query("DROP TABLE IF EXISTS " + quote_name(name)); }
+
+void base_connection_t::drop_index(const std::string& name) { query("DROP INDEX IF EXISTS " + quote_name(name)); }
+
+void base_connection_t::rename_table(const std::string& from, const std::string& to)
+{
+    query("ALTER TABLE " + quote_name(from) + " RENAME TO " + quote_name(to));
+}
+
+void base_connection_t::synchronous(sync_t level)
+{
+    query("PRAGMA synchronous=" + std::to_string(static_cast<int>(level)));
+}
+
+sync_t base_connection_t::synchronous()
+{
+    return static_cast<sync_t>(query("PRAGMA synchronous")->value_as_int(0));
+}
+
+std::string base_connection_t::journal_mode() { return query("PRAGMA journal_mode")->value(0).native(); }
+
+bool base_connection_t::in_transaction()
+{
+    // Held elsewhere means another thread's step or transaction: not ours.
+    std::unique_lock<std::recursive_mutex> lock(_lock, std::try_to_lock);
+    return lock.owns_lock() && _depth > 0;
+}
+
+boost::shared_ptr<base_connection_t> open(const velmora::anystring_t& path)
+{
+    return open(path, open_options_t());
+}
+
+boost::shared_ptr<base_connection_t> open(const velmora::anystring_t& path, const open_options_t& options)
+{
+    boost::shared_ptr<base_connection_t> connection = boost::make_shared<base_connection_t>(*path, options);
+    connection->_set_self(connection);
+    if (options.wal)
+        connection->query("PRAGMA journal_mode=WAL");
+    if (options.synchronous)
+        connection->synchronous(*options.synchronous);
+    return connection;
+}
+
+// ---- transactions
+
+transaction_t::transaction_t(const boost::shared_ptr<base_connection_t>& connection, boost::optional<sync_t> sync)
+    : _connection(connection), _lock(connection->_lock)
+{
+    base_connection_t& c = *_connection;
+    if (c._depth == 0) {
+        if (sync) {
+            sync_t before = c.synchronous();
+            if (before != *sync) {
+                c.synchronous(*sync);
+                c._outer_sync = before;
+            }
+        }
+        try {
+            _control("BEGIN IMMEDIATE TRANSACTION");
+        } catch (...) {
+            if (c._outer_sync) {
+                try {
+                    c.synchronous(*c._outer_sync);
+                } catch (...) {
+                }
+                c._outer_sync.reset();
+            }
+            throw;
+        }
+    } else {
+        _control("SAVEPOINT " + quote_name("tx" + std::to_string(c._depth + 1)));
+    }
+    _level = ++c._depth;
+}
+
+transaction_t::~transaction_t()
+{
+    if (!active())
+        return;
+    try {
+        _end(false);
+    } catch (const std::exception& e) {
+        detail::log_error(std::string("transaction not rolled back: ") + e.what());
+    }
+    if (active()) {
+        if (_connection->_depth == _level)
+            --_connection->_depth;
+        _lock.unlock();
+    }
+}
+
+void transaction_t::commit() { _end(true); }
+
+void transaction_t::rollback() { _end(false); }
+
+void transaction_t::_control(const std::string& sql)
+{
+    sqlite3* db = _connection->_handle;
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size() + 1), &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_OK)
+        throw database_transaction_error(rc);
+}
+
+void transaction_t::_end(bool commit)
+{
+    if (!active())
+        throw std::logic_error("database transaction already ended");
+    base_connection_t& c = *_connection;
+    if (_level != c._depth)
+        throw std::logic_error("database transaction ended before the one inside it");
+    // SQLite may have rolled the whole transaction back itself (after a full
+    // disk, for example); then there is nothing left to roll back.
+    bool open = !sqlite3_get_autocommit(c._handle);
+    if (_level == 1) {
+        if (commit)
+            _control("COMMIT TRANSACTION");  // on failure the guard stays open and rolls back later
+        else if (open)
+            _control("ROLLBACK TRANSACTION");
+        if (c._outer_sync) {
+            try {
+                c.synchronous(*c._outer_sync);
+            } catch (const std::exception& e) {
+                detail::log_error(std::string("synchronous level not restored: ") + e.what());
+            }
+            c._outer_sync.reset();
+        }
+    } else {
+        std::string name = quote_name("tx" + std::to_string(_level));
+        if (commit)
+            _control("RELEASE SAVEPOINT " + name);
+        else if (open) {
+            _control("ROLLBACK TO SAVEPOINT " + name);
+            _control("RELEASE SAVEPOINT " + name);
+        }
+    }
+    --c._depth;
+    _lock.unlock();
+}
+
+}  // namespace database

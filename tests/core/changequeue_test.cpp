@@ -1,0 +1,250 @@
+// The change queue: order and keys (against sqlite_sequence, read by
+// python3), reads of missing and empty records, the replacing form, and what
+// other threads and programs do to an append.
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <vector>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "localdb_fixture.h"
+#include "utility/database.h"
+#include "velmora/unicode.h"
+
+namespace coretest {
+namespace {
+
+using velmora::u8string;
+
+using LocalDbChangeQueue = localdb_test;
+
+long long sequence_of(localdb_test& t) {
+    std::string out = t.python(
+        "import sqlite3,sys; r = sqlite3.connect(sys.argv[1]).execute("
+        "\"SELECT seq FROM sqlite_sequence WHERE name='changequeue'\").fetchone(); print(r[0] if r else 0)");
+    return std::stoll(out);
+}
+
+TEST_F(LocalDbChangeQueue, RecordsLeaveOldestFirstAndKeysAreNeverReused) {
+    auto& q = open();
+    EXPECT_EQ(q.nextChange(), 0);
+    q.appendChange(R"([["create","A"]])");
+    long long a = q.nextChange();
+    q.appendChange(R"([["create","B"]])");
+    q.appendChange(R"([["create","C"]])");
+    EXPECT_EQ(q.change(a), u8string(R"([["create","A"]])"));
+
+    q.eraseChange(a + 1);  // B first: A, then C
+    EXPECT_EQ(q.nextChange(), a);
+    q.eraseChange(a);
+    EXPECT_EQ(q.nextChange(), a + 2);
+    EXPECT_FALSE(q.change(a + 1));
+    q.eraseChange(a + 1);  // absent: nothing changes
+
+    // Erase everything, newest included: the next key follows the table's
+    // sequence, not the (empty) table's largest key.
+    q.eraseChange(a + 2);
+    EXPECT_EQ(q.nextChange(), 0);
+    close();
+    long long seq = sequence_of(*this);
+    EXPECT_EQ(seq, a + 2);
+    open().appendChange("[]");
+    EXPECT_EQ(db->nextChange(), seq + 1);
+
+    // The same after the layer's erase-all of the table.
+    db->sql()->open_table("changequeue")->eraseAll();
+    db->appendChange("[]");
+    EXPECT_EQ(db->nextChange(), seq + 2);
+}
+
+TEST_F(LocalDbChangeQueue, EmptyRecordsReadAsNothingAndIllFormedTextIsRefused) {
+    auto& q = open();
+    q.appendChange("");
+    long long key = q.nextChange();
+    EXPECT_NE(key, 0);
+    EXPECT_FALSE(q.change(key));
+    EXPECT_THROW(q.appendChange("[\"\xc3\x28\"]"), velmora::unicode::conversion_error);
+    EXPECT_EQ(db->sql()->open_table("changequeue")->count(""), 1u);
+}
+
+TEST_F(LocalDbChangeQueue, ReplacingKeepsTheKeyOrInsertsExactlyIt) {
+    open();
+    localdb::changetable_t queue;
+    auto connection = db->sql();
+    queue.init(connection, "changequeue");
+    long long first = queue("one");
+    long long second = queue("two");
+    EXPECT_EQ(second, first + 1);
+    EXPECT_TRUE(queue(static_cast<unsigned long long>(first), "one again"));
+    EXPECT_EQ(queue.next(), static_cast<unsigned long long>(first));
+    EXPECT_EQ(queue(static_cast<unsigned long long>(first)), u8string("one again"));
+    EXPECT_TRUE(queue(100ull, "hundred"));
+    EXPECT_EQ(queue(100ull), u8string("hundred"));
+    EXPECT_TRUE(queue(100ull, boost::none));
+    EXPECT_TRUE(queue(100ull, boost::none));
+}
+
+TEST_F(LocalDbChangeQueue, PythonReadsTheQueueInOrder) {
+    auto& q = open();
+    q.appendChange(R"([["set","x","name","Zoë"]])");
+    q.appendChange(R"([["delete","y"]])");
+    close();
+    EXPECT_EQ(python(R"py(
+import sqlite3, sys
+for k, v in sqlite3.connect(sys.argv[1]).execute("SELECT key, value FROM changequeue ORDER BY key"): print(k, v)
+)py"),
+              "1 [[\"set\",\"x\",\"name\",\"Zoë\"]]\n2 [[\"delete\",\"y\"]]\n");
+}
+
+TEST_F(LocalDbChangeQueue, AnAppendInsideATransactionOfTheSameThreadIsRefused) {
+    auto& q = open();
+    database::transaction_t tx(q.sql());
+    EXPECT_THROW(q.appendChange("[]"), std::logic_error);
+}
+
+TEST_F(LocalDbChangeQueue, AnotherProgramsWriteLockGivesTheBusyErrorNotAHang) {
+    auto& q = open();
+    // python3 holds the write lock for longer than the busy timeout.
+    testsupport::server_process_t holder({"/usr/bin/python3", "-c", R"py(
+import sqlite3, sys, time
+c = sqlite3.connect(sys.argv[1], isolation_level=None)
+c.execute("BEGIN IMMEDIATE")
+print(1, flush=True)
+time.sleep(30)
+)py",
+                                          file().string()});
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(q.appendChange("[]"), database_transaction_error);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::seconds(4));
+    EXPECT_LT(waited, std::chrono::seconds(20));
+}
+
+}  // namespace
+
+using ThreadsLocalDbChangeQueue = localdb_test;
+
+TEST_F(ThreadsLocalDbChangeQueue, AnAppendWhileAnotherThreadRollsBackSurvives) {
+    auto& q = open();
+    auto connection = q.sql();
+    std::mutex m;
+    std::condition_variable cv;
+    bool inside = false;
+    std::promise<void> appended;
+
+    std::thread a([&] {
+        database::transaction_t tx(connection);
+        connection->query("INSERT INTO numericsettings (name, value) VALUES ('rolled back', 1)");
+        {
+            std::lock_guard<std::mutex> g(m);
+            inside = true;
+        }
+        cv.notify_all();
+        // Give thread B time to reach its append while this transaction is open.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        tx.rollback();
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return inside; }));
+    }
+    std::string failure;
+    std::thread b([&] {
+        try {
+            q.appendChange("[\"from B\"]");
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    });
+    a.join();
+    b.join();
+    EXPECT_EQ(failure, "");
+    long long key = q.nextChange();
+    ASSERT_NE(key, 0);
+    EXPECT_EQ(q.change(key), u8string("[\"from B\"]"));
+    EXPECT_EQ(connection->open_table("numericsettings")->count("name=='rolled back'"), 0u);
+}
+
+}  // namespace coretest
+
+namespace coretest {
+namespace {
+
+using ThreadsLocalDb = localdb_test;
+
+// Writers and readers of the queue and the settings at once, as the GUI, sync
+// and worker threads use them; run clean under ThreadSanitizer.
+TEST_F(ThreadsLocalDb, ConcurrentReadsAndWritesKeepEveryRecord) {
+    auto& d = open();
+    constexpr int writers = 3, records = 40;
+    std::vector<std::string> failures(writers + 2);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            try {
+                for (int n = 0; n < records; ++n) {
+                    d.appendChange("[" + std::to_string(w * 1000 + n) + "]");
+                    velmora::json_t settings = velmora::json::EmptyObject;
+                    settings["writer"] = w;
+                    settings["n"] = n;
+                    d.config(settings);
+                    d.user.name(u8string("writer " + std::to_string(w)));
+                }
+            } catch (const std::exception& e) {
+                failures[w] = e.what();
+            }
+        });
+    std::atomic<bool> stop{false};
+    // A reader of the settings, and a sync-like consumer that sends and
+    // erases records oldest first.
+    threads.emplace_back([&] {
+        try {
+            while (!stop.load()) {
+                velmora::json_t settings = d.config();
+                if (!settings.isNoValue() && !settings["writer"].isInteger()) failures[writers] = "torn settings";
+                (void)d.user.name();
+            }
+        } catch (const std::exception& e) {
+            failures[writers] = e.what();
+        }
+    });
+    std::vector<std::string> sent;
+    threads.emplace_back([&] {
+        try {
+            for (;;) {
+                bool last = stop.load();
+                for (long long key = d.nextChange(); key != 0; key = d.nextChange()) {
+                    if (auto text = d.change(key)) sent.push_back(text->string());
+                    d.eraseChange(key);
+                }
+                if (last) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        } catch (const std::exception& e) {
+            failures[writers + 1] = e.what();
+        }
+    });
+    for (int w = 0; w < writers; ++w) threads[w].join();
+    stop = true;
+    for (std::size_t t = writers; t < threads.size(); ++t) threads[t].join();
+    for (std::size_t t = 0; t < failures.size(); ++t) EXPECT_EQ(failures[t], "") << "thread " << t;
+
+    // Every record sent once, each writer's in its order.
+    std::set<std::string> unique(sent.begin(), sent.end());
+    EXPECT_EQ(unique.size(), sent.size());
+    EXPECT_EQ(sent.size(), std::size_t(writers * records));
+    std::vector<int> last(writers, -1);
+    for (auto& text : sent) {
+        int value = std::stoi(text.substr(1));
+        EXPECT_GT(value % 1000, last[value / 1000]) << text;
+        last[value / 1000] = value % 1000;
+    }
+}
+
+}  // namespace
+}  // namespace coretest

@@ -1,0 +1,15 @@
+CREATE TABLE IF NOT EXISTS "blocks" ([index] INTEGER PRIMARY KEY AUTOINCREMENT, uuid TEXT UNIQUE, modified INTEGER, [type] INTEGER, flagged INTEGER, visible INTEGER, json BLOB, override BLOB, quick BLOB);
+CREATE TABLE sqlite_sequence(name,seq);
+CREATE INDEX "uuidIdx-blocks" ON "blocks" (uuid);
+CREATE INDEX "typeIdx-blocks" ON "blocks" ([type]);
+CREATE TABLE IF NOT EXISTS "tagIds" ([index] INTEGER PRIMARY KEY AUTOINCREMENT, tag TEXT UNIQUE, [count] INTEGER);
+CREATE TABLE IF NOT EXISTS "tags" (uuid TEXT, tag INTEGER, notebook TEXT);
+CREATE INDEX "tagUuidIdx" ON "tags" (uuid);
+CREATE INDEX "tagNotebookIdx" ON "tags" (notebook, tag);
+CREATE TABLE IF NOT EXISTS "stringsettings" (name TEXT PRIMARY KEY, value TEXT);
+CREATE TABLE IF NOT EXISTS "parentobjects" (name TEXT PRIMARY KEY, value TEXT);
+CREATE TABLE IF NOT EXISTS "numericsettings" (name TEXT PRIMARY KEY, value INTEGER);
+CREATE TABLE IF NOT EXISTS "pendingalerts" (name TEXT PRIMARY KEY, value INTEGER);
+CREATE TABLE IF NOT EXISTS "activealerts" (key INTEGER PRIMARY KEY AUTOINCREMENT, uuid TEXT, isnew INTEGER, message TEXT);
+CREATE TABLE IF NOT EXISTS "binarysettings" (name TEXT PRIMARY KEY, value BLOB);
+CREATE TABLE IF NOT EXISTS "changequeue" (key INTEGER PRIMARY KEY AUTOINCREMENT, value TEXT);
