@@ -68,7 +68,7 @@ void _logMain(velmora::loglevel::type_t level, const velmora::u8string& message)
 void _logComms(velmora::loglevel::type_t level, const velmora::u8string& message) {
     const std::string& text = message.string();
     if (text.compare(0, 3, ">> ") == 0 || text.compare(0, 3, "<< ") == 0)
-        _log(level, velmora::mask_credentials(text), "comms-");
+        _log(level, text.substr(0, 3) + velmora::mask_credentials(text.substr(3)), "comms-");
     else
         _log(level, text, "comms-");
 }
