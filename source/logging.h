@@ -1,0 +1,127 @@
+// The log set-up: both log channels (the main channel `mainlog` and the
+// networking library's channel) into one line sink `_errlog`, which writes
+// each line to the log file when there is one and hands it to the log
+// window's model. A line reads: channel prefix ("" or "comms-"), the level's
+// label ("ftl", "err", "wrn", "inf", "dbg"), ": ", the message. Traffic lines
+// of the networking channel (">> ", "<< ") pass through
+// velmora::mask_credentials before they are written anywhere.
+//
+// Log files: "brindle.log" in the folder the settings' logTo names (empty:
+// the desktop) or the file given on the command line; earlier sessions are
+// kept as numbered copies (brindle1.log, ...) up to the settings' count. The
+// files are made readable only by the user (0600).
+//
+// Thread-safety: any thread may log. `oneWriteAtATime` makes each line one
+// unit in `_errlog`; the sink's lock guards the log file stream, its name
+// and the pointer to the window model's pending lines, so switching files
+// (sendToFile) and destroying the model never meet a writer half way. The
+// model itself (log_t) and the hidden window live on the GUI thread.
+#pragma once
+
+#include <deque>
+#include <ios>
+#include <iosfwd>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem/path.hpp>
+#include <boost/iostreams/categories.hpp>
+#include <boost/iostreams/stream.hpp>
+#include <boost/optional.hpp>
+#include <boost/scoped_ptr.hpp>
+
+#include "velmora/tracker.h"
+#include "velmora/u8string.h"
+
+class wxWindow;
+class debuginfo_t;
+
+namespace logdetail {
+// What the sink leaves for the GUI thread.
+struct logsinkdata_t {
+    wxWindow* owner = nullptr;  // receives the log-line-pending message
+    std::mutex mutex;           // guards `pending`
+    std::vector<std::string> pending;  // finished lines, each with its newline
+};
+}  // namespace logdetail
+
+// The device behind `_errlog`. All state is class-wide; copies share it.
+class logsink_t {
+public:
+    using char_type = char;
+    using category = boost::iostreams::sink_tag;
+
+    // Keeps nothing while no window model exists (the console road).
+    std::streamsize write(const char* data, std::streamsize count);
+
+    // Closes the current file and, with a name, opens that one (truncated,
+    // mode 0600); true when no name was given or the file opened. The name
+    // is kept either way (logfile() reports it).
+    static bool sendToFile(const boost::optional<velmora::u8string>& name);
+    static boost::optional<velmora::u8string> sendingToFile();
+    static logsink_t& singleton();
+
+    // Set by the window model; the sink's lock is held meanwhile.
+    static void _attach(logdetail::logsinkdata_t* data);
+};
+
+// Both channels write their finished lines here; opened over
+// logsink_t::singleton() by the start-up.
+extern boost::iostreams::stream<logsink_t> _errlog;
+// Makes each line one unit in `_errlog`.
+extern std::mutex oneWriteAtATime;
+
+// Sets up the log file and both channels' levels from the settings (`cfg`,
+// defaults while there is none); false only when a file was to be used and
+// could not be opened.
+bool initLog(const boost::optional<velmora::u8string>& name = boost::none);
+// Switches the main channel off; the networking channel and the file stay.
+void deinitLog();
+// The head lines: date and time (UTC), version, log level.
+void logStamp();
+// The current log file's name.
+boost::optional<velmora::u8string> logfile();
+
+namespace logdetail {
+// The path of log copy n (0: the file itself) of `path`.
+boost::filesystem::path numberedFilename(const boost::filesystem::path& path, unsigned n);
+// The log file's path for a name from the command line (none: the
+// settings' folder) with the earlier sessions' files shifted.
+boost::filesystem::path getLogFilename(const boost::optional<velmora::u8string>& name);
+// Shifts copies i.. of `path`, keeping `keep` sessions (0: no limit).
+void renameLogs(const boost::filesystem::path& path, unsigned i, unsigned long long keep);
+}  // namespace logdetail
+
+// The log window's model: the last 500 lines, and the dialog that shows them
+// while it is open. GUI thread only.
+class log_t {
+public:
+    static constexpr std::size_t cMaxLines = 500;
+
+    log_t(wxWindow* owner, bool openNow);
+    ~log_t();
+    log_t(const log_t&) = delete;
+    log_t& operator=(const log_t&) = delete;
+
+    void open();
+    void close();
+    void toggle();
+    bool isOpen() const;
+    // Moves the pending lines into the history and the open dialog.
+    void pumpData();
+    void setFrame(wxWindow* owner);
+
+    const std::deque<std::string>& history() const { return mHistory; }
+    debuginfo_t* dialog() const { return isOpen() ? mDialog : nullptr; }
+
+private:
+    bool mOpenWanted;
+    std::deque<std::string> mHistory;
+    debuginfo_t* mDialog = nullptr;
+    tracker::base_remote_t<> mWatcher;
+    logdetail::logsinkdata_t mData;
+};
+
+// The log window's model; made and emptied by the hidden message window.
+extern boost::scoped_ptr<log_t> logwindow;
