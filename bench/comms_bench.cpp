@@ -90,6 +90,6 @@ void BM_tls_context_per_session(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_https_200_sessions)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_https_200_curl)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_https_200_sessions)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_https_200_curl)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_tls_context_per_session)->Unit(benchmark::kMillisecond);

@@ -98,7 +98,7 @@ public:
                 if (_timed_out(error))
                     return _fail("connection failure: " + timed_out().message(), timed_out(), false);
                 if (error) return _fail("connection failure: " + error.message(), error, false);
-                log().debug << "  connection succeeded" << std::endl;
+                _connected();
                 return;
 
             case 2:  // resolved
@@ -119,7 +119,7 @@ public:
                     }
                     if (!error) {
                         _disarm();
-                        log().debug << "  connection succeeded" << std::endl;
+                        _connected();
                         return;
                     }
                     mLastError = error;
@@ -142,6 +142,14 @@ public:
 
 private:
     static boost::system::error_code timed_out() { return boost::asio::error::timed_out; }
+
+    void _connected() {
+        // Requests go out line by line: each line leaves at once instead of
+        // waiting for the acknowledgement of the one before.
+        boost::system::error_code ignored;
+        mState->socket().set_option(tcp::no_delay(true), ignored);
+        log().debug << "  connection succeeded" << std::endl;
+    }
 
     // A failed connect leaves no half-open socket behind.
     void _fail(const std::string& text, const boost::system::error_code& error, bool fatal) {
