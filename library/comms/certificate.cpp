@@ -51,7 +51,9 @@ std::string common_name(X509* cert) {
 
 }  // namespace
 
-certificate::certificate(x509_st* cert) { reset(cert); }
+certificate::certificate(x509_st* cert) {
+    reset(cert);
+}
 
 void certificate::reset(x509_st* cert) {
     if (cert)

@@ -1,6 +1,8 @@
 #include <mutex>
 
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include "session_state.h"
 #include "velmora/comms/log.h"
@@ -16,12 +18,24 @@ namespace {
 constexpr const char* cipher_list = "ALL:!aNULL:!eNULL:!LOW:!EXP:!MD5:!RC4:!3DES:@STRENGTH";
 }  // namespace
 
-std::string ca_file() { return (velmora::os::path::resourcedata("") / "cert.pem").string(); }
+std::string ca_file() {
+    return (velmora::os::path::resourcedata("") / "cert.pem").string();
+}
 
 std::shared_ptr<boost::asio::ssl::context> make_context(const std::string& ca_file, bool& loaded) {
     auto context = std::make_shared<boost::asio::ssl::context>(boost::asio::ssl::context::tls_client);
     SSL_CTX* native = context->native_handle();
     loaded = SSL_CTX_load_verify_file(native, ca_file.c_str()) == 1;
+    if (loaded) {
+        // OpenSSL fills each certificate's cached extension data on first
+        // use; doing it here, before the context is shared, leaves sessions
+        // on other threads only reading it.
+        X509_STORE* store = SSL_CTX_get_cert_store(native);
+        STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
+        for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i)
+            if (X509* cert = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i)))
+                X509_check_purpose(cert, -1, 0);
+    }
     if (!loaded)
         log().error << "Failed to load certificate file. Program will not be able to contact SSL sites."
                     << std::endl;

@@ -6,15 +6,22 @@ namespace velmora {
 namespace comms {
 namespace error {
 
-const char* detail::comms_category::name() const noexcept { return "velmora.comms"; }
+const char* detail::comms_category::name() const noexcept {
+    return "velmora.comms";
+}
 
 std::string detail::comms_category::message(int value) const {
     switch (value) {
-    case ssl_no_certificate: return "no ssl certificate";
-    case ssl_hostname_mismatch: return "ssl hostname mismatch";
-    case ssl_verification_failure: return "ssl general verification failure";
-    case comms_offline: return "comms set to offline";
-    default: return "generic velmora.comms error";
+        case ssl_no_certificate:
+            return "no ssl certificate";
+        case ssl_hostname_mismatch:
+            return "ssl hostname mismatch";
+        case ssl_verification_failure:
+            return "ssl general verification failure";
+        case comms_offline:
+            return "comms set to offline";
+        default:
+            return "generic velmora.comms error";
     }
 }
 

@@ -18,13 +18,27 @@ struct io_t::data_t {
 io_t::io_t() : io_t(false) {}
 io_t::io_t(bool background) : mData(std::make_shared<data_t>(background)) {}
 
-bool io_t::is_background() const { return mData->mBackground; }
-boost::asio::io_context& io_t::ios() const { return mData->mIoService; }
-bool io_t::stopped() const { return mData->mIoService.stopped(); }
-void io_t::reset() { mData->mIoService.restart(); }
-void io_t::stop() { mData->mIoService.stop(); }
-std::size_t io_t::run_one() { return mData->mIoService.run_one(); }
-std::size_t io_t::run() { return mData->mIoService.run(); }
+bool io_t::is_background() const {
+    return mData->mBackground;
+}
+boost::asio::io_context& io_t::ios() const {
+    return mData->mIoService;
+}
+bool io_t::stopped() const {
+    return mData->mIoService.stopped();
+}
+void io_t::reset() {
+    mData->mIoService.restart();
+}
+void io_t::stop() {
+    mData->mIoService.stop();
+}
+std::size_t io_t::run_one() {
+    return mData->mIoService.run_one();
+}
+std::size_t io_t::run() {
+    return mData->mIoService.run();
+}
 
 void io_t::dispatch(std::function<void()> handler) {
     boost::asio::dispatch(mData->mIoService, std::move(handler));

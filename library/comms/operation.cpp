@@ -1,9 +1,9 @@
 #include "operation.h"
 
-#include <boost/asio/error.hpp>
-#include <boost/asio/ssl/error.hpp>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <boost/asio/error.hpp>
+#include <boost/asio/ssl/error.hpp>
 
 #include "velmora/comms/log.h"
 #include "velmora/comms/session_error.h"
@@ -12,9 +12,11 @@ namespace velmora {
 namespace comms {
 namespace detail {
 
-comm_coroutine::comm_coroutine(io_t io, callback_t callback) : mIo(std::move(io)), mCallback(std::move(callback)) {}
+comm_coroutine::comm_coroutine(io_t io, callback_t callback)
+    : mIo(std::move(io)), mCallback(std::move(callback)) {}
 
-void comm_coroutine::_quietError(const std::string& text, const boost::system::error_code& error, bool fatal) {
+void comm_coroutine::_quietError(const std::string& text, const boost::system::error_code& error,
+                                 bool fatal) {
     mErrorText = text;
     mFatal = fatal;
     mError = error;
@@ -62,7 +64,9 @@ void comm_coroutine::_arm(boost::asio::steady_timer& timer, std::chrono::millise
     });
 }
 
-void comm_coroutine::_disarm(boost::asio::steady_timer& timer) { timer.cancel(); }
+void comm_coroutine::_disarm(boost::asio::steady_timer& timer) {
+    timer.cancel();
+}
 
 bool comm_coroutine::_timed_out(const boost::system::error_code& error) const {
     return mTimedOut && error == boost::asio::error::operation_aborted;

@@ -52,7 +52,8 @@ protected:
     // Arms the operation's deadline: when `limit` passes before _disarm,
     // the step sees its wait cancelled and _timed_out() is true. `cancel`
     // aborts the outstanding wait (runs on the timer's executor).
-    void _arm(boost::asio::steady_timer& timer, std::chrono::milliseconds limit, std::function<void()> cancel);
+    void _arm(boost::asio::steady_timer& timer, std::chrono::milliseconds limit,
+              std::function<void()> cancel);
     void _disarm(boost::asio::steady_timer& timer);
     // The wait was aborted because its deadline passed.
     bool _timed_out(const boost::system::error_code& error) const;
@@ -118,7 +119,9 @@ comm_coroutine::wrapper<T> run_nothrow(T* op, const Executor& executor) {
 bool isSslShortRead(const boost::system::error_code& error);
 
 // The calling thread may run `io` to completion (synchronous form).
-inline bool can_run_here(const io_t& io) { return !io.is_background() && io.stopped(); }
+inline bool can_run_here(const io_t& io) {
+    return !io.is_background() && io.stopped();
+}
 
 }  // namespace detail
 }  // namespace comms

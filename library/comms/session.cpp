@@ -71,76 +71,85 @@ public:
         tcp::socket& socket = mState->socket();
         boost::system::error_code ignored;
         switch (ref) {
-        case 0:
-            comm_coroutine::_arm(mTimer, mState->mTimeouts.connect, [this] {
-                if (mResolver) mResolver->cancel();
-                boost::system::error_code ignored;
-                mState->socket().cancel(ignored);
-            });
-            if (!mResolver) {
-                socket.close(ignored);
-                if (log().enabled(loglevel::debug))
-                    log().debug << "  trying to connect to provided address " << mEndpoint << std::endl;
-                ref = 1;
-                socket.async_connect(mEndpoint, wrapper<connector_coroutine>(this));
-                return;
-            }
-            log().debug << "attempting to resolve " << mHost << ", port " << mService << std::endl;
-            ref = 2;
-            mResolver->async_resolve(mHost, mService,
-                                     mNumeric ? tcp::resolver::numeric_host : tcp::resolver::address_configured,
-                                     wrapper<connector_coroutine>(this));
-            return;
-
-        case 1:  // address form connected
-            _disarm();
-            if (_timed_out(error))
-                return _fail("connection failure: " + timed_out().message(), timed_out(), false);
-            if (error) return _fail("connection failure: " + error.message(), error, false);
-            log().debug << "  connection succeeded" << std::endl;
-            return;
-
-        case 2:  // resolved
-            if (_timed_out(error)) {
-                _disarm();
-                return _fail("cannot resolve URL: " + timed_out().message(), timed_out(), false);
-            }
-            if (error) {
-                _disarm();
-                return _fail("cannot resolve URL: " + error.message(), error, true);
-            }
-            [[fallthrough]];
-        case 3:  // an address tried
-            if (ref == 3) {
-                if (_timed_out(error)) {
-                    _disarm();
-                    return _fail("connection failure: " + timed_out().message(), timed_out(), false);
-                }
-                if (!error) {
-                    _disarm();
-                    log().debug << "  connection succeeded" << std::endl;
+            case 0:
+                comm_coroutine::_arm(mTimer, mState->mTimeouts.connect, [this] {
+                    if (mResolver) mResolver->cancel();
+                    boost::system::error_code ignored;
+                    mState->socket().cancel(ignored);
+                });
+                if (!mResolver) {
+                    socket.close(ignored);
+                    if (log().enabled(loglevel::debug))
+                        log().debug << "  trying to connect to provided address " << mEndpoint << std::endl;
+                    ref = 1;
+                    socket.async_connect(mEndpoint, wrapper<connector_coroutine>(this));
                     return;
                 }
-                mLastError = error;
-            }
-            if (mNext != mResults.end()) {
-                socket.close(ignored);
-                mEndpoint = mNext->endpoint();
-                ++mNext;
-                if (log().enabled(loglevel::debug))
-                    log().debug << "  trying to connect to resolved address " << mEndpoint << std::endl;
-                ref = 3;
-                socket.async_connect(mEndpoint, wrapper<connector_coroutine>(this));
+                log().debug << "attempting to resolve " << mHost << ", port " << mService << std::endl;
+                ref = 2;
+                mResolver->async_resolve(
+                    mHost, mService,
+                    mNumeric ? tcp::resolver::numeric_host : tcp::resolver::address_configured,
+                    wrapper<connector_coroutine>(this));
                 return;
-            }
-            _disarm();
-            if (!mLastError) mLastError = boost::asio::error::host_unreachable;
-            return _fail("connection failure: " + mLastError.message(), mLastError, false);
+
+            case 1:  // address form connected
+                _disarm();
+                if (_timed_out(error))
+                    return _fail("connection failure: " + timed_out().message(), timed_out(), false);
+                if (error) return _fail("connection failure: " + error.message(), error, false);
+                _connected();
+                return;
+
+            case 2:  // resolved
+                if (_timed_out(error)) {
+                    _disarm();
+                    return _fail("cannot resolve URL: " + timed_out().message(), timed_out(), false);
+                }
+                if (error) {
+                    _disarm();
+                    return _fail("cannot resolve URL: " + error.message(), error, true);
+                }
+                [[fallthrough]];
+            case 3:  // an address tried
+                if (ref == 3) {
+                    if (_timed_out(error)) {
+                        _disarm();
+                        return _fail("connection failure: " + timed_out().message(), timed_out(), false);
+                    }
+                    if (!error) {
+                        _disarm();
+                        _connected();
+                        return;
+                    }
+                    mLastError = error;
+                }
+                if (mNext != mResults.end()) {
+                    socket.close(ignored);
+                    mEndpoint = mNext->endpoint();
+                    ++mNext;
+                    if (log().enabled(loglevel::debug))
+                        log().debug << "  trying to connect to resolved address " << mEndpoint << std::endl;
+                    ref = 3;
+                    socket.async_connect(mEndpoint, wrapper<connector_coroutine>(this));
+                    return;
+                }
+                _disarm();
+                if (!mLastError) mLastError = boost::asio::error::host_unreachable;
+                return _fail("connection failure: " + mLastError.message(), mLastError, false);
         }
     }
 
 private:
     static boost::system::error_code timed_out() { return boost::asio::error::timed_out; }
+
+    void _connected() {
+        // Requests go out line by line: each line leaves at once instead of
+        // waiting for the acknowledgement of the one before.
+        boost::system::error_code ignored;
+        mState->socket().set_option(tcp::no_delay(true), ignored);
+        log().debug << "  connection succeeded" << std::endl;
+    }
 
     // A failed connect leaves no half-open socket behind.
     void _fail(const std::string& text, const boost::system::error_code& error, bool fatal) {
@@ -210,8 +219,8 @@ void session_t::_connect(const std::string& host, std::string service, callback_
     } else {
         // A service name ("https") on an IP literal is looked up like any
         // other; the address itself is not resolved.
-        op = new detail::connector_coroutine(mState, not_ip ? host : address_text, std::move(service), !not_ip,
-                                             std::move(completion));
+        op = new detail::connector_coroutine(mState, not_ip ? host : address_text, std::move(service),
+                                             !not_ip, std::move(completion));
     }
     detail::run(static_cast<detail::connector_coroutine*>(op), mState->mStrand);
 }
@@ -220,15 +229,31 @@ void session_t::_connect(const std::string& host, unsigned short port, callback_
     _connect(host, velmora::str(port), std::move(completion));
 }
 
-void session_t::_resetHost(const std::string& host) { mState->mHost = host; }
+void session_t::_resetHost(const std::string& host) {
+    mState->mHost = host;
+}
 
-bool session_t::is_connected() const { return mState->mStream && mState->socket().is_open(); }
-bool session_t::is_ssl() const { return mState->mSsl; }
-bool session_t::eof() const { return mState->mEof; }
-ssl::certificate session_t::certificate() const { return mState->mCertificate; }
-void session_t::timeouts(const timeouts_t& limits) { mState->mTimeouts = limits; }
-session_t::timeouts_t session_t::timeouts() const { return mState->mTimeouts; }
-void session_t::body_complete(bool complete) { mState->mBodyComplete = complete; }
+bool session_t::is_connected() const {
+    return mState->mStream && mState->socket().is_open();
+}
+bool session_t::is_ssl() const {
+    return mState->mSsl;
+}
+bool session_t::eof() const {
+    return mState->mEof;
+}
+ssl::certificate session_t::certificate() const {
+    return mState->mCertificate;
+}
+void session_t::timeouts(const timeouts_t& limits) {
+    mState->mTimeouts = limits;
+}
+session_t::timeouts_t session_t::timeouts() const {
+    return mState->mTimeouts;
+}
+void session_t::body_complete(bool complete) {
+    mState->mBodyComplete = complete;
+}
 
 }  // namespace comms
 }  // namespace velmora

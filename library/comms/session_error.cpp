@@ -7,11 +7,13 @@ namespace comms {
 
 // The copy made by make_shared carries the whole text as its message and an
 // empty prefix, so its what() equals the original's.
-#define VELMORA_COMMS_ERROR_COPY(cls)                                   \
-    boost::shared_ptr<base_error> cls::make_shared() const {            \
+#define VELMORA_COMMS_ERROR_COPY(cls)                                       \
+    boost::shared_ptr<base_error> cls::make_shared() const {                \
         return boost::make_shared<cls>(std::string(what()), std::string()); \
-    }                                                                   \
-    void cls::throwme() const { throw cls(*this); }
+    }                                                                       \
+    void cls::throwme() const {                                             \
+        throw cls(*this);                                                   \
+    }
 
 session_error::session_error(const std::string& message, const std::string& prefix)
     : std::runtime_error(prefix + message) {}

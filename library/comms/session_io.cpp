@@ -31,19 +31,21 @@ public:
     void step(const boost::system::error_code& error, std::size_t) {
         velmora::coroutine_ref ref(this);
         switch (ref) {
-        case 0:
-            ref = 1;
-            _arm(mState->mTimeouts.write);
-            if (mSsl)
-                boost::asio::async_write(*mState->mStream, boost::asio::buffer(mBytes), wrapper<send_coroutine>(this));
-            else
-                boost::asio::async_write(mState->socket(), boost::asio::buffer(mBytes), wrapper<send_coroutine>(this));
-            return;
-        case 1:
-            _disarm();
-            if (_timed_out(error)) return _timeout("read/write error during send: ");
-            if (error) return transientError("read/write error during send: " + error.message(), error);
-            return;
+            case 0:
+                ref = 1;
+                _arm(mState->mTimeouts.write);
+                if (mSsl)
+                    boost::asio::async_write(*mState->mStream, boost::asio::buffer(mBytes),
+                                             wrapper<send_coroutine>(this));
+                else
+                    boost::asio::async_write(mState->socket(), boost::asio::buffer(mBytes),
+                                             wrapper<send_coroutine>(this));
+                return;
+            case 1:
+                _disarm();
+                if (_timed_out(error)) return _timeout("read/write error during send: ");
+                if (error) return transientError("read/write error during send: " + error.message(), error);
+                return;
         }
     }
 
@@ -54,7 +56,8 @@ private:
 
 class receive_coroutine : public session_coroutine {
 public:
-    receive_coroutine(std::shared_ptr<session_state_t> state, boost::optional<std::size_t> count, callback_t callback)
+    receive_coroutine(std::shared_ptr<session_state_t> state, boost::optional<std::size_t> count,
+                      callback_t callback)
         : session_coroutine(state, std::move(callback)), mSsl(state->mSsl), mCount(count) {}
 
     void operator()() override { step(boost::system::error_code(), 0); }
@@ -62,34 +65,34 @@ public:
     void step(const boost::system::error_code& error, std::size_t) {
         velmora::coroutine_ref ref(this);
         switch (ref) {
-        case 0:
-            if (mState->mEof) return;
-            ref = 1;
-            _arm(mState->mTimeouts.read);
-            if (mSsl)
-                _read(*mState->mStream);
-            else
-                _read(mState->socket());
-            return;
-        case 1:
-            _disarm();
-            mReadError = error;
-            if (!error) return;
-            if (_timed_out(error)) {
-                mReadError = boost::asio::error::timed_out;
-                return _failed(mReadError);
-            }
-            if (error == boost::asio::error::not_found) {
-                // The buffer reached its bound without a line end.
-                mReadError = boost::asio::error::message_size;
-                return transientError("read/write error during receive: line longer than " +
-                                          velmora::str(session_t::max_line) + " bytes",
-                                      mReadError);
-            }
-            if (error == boost::asio::error::eof) return _ended("Recevied EOF");
-            if (error == boost::asio::error::shut_down) return _ended("Received shutdown");
-            if (isSslShortRead(error) && mState->mBodyComplete) return _ended("Received SSL short-read");
-            return _failed(error);
+            case 0:
+                if (mState->mEof) return;
+                ref = 1;
+                _arm(mState->mTimeouts.read);
+                if (mSsl)
+                    _read(*mState->mStream);
+                else
+                    _read(mState->socket());
+                return;
+            case 1:
+                _disarm();
+                mReadError = error;
+                if (!error) return;
+                if (_timed_out(error)) {
+                    mReadError = boost::asio::error::timed_out;
+                    return _failed(mReadError);
+                }
+                if (error == boost::asio::error::not_found) {
+                    // The buffer reached its bound without a line end.
+                    mReadError = boost::asio::error::message_size;
+                    return transientError("read/write error during receive: line longer than " +
+                                              velmora::str(session_t::max_line) + " bytes",
+                                          mReadError);
+                }
+                if (error == boost::asio::error::eof) return _ended("Recevied EOF");
+                if (error == boost::asio::error::shut_down) return _ended("Received shutdown");
+                if (isSslShortRead(error) && mState->mBodyComplete) return _ended("Received SSL short-read");
+                return _failed(error);
         }
     }
 
@@ -100,14 +103,13 @@ private:
     void _read(Stream& stream) {
         std::string& buffer = mState->mBuffer;
         if (!mCount) {
-            boost::asio::async_read_until(stream, boost::asio::dynamic_buffer(buffer, session_t::max_line), '\n',
-                                          wrapper<receive_coroutine>(this));
+            boost::asio::async_read_until(stream, boost::asio::dynamic_buffer(buffer, session_t::max_line),
+                                          '\n', wrapper<receive_coroutine>(this));
         } else if (*mCount == session_t::to_eof) {
-            boost::asio::async_read(stream, boost::asio::dynamic_buffer(buffer),
-                                    [](const boost::system::error_code& e, std::size_t) -> std::size_t {
-                                        return e ? 0 : 4096;
-                                    },
-                                    wrapper<receive_coroutine>(this));
+            boost::asio::async_read(
+                stream, boost::asio::dynamic_buffer(buffer),
+                [](const boost::system::error_code& e, std::size_t) -> std::size_t { return e ? 0 : 4096; },
+                wrapper<receive_coroutine>(this));
         } else {
             // Only what is missing: the buffer never holds more than was asked for.
             const std::size_t missing = *mCount - std::min(*mCount, buffer.size());
@@ -123,8 +125,8 @@ private:
     }
 
     void _failed(const boost::system::error_code& error) {
-        transientError("read/write error during receive: " + error.message() + "(" + error.category().name() + " " +
-                           velmora::str(error.value()) + ")",
+        transientError("read/write error during receive: " + error.message() + "(" + error.category().name() +
+                           " " + velmora::str(error.value()) + ")",
                        error);
     }
 
@@ -143,19 +145,20 @@ public:
     void step(const boost::system::error_code& error) {
         velmora::coroutine_ref ref(this);
         switch (ref) {
-        case 0:
-            ref = 1;
-            _arm(mState->mTimeouts.write);
-            mState->mStream->async_shutdown(wrapper<ssl_shutdown_coroutine>(this));
-            return;
-        case 1:
-            _disarm();
-            if (_timed_out(error)) return _timeout("SSL shutdown: ");
-            // Data the caller left unread makes no difference to the close.
-            if (error && error != boost::asio::error::eof && !isSslShortRead(error) &&
-                ERR_GET_REASON(static_cast<unsigned long>(error.value())) != SSL_R_APPLICATION_DATA_AFTER_CLOSE_NOTIFY)
-                return fatalError("fatal SSL error during shutdown: " + error.message(), error);
-            return;
+            case 0:
+                ref = 1;
+                _arm(mState->mTimeouts.write);
+                mState->mStream->async_shutdown(wrapper<ssl_shutdown_coroutine>(this));
+                return;
+            case 1:
+                _disarm();
+                if (_timed_out(error)) return _timeout("SSL shutdown: ");
+                // Data the caller left unread makes no difference to the close.
+                if (error && error != boost::asio::error::eof && !isSslShortRead(error) &&
+                    ERR_GET_REASON(static_cast<unsigned long>(error.value())) !=
+                        SSL_R_APPLICATION_DATA_AFTER_CLOSE_NOTIFY)
+                    return fatalError("fatal SSL error during shutdown: " + error.message(), error);
+                return;
         }
     }
 };
@@ -165,12 +168,15 @@ bool has_header_name(const std::string& line, std::size_t colon, const char* nam
     const std::size_t length = std::char_traits<char>::length(name);
     if (colon != length) return false;
     for (std::size_t i = 0; i < length; ++i)
-        if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+        if (std::tolower(static_cast<unsigned char>(line[i])) !=
+            std::tolower(static_cast<unsigned char>(name[i])))
             return false;
     return true;
 }
 
-bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool is_name_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 }  // namespace
 
@@ -204,7 +210,7 @@ std::string mask_credentials(const std::string& line) {
 namespace detail {
 
 void receive_text(session_state_t& state, const callback_t& callback, boost::optional<std::string>& line,
-                          std::size_t* used, boost::system::error_code error) {
+                  std::size_t* used, boost::system::error_code error) {
     if (!error) {
         std::size_t local = 0;
         std::size_t& counter = used ? *used : local;
@@ -237,19 +243,22 @@ void receive_text(session_state_t& state, const callback_t& callback, boost::opt
 }
 
 void receive_bin(session_state_t& state, const callback_t& callback,
-                         boost::shared_ptr<std::vector<char>>& bytes, std::size_t count, boost::system::error_code error) {
+                 boost::shared_ptr<std::vector<char>>& bytes, std::size_t count,
+                 boost::system::error_code error) {
     std::string& buffer = state.mBuffer;
     if (!error && count != session_t::to_eof && buffer.size() < count) {
         // The stream ended first: what arrived stays in the buffer.
-        log().warning << "WARNING: receiveBinary expected " << count << ", got " << buffer.size() << "!" << std::endl;
-        const std::string text = "read/write error during receive: receiveBinary expected " + velmora::str(count) +
-                                 ", got " + velmora::str(buffer.size());
+        log().warning << "WARNING: receiveBinary expected " << count << ", got " << buffer.size() << "!"
+                      << std::endl;
+        const std::string text = "read/write error during receive: receiveBinary expected " +
+                                 velmora::str(count) + ", got " + velmora::str(buffer.size());
         if (!callback) throw transient_session_error(text, "transient_session_error: ");
         error = boost::asio::error::eof;
     }
     if (!error) {
         const std::size_t size = count == session_t::to_eof ? buffer.size() : count;
-        bytes = boost::make_shared<std::vector<char>>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size));
+        bytes = boost::make_shared<std::vector<char>>(buffer.begin(),
+                                                      buffer.begin() + static_cast<std::ptrdiff_t>(size));
         buffer.erase(0, size);
         if (size && log().enabled(loglevel::debug)) {
             const bool binary = std::any_of(bytes->begin(), bytes->end(), [](char c) {
@@ -262,14 +271,16 @@ void receive_bin(session_state_t& state, const callback_t& callback,
                     if (i) shown += ' ';
                     shown += velmora::hexstr(static_cast<unsigned char>((*bytes)[i]), 2, false);
                 }
-                log().debug << "<< (binary/" << size << ": " << shown << (size > 20 ? "..." : "") << ")" << std::endl;
+                log().debug << "<< (binary/" << size << ": " << shown << (size > 20 ? "..." : "") << ")"
+                            << std::endl;
             } else {
                 std::size_t start = 0;
                 const std::string text(bytes->begin(), bytes->end());
                 while (start < text.size()) {
                     std::size_t end = text.find('\n', start);
                     if (end == std::string::npos) end = text.size();
-                    log().debug << "<< " << detail::mask_credentials(text.substr(start, end - start)) << std::endl;
+                    log().debug << "<< " << detail::mask_credentials(text.substr(start, end - start))
+                                << std::endl;
                     start = end + 1;
                 }
             }
@@ -312,15 +323,17 @@ void close(session_state_t& state, const callback_t& callback) {
         socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, error);
         if (error && error != boost::asio::error::not_connected) {
             if (callback) return callback(error);
-            log().error << "socket shutdown error: " << error.message() << " (" << error.category().name() << ", "
-                        << error.value() << ")" << std::endl;
-            throw transient_session_error("socket shutdown error: " + error.message(), "transient_session_error: ");
+            log().error << "socket shutdown error: " << error.message() << " (" << error.category().name()
+                        << ", " << error.value() << ")" << std::endl;
+            throw transient_session_error("socket shutdown error: " + error.message(),
+                                          "transient_session_error: ");
         }
         socket.close(error);
         if (error) {
             if (callback) return callback(error);
             log().error << "socket close error: " << error.message() << std::endl;
-            throw transient_session_error("socket close error: " + error.message(), "transient_session_error: ");
+            throw transient_session_error("socket close error: " + error.message(),
+                                          "transient_session_error: ");
         }
     }
     if (callback) callback({});
@@ -362,8 +375,10 @@ boost::optional<std::string> session_t::receive(std::size_t* used) {
     return line;
 }
 
-void session_t::receiveBinary(callback_t callback, boost::shared_ptr<std::vector<char>>& bytes, std::size_t count) {
-    if (count != to_eof && mState->mBuffer.size() >= count) return detail::receive_bin(*mState, callback, bytes, count, {});
+void session_t::receiveBinary(callback_t callback, boost::shared_ptr<std::vector<char>>& bytes,
+                              std::size_t count) {
+    if (count != to_eof && mState->mBuffer.size() >= count)
+        return detail::receive_bin(*mState, callback, bytes, count, {});
     auto state = mState;
     boost::shared_ptr<std::vector<char>>* target = &bytes;
     detail::run(new receive_coroutine(mState, count,
@@ -387,7 +402,9 @@ boost::shared_ptr<std::vector<char>> session_t::receiveBinary(std::size_t count)
     return bytes;
 }
 
-void session_t::ssl_end(callback_t callback) { detail::ssl_end(mState, callback); }
+void session_t::ssl_end(callback_t callback) {
+    detail::ssl_end(mState, callback);
+}
 
 void session_t::disconnect(callback_t callback) {
     auto state = mState;
@@ -398,7 +415,8 @@ void session_t::disconnect(callback_t callback) {
     }
     if (callback) {
         // The close-notify exchange first, then the socket, whatever its outcome.
-        return detail::ssl_end(state, [state, callback](boost::system::error_code) { detail::close(*state, callback); });
+        return detail::ssl_end(
+            state, [state, callback](boost::system::error_code) { detail::close(*state, callback); });
     }
     // Synchronously only where this thread can run the exchange to its end;
     // from inside a handler the socket is closed without it.

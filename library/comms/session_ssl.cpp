@@ -34,22 +34,23 @@ public:
     void step(const boost::system::error_code& error) {
         velmora::coroutine_ref ref(this);
         switch (ref) {
-        case 0:
-            ref = 1;
-            _arm(mState->mTimeouts.handshake);
-            mState->mStream->async_handshake(boost::asio::ssl::stream_base::client,
-                                             wrapper<ssl_handshake_coroutine>(this));
-            return;
-        case 1:
-            _disarm();
-            if (_timed_out(error)) return _timeout("SSL handshake: ");
-            if (!error) {
-                mState->mHandshakeDone = true;
+            case 0:
+                ref = 1;
+                _arm(mState->mTimeouts.handshake);
+                mState->mStream->async_handshake(boost::asio::ssl::stream_base::client,
+                                                 wrapper<ssl_handshake_coroutine>(this));
                 return;
-            }
-            // A refused certificate is reported by the checks that follow.
-            if (refused_certificate(*mState, error)) return _quietError("certificate refused", error, true);
-            return fatalError("fatal SSL error during SSL handshake: " + error.message(), error);
+            case 1:
+                _disarm();
+                if (_timed_out(error)) return _timeout("SSL handshake: ");
+                if (!error) {
+                    mState->mHandshakeDone = true;
+                    return;
+                }
+                // A refused certificate is reported by the checks that follow.
+                if (refused_certificate(*mState, error))
+                    return _quietError("certificate refused: " + error.message(), error, true);
+                return fatalError("fatal SSL error during SSL handshake: " + error.message(), error);
         }
     }
 };
@@ -74,16 +75,17 @@ void prepare(session_state_t& state, bool strict) {
     // that the caller can see what was refused.
     session_state_t* raw = &state;
     state.mStream->set_verify_mode(boost::asio::ssl::verify_peer);
-    state.mStream->set_verify_callback([raw, strict](bool preverified, boost::asio::ssl::verify_context& context) {
-        X509_STORE_CTX* store = context.native_handle();
-        if (X509_STORE_CTX_get_error_depth(store) == 0 || !raw->mCertificate) {
-            if (X509* leaf = X509_STORE_CTX_get0_cert(store)) {
-                X509_up_ref(leaf);
-                raw->mCertificate.reset(leaf);
+    state.mStream->set_verify_callback(
+        [raw, strict](bool preverified, boost::asio::ssl::verify_context& context) {
+            X509_STORE_CTX* store = context.native_handle();
+            if (X509_STORE_CTX_get_error_depth(store) == 0 || !raw->mCertificate) {
+                if (X509* leaf = X509_STORE_CTX_get0_cert(store)) {
+                    X509_up_ref(leaf);
+                    raw->mCertificate.reset(leaf);
+                }
             }
-        }
-        return strict ? preverified : true;
-    });
+            return strict ? preverified : true;
+        });
 }
 
 void refuse(session_state_t& state) {
@@ -99,6 +101,7 @@ void refuse(session_state_t& state) {
 void check(const std::shared_ptr<session_state_t>& state, const ssl::override_t& override,
            const callback_t& completion, boost::system::error_code error) {
     if (error && !refused_certificate(*state, error)) {
+        state->mCertificate.reset();
         if (completion) completion(error);
         return;
     }
@@ -128,7 +131,8 @@ void check(const std::shared_ptr<session_state_t>& state, const ssl::override_t&
     }
     long result = SSL_get_verify_result(ssl);
     // OpenSSL's own host check answers for the host check above.
-    if (result == X509_V_ERR_HOSTNAME_MISMATCH || result == X509_V_ERR_IP_ADDRESS_MISMATCH) result = X509_V_OK;
+    if (result == X509_V_ERR_HOSTNAME_MISMATCH || result == X509_V_ERR_IP_ADDRESS_MISMATCH)
+        result = X509_V_OK;
     if (result != X509_V_OK && !accepted(ssl::verification_failure)) {
         refuse(*state);
         log().error << "SSL: general SSL verification failure " << result << std::endl;
@@ -150,16 +154,20 @@ void session_t::ssl_start(ssl::override_t override, callback_t completion) {
     detail::prepare(*state, !override);
     if (completion) {
         // The checks run as the handshake's completion, on its thread.
-        detail::run(new detail::ssl_handshake_coroutine(state,
-                                                        [state, override, completion](boost::system::error_code error) {
-                                                            detail::check(state, override, completion, error);
-                                                        }),
+        detail::run(new detail::ssl_handshake_coroutine(
+                        state,
+                        [state, override, completion](boost::system::error_code error) {
+                            detail::check(state, override, completion, error);
+                        }),
                     state->mStrand);
         return;
     }
     auto handle = detail::run_nothrow(new detail::ssl_handshake_coroutine(state, {}), state->mStrand);
     const boost::system::error_code error = handle.cast().error();
-    if (error && !detail::refused_certificate(*state, error)) handle.throwOnError();
+    if (error && !detail::refused_certificate(*state, error)) {
+        state->mCertificate.reset();
+        handle.throwOnError();
+    }
     detail::check(state, override, {}, error);
 }
 

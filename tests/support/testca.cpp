@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path executable_dir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+fs::path executable_dir() {
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
 
 // Runs a command (argv, no shell), its output to `log`; throws on failure.
 void run(const std::vector<std::string>& argv, const fs::path& log) {
@@ -46,7 +48,8 @@ std::string read_text(const fs::path& file) {
     return s.str();
 }
 
-void make_key_and_request(const fs::path& dir, const std::string& name, const std::string& cn, const fs::path& log) {
+void make_key_and_request(const fs::path& dir, const std::string& name, const std::string& cn,
+                          const fs::path& log) {
     run({"openssl", "req", "-new", "-newkey", "rsa:2048", "-sha256", "-nodes", "-keyout",
          (dir / (name + ".key")).string(), "-out", (dir / (name + ".csr")).string(), "-subj", "/CN=" + cn},
         log);
@@ -91,8 +94,8 @@ void generate(const fs::path& dir) {
     sign(dir, "unknown", "otherca", server + localhost_san, "30", log);
     const fs::path ext = dir / "selfsigned.ext";
     run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-sha256", "-nodes", "-days", "30", "-keyout",
-         (dir / "selfsigned.key").string(), "-out", (dir / "selfsigned.pem").string(), "-subj", "/CN=localhost",
-         "-addext", localhost_san},
+         (dir / "selfsigned.key").string(), "-out", (dir / "selfsigned.pem").string(), "-subj",
+         "/CN=localhost", "-addext", localhost_san},
         log);
     write_text(dir / "done", "");
 }
@@ -111,7 +114,9 @@ void remove_stale_runs(const fs::path& root, pid_t current) {
 
 }  // namespace
 
-fs::path test_resources_dir() { return executable_dir().parent_path() / "Resources"; }
+fs::path test_resources_dir() {
+    return executable_dir().parent_path() / "Resources";
+}
 
 const test_ca_t& test_ca() {
     static test_ca_t ca = [] {
@@ -120,7 +125,8 @@ const test_ca_t& test_ca() {
         const fs::path root = executable_dir().parent_path() / "testca";
         fs::create_directories(root);
         const int lock = ::open((root / "lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-        if (lock < 0 || ::flock(lock, LOCK_EX) != 0) throw std::runtime_error("test CA: cannot lock " + root.string());
+        if (lock < 0 || ::flock(lock, LOCK_EX) != 0)
+            throw std::runtime_error("test CA: cannot lock " + root.string());
         test_ca_t made;
         try {
             made.dir = root / ("run-" + std::to_string(run_id));

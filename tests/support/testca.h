@@ -1,8 +1,9 @@
 // A test certificate authority and server certificates, made with the
 // openssl command once per test run (every test process that ctest starts
 // for one run shares them) and trusted by the networking library through the
-// test executables' own resources folder (tests/Resources/cert.pem), never
-// through the shipped bundle.
+// test executable's own resources folder (Resources/cert.pem beside its bin
+// folder; give such an executable a folder of its own), never through the
+// shipped bundle.
 // Thread-safety: call from the test thread.
 #pragma once
 
@@ -33,7 +34,7 @@ public:
 // the tests' cert.pem. Throws std::runtime_error when openssl fails.
 const test_ca_t& test_ca();
 
-// The resources folder of the test executables.
+// The resources folder of the running test executable.
 std::filesystem::path test_resources_dir();
 
 }  // namespace testsupport

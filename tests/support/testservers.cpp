@@ -54,9 +54,9 @@ void wait_listening(unsigned short port, std::chrono::milliseconds timeout) {
 
 std::unique_ptr<server_process_t> start_on_port(unsigned short port, const fs::path& log,
                                                 const std::vector<std::string>& argv) {
-    std::vector<std::string> wrapped = {"/bin/sh", "-c",
-                                        "echo \"$0\"; log=\"$1\"; shift; exec \"$@\" >\"$log\" 2>&1 </dev/null",
-                                        std::to_string(port), log.string()};
+    std::vector<std::string> wrapped = {
+        "/bin/sh", "-c", "echo \"$0\"; log=\"$1\"; shift; exec \"$@\" >\"$log\" 2>&1 </dev/null",
+        std::to_string(port), log.string()};
     wrapped.insert(wrapped.end(), argv.begin(), argv.end());
     auto process = std::make_unique<server_process_t>(wrapped);
     wait_listening(port);
@@ -66,8 +66,9 @@ std::unique_ptr<server_process_t> start_on_port(unsigned short port, const fs::p
 openssl_server_t::openssl_server_t(const fs::path& cert, const fs::path& key, const fs::path& dir,
                                    const std::vector<std::string>& extra)
     : mPort(free_port()), mLog(dir / ("s_server-" + std::to_string(mPort) + ".log")) {
-    std::vector<std::string> argv = {"openssl", "s_server", "-www", "-accept", "127.0.0.1:" + std::to_string(mPort),
-                                     "-cert", cert.string(), "-key", key.string()};
+    std::vector<std::string> argv = {
+        "openssl", "s_server",    "-www", "-accept",   "127.0.0.1:" + std::to_string(mPort),
+        "-cert",   cert.string(), "-key", key.string()};
     argv.insert(argv.end(), extra.begin(), extra.end());
     mProcess = start_on_port(mPort, mLog, argv);
 }

@@ -25,7 +25,9 @@ certificate load_file(const std::filesystem::path& pem) {
     return certificate(cert);
 }
 
-certificate load(const std::string& name) { return load_file(testsupport::test_ca().cert(name)); }
+certificate load(const std::string& name) {
+    return load_file(testsupport::test_ca().cert(name));
+}
 
 TEST(Certificate, NamesAndHostMatching) {
     EXPECT_EQ(load("localhost").fully_qualified_domain_name(), "localhost");
@@ -66,28 +68,34 @@ TEST(Certificate, NamesAndHostMatching) {
 TEST(Certificate, IdIsTheSha1FingerprintOfOpenssl) {
     for (const char* name : {"localhost", "selfsigned", "expired"}) {
         SCOPED_TRACE(name);
-        auto result = testsupport::run_process(
-            {"openssl", "x509", "-in", testsupport::test_ca().cert(name).string(), "-noout", "-fingerprint", "-sha1"});
+        auto result =
+            testsupport::run_process({"openssl", "x509", "-in", testsupport::test_ca().cert(name).string(),
+                                      "-noout", "-fingerprint", "-sha1"});
         ASSERT_EQ(result.exit_code, 0) << result.err;
         // "SHA1 Fingerprint=AB:CD:...\n"
         std::string expected = result.out.substr(result.out.find('=') + 1);
-        expected.erase(std::remove_if(expected.begin(), expected.end(), [](char c) { return c == ':' || c == '\n'; }),
-                       expected.end());
-        std::transform(expected.begin(), expected.end(), expected.begin(), [](unsigned char c) { return std::tolower(c); });
+        expected.erase(
+            std::remove_if(expected.begin(), expected.end(), [](char c) { return c == ':' || c == '\n'; }),
+            expected.end());
+        std::transform(expected.begin(), expected.end(), expected.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         EXPECT_EQ(load(name).id(), expected);
         EXPECT_EQ(load(name).id().size(), 40u);
     }
 }
 
 TEST(Certificate, ViewIsOpensslsDumpWithoutATemporaryFile) {
-    const auto before = std::distance(std::filesystem::directory_iterator(std::filesystem::temp_directory_path()),
-                                      std::filesystem::directory_iterator());
+    const auto before =
+        std::distance(std::filesystem::directory_iterator(std::filesystem::temp_directory_path()),
+                      std::filesystem::directory_iterator());
     const std::vector<std::string> lines = load("localhost").view();
-    const auto after = std::distance(std::filesystem::directory_iterator(std::filesystem::temp_directory_path()),
-                                     std::filesystem::directory_iterator());
+    const auto after =
+        std::distance(std::filesystem::directory_iterator(std::filesystem::temp_directory_path()),
+                      std::filesystem::directory_iterator());
     EXPECT_EQ(before, after);
-    auto result = testsupport::run_process(
-        {"openssl", "x509", "-in", testsupport::test_ca().cert("localhost").string(), "-noout", "-text", "-nameopt", "compat"});
+    auto result =
+        testsupport::run_process({"openssl", "x509", "-in", testsupport::test_ca().cert("localhost").string(),
+                                  "-noout", "-text", "-nameopt", "compat"});
     ASSERT_EQ(result.exit_code, 0);
     std::string joined;
     for (const auto& line : lines) joined += line + "\n";
@@ -100,8 +108,9 @@ TEST(Certificate, EmptyCertificate) {
     EXPECT_FALSE(empty);
     EXPECT_FALSE(empty.domain_name_match("localhost"));
     EXPECT_FALSE(log.contains("No SSL certificate")) << "a match answers without logging";
-    for (auto question : {+[](const certificate& c) { (void)c.fully_qualified_domain_name(); },
-                          +[](const certificate& c) { (void)c.id(); }, +[](const certificate& c) { (void)c.view(); }}) {
+    for (auto question :
+         {+[](const certificate& c) { (void)c.fully_qualified_domain_name(); },
+          +[](const certificate& c) { (void)c.id(); }, +[](const certificate& c) { (void)c.view(); }}) {
         try {
             question(empty);
             ADD_FAILURE() << "no exception";

@@ -12,7 +12,9 @@ log_capture_t::log_capture_t() {
         velmora::loglevel::debug);
 }
 
-log_capture_t::~log_capture_t() { velmora::comms::log().reset({}, velmora::loglevel::debug); }
+log_capture_t::~log_capture_t() {
+    velmora::comms::log().reset({}, velmora::loglevel::debug);
+}
 
 std::vector<std::string> log_capture_t::lines() const {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -25,14 +27,17 @@ bool log_capture_t::contains(const std::string& text) const {
     return false;
 }
 
-std::unique_ptr<testsupport::server_process_t> start_peer(const std::string& send, const std::string& then, bool tls,
-                                                          bool read_line, bool echo, int count,
+std::unique_ptr<testsupport::server_process_t> start_peer(const std::string& send, const std::string& then,
+                                                          bool tls, bool read_line, bool echo, int count,
                                                           const std::string& tail) {
-    std::vector<std::string> argv = {"/usr/bin/python3", (testsupport::source_dir() / "tests/library/comms/peer.py").string(),
-                                     "--send", testsupport::hex(send), "--then", then};
+    std::vector<std::string> argv = {
+        "/usr/bin/python3", (testsupport::source_dir() / "tests/library/comms/peer.py").string(),
+        "--send",           testsupport::hex(send),
+        "--then",           then};
     if (tls) {
         const auto& ca = testsupport::test_ca();
-        argv.insert(argv.end(), {"--cert", ca.cert("localhost").string(), "--key", ca.key("localhost").string()});
+        argv.insert(argv.end(),
+                    {"--cert", ca.cert("localhost").string(), "--key", ca.key("localhost").string()});
     }
     if (read_line) argv.push_back("--read-line");
     if (echo) argv.push_back("--echo");

@@ -55,7 +55,8 @@ TEST(SessionError, TextCopyAndRethrow) {
     check_round_trip(session_error("refused", "connection error: "), "connection error: refused");
     check_round_trip(fatal_session_error("x", "fatal_session_error: "), "fatal_session_error: x");
     check_round_trip(transient_session_error("x", "transient_session_error: "), "transient_session_error: x");
-    check_round_trip(overridable_ssl_error("host name mismatch"), "overridable_ssl_error: host name mismatch");
+    check_round_trip(overridable_ssl_error("host name mismatch"),
+                     "overridable_ssl_error: host name mismatch");
     check_round_trip(no_ssl_certificate("no further info"), "no_ssl_certificate: no further info");
 }
 

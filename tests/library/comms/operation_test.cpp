@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ssl/error.hpp>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/error.hpp>
 
 #include "commstest.h"
 #include "velmora/comms/session_error.h"
@@ -24,7 +24,10 @@ public:
     enum outcome_t { succeed, transient, fatal, time_out };
 
     timer_op(io_t io, outcome_t outcome, callback_t callback, int* alive)
-        : comm_coroutine(io, std::move(callback)), mOutcome(outcome), mTimer(io.ios()), mDeadline(io.ios()),
+        : comm_coroutine(io, std::move(callback)),
+          mOutcome(outcome),
+          mTimer(io.ios()),
+          mDeadline(io.ios()),
           mAlive(alive) {
         ++*mAlive;
     }
@@ -35,24 +38,27 @@ public:
     void step(const boost::system::error_code& error) {
         velmora::coroutine_ref ref(this);
         switch (ref) {
-        case 0:
-            ref = 1;
-            ++steps_started;
-            if (mOutcome == time_out) {
-                _arm(mDeadline, std::chrono::milliseconds(20), [this] { mTimer.cancel(); });
-                mTimer.expires_after(std::chrono::seconds(30));
-            } else {
-                mTimer.expires_after(std::chrono::milliseconds(1));
-            }
-            mTimer.async_wait(wrapper<timer_op>(this));
-            return;
-        case 1:
-            _disarm(mDeadline);
-            if (_timed_out(error)) return transientError("waiting: timed out", boost::asio::error::timed_out);
-            if (mOutcome == transient) return transientError("waiting failed", boost::asio::error::connection_reset);
-            if (mOutcome == fatal) return fatalError("waiting failed badly", boost::asio::error::access_denied);
-            // Ends by falling off the step: the reference terminates the operation.
-            return;
+            case 0:
+                ref = 1;
+                ++steps_started;
+                if (mOutcome == time_out) {
+                    _arm(mDeadline, std::chrono::milliseconds(20), [this] { mTimer.cancel(); });
+                    mTimer.expires_after(std::chrono::seconds(30));
+                } else {
+                    mTimer.expires_after(std::chrono::milliseconds(1));
+                }
+                mTimer.async_wait(wrapper<timer_op>(this));
+                return;
+            case 1:
+                _disarm(mDeadline);
+                if (_timed_out(error))
+                    return transientError("waiting: timed out", boost::asio::error::timed_out);
+                if (mOutcome == transient)
+                    return transientError("waiting failed", boost::asio::error::connection_reset);
+                if (mOutcome == fatal)
+                    return fatalError("waiting failed badly", boost::asio::error::access_denied);
+                // Ends by falling off the step: the reference terminates the operation.
+                return;
         }
     }
 
@@ -85,9 +91,12 @@ TEST(Operation, SynchronousFormReportsOnceThenThrows) {
     };
     const row rows[] = {
         {timer_op::succeed, "", false, {}},
-        {timer_op::transient, "transient_session_error: waiting failed", false, boost::asio::error::connection_reset},
-        {timer_op::fatal, "fatal_session_error: waiting failed badly", true, boost::asio::error::access_denied},
-        {timer_op::time_out, "transient_session_error: waiting: timed out", false, boost::asio::error::timed_out},
+        {timer_op::transient, "transient_session_error: waiting failed", false,
+         boost::asio::error::connection_reset},
+        {timer_op::fatal, "fatal_session_error: waiting failed badly", true,
+         boost::asio::error::access_denied},
+        {timer_op::time_out, "transient_session_error: waiting: timed out", false,
+         boost::asio::error::timed_out},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.text);
@@ -96,7 +105,8 @@ TEST(Operation, SynchronousFormReportsOnceThenThrows) {
         int alive = 0;
         int calls = 0;
         boost::system::error_code reported;
-        auto op = new timer_op(io, r.outcome, [&](boost::system::error_code e) { ++calls, reported = e; }, &alive);
+        auto op = new timer_op(
+            io, r.outcome, [&](boost::system::error_code e) { ++calls, reported = e; }, &alive);
         std::string thrown;
         bool fatal = false;
         try {
@@ -113,8 +123,8 @@ TEST(Operation, SynchronousFormReportsOnceThenThrows) {
         EXPECT_EQ(alive, 0) << "the finished operation is destroyed with its last handle";
         EXPECT_TRUE(io.stopped());
         if (r.code) {
-            EXPECT_TRUE(log.contains("err: " + std::string(r.text).substr(std::string(r.text).find(": ") + 2) +
-                                     " (error code "));
+            EXPECT_TRUE(log.contains(
+                "err: " + std::string(r.text).substr(std::string(r.text).find(": ") + 2) + " (error code "));
         }
     }
 }
@@ -127,9 +137,10 @@ TEST(Operation, StartedFromAHandlerRunsItsFirstStepAtOnce) {
     boost::system::error_code reported = boost::asio::error::eof;
     io.dispatch([&] {
         const int before = timer_op::steps_started;
-        detail::run(new timer_op(io, timer_op::succeed, [&](boost::system::error_code e) { ++calls, reported = e; },
-                                 &alive),
-                    io.ios().get_executor());
+        detail::run(
+            new timer_op(
+                io, timer_op::succeed, [&](boost::system::error_code e) { ++calls, reported = e; }, &alive),
+            io.ios().get_executor());
         first_step_before_return = timer_op::steps_started == before + 1;
         EXPECT_EQ(calls, 0) << "the rest runs later, as handlers";
     });
@@ -145,7 +156,8 @@ TEST(Operation, BackgroundServiceNeverThrows) {
     io_t io(true);
     int alive = 0;
     int calls = 0;
-    detail::run(new timer_op(io, timer_op::fatal, [&](boost::system::error_code) { ++calls; }, &alive),
+    detail::run(new timer_op(
+                    io, timer_op::fatal, [&](boost::system::error_code) { ++calls; }, &alive),
                 io.ios().get_executor());
     EXPECT_EQ(calls, 0) << "queued: the call returned at once";
     io.reset();
@@ -156,11 +168,14 @@ TEST(Operation, BackgroundServiceNeverThrows) {
 
 TEST(Operation, ShortReadIsRecognised) {
     EXPECT_TRUE(detail::isSslShortRead(boost::asio::ssl::error::stream_truncated));
-    const auto unexpected_eof = static_cast<int>(ERR_PACK(ERR_LIB_SSL, 0, SSL_R_UNEXPECTED_EOF_WHILE_READING));
-    EXPECT_TRUE(detail::isSslShortRead(boost::system::error_code(unexpected_eof, boost::asio::error::get_ssl_category())));
+    const auto unexpected_eof =
+        static_cast<int>(ERR_PACK(ERR_LIB_SSL, 0, SSL_R_UNEXPECTED_EOF_WHILE_READING));
+    EXPECT_TRUE(detail::isSslShortRead(
+        boost::system::error_code(unexpected_eof, boost::asio::error::get_ssl_category())));
     EXPECT_FALSE(detail::isSslShortRead(boost::asio::error::eof));
     const auto other = static_cast<int>(ERR_PACK(ERR_LIB_SSL, 0, SSL_R_CERTIFICATE_VERIFY_FAILED));
-    EXPECT_FALSE(detail::isSslShortRead(boost::system::error_code(other, boost::asio::error::get_ssl_category())));
+    EXPECT_FALSE(
+        detail::isSslShortRead(boost::system::error_code(other, boost::asio::error::get_ssl_category())));
 }
 
 }  // namespace

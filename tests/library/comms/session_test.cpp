@@ -17,7 +17,8 @@ using codes_t = std::vector<boost::system::error_code>;
 
 // A session connected to a peer that plays `send`, then `then`.
 struct peer_session_t {
-    peer_session_t(const std::string& send, const std::string& then, bool read_line = false, bool echo = false)
+    peer_session_t(const std::string& send, const std::string& then, bool read_line = false,
+                   bool echo = false)
         : peer(commstest::start_peer(send, then, false, read_line, echo)), session(io) {
         session._connect("127.0.0.1", peer->port());
     }
@@ -39,7 +40,8 @@ TEST(NetSession, ConnectsByAddressAndByName) {
     by_address._connect("127.0.0.1", peer->port());
     EXPECT_TRUE(by_address.is_connected());
     EXPECT_FALSE(by_address.is_ssl());
-    EXPECT_TRUE(log.contains("dbg:   trying to connect to provided address 127.0.0.1:" + std::to_string(peer->port())));
+    EXPECT_TRUE(log.contains("dbg:   trying to connect to provided address 127.0.0.1:" +
+                             std::to_string(peer->port())));
     EXPECT_FALSE(log.contains("attempting to resolve"));
 
     // localhost may also resolve to ::1, where nobody listens: the next address is tried.
@@ -48,6 +50,15 @@ TEST(NetSession, ConnectsByAddressAndByName) {
     EXPECT_TRUE(by_name.is_connected());
     EXPECT_TRUE(log.contains("dbg: attempting to resolve localhost, port " + std::to_string(peer->port())));
     EXPECT_TRUE(log.contains("dbg:   connection succeeded"));
+
+    // A service name on an IP literal: its port, the address not looked up.
+    session_t https(io);
+    try {
+        https._connect("127.0.0.1", "https");
+    } catch (const transient_session_error&) {
+        // nobody listens there
+    }
+    EXPECT_TRUE(log.contains("dbg:   trying to connect to resolved address 127.0.0.1:443"));
 }
 
 TEST(NetSession, ConnectFailureIsTransientInBothForms) {
@@ -58,8 +69,9 @@ TEST(NetSession, ConnectFailureIsTransientInBothForms) {
         session._connect("127.0.0.1", closed);
         ADD_FAILURE() << "connected to a closed port";
     } catch (const transient_session_error& e) {
-        EXPECT_EQ(std::string(e.what()), "transient_session_error: connection failure: " +
-                                             boost::system::error_code(boost::asio::error::connection_refused).message());
+        EXPECT_EQ(std::string(e.what()),
+                  "transient_session_error: connection failure: " +
+                      boost::system::error_code(boost::asio::error::connection_refused).message());
     }
     EXPECT_FALSE(session.is_connected());
 
@@ -130,7 +142,8 @@ TEST(NetSession, BinaryReads) {
         std::string bytes(25, '\x01');
         peer_session_t p(bytes, "close");
         EXPECT_EQ(text(p.session.receiveBinary(25)), bytes);
-        EXPECT_TRUE(log.contains("dbg: << (binary/25: 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01...)"));
+        EXPECT_TRUE(log.contains(
+            "dbg: << (binary/25: 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01...)"));
     }
 }
 
@@ -141,8 +154,9 @@ TEST(NetSession, BinaryReadEndingEarlyIsAnError) {
         p.session.receiveBinary(10);
         ADD_FAILURE() << "a short read succeeded";
     } catch (const transient_session_error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "transient_session_error: read/write error during receive: receiveBinary expected 10, got 6");
+        EXPECT_EQ(
+            std::string(e.what()),
+            "transient_session_error: read/write error during receive: receiveBinary expected 10, got 6");
     }
     EXPECT_TRUE(log.contains("wrn: WARNING: receiveBinary expected 10, got 6!"));
     EXPECT_TRUE(p.session.eof());
@@ -263,6 +277,21 @@ TEST(Session, TrafficLogMasksCredentials) {
         {"X-Authorization: a", "X-Authorization: a"},
     };
     for (const auto& c : cases) EXPECT_EQ(detail::mask_credentials(c.line), c.logged) << c.line;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Session, ContextWithoutItsCaFileIsUsableAndSaysSo) {
+    commstest::log_capture_t log;
+    bool loaded = true;
+    auto context = velmora::comms::detail::make_context("/nonexistent/cert.pem", loaded);
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(context);
+    EXPECT_TRUE(
+        log.contains("err: Failed to load certificate file. Program will not be able to contact SSL sites."));
+    EXPECT_EQ(SSL_CTX_get_min_proto_version(context->native_handle()), TLS1_2_VERSION);
 }
 
 }  // namespace

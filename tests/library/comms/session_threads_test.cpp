@@ -87,7 +87,8 @@ struct request_t {
                     [this](error_code e) {
                         if (fail(e, "body")) return;
                         body = std::string(bytes->begin(), bytes->end());
-                        session.disconnect([this](error_code e) { finish(e ? "disconnect: " + e.message() : ""); });
+                        session.disconnect(
+                            [this](error_code e) { finish(e ? "disconnect: " + e.message() : ""); });
                     },
                     bytes, session_t::to_eof);
             },
@@ -121,7 +122,8 @@ TEST(ThreadsSession, EightSessionsAtOnceOnTheWorkerService) {
     std::vector<std::unique_ptr<request_t>> requests;
     {
         workers_t workers(4);
-        for (int i = 0; i < 8; ++i) requests.push_back(std::make_unique<request_t>(workers.io, nginx.port(), latch));
+        for (int i = 0; i < 8; ++i)
+            requests.push_back(std::make_unique<request_t>(workers.io, nginx.port(), latch));
         for (auto& r : requests) r->start();
         ASSERT_TRUE(latch.wait_for(8, std::chrono::seconds(60)));
     }

@@ -19,16 +19,17 @@ protected:
 
     std::unique_ptr<testsupport::openssl_server_t> s_server(const std::string& cert,
                                                             const std::vector<std::string>& extra = {}) {
-        return std::make_unique<testsupport::openssl_server_t>(ca.cert(cert), ca.key(cert), dir.path(), extra);
+        return std::make_unique<testsupport::openssl_server_t>(ca.cert(cert), ca.key(cert), dir.path(),
+                                                               extra);
     }
 };
 
 struct check_case_t {
-    const char* cert;  // served by s_server
-    const char* host;  // connected to
+    const char* cert;      // served by s_server
+    const char* host;      // connected to
     const char* check_as;  // empty: the host connected to; else set with _resetHost
-    int code;          // "velmora.comms" error, 0 for success
-    const char* thrown;  // text of the synchronous form's exception
+    int code;              // "velmora.comms" error, 0 for success
+    const char* thrown;    // text of the synchronous form's exception
 };
 
 const check_case_t check_cases[] = {
@@ -129,20 +130,29 @@ TEST_F(NetTls, OverrideAnswersForItsOwnCheckOnly) {
     accepted.disconnect();
 }
 
-TEST_F(NetTls, OldProtocolIsRefused) {
-    auto server = s_server("localhost", {"-tls1_1", "-cipher", "DEFAULT:@SECLEVEL=0"});
-    io_t io;
-    session_t session(io);
-    session._connect("localhost", server->port());
-    try {
-        session.ssl_start({});
-        ADD_FAILURE() << "a TLS 1.1 server was accepted";
-    } catch (const fatal_session_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("fatal_session_error: fatal SSL error during SSL handshake: ", 0), 0u)
-            << e.what();
+TEST_F(NetTls, WeakProtocolsAndCiphersAreRefused) {
+    const std::vector<std::vector<std::string>> servers = {
+        {"-tls1_1", "-cipher", "DEFAULT:@SECLEVEL=0"},
+        {"-tls1_2", "-cipher", "NULL-SHA256:@SECLEVEL=0"},
+    };
+    for (const auto& options : servers) {
+        SCOPED_TRACE(options[0] + " " + options[2]);
+        auto server = s_server("localhost", options);
+        io_t io;
+        session_t session(io);
+        session._connect("localhost", server->port());
+        try {
+            session.ssl_start({});
+            ADD_FAILURE() << "a weak server was accepted";
+        } catch (const fatal_session_error& e) {
+            EXPECT_EQ(
+                std::string(e.what()).rfind("fatal_session_error: fatal SSL error during SSL handshake: ", 0),
+                0u)
+                << e.what();
+        }
+        EXPECT_FALSE(session.is_ssl());
+        EXPECT_FALSE(session.certificate());
     }
-    EXPECT_FALSE(session.is_ssl());
-    EXPECT_FALSE(session.certificate());
 }
 
 // A minimal HTTP/1.0 exchange: the status line, then the body after the headers.
@@ -166,8 +176,7 @@ TEST_F(NetTls, NginxSeesTheServerName) {
         const char* host;
         const char* body;
     } cases[] = {
-        {"localhost", "sni=localhost\n"},
-        {"127.0.0.1", "sni=\n"},  // no server name for an address
+        {"localhost", "sni=localhost\n"}, {"127.0.0.1", "sni=\n"},  // no server name for an address
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host);
