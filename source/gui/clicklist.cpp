@@ -1,0 +1,288 @@
+#include "gui/clicklist.h"
+
+#include <algorithm>
+
+#include <wx/dc.h>
+#include <wx/settings.h>
+#include <wx/utils.h>
+
+#include "gui/message.h"
+#include "gui/quicksearch.h"
+#include "gui/wxstring.h"
+
+namespace gui {
+
+namespace {
+
+constexpr int cQuickSearchChanged = 7;
+constexpr int cRemoveCommand = 38;
+
+unsigned char _upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- base
+
+wxBEGIN_EVENT_TABLE(baseclicklist_t, wxVListBox)
+    EVT_SET_FOCUS(baseclicklist_t::onSetFocus)
+    EVT_KILL_FOCUS(baseclicklist_t::onKillFocus)
+    EVT_LEFT_DOWN(baseclicklist_t::onLeftDown)
+    EVT_KEY_DOWN(baseclicklist_t::onKeyDown)
+    EVT_CHAR(baseclicklist_t::onChar)
+    EVT_MENU(cQuickSearchChanged, baseclicklist_t::onQuickSearch)
+wxEND_EVENT_TABLE()
+
+baseclicklist_t::baseclicklist_t() = default;
+
+baseclicklist_t::baseclicklist_t(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
+{
+    Create(parent, id, pos, size, style);
+}
+
+baseclicklist_t::~baseclicklist_t() = default;
+
+bool baseclicklist_t::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
+{
+    const bool created = wxVListBox::Create(parent, id, pos, size, style, wxVListBoxNameStr);
+    if (!search)
+        search = new quicksearch_t(parent, this, -1);
+    return created;
+}
+
+velmora::u8string baseclicklist_t::filterText() const { return search->content(); }
+
+int baseclicklist_t::GetSelection(bool zeroWhenUnfocused) const
+{
+    int row = focused ? wxVListBox::GetSelection() : (zeroWhenUnfocused ? 0 : selection);
+    return row < 0 ? 0 : row;
+}
+
+void baseclicklist_t::click(int row)
+{
+    if (row < 0 || row >= int(GetItemCount()))
+        return;
+    if (_isMore(row)) {
+        _closeSearch();
+        return;
+    }
+    wxCommandEvent event(wxEVT_COMMAND_CHOICE_SELECTED, GetId());
+    event.SetEventObject(this);
+    event.SetInt(row);
+    postMessage(this, event);
+}
+
+void baseclicklist_t::_closeSearch()
+{
+    // Clearing a non-empty text posts 7 back here, which shows every entry.
+    search->clear();
+    search->deactivate();
+}
+
+void baseclicklist_t::onSetFocus(wxFocusEvent&)
+{
+    focused = true;
+    if (selection >= 0 && selection < int(GetItemCount()))
+        SetSelection(selection);
+}
+
+void baseclicklist_t::onKillFocus(wxFocusEvent&)
+{
+    const int row = wxVListBox::GetSelection();
+    selection = row < 0 ? 0 : row;
+    SetSelection(wxNOT_FOUND);
+    focused = false;
+}
+
+void baseclicklist_t::onLeftDown(wxMouseEvent& event)
+{
+    const int row = VirtualHitTest(event.GetPosition().y);
+    if (row != wxNOT_FOUND)
+        click(row);
+    event.Skip();
+}
+
+void baseclicklist_t::onKeyDown(wxKeyEvent& event)
+{
+    switch (event.GetKeyCode()) {
+    case WXK_RETURN:
+    case WXK_SPACE:
+        click(GetSelection(false));
+        return;
+    case WXK_ESCAPE:
+        if (!filterText().empty()) {
+            _closeSearch();
+            return;
+        }
+        break;
+    case WXK_BACK:
+    case WXK_DELETE:
+        if (!search->isActive()) {
+            postMessage(this, cRemoveCommand);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    event.Skip();
+}
+
+void baseclicklist_t::onChar(wxKeyEvent& event)
+{
+    const wxChar c = event.GetUnicodeKey();
+    if (event.GetKeyCode() < 300 && c != WXK_NONE && c >= 32) {
+        if (c == ' ')
+            click(GetSelection(false));
+        else
+            search->activate(c, false);
+        return;
+    }
+    event.Skip();
+}
+
+void baseclicklist_t::onQuickSearch(wxCommandEvent&)
+{
+    const bool matched = _refilter();
+    search->setSearchFailed(!matched);
+    if (!matched)
+        wxBell();
+}
+
+// ---------------------------------------------------------------- plain text
+
+bool detail::containsAsciiNoCase(std::string_view text, std::string_view filter)
+{
+    auto same = [](char a, char b) { return _upper(static_cast<unsigned char>(a)) == _upper(static_cast<unsigned char>(b)); };
+    return std::search(text.begin(), text.end(), filter.begin(), filter.end(), same) != text.end();
+}
+
+clicklist_t::clicklist_t(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
+    : baseclicklist_t(parent, id, pos, size, style), itemHeight(GetTextExtent("X").y)
+{
+}
+
+void clicklist_t::insert(const velmora::u8string& text, bool sort)
+{
+    entries.push_back(text);
+    if (sort)
+        std::sort(entries.begin(), entries.end());
+    _refilter();
+}
+
+void clicklist_t::set(const std::vector<velmora::u8string>& list, bool sort)
+{
+    entries = list;
+    if (sort)
+        std::sort(entries.begin(), entries.end());
+    SetItemCount(0);
+    SetSelection(wxNOT_FOUND);
+    selection = 0;
+    _refilter();
+}
+
+boost::optional<velmora::u8string> clicklist_t::getVisible(int row) const
+{
+    if (row < 0 || row >= int(visible.size()) || visible[row] < 0)
+        return boost::none;
+    return entries[visible[row]];
+}
+
+int clicklist_t::findAnywhere(const velmora::u8string& text) const
+{
+    auto found = std::find(entries.begin(), entries.end(), text);
+    return found == entries.end() ? -1 : int(found - entries.begin());
+}
+
+int clicklist_t::findVisible(const velmora::u8string& text) const
+{
+    for (std::size_t row = 0; row < visible.size(); ++row)
+        if (visible[row] >= 0 && entries[visible[row]] == text)
+            return int(row);
+    return -1;
+}
+
+void clicklist_t::removeAnywhere(int index)
+{
+    if (index < 0 || index >= int(entries.size()))
+        return;
+    auto shown = std::find(visible.begin(), visible.end(), index);
+    _remove(shown == visible.end() ? -1 : int(shown - visible.begin()), index);
+}
+
+void clicklist_t::removeVisible(int row)
+{
+    if (row < 0 || row >= int(visible.size()))
+        return;
+    _remove(row, visible[row]);
+}
+
+bool clicklist_t::_refilter()
+{
+    selection = GetSelection(true);
+    visible.clear();
+    const std::string filter = filterText().string();
+    bool matched = true;
+    if (filter.empty()) {
+        visible.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            visible.push_back(int(i));
+    } else {
+        bool hidden = false;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (detail::containsAsciiNoCase(entries[i].string(), filter))
+                visible.push_back(int(i));
+            else
+                hidden = true;
+        }
+        matched = !visible.empty();
+        if (hidden)
+            visible.push_back(-1);
+    }
+    SetItemCount(visible.size());
+    const int rows = int(visible.size());
+    if (selection >= rows) {
+        selection = rows - 1;
+        if (focused)
+            SetSelection(selection);
+    }
+    Refresh();
+    return matched;
+}
+
+bool clicklist_t::_isMore(int row) const { return row >= 0 && row < int(visible.size()) && visible[row] < 0; }
+
+void clicklist_t::_remove(int row, int index)
+{
+    selection = GetSelection(true);
+    if (row >= 0)
+        visible.erase(visible.begin() + row);
+    if (index >= 0) {
+        entries.erase(entries.begin() + index);
+        for (int& shown : visible)
+            if (shown > index)
+                --shown;
+    }
+    SetItemCount(visible.size());
+    const int rows = int(visible.size());
+    if (selection >= rows)
+        selection = rows - 1;
+    if (selection < 0)
+        selection = 0;
+    if (focused)
+        SetSelection(selection < rows ? selection : wxNOT_FOUND);
+    Refresh();
+}
+
+void clicklist_t::OnDrawItem(wxDC& dc, const wxRect& rect, size_t row) const
+{
+    const bool current = int(row) == GetSelection(false);
+    dc.SetTextForeground(wxSystemSettings::GetColour(current ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT));
+    dc.SetTextBackground(wxSystemSettings::GetColour(current ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_WINDOW));
+    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+    const wxString text = _isMore(int(row)) ? wxString(_("(more...)")) : wx(entries[visible[row]]);
+    dc.DrawText(text, rect.GetLeft(), rect.GetTop());
+}
+
+wxCoord clicklist_t::OnMeasureItem(size_t) const { return itemHeight; }
+
+}  // namespace gui
