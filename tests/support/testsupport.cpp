@@ -156,7 +156,7 @@ process_result_t run_process(const std::vector<std::string>& argv, const std::st
 
 process_result_t run_python(const std::string& script, const std::vector<std::string>& args,
                             const std::string& input, std::chrono::milliseconds timeout) {
-    std::vector<std::string> argv{"python3", "-c", script};
+    std::vector<std::string> argv{"/usr/bin/python3", "-c", script};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_process(argv, input, timeout);
 }

@@ -44,7 +44,7 @@ struct process_result_t {
 process_result_t run_process(const std::vector<std::string>& argv, const std::string& input = {},
                              std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
-// Runs python3 with `script` as its program and `args` as sys.argv[1:].
+// Runs /usr/bin/python3 with `script` as its program and `args` as sys.argv[1:].
 process_result_t run_python(const std::string& script, const std::vector<std::string>& args = {},
                             const std::string& input = {},
                             std::chrono::milliseconds timeout = std::chrono::seconds(60));

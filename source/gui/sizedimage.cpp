@@ -1,0 +1,275 @@
+#include "gui/sizedimage.h"
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <wx/dc.h>
+#include <wx/dcmemory.h>
+
+namespace gui {
+
+wxDEFINE_EVENT(wxEVT_BACKGROUND_RESIZE_DONE, wxCommandEvent);
+
+namespace {
+
+// The worker threads still to be joined.
+class workers_t {
+public:
+    static workers_t& instance()
+    {
+        static workers_t workers;
+        return workers;
+    }
+
+    template <class F>
+    void start(F&& work)
+    {
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        std::scoped_lock hold(_lock);
+        _reap();
+        std::thread thread([finished, work = std::forward<F>(work)]() mutable {
+            work();
+            finished->store(true);
+        });
+        _threads.push_back({std::move(thread), std::move(finished)});
+        ++_started;
+    }
+
+    void joinAll()
+    {
+        std::list<entry_t> all;
+        {
+            std::scoped_lock hold(_lock);
+            all.swap(_threads);
+        }
+        for (entry_t& e : all)
+            e.thread.join();
+    }
+
+    std::uint64_t started()
+    {
+        std::scoped_lock hold(_lock);
+        return _started;
+    }
+
+private:
+    struct entry_t {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+
+    // Joins the threads that have ended; caller holds _lock.
+    void _reap()
+    {
+        for (auto it = _threads.begin(); it != _threads.end();) {
+            if (it->finished->load()) {
+                it->thread.join();
+                it = _threads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    std::mutex _lock;  // guards _threads and _started
+    std::list<entry_t> _threads;
+    std::uint64_t _started = 0;
+};
+
+// The toolkit's high quality: box averaging when both sides shrink, bicubic
+// otherwise; an unchanged size is the picture itself.
+wxImage _scale(const wxImage& source, int width, int height)
+{
+    if (width <= 0 || height <= 0) return wxImage();
+    if (source.GetWidth() == width && source.GetHeight() == height) return source;
+    return source.Scale(width, height, wxIMAGE_QUALITY_HIGH);
+}
+
+void _signal(wxEvtHandler* handler, int id)
+{
+    auto* event = new wxCommandEvent(wxEVT_BACKGROUND_RESIZE_DONE, id);
+    event->SetEventObject(handler);
+    handler->QueueEvent(event);
+}
+
+}  // namespace
+
+void sizedimage_t::baseimage_t::img(const wxImage& picture)
+{
+    scaled = picture;
+    fresh = true;
+}
+
+void sizedimage_t::reset(const wxBitmap& picture) { reset(picture.IsOk() ? picture.ConvertToImage() : wxImage()); }
+
+void sizedimage_t::reset(const wxImage& picture)
+{
+    _source = picture;
+    auto record = _shared.data();
+    ++record->generation;
+    record->img(_source.IsOk() ? _source.Copy() : wxImage());
+}
+
+void sizedimage_t::reset() { reset(wxImage()); }
+
+wxSize sizedimage_t::GetSize() const
+{
+    if (!_source.IsOk()) return wxSize(0, 0);
+    auto record = _shared.data();
+    return record->scaled.IsOk() ? record->scaled.GetSize() : wxSize(0, 0);
+}
+
+void sizedimage_t::resize(int width, int height)
+{
+    if (!_source.IsOk()) return;
+    wxImage scaled = _scale(_source, width, height);
+    if (scaled.IsOk()) scaled = scaled.Copy();  // shares nothing with the source
+    auto record = _shared.data();
+    ++record->generation;
+    record->img(scaled);
+    scaled = wxImage();  // the record's pixels are touched under its lock only
+}
+
+bool sizedimage_t::_quicksize(int width, int height)
+{
+    if (!_source.IsOk()) return true;
+    auto record = _shared.data();
+    if (record->scaled.IsOk() && record->scaled.GetWidth() == width && record->scaled.GetHeight() == height) {
+        ++record->generation;  // a result still being made is older than this request
+        return true;
+    }
+    if (_source.GetWidth() == width && _source.GetHeight() == height) {
+        ++record->generation;
+        record->img(_source.Copy());
+        return true;
+    }
+    return false;
+}
+
+void sizedimage_t::resizeInBackground(int width, int height, wxEvtHandler* handler, int id,
+                                      const tracker::remote_t& alive)
+{
+    if (_quicksize(width, height)) {
+        if (handler && alive.valid()) _signal(handler, id);
+        return;
+    }
+    _start(width, height, handler, id, &alive, {});
+}
+
+void sizedimage_t::resizeInBackground(int width, int height, boost::function<void()> done)
+{
+    if (_quicksize(width, height)) {
+        if (done) done();
+        return;
+    }
+    _start(width, height, nullptr, 0, nullptr, std::move(done));
+}
+
+void sizedimage_t::resizeInBackground(int width, int height) { resizeInBackground(width, height, {}); }
+
+void sizedimage_t::_start(int width, int height, wxEvtHandler* handler, int id, const tracker::remote_t* alive,
+                          boost::function<void()> done)
+{
+    // The worker gets pixels of its own: the toolkit's reference counts are
+    // not safe across threads.
+    // One wxImage object only, owned through an atomic count.
+    auto pixels = std::make_shared<wxImage>(_source.Copy());
+    // The lock is held while the thread starts, so the worker cannot store
+    // before its generation is the record's; when starting throws, nothing
+    // has changed.
+    auto record = _shared.data();
+    const std::uint64_t generation = record->generation + 1;
+    tracker::remote_t watch = alive ? *alive : tracker::remote_t();
+    workers_t::instance().start([shared = _shared, pixels, width, height, handler, id, watch, generation,
+                                 done = std::move(done)]() mutable {
+        wxImage scaled = _scale(*pixels, width, height);
+        if (scaled.IsOk() && scaled.IsSameAs(*pixels)) scaled = scaled.Copy();
+        pixels.reset();
+        bool kept = false;
+        {
+            auto rec = shared.data();
+            if (rec->generation == generation && (!handler || watch.valid())) {
+                rec->img(scaled);
+                kept = true;
+                if (handler) _signal(handler, id);
+            }
+            // The record holds the only reference to these pixels now.
+            scaled = wxImage();
+        }
+        if (kept && done) done();
+    });
+    record->generation = generation;
+}
+
+void sizedimage_t::cancel(const std::function<void()>& whileLocked)
+{
+    auto record = _shared.data();
+    ++record->generation;
+    if (whileLocked) whileLocked();
+}
+
+void sizedimage_t::_update()
+{
+    auto record = _shared.data();
+    if (!record->fresh) return;
+    const wxImage& scaled = record->scaled;
+    _bitmap = scaled.IsOk() && scaled.GetWidth() > 0 && scaled.GetHeight() > 0 ? wxBitmap(scaled) : wxBitmap();
+    record->fresh = false;
+}
+
+void sizedimage_t::draw(wxDC& dc, int x, int y, bool useMask)
+{
+    if (!_source.IsOk()) return;
+    _update();
+    if (_bitmap.IsOk()) dc.DrawBitmap(_bitmap, x, y, useMask);
+}
+
+void sizedimage_t::drawCentered(wxDC& dc, const wxPoint& offset, bool useMask)
+{
+    if (!_source.IsOk()) return;
+    _update();
+    if (!_bitmap.IsOk()) return;
+    const wxSize surface = dc.GetSize();
+    dc.DrawBitmap(_bitmap, (surface.x - _bitmap.GetWidth()) / 2 - offset.x,
+                  (surface.y - _bitmap.GetHeight()) / 2 - offset.y, useMask);
+}
+
+void sizedimage_t::drawTiled(wxDC& dc, const wxPoint& offset, bool useMask)
+{
+    if (!_source.IsOk()) return;
+    _update();
+    if (!_bitmap.IsOk() || _bitmap.GetWidth() <= 0 || _bitmap.GetHeight() <= 0) return;
+    wxBitmap tile = _bitmap;
+    int w = tile.GetWidth(), h = tile.GetHeight();
+    if (w < 16 || h < 16) {
+        // Fewer, larger copies per paint.
+        const int bw = w, bh = h;
+        w = (16 + bw - 1) / bw * bw;
+        h = (16 + bh - 1) / bh * bh;
+        if (bw >= 16) w = bw;
+        if (bh >= 16) h = bh;
+        wxBitmap larger(w, h);
+        wxMemoryDC into(larger);
+        for (int y = 0; y < h; y += bh)
+            for (int x = 0; x < w; x += bw)
+                into.DrawBitmap(_bitmap, x, y, useMask);
+        into.SelectObject(wxNullBitmap);
+        tile = larger;
+    }
+    wxMemoryDC from;
+    from.SelectObjectAsSource(tile);
+    const wxSize surface = dc.GetSize();
+    for (int y = -offset.y; y < surface.y - offset.y; y += h)
+        for (int x = -offset.x; x < surface.x - offset.x; x += w)
+            dc.Blit(x, y, w, h, &from, 0, 0, wxCOPY, false);
+    from.SelectObject(wxNullBitmap);
+}
+
+void sizedimage_t::joinWorkers() { workers_t::instance().joinAll(); }
+
+std::uint64_t sizedimage_t::workersStarted() { return workers_t::instance().started(); }
+
+}  // namespace gui

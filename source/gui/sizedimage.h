@@ -1,0 +1,102 @@
+// A source picture and a scaled form of it that draws quickly. Scaling may
+// run on a short-lived worker thread while the window goes on drawing the
+// previous form; drawable bitmaps are made on the GUI thread only, when a copy
+// next draws.
+//
+// Copies share one record, the latest scaled picture, guarded by its
+// recursive mutex. Every reset and every size request takes a new
+// generation: a result made for an older one is dropped, so the picture shown
+// is always the latest request's. A worker posts its completion only while
+// the owner's liveness token lives, checked under the record's lock, and
+// `cancel` (under the same lock) drops every result still being made, so an
+// owner that cancels before it goes receives nothing afterwards.
+//
+// Thread-safety: every member function is for the GUI thread; workers touch
+// only their own deep copy of the source and the record under its lock.
+// `joinWorkers` waits for every worker still running (call it before the
+// toolkit shuts down).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <boost/function.hpp>
+#include <boost/thread/recursive_mutex.hpp>
+#include <wx/bitmap.h>
+#include <wx/event.h>
+#include <wx/image.h>
+
+#include "velmora/dataobject.h"
+#include "velmora/safe_bool.h"
+#include "velmora/tracker.h"
+
+class wxDC;
+
+namespace gui {
+
+// Queued to the handler of a background resize when its result is stored (at
+// once, from the caller, when no scaling was needed).
+wxDECLARE_EVENT(wxEVT_BACKGROUND_RESIZE_DONE, wxCommandEvent);
+
+class sizedimage_t : public velmora::safe_bool<sizedimage_t> {
+public:
+    // The record all copies share.
+    struct baseimage_t {
+        wxImage scaled;  // the latest scaled picture; owned by the record alone
+        bool fresh = false;  // replaced, and not yet turned into a bitmap
+        std::uint64_t generation = 0;  // of the latest reset or request
+
+        // Stores `picture` (which must share no pixels with anything else).
+        void img(const wxImage& picture);
+    };
+
+    sizedimage_t() = default;
+    sizedimage_t(const sizedimage_t&) = default;
+
+    void reset(const wxBitmap& picture);
+    void reset(const wxImage& picture);
+    void reset();
+
+    bool safe_bool() const { return _source.IsOk(); }
+    // The latest scaled size; (0, 0) without a source.
+    wxSize GetSize() const;
+    wxSize sourceSize() const { return _source.IsOk() ? _source.GetSize() : wxSize(0, 0); }
+
+    // Scales now, on the calling thread.
+    void resize(int width, int height);
+    // Scales on a worker; `handler` gets wxEVT_BACKGROUND_RESIZE_DONE with
+    // `id` while `alive` still watches a live beacon.
+    void resizeInBackground(int width, int height, wxEvtHandler* handler, int id, const tracker::remote_t& alive);
+    // `done` runs on the worker (or at once on the caller when no scaling is
+    // needed) once the request's result is stored; not for a dropped result.
+    void resizeInBackground(int width, int height, boost::function<void()> done);
+    void resizeInBackground(int width, int height);
+
+    // Drops every result still being made; `whileLocked` runs under the
+    // record's lock (an owner destroys its liveness beacon there).
+    void cancel(const std::function<void()>& whileLocked = {});
+
+    void draw(wxDC& dc, int x, int y, bool useMask);
+    void draw(wxDC& dc, const wxPoint& at, bool useMask) { draw(dc, at.x, at.y, useMask); }
+    void drawCentered(wxDC& dc, const wxPoint& offset, bool useMask);
+    void drawTiled(wxDC& dc, const wxPoint& offset, bool useMask);
+
+    // Waits for every worker thread still running.
+    static void joinWorkers();
+    // Workers started so far, by every object (for tests and diagnostics).
+    static std::uint64_t workersStarted();
+
+private:
+    using shared_t = velmora::thread::dataobject_t<baseimage_t, boost::recursive_timed_mutex>;
+
+    bool _quicksize(int width, int height);
+    void _start(int width, int height, wxEvtHandler* handler, int id, const tracker::remote_t* alive,
+                boost::function<void()> done);
+    void _update();
+
+    shared_t _shared;
+    wxImage _source;
+    wxBitmap _bitmap;
+};
+
+}  // namespace gui
