@@ -96,7 +96,9 @@ void database_t::_open() {
 
 database_t::~database_t() {
     zuzedozav::uuid_t::setShardSource({});
-    if (zuzedozav::services::database() == this) zuzedozav::services::setDatabase(nullptr);
+    // The handle is let go before the removal, which waits for handles in use.
+    const bool installed = zuzedozav::services::database().get() == this;
+    if (installed) zuzedozav::services::setDatabase(nullptr);
     // The tables release the connection with the members; the layer's log
     // goes before the members that may still log.
     database::setLog(nullptr);

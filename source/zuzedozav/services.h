@@ -69,6 +69,7 @@ public:
     database_ref_t();
     explicit operator bool() const { return bool(mUse); }
     itemdatabase_t* operator->() const { return mUse.get(); }
+    itemdatabase_t* get() const { return mUse ? mUse.get() : nullptr; }
 
 private:
     detail::seam_t<itemdatabase_t*>::use_t mUse;

@@ -103,7 +103,7 @@ TEST_F(LocalDbOpen, ReopeningChangesNothingStored) {
 
 TEST_F(LocalDbOpen, ServesTheItemModelWhileItLives) {
     open();
-    EXPECT_EQ(zuzedozav::services::database(), db.get());
+    EXPECT_EQ(zuzedozav::services::database().get(), db.get());
     // Identifiers can be made once a shard is stored.
     EXPECT_FALSE(zuzedozav::uuid_t::generate().isValid());
     db->user.shard(velmora::u8string("q7"));
@@ -111,7 +111,7 @@ TEST_F(LocalDbOpen, ServesTheItemModelWhileItLives) {
     ASSERT_TRUE(id.isValid());
     EXPECT_EQ(id.value().substr(0, 3), "q73");
     close();
-    EXPECT_EQ(zuzedozav::services::database(), nullptr);
+    EXPECT_EQ(zuzedozav::services::database().get(), nullptr);
     EXPECT_FALSE(zuzedozav::uuid_t::generate().isValid());
 }
 
