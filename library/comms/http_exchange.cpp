@@ -14,6 +14,7 @@
 #include "velmora/comms/log.h"
 #include "velmora/comms/session.h"
 #include "velmora/number.h"
+#include "velmora/textutil.h"
 
 namespace velmora::comms::http {
 
@@ -172,6 +173,8 @@ response_t request_t::send(cookiejar_t& cookies) {
     }
     mSession = result->session;
     cookies = result->jar;
+    const auto connection = result->response.findHeader("Connection");
+    mReusable = result->response.statuscode() != 0 && connection && velmora::iequals(*connection, "keep-alive");
     return result->response;
 }
 
@@ -238,8 +241,9 @@ void request_t::_step(const std::shared_ptr<background_data_t>& data, step::type
         case step::connect: {
             log().debug << "step::connect from " << trace << std::endl;
             const tracer_t at = trace.next(step::connect);
+            if (data->mSync && !request.mReusable) request.mSession.reset();
             const session_ptr& session = request.mSession;
-            if (!session || !session->is_connected()) {
+            if (!session || !session->is_connected() || session->eof()) {
                 const unsigned short fallback = request.mSecure ? cSecurePort : cStandardPort;
                 const unsigned short port = request.mUrl.writtenPort().value_or(fallback);
                 log().debug << "  not connected, secure = " << (request.mSecure ? 1 : 0) << std::endl;

@@ -133,8 +133,9 @@ public:
     void maxBody(const std::optional<std::size_t>& limit) { mMaxBody = limit; }
 
     // Synchronous exchange on the calling thread; the jar is sent and
-    // updated. The connection stays in the request: open after a success (a
-    // second send reuses it), closed after a failure.
+    // updated. The connection stays in the request: open after a success,
+    // closed after a failure. A second send reuses it only when the reply
+    // said "Connection: keep-alive" (an HTTP/1.0 server closes otherwise).
     response_t send(cookiejar_t& cookies);
     // The same with a new, empty jar for this exchange only.
     response_t send();
@@ -177,6 +178,7 @@ private:
     session_ptr mSession;
     std::chrono::milliseconds mTimeout = cDefaultTimeout;
     std::optional<std::size_t> mMaxBody;
+    bool mReusable = true;  // the last reply let the connection persist
 };
 
 std::ostream& operator<<(std::ostream& out, request_t::step::type_t s);
