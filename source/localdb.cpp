@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
 
 #include <boost/filesystem/operations.hpp>
@@ -12,6 +14,8 @@
 #include "globals.h"
 #include "utility/database.h"
 #include "velmora/log.h"
+#include "velmora/unicode.h"
+#include "velmora/utf8.h"
 #include "zuzedozav/block.h"
 
 namespace localdb {
@@ -83,6 +87,7 @@ void database_t::_open() {
         activeAlertsTable.init(connection, "activealerts");
         binarySettingsTable.init(connection, "binarysettings");
         changeQueueTable.init(connection, "changequeue");
+        setAsideTable = connection->open_or_create_table("setaside", schema::setAside, nullptr);
         if (isNew) databaseVersion(2);
         tx.commit();
     }
@@ -127,6 +132,78 @@ boost::optional<velmora::u8string> database_t::change(long long key) {
 }
 
 void database_t::eraseChange(long long key) { changeQueueTable(static_cast<unsigned long long>(key), boost::none); }
+
+// --- the set-aside store ---
+
+namespace {
+
+long long _nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Reasons quote what the service sent: keep them readable whatever it was.
+std::string _clean(const std::string& text) {
+    const velmora::unicode::policy_replace replace(0xFFFD);
+    std::u32string points;
+    velmora::utf8::decode<char32_t>(text.begin(), text.end(), std::back_inserter(points), replace);
+    std::string out;
+    velmora::utf8::encode(points.begin(), points.end(), std::back_inserter(out), replace);
+    return out;
+}
+
+}  // namespace
+
+bool database_t::setChangeAside(long long key, long long status, const std::string& reason) {
+    boost::optional<velmora::u8string> text = change(key);
+    // One synced transaction: the row is in exactly one of the two tables.
+    database::transaction_t tx(connection, database::sync_t::full);
+    if (changeQueueTable.table->count("key==?", database::value_t(key)) == 0) return false;
+    setAsideTable->insert("kind, uuid, value, status, reason, time", "?,?,?,?,?,?",
+                          {database::value_t(std::string("change")), database::value_t(std::string()),
+                           database::value_t(text ? text->string() : std::string()), database::value_t(status),
+                           database::value_t(_clean(reason)),
+                           database::value_t(_nowMs())});
+    changeQueueTable(static_cast<unsigned long long>(key), boost::none);
+    tx.commit();
+    return true;
+}
+
+void database_t::setItemAside(const std::string& uuid, const std::string& text, const std::string& reason) {
+    velmora::u8string checked(text);
+    database::transaction_t tx(connection);
+    setAsideTable->erase("kind==? AND uuid==?", database::value_t(std::string("item")), database::value_t(uuid));
+    setAsideTable->insert("kind, uuid, value, status, reason, time", "?,?,?,?,?,?",
+                          {database::value_t(std::string("item")), database::value_t(uuid),
+                           database::value_t(checked.string()), database::value_t(0LL),
+                           database::value_t(_clean(reason)),
+                           database::value_t(_nowMs())});
+    tx.commit();
+}
+
+std::vector<database_t::setaside_t> database_t::setAside(const std::string& kind) {
+    std::vector<setaside_t> rows;
+    for (auto st = setAsideTable->select_ordered("key, kind, uuid, value, status, reason, time", "kind==?", "key", 0, 0,
+                                                 {database::value_t(kind)});
+         !st->done(); st->step()) {
+        setaside_t row;
+        row.key = st->value_as_int64(0);
+        row.kind = st->value(1).string();
+        row.uuid = st->value(2).string();
+        row.text = st->value(3);
+        row.status = st->value_as_int64(4);
+        row.reason = st->value(5).string();
+        row.time = st->value_as_int64(6);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void database_t::eraseSetAside(long long key) { setAsideTable->erase("key==?", database::value_t(key)); }
+
+void database_t::eraseSetAsideItem(const std::string& uuid) {
+    setAsideTable->erase("kind==? AND uuid==?", database::value_t(std::string("item")), database::value_t(uuid));
+}
 
 void database_t::reset() { binarySettingsTable.reset(); }
 

@@ -167,6 +167,29 @@ public:
     // Erase a record only once it has been sent; an absent key changes nothing.
     void eraseChange(long long key);
 
+    // --- the set-aside store: queued rows and received items that were
+    // rejected, kept for a look by hand (changes) or a later retry (items) ---
+    struct setaside_t {
+        long long key = 0;
+        std::string kind;  // "change" or "item"
+        std::string uuid;  // the item's identifier text; empty for a change
+        velmora::u8string text;
+        long long status = 0;  // the service's status code; 0 when none
+        std::string reason;
+        long long time = 0;  // milliseconds since 1970 UTC
+    };
+    // Moves a queued row to the store in one synced transaction; false when
+    // the row is absent.
+    bool setChangeAside(long long key, long long status, const std::string& reason);
+    // Keeps an item the store refused, replacing what was kept for its
+    // identifier. Ill-formed UTF-8 throws and keeps nothing.
+    void setItemAside(const std::string& uuid, const std::string& text, const std::string& reason);
+    // The rows of one kind, oldest first.
+    std::vector<setaside_t> setAside(const std::string& kind);
+    void eraseSetAside(long long key);
+    // Forgets the kept copies of an item (it has since been stored).
+    void eraseSetAsideItem(const std::string& uuid);
+
     // Releases the read statement kept by the binary settings table.
     void reset();
 
@@ -247,6 +270,7 @@ private:
     activealerttable_t activeAlertsTable;
     binarytable_t binarySettingsTable;
     changetable_t changeQueueTable;
+    table_ptr setAsideTable;
     zuzedozav::uuid_t dataUuid;
     boost::signals2::connection onlineConnection;
     bool resumeWhenOnline = false;

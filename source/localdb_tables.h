@@ -52,6 +52,7 @@ extern const char* const tags;
 extern const char* const keyText;     // stringsettings, parentobjects
 extern const char* const keyNumber;   // numericsettings, pendingalerts
 extern const char* const keyBlob;     // binarysettings
+extern const char* const setAside;    // setaside
 extern const char* const activeAlerts;
 extern const char* const changeQueue;
 }  // namespace schema

@@ -246,5 +246,45 @@ TEST_F(ThreadsLocalDb, ConcurrentReadsAndWritesKeepEveryRecord) {
     }
 }
 
+using LocalDbSetAside = localdb_test;
+
+TEST_F(LocalDbSetAside, ARowMovesAsideWholeAndTheQueueGoesOn) {
+    auto& q = open();
+    q.appendChange(R"([["delete","/UUID(x)/"]])");
+    const long long first = q.nextChange();
+    q.appendChange("[]");
+    ASSERT_TRUE(q.setChangeAside(first, 400, "received bad response, code 400 Bad \xff"));
+    EXPECT_FALSE(q.setChangeAside(first, 400, "again"));  // gone from the queue: nothing doubled
+    EXPECT_EQ(q.nextChange(), first + 1);
+    const auto rows = q.setAside("change");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text, u8string(R"([["delete","/UUID(x)/"]])"));
+    EXPECT_EQ(rows[0].status, 400);
+    EXPECT_EQ(rows[0].reason, "received bad response, code 400 Bad \xef\xbf\xbd");
+    EXPECT_GT(rows[0].time, 1600000000000LL);
+    EXPECT_TRUE(q.setAside("item").empty());
+    close();
+    // Another program sees the row in exactly one table.
+    EXPECT_EQ(python("import sqlite3,sys; c = sqlite3.connect(sys.argv[1]);"
+                     "print(c.execute('SELECT kind, value, status FROM setaside').fetchall(),"
+                     " c.execute('SELECT count(*) FROM changequeue').fetchone()[0])"),
+              "[('change', '[[\"delete\",\"/UUID(x)/\"]]', 400)] 1\n");
+}
+
+TEST_F(LocalDbSetAside, AnItemIsKeptOncePerIdentifier) {
+    auto& q = open();
+    q.setItemAside("id-1", R"({"v":1})", "refused");
+    q.setItemAside("id-2", R"({"v":2})", "refused");
+    q.setItemAside("id-1", R"({"v":3})", "refused");
+    auto rows = q.setAside("item");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].uuid, "id-2");
+    EXPECT_EQ(rows[1].text, u8string(R"({"v":3})"));
+    EXPECT_THROW(q.setItemAside("id-3", "\xff", "refused"), std::exception);
+    q.eraseSetAsideItem("id-1");
+    q.eraseSetAside(rows[0].key);
+    EXPECT_TRUE(q.setAside("item").empty());
+}
+
 }  // namespace
 }  // namespace coretest

@@ -82,7 +82,7 @@ print(names('index'))
 print([r[1] for r in c.execute("PRAGMA table_info('stringsettings')")])
 )py"),
               "['activealerts', 'binarysettings', 'blocks', 'changequeue', 'numericsettings', 'parentobjects', "
-              "'pendingalerts', 'stringsettings', 'tagIds', 'tags']\n"
+              "'pendingalerts', 'setaside', 'stringsettings', 'tagIds', 'tags']\n"
               "['typeIdx-blocks', 'uuidIdx-blocks']\n"
               "['name', 'value', 'extra']\n");
 }
