@@ -20,6 +20,12 @@ std::string detail::comms_category::message(int value) const {
             return "ssl general verification failure";
         case comms_offline:
             return "comms set to offline";
+        case proxy_auth_without_password:
+            return "attempted http proxy authentication without password";
+        case proxy_field_too_long:
+            return "proxy request field longer than 255 bytes";
+        case attempt_failed:
+            return "connection attempt failed";
         default:
             return "generic velmora.comms error";
     }

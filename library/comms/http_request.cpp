@@ -43,7 +43,10 @@ std::string str(requesttype_t method)
     return "???";
 }
 
-request_t::request_t(const url_t& url, requesttype_t method) : mUrl(url), mMethod(method)
+request_t::request_t(const url_t& url, requesttype_t method) : request_t(url, method, connector_t(io_t())) {}
+
+request_t::request_t(const url_t& url, requesttype_t method, const connector_t& connector, session_ptr session)
+    : mUrl(url), mConnector(connector), mMethod(method), mSession(std::move(session))
 {
     if (mUrl.scheme() == "https")
         mSecure = true;
@@ -88,7 +91,15 @@ void request_t::prepareHeader(std::vector<std::string>& lines, const cookiejar_t
                         " HTTP/1.0");
     } else {
         lines.push_back(str(mMethod) + " " + mUrl.path() + mUrl.parameters() + " HTTP/1.0");
-        lines.push_back(mUrl.hostAsIp() ? std::string("Host:") : "Host: " + mUrl.host(false));
+        // The name, or the literal as written in a URL (IPv6 in brackets),
+        // with the port unless it is the scheme's own.
+        std::string host = mUrl.host(false);
+        if (mUrl.hostAsIp().version() == 6 && (host.empty() || host.front() != '['))
+            host = "[" + host + "]";
+        const unsigned short usual = mSecure ? cSecurePort : cStandardPort;
+        if (mUrl.port() && *mUrl.port() != usual)
+            host += ":" + std::to_string(*mUrl.port());
+        lines.push_back("Host: " + host);
     }
 
     const std::vector<cookie_t> sent = cookies.matching(mUrl);

@@ -14,6 +14,7 @@
 #include "velmora/comms/log.h"
 #include "velmora/comms/session.h"
 #include "velmora/comms/session_error.h"
+#include "velmora/logmask.h"
 #include "velmora/number.h"
 
 namespace velmora {
@@ -163,47 +164,7 @@ public:
     }
 };
 
-// Header name of a logged line: the text before its first colon.
-bool has_header_name(const std::string& line, std::size_t colon, const char* name) {
-    const std::size_t length = std::char_traits<char>::length(name);
-    if (colon != length) return false;
-    for (std::size_t i = 0; i < length; ++i)
-        if (std::tolower(static_cast<unsigned char>(line[i])) !=
-            std::tolower(static_cast<unsigned char>(name[i])))
-            return false;
-    return true;
-}
-
-bool is_name_char(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
 }  // namespace
-
-std::string mask_credentials(const std::string& line) {
-    static const char* const mask = " [hidden]";
-    const std::size_t colon = line.find(':');
-    if (colon != std::string::npos) {
-        for (const char* name : {"Authorization", "Proxy-Authorization", "Cookie", "Set-Cookie"})
-            if (has_header_name(line, colon, name)) return line.substr(0, colon + 1) + mask;
-    }
-    std::string out = line;
-    for (const std::string name : {"oauth_token=", "oauth_token_secret="}) {
-        std::size_t at = 0;
-        while ((at = out.find(name, at)) != std::string::npos) {
-            if (at > 0 && is_name_char(out[at - 1])) {
-                at += name.size();
-                continue;
-            }
-            const std::size_t value = at + name.size();
-            std::size_t end = out.find('&', value);
-            if (end == std::string::npos) end = out.size();
-            out.replace(value, end - value, "[hidden]");
-            at = value + 8;
-        }
-    }
-    return out;
-}
 
 }  // namespace detail
 
@@ -233,7 +194,7 @@ void receive_text(session_state_t& state, const callback_t& callback, boost::opt
         if (ended || (state.mEof && i > 0)) {
             buffer.erase(0, i);
             counter = i;
-            log().debug << "<< " << detail::mask_credentials(collected) << std::endl;
+            log().debug << "<< " << velmora::mask_credentials(collected) << std::endl;
             line = std::move(collected);
         } else {
             line = boost::none;
@@ -279,7 +240,7 @@ void receive_bin(session_state_t& state, const callback_t& callback,
                 while (start < text.size()) {
                     std::size_t end = text.find('\n', start);
                     if (end == std::string::npos) end = text.size();
-                    log().debug << "<< " << detail::mask_credentials(text.substr(start, end - start))
+                    log().debug << "<< " << velmora::mask_credentials(text.substr(start, end - start))
                                 << std::endl;
                     start = end + 1;
                 }
@@ -345,7 +306,7 @@ using detail::receive_coroutine;
 using detail::send_coroutine;
 
 void session_t::send(const std::string& line, callback_t callback) {
-    log().debug << ">> " << detail::mask_credentials(line) << std::endl;
+    log().debug << ">> " << velmora::mask_credentials(line) << std::endl;
     detail::run(new send_coroutine(mState, line + "\r\n", std::move(callback)), mState->mStrand);
 }
 

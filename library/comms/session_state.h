@@ -80,10 +80,6 @@ using state_callback_t = boost::function<void(boost::system::error_code)>;
 // Without a callback a failure is logged and thrown.
 void close(session_state_t& state, const state_callback_t& callback);
 
-// The traffic log never shows credentials: the values of Authorization,
-// Proxy-Authorization, Cookie and Set-Cookie lines and of oauth_token and
-// oauth_token_secret parameters become a mask.
-std::string mask_credentials(const std::string& line);
 
 }  // namespace detail
 }  // namespace comms

@@ -16,6 +16,9 @@ enum errors {
     ssl_hostname_mismatch = 2,     // "ssl hostname mismatch"
     ssl_verification_failure = 3,  // "ssl general verification failure"
     comms_offline = 4,             // "comms set to offline"
+    proxy_auth_without_password = 5,  // a proxy URL with a user name but no password
+    proxy_field_too_long = 6,         // a SOCKS field beyond its 255-byte length
+    attempt_failed = 7,               // a step of a connection attempt failed unexpectedly
 };
 
 namespace detail {

@@ -2,8 +2,12 @@
 // request (target URL, method, extra header lines, body lines), and
 // response_t, what came back (status code, reason phrase, header lines,
 // body). This header holds their data, the request text and the steps that
-// turn received lines into a response; sending them over a connection is
-// the wire layer's.
+// turn received lines into a response, and the exchange on the wire:
+// send() synchronously (returns the response) or in the background (one
+// callback, exactly once). Neither throws for a failed exchange: the
+// response then has status code 0 and the failure's text as reason phrase.
+// An exchange has a time limit as a whole (timeout()); a stalled peer ends
+// it with status 0. Nothing follows redirects or retries.
 //
 // Replies are read within bounds: at most cMaxHeaderLines header lines of
 // at most cMaxLineLength bytes each; Content-Length must be plain decimal
@@ -14,13 +18,19 @@
 // and must not run on two threads at once for one response.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <boost/optional.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "velmora/comms/connector.h"
 #include "velmora/comms/cookies.h"
 #include "velmora/comms/url.h"
 #include "velmora/u8string.h"
@@ -36,14 +46,52 @@ std::string str(requesttype_t method);
 inline constexpr std::size_t cMaxHeaderLines = 256;
 inline constexpr std::size_t cMaxLineLength = 16384;
 
+class response_t;
+struct background_data_t;
+
 class request_t {
 public:
     static constexpr unsigned short cSecurePort = 443;
     static constexpr unsigned short cStandardPort = 80;
+    // The default limit on one whole exchange.
+    static constexpr std::chrono::milliseconds cDefaultTimeout{120000};
+
+    // The steps of a background exchange, for its trace.
+    struct step {
+        enum type_t : std::int32_t {
+            init = 0,
+            begin,
+            connect,
+            connect_ssl,
+            preparehdr,
+            sendhdr,
+            sendbody,
+            receivehdr,
+            receivefirstline,
+            receivenextlines,
+            receivebody,
+            receivebodyerrorcheck,
+            disconnect,
+            done,
+        };
+    };
+
+    // Which step scheduled a step, and how often in a row it had done so.
+    struct tracer_t {
+        explicit tracer_t(step::type_t s) : mStep(s) {}
+        tracer_t next(step::type_t s) const;
+        step::type_t mStep;
+        std::uint64_t mRepeat = 0;
+    };
+
+    using callback_t = std::function<void(response_t)>;
 
     // Scheme "https": secure; "http" or none: plain; any other throws
     // std::runtime_error "bad scheme for HTTP request: " and the scheme.
+    // Without a connector the request has one of its own on a new service.
     request_t(const url_t& url, requesttype_t method);
+    // An open `session` is written on without a new connection.
+    request_t(const url_t& url, requesttype_t method, const connector_t& connector, session_ptr session = {});
 
     // Whole lines without line end. The std::string forms take the text as
     // UTF-8 and throw the conversion error on bytes that are not.
@@ -74,6 +122,37 @@ public:
     // each line followed by CR LF.
     std::string wireText(const cookiejar_t& cookies) const;
 
+    const connector_t& connector() const { return mConnector; }
+    const session_ptr& session() const { return mSession; }
+    std::chrono::milliseconds timeout() const { return mTimeout; }
+    // The limit on each whole exchange: connecting, TLS, writing and reading.
+    void timeout(std::chrono::milliseconds limit) { mTimeout = limit; }
+    // The longest reply body taken; a longer one fails the exchange without
+    // being read further. Unlimited when unset.
+    const std::optional<std::size_t>& maxBody() const { return mMaxBody; }
+    void maxBody(const std::optional<std::size_t>& limit) { mMaxBody = limit; }
+
+    // Synchronous exchange on the calling thread; the jar is sent and
+    // updated. The connection stays in the request: open after a success,
+    // closed after a failure. A second send reuses it only when the reply
+    // said "Connection: keep-alive" (an HTTP/1.0 server closes otherwise).
+    response_t send(cookiejar_t& cookies);
+    // The same with a new, empty jar for this exchange only.
+    response_t send();
+    // Background exchange on the connector's service; returns at once. The
+    // callback runs exactly once, on a thread of that service; an exception
+    // it throws is caught and logged. `disconnect`: close the connection
+    // before the callback on success too.
+    void send(callback_t callback, bool disconnect) const;
+    void send(callback_t callback, const std::shared_ptr<cookiejar_t>& cookies, bool disconnect) const;
+
+    static void background_call(std::shared_ptr<background_data_t> data, step::type_t s, tracer_t trace,
+                                boost::system::error_code error);
+    static void background_connect(std::shared_ptr<background_data_t> data, step::type_t s, tracer_t trace,
+                                   boost::system::error_code error, session_ptr session);
+    static void background_err(const std::shared_ptr<background_data_t>& data, const tracer_t& trace,
+                               const std::string& message);
+
     // One received header line: stored in headerLines (a folded line joins
     // the one before it); Content-Length read into contentLength (-1 while
     // none was seen); Set-Cookie applied to the jar for `origin`. Throws
@@ -88,12 +167,22 @@ public:
                                 const std::string& cookieText);
 
 private:
+    static void _step(const std::shared_ptr<background_data_t>& data, step::type_t s, const tracer_t& trace);
+
     url_t mUrl;
+    connector_t mConnector;
     requesttype_t mMethod;
     bool mSecure = false;
     std::vector<std::string> mHeaderLines;
     std::vector<std::string> mBodyLines;
+    session_ptr mSession;
+    std::chrono::milliseconds mTimeout = cDefaultTimeout;
+    std::optional<std::size_t> mMaxBody;
+    bool mReusable = true;  // the last reply let the connection persist
 };
+
+std::ostream& operator<<(std::ostream& out, request_t::step::type_t s);
+std::ostream& operator<<(std::ostream& out, const request_t::tracer_t& trace);
 
 class response_t {
 public:

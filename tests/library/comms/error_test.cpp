@@ -19,7 +19,10 @@ TEST(CommsCategory, NamesAndMessages) {
         {3, "ssl general verification failure"},
         {4, "comms set to offline"},
         {0, "generic velmora.comms error"},
-        {5, "generic velmora.comms error"},
+        {5, "attempted http proxy authentication without password"},
+        {6, "proxy request field longer than 255 bytes"},
+        {7, "connection attempt failed"},
+        {8, "generic velmora.comms error"},
         {-1, "generic velmora.comms error"},
     };
     for (const auto& c : cases) {

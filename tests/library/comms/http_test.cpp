@@ -48,7 +48,7 @@ TEST(HttpRequest, ExactBytes) {
     EXPECT_TRUE(post.secure());
     EXPECT_EQ(post.wireText(none),
               "POST /users/me/commands?x=~&q=a%20b%26c HTTP/1.0\r\n"
-              "Host: api.example.com\r\n"
+              "Host: api.example.com:8443\r\n"
               "Content-Type: application/x-www-form-urlencoded\r\n"
               "X-Zuzedozav-Api-Version: 2\r\n"
               "Content-Length: 11\r\n"
@@ -74,10 +74,14 @@ TEST(HttpRequest, HostAndRequestLines) {
         requesttype_t method;
         const char* text;
     } cases[] = {
-        {"http://192.0.2.7/x", http::get, "GET /x HTTP/1.0\r\nHost:\r\n\r\n"},
-        {"http://[2001:db8::7]:8080/x", http::get, "GET /x HTTP/1.0\r\nHost:\r\n\r\n"},
+        {"http://192.0.2.7/x", http::get, "GET /x HTTP/1.0\r\nHost: 192.0.2.7\r\n\r\n"},
+        {"http://[2001:db8::7]:8080/x", http::get, "GET /x HTTP/1.0\r\nHost: [2001:db8::7]:8080\r\n\r\n"},
+        {"http://[::1]/x", http::get, "GET /x HTTP/1.0\r\nHost: [::1]\r\n\r\n"},
+        {"http://h:80/x", http::get, "GET /x HTTP/1.0\r\nHost: h\r\n\r\n"},
+        {"https://h:443/x", http::get, "GET /x HTTP/1.0\r\nHost: h\r\n\r\n"},
+        {"https://h:80/x", http::get, "GET /x HTTP/1.0\r\nHost: h:80\r\n\r\n"},
         {"http://a1.b2.c3.d4/", http::get, "GET / HTTP/1.0\r\nHost: a1.b2.c3.d4\r\n\r\n"},
-        {"http://h:8080/a%20b", http::get, "GET /a%20b HTTP/1.0\r\nHost: h\r\n\r\n"},
+        {"http://h:8080/a%20b", http::get, "GET /a%20b HTTP/1.0\r\nHost: h:8080\r\n\r\n"},
         {"http://Bücher.example/", http::get, "GET / HTTP/1.0\r\nHost: xn--bcher-kva.example\r\n\r\n"},
         {"http://h:443", http::connect, "CONNECT h:443 HTTP/1.0\r\n\r\n"},
         {"H", http::connect, "CONNECT h:80 HTTP/1.0\r\n\r\n"},

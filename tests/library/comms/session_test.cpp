@@ -7,6 +7,7 @@
 #include "commstest.h"
 #include "session_state.h"
 #include "velmora/comms/session_error.h"
+#include "velmora/logmask.h"
 
 namespace {
 
@@ -271,12 +272,13 @@ TEST(Session, TrafficLogMasksCredentials) {
         {"Cookie: session=1", "Cookie: [hidden]"},
         {"Set-Cookie: session=1; Path=/", "Set-Cookie: [hidden]"},
         {"GET /a?oauth_token=abc&x=1 HTTP/1.0", "GET /a?oauth_token=[hidden]&x=1 HTTP/1.0"},
+        {"POST /a?oauth_signature=c2ln HTTP/1.0", "POST /a?oauth_signature=[hidden] HTTP/1.0"},
         {"oauth_token=abc&oauth_token_secret=def", "oauth_token=[hidden]&oauth_token_secret=[hidden]"},
         {"xoauth_token=abc", "xoauth_token=abc"},
         {"Host: example.test", "Host: example.test"},
         {"X-Authorization: a", "X-Authorization: a"},
     };
-    for (const auto& c : cases) EXPECT_EQ(detail::mask_credentials(c.line), c.logged) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(velmora::mask_credentials(c.line), c.logged) << c.line;
 }
 
 }  // namespace
