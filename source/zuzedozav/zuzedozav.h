@@ -1,10 +1,148 @@
-// zuzedozav_t: the service client, the global `svc`. Its requests come with
-// the service-client code; until then it holds nothing.
+// zuzedozav_t: the client of the Zuzedozav service, the global `svc`. It owns
+// the OAuth signer (with the access token), the cookie jar of every request,
+// the text of the last failed call, and the change queue's hold. Every API
+// request goes through call(): a fresh connection, the API version header,
+// the OAuth signature, a time limit, and the parsed JSON of a 2xx answer.
+// On that it builds the user information request, the download pass that
+// takes the account page by page into the local database, and the upload
+// of queued change records.
+//
+// While it lives it is the change records' queue sink: a released record is
+// written to the local database's change queue at once, or held in memory
+// while a round runs and written when the round ends, whichever way it ends.
+// Records still held at destruction are written then; the local database
+// must outlive the client (as it does in globals::deinit).
+//
+// Rejected rows and items are set aside (the local database's set-aside
+// store) rather than retried for ever or dropped: a queued row that is not
+// one JSON value, or whose POST gets a permanent 4xx, and an item the
+// database refuses (tried again after every later successful pass).
+//
+// Uses the program-wide `db` (required by every request and the queue) and
+// `cfg` (the sync times; without it a round runs as a first download and
+// stores nothing).
+//
+// Thread-safety: the requests (call, _requestUserInfo, the passes, rounds)
+// run on the sync thread only, one at a time; the signer's lock is held for
+// a whole exchange, so the authorisation flow on the GUI thread waits for a
+// running call. _queueChange and _holdChanges may run on any thread (the
+// change-queue lock). authorized() and authorizationKeys() take the
+// signer's lock for the moment of the read.
 #pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <boost/optional.hpp>
+#include <boost/thread/recursive_mutex.hpp>
+
+#include "oauth.h"
+#include "velmora/comms/cookies.h"
+#include "velmora/dataobject.h"
+#include "velmora/json.h"
+#include "zuzedozav/change.h"
+#include "zuzedozav/date.h"
+#include "zuzedozav/status.h"
+
+namespace velmora::comms::http {
+class response_t;
+}
 
 class zuzedozav_t {
 public:
-    zuzedozav_t() = default;
-    zuzedozav_t(zuzedozav_t const&) = delete;
-    zuzedozav_t& operator=(zuzedozav_t const&) = delete;
+    // What the client needs of the sync thread; each may be empty. The sync
+    // thread installs them before its first round.
+    struct syncthread_t {
+        // Reports a status with a number of items to add to the shown count.
+        std::function<void(zuzedozav::status_t, int)> status;
+        // Asks for a round after the given number of seconds.
+        std::function<void(unsigned long)> delayedTrigger;
+        // Throws when the thread is asked to stop (boost's interruption).
+        std::function<void()> interruptionPoint;
+    };
+
+    // The page size of the download.
+    static constexpr int cPageSize = 25;
+
+    explicit zuzedozav_t(const oauth::accountinfo_t& account, const boost::optional<oauth::token_t>& accessToken = {});
+    // Writes records still held to the change queue, then stops being the
+    // queue sink.
+    ~zuzedozav_t();
+    zuzedozav_t(const zuzedozav_t&) = delete;
+    zuzedozav_t& operator=(const zuzedozav_t&) = delete;
+
+    // --- the API call (path under the API base, beginning with "/") ---
+    // A Null or NoValue body makes a GET, any other a POST of its JSON text.
+    // `response` receives the whole answer, whatever the outcome. The parsed
+    // body of a 2xx answer that holds one JSON value; otherwise nothing, and
+    // lastCallError() says why. Exceptions that are not standard ones pass.
+    boost::optional<velmora::json_t> call(const std::string& path, const velmora::json_t& body,
+                                          velmora::comms::http::response_t& response);
+    boost::optional<velmora::json_t> call(const std::string& path, const velmora::json_t& body);
+    boost::optional<velmora::json_t> call(const std::string& path, velmora::comms::http::response_t& response);
+    boost::optional<velmora::json_t> call(const std::string& path);
+    // The last call's failure; empty after a success.
+    boost::optional<std::string> lastCallError() const { return mLastCallError; }
+    // The limit on each call as a whole; a stalled service gives status 0.
+    void callTimeout(std::chrono::milliseconds limit) { mCallTimeout = limit; }
+    std::chrono::milliseconds callTimeout() const { return mCallTimeout; }
+
+    bool authorized() const;
+    boost::optional<oauth::token_t> authorizationKeys() const;
+    // The access token held from now on; none removes it.
+    void authorizationKeys(const boost::optional<oauth::token_t>& token);
+    // The local database holds a visible item.
+    bool hasData() const;
+
+    void syncThread(syncthread_t hooks);
+
+    // --- the user information (sync thread) ---
+    bool _requestUserInfo(zuzedozav::status_t* status, std::string& errorText);
+
+    // --- the download (sync thread) ---
+    // One pass from `cursor` (advanced page by page): items created after it
+    // (`initial`) or modified after it. The service's sync time of the first
+    // page, or nothing when the pass failed. `counter` gets the items received.
+    boost::optional<zuzedozav::date_t> _sync(zuzedozav::status_t* status, std::string& errorText, long long& cursor,
+                                             unsigned* counter, bool initial);
+    // Stores or erases one received item; false when it was not taken in.
+    bool digestItem(const velmora::json_t& item);
+    // The initial download when none has completed, then the update download.
+    bool _downloadStage(zuzedozav::status_t* status, std::string& errorText);
+
+    // --- the round (sync thread) ---
+    // The download stage, then the upload of the queued rows; again while
+    // rows were processed. True when everything succeeded.
+    bool _sync(zuzedozav::status_t* status, std::string& errorText);
+    // A round with new change records held until it ends, however it ends.
+    bool round(zuzedozav::status_t* status, std::string& errorText);
+
+    // --- the change queue (any thread) ---
+    void _queueChange(const zuzedozav::change_t& record);
+    void _holdChanges(bool hold);
+    void _applyChange(const zuzedozav::change_t& record);
+
+private:
+    // Uploads the queued rows in key order; `processed` counts the rows that
+    // left the queue. False when a row could not be sent and stays queued.
+    bool _upload(zuzedozav::status_t* status, std::string& errorText, unsigned& processed);
+    // Retries the set-aside items once a pass has succeeded.
+    void _retrySetAsideItems();
+    void _report(zuzedozav::status_t status, int add);
+    void _interruptionPoint();
+
+    velmora::thread::dataobject_t<oauth_t, boost::recursive_timed_mutex> mSigner;
+    velmora::comms::http::cookiejar_t mCookies;
+    boost::optional<std::string> mLastCallError;
+    std::chrono::milliseconds mCallTimeout{60000};
+
+    // mQueueLock guards mThread, mHold and mHeld. A hook is copied under it
+    // and called after it is released, except by _applyChange, which writes
+    // the row and asks for the trigger before another record can come.
+    mutable boost::recursive_mutex mQueueLock;
+    syncthread_t mThread;
+    bool mHold = false;
+    std::vector<zuzedozav::change_t> mHeld;
 };

@@ -15,6 +15,9 @@ Service paths (under the API prefix, default /api):
   POST oauth-access-token     an access token for an approved temporary
                               token, once
   GET  users/me               a small account
+  GET  users/me/sync          the generated account (account.py), paged by
+                              createdAfter or modifiedAfter with limit
+  POST users/me/commands      change records, recorded and applied
 
 Control paths (unsigned, loopback only, plain http on the same port or https;
 JSON in and out):
@@ -29,6 +32,7 @@ JSON in and out):
   POST /_standin/settings     {"auto_approve": bool}
   POST /_standin/approve      {"token": key}, as the user's approval
   POST /_standin/access-token issue an access token directly: {"key", "secret"}
+  GET  /_standin/account      the generated items and the recorded commands
   GET  /_standin/tokens       token keys and their states (no secrets)
 
 The first line on standard output is the port it listens on.
@@ -52,6 +56,8 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from oauthlib.oauth1.rfc5849 import signature as oauth_signature
+
+import account
 
 API_VERSION = "7"
 MAX_BODY = 1 << 20
@@ -103,6 +109,9 @@ class state_t:
             if not armed:
                 return None
             fault = armed[0]
+            if fault.get("after", 0) > 0:
+                fault["after"] -= 1
+                return None
             fault["count"] -= 1
             if fault["count"] <= 0:
                 armed.pop(0)
@@ -347,6 +356,12 @@ class handler_t(BaseHTTPRequestHandler):
 
         if self.headers.get("X-Zuzedozav-Api-Version") != API_VERSION:
             return reply_t(400, "X-Zuzedozav-Api-Version must be " + API_VERSION)
+        if name == "users/me/sync" and method == "GET":
+            status, page, headers = state.items.sync(query)
+            return json_reply(status, page, headers) if status == 200 else reply_t(status, page)
+        if name == "users/me/commands" and method == "POST":
+            status, answer = state.items.apply(body.decode("utf-8", "replace"))
+            return json_reply(status, answer)
         if name == "users/me" and method == "GET":
             with state.lock:
                 return json_reply(200, state.account)
@@ -390,6 +405,8 @@ class handler_t(BaseHTTPRequestHandler):
         if name == "requests" and method == "GET":
             with state.lock:
                 return json_reply(200, {"requests": list(state.requests)})
+        if name == "account" and method == "GET":
+            return json_reply(200, state.items.snapshot())
         if name == "tokens" and method == "GET":
             with state.lock:
                 return json_reply(200, {
@@ -427,7 +444,8 @@ class handler_t(BaseHTTPRequestHandler):
                 fault = {"kind": kind, "count": int(args.get("count", 1)),
                          "status": int(args.get("status", 503)),
                          "seconds": min(float(args.get("seconds", 30)), MAX_STALL),
-                         "header": str(args.get("header", "Content-Type"))}
+                         "header": str(args.get("header", "Content-Type")),
+                         "after": int(args.get("after", 0))}
             except (TypeError, ValueError):
                 return reply_t(400, "bad fault arguments")
             with state.lock:
@@ -528,6 +546,9 @@ def main():
     parser.add_argument("--window", type=int, default=300, help="seconds a timestamp may be off")
     parser.add_argument("--no-auto-approve", action="store_true", help="the authorise page asks first")
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--items", type=int, default=0, help="items in the generated account")
+    parser.add_argument("--demo", action="store_true", help="a few dozen items of every type")
+    parser.add_argument("--seed", type=int, default=1, help="the generator's seed")
     args = parser.parse_args()
 
     if args.tls_dir:
@@ -542,6 +563,7 @@ def main():
     tls.minimum_version = ssl.TLSVersion.TLSv1_2
     tls.load_cert_chain(cert, key)
     state = state_t(consumer_key, consumer_secret, args.window, not args.no_auto_approve)
+    state.items = account.account_t(args.items or (36 * len(account.TYPES) if args.demo else 0), args.seed)
     server = server_t(("127.0.0.1", args.port), state, tls, args.api_prefix.rstrip("/"), args.verbose)
 
     def stop(*_):

@@ -1,0 +1,234 @@
+// The service client: construction, the API call, the user information and
+// the change queue's hold.
+#include <sstream>
+
+#include <boost/thread/locks.hpp>
+
+#include "config.h"
+#include "constants.h"
+#include "globals.h"
+#include "localdb.h"
+#include "velmora/comms/connector.h"
+#include "velmora/comms/http.h"
+#include "velmora/comms/url.h"
+#include "velmora/log.h"
+#include "velmora/logmask.h"
+#include "zuzedozav/uuid.h"
+#include "zuzedozav/zuzedozav.h"
+
+namespace http = velmora::comms::http;
+
+namespace {
+
+std::string _text(const velmora::json_t& value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+}  // namespace
+
+zuzedozav_t::zuzedozav_t(const oauth::accountinfo_t& account, const boost::optional<oauth::token_t>& accessToken)
+    : mSigner(oauth_t(account, accessToken)) {
+    zuzedozav::change_t::setQueueSink([this](const zuzedozav::change_t& record) { _queueChange(record); });
+}
+
+zuzedozav_t::~zuzedozav_t() {
+    {
+        boost::lock_guard<boost::recursive_mutex> guard(mQueueLock);
+        // The sync thread is gone: nobody is left to trigger.
+        mThread = syncthread_t();
+        try {
+            _holdChanges(false);
+        } catch (const std::exception& e) {
+            // The queue cannot take them: the log keeps their text.
+            mainlog.error << "held change records not queued: " << e.what() << std::endl;
+            for (const zuzedozav::change_t& record : mHeld) mainlog.error << "  " << _text(record.json()) << std::endl;
+        }
+    }
+    // Records released from now on have no queue; the sink reports them.
+    zuzedozav::change_t::setQueueSink({});
+}
+
+void zuzedozav_t::syncThread(syncthread_t hooks) {
+    boost::lock_guard<boost::recursive_mutex> guard(mQueueLock);
+    mThread = std::move(hooks);
+}
+
+void zuzedozav_t::_report(zuzedozav::status_t status, int add) {
+    std::function<void(zuzedozav::status_t, int)> fn;
+    {
+        boost::lock_guard<boost::recursive_mutex> guard(mQueueLock);
+        fn = mThread.status;
+    }
+    if (fn) fn(status, add);
+}
+
+void zuzedozav_t::_interruptionPoint() {
+    std::function<void()> fn;
+    {
+        boost::lock_guard<boost::recursive_mutex> guard(mQueueLock);
+        fn = mThread.interruptionPoint;
+    }
+    if (fn) fn();
+}
+
+bool zuzedozav_t::authorized() const { return mSigner.data()->authorized(); }
+
+boost::optional<oauth::token_t> zuzedozav_t::authorizationKeys() const { return mSigner.data()->authorizationKeys(); }
+
+void zuzedozav_t::authorizationKeys(const boost::optional<oauth::token_t>& token) {
+    mSigner.data()->authorizationKeys(token);
+}
+
+bool zuzedozav_t::hasData() const { return db && db->getTypeCounts(static_cast<unsigned long>(-1)) > 0; }
+
+// --- the API call ---
+
+boost::optional<velmora::json_t> zuzedozav_t::call(const std::string& path, const velmora::json_t& body,
+                                                   http::response_t& response) {
+    mLastCallError.reset();
+    velmora::comms::io_t io;
+    velmora::comms::connector_t connector(io);
+    const bool post = !body.isNull();
+    const std::string bodyText = _text(post ? body : velmora::json_t(velmora::json::Null));
+
+    http::request_t request(velmora::comms::url_t(constants::baseurl + path, ""), post ? http::post : http::get,
+                            connector, velmora::comms::session_ptr());
+    request.timeout(mCallTimeout);
+    request.addHeaderLine(std::string("X-Zuzedozav-Api-Version: ") + constants::apiver);
+    if (post) {
+        request.addHeaderLine("Content-Type: application/json; charset=UTF-8");
+        request.addBodyLine(bodyText);
+    }
+    {
+        // The signer's lock spans the whole exchange: one request at a time.
+        auto signer = mSigner.data();
+        response = (*signer)(request, mCookies);
+    }
+
+    const std::uint64_t code = response.statuscode();
+    if (code >= 200 && code <= 299) {
+        try {
+            std::string joined;
+            for (const std::string& line : response.bodyLines()) joined += line;
+            velmora::json_t value(velmora::json::Null);
+            std::istringstream in(joined);
+            in >> value;
+            // One value and nothing after it but blanks.
+            if (in && (in >> std::ws, in.eof())) return value;
+            mLastCallError = "received unparseable JSON data";
+            mainlog.error << "zuzedozav_t::call parse failed" << std::endl;
+            for (const std::string& line : response.bodyLines()) mainlog.debug << "  " << line << std::endl;
+            return boost::none;
+        } catch (const std::exception& e) {
+            mLastCallError = std::string(e.what());
+            mainlog.error << "exception in zuzedozav_t::call: " << e.what() << std::endl;
+            return boost::none;
+        }
+    }
+
+    // One blank between the code and the reason phrase, whatever the
+    // status line had; none given leaves just the blank.
+    std::string reason = response.reasonphrase();
+    if (!reason.empty() && reason.front() == ' ') reason.erase(0, 1);
+    mLastCallError = "received bad response, code " + std::to_string(code) + " " + reason;
+    mainlog.error << "call() error, status code is " << code << std::endl;
+    mainlog.error << "  URL was '" << constants::baseurl << path << "'" << std::endl;
+    mainlog.debug << "  data sent was: " << velmora::mask_credentials(bodyText) << std::endl;
+    mainlog.debug << "  response (headers and body) was:" << std::endl;
+    for (const std::string& line : response.headerLines())
+        mainlog.debug << "  " << velmora::mask_credentials(line) << std::endl;
+    mainlog.debug << "  " << std::endl;
+    for (const std::string& line : response.bodyLines())
+        mainlog.debug << "  " << velmora::mask_credentials(line) << std::endl;
+    return boost::none;
+}
+
+boost::optional<velmora::json_t> zuzedozav_t::call(const std::string& path, const velmora::json_t& body) {
+    http::response_t response;
+    return call(path, body, response);
+}
+
+boost::optional<velmora::json_t> zuzedozav_t::call(const std::string& path, http::response_t& response) {
+    return call(path, velmora::json_t(velmora::json::Null), response);
+}
+
+boost::optional<velmora::json_t> zuzedozav_t::call(const std::string& path) {
+    http::response_t response;
+    return call(path, velmora::json_t(velmora::json::Null), response);
+}
+
+// --- the user information ---
+
+bool zuzedozav_t::_requestUserInfo(zuzedozav::status_t* status, std::string& errorText) {
+    if (!authorized()) {
+        mainlog.info << "Program doesn't have authorization, not requesting user info." << std::endl;
+        *status = zuzedozav::status_noauth;
+        return false;
+    }
+    if (!velmora::comms::is_online()) {
+        mainlog.info << "Program is offline, not requesting user info." << std::endl;
+        *status = zuzedozav::status_offline;
+        return false;
+    }
+    mainlog.info << "Requesting user info" << std::endl;
+    if (boost::optional<velmora::json_t> me = call("/users/me")) {
+        try {
+            const velmora::json_t& v = *me;
+            const velmora::u8string name = v["username"].asString();
+            const velmora::u8string nickname = v["nickname"].asString();
+            const velmora::u8string shard = v["shard"].asString();
+            const zuzedozav::uuid_t user(v["uuid"].asString().string());
+            const zuzedozav::uuid_t data(v["data"].asString().string());
+            const zuzedozav::uuid_t systemData(v["systemData"].asString().string());
+            db->user.name(name);
+            db->user.nickname(nickname);
+            db->user.shard(shard);
+            db->user.uuid(velmora::u8string(user.value()));
+            db->user.data(velmora::u8string(data.value()));
+            db->user.sysdata(velmora::u8string(systemData.value()));
+            mainlog.info << "User info request successful" << std::endl;
+            *status = zuzedozav::status_completed;
+            return true;
+        } catch (const std::exception& e) {
+            mainlog.error << "exception in _requestUserInfo: " << e.what() << std::endl;
+        }
+    }
+    *status = zuzedozav::status_error;
+    errorText = mLastCallError ? *mLastCallError : std::string();
+    mainlog.error << "error in _requestUserInfo: " << errorText << std::endl;
+    return false;
+}
+
+// --- the change queue ---
+
+void zuzedozav_t::_queueChange(const zuzedozav::change_t& record) {
+    boost::lock_guard<boost::recursive_mutex> guard(mQueueLock);
+    if (mHold)
+        mHeld.emplace_back(record, true);
+    else
+        _applyChange(record);
+}
+
+void zuzedozav_t::_holdChanges(bool hold) {
+    boost::lock_guard<boost::recursive_mutex> guard(mQueueLock);
+    if (mHold == hold) return;
+    if (!hold) {
+        // Each written record leaves the list at once: one that fails to
+        // write stays held, with those after it, for the next release.
+        while (!mHeld.empty()) {
+            _applyChange(mHeld.front());
+            mHeld.erase(mHeld.begin());
+        }
+    }
+    mHold = hold;
+}
+
+void zuzedozav_t::_applyChange(const zuzedozav::change_t& record) {
+    boost::lock_guard<boost::recursive_mutex> guard(mQueueLock);
+    mainlog.debug << "sync thread triggered (on five-second delay) due to change" << std::endl;
+    if (!db) throw std::logic_error("change record queued without a local database");
+    db->appendChange(_text(record.json()));
+    if (mThread.delayedTrigger) mThread.delayedTrigger(5);
+}

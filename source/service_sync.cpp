@@ -1,0 +1,280 @@
+// The service client's sync round: the download pass and stage, the
+// digestion of received items, and the upload of queued change records.
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+#include <boost/scope_exit.hpp>
+
+#include "config.h"
+#include "localdb.h"
+#include "globals.h"
+#include "signals.h"
+#include "velmora/comms/connector.h"
+#include "velmora/comms/http.h"
+#include "velmora/log.h"
+#include "zuzedozav/block.h"
+#include "zuzedozav/type.h"
+#include "zuzedozav/uuid.h"
+#include "zuzedozav/zuzedozav.h"
+
+namespace http = velmora::comms::http;
+
+namespace {
+
+std::string _text(const velmora::json_t& value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// A decimal number with an optional sign that fits 64 bits.
+boost::optional<long long> _number(const std::string& text) {
+    if (text.empty()) return boost::none;
+    std::size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.size()) return boost::none;
+    for (std::size_t j = i; j < text.size(); ++j)
+        if (text[j] < '0' || text[j] > '9') return boost::none;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno == ERANGE) return boost::none;
+    return v;
+}
+
+// Every 4xx but these is the service's final word on a request.
+bool _permanent(std::uint64_t code) { return code >= 400 && code <= 499 && code != 401 && code != 408 && code != 429; }
+
+}  // namespace
+
+// --- one item ---
+
+bool zuzedozav_t::digestItem(const velmora::json_t& item) {
+    const zuzedozav::block_t block(item);
+    const zuzedozav::uuid_t id = block.uuid();
+    if (!id.isValid()) {
+        mainlog.info << "invalid identifier" << std::endl;
+        mainlog.warning << "item without a valid identifier: " << _text(item) << std::endl;
+        return false;
+    }
+    if (block.isDeleted()) {
+        if (!db->getData(id, nullptr, zuzedozav::override::server).isNull()) {
+            mainlog.info << id.value() << ", deleted" << std::endl;
+            db->erase(id, zuzedozav::override::server);
+        } else {
+            mainlog.info << id.value() << ", already deleted" << std::endl;
+        }
+        db->eraseSetAsideItem(id.value());
+        return true;
+    }
+    const long long created = block.created().value();
+    mainlog.info << id.value() << ", " << created << ", " << block.type().str() << std::endl;
+    if (created == 0) {
+        mainlog.error << "  Error detected: no created/modified dates?" << std::endl;
+        mainlog.error << _text(item) << std::endl;
+    }
+    if (!db->addOrUpdate(block, zuzedozav::override::server)) {
+        db->setItemAside(id.value(), _text(item), "the local database refused the item");
+        return false;
+    }
+    db->eraseSetAsideItem(id.value());
+    return true;
+}
+
+void zuzedozav_t::_retrySetAsideItems() {
+    for (const localdb::database_t::setaside_t& row : db->setAside("item")) {
+        velmora::json_t item(velmora::json::Null);
+        std::istringstream in(row.text.string());
+        in >> item;
+        if (!in || !item.isObject()) continue;
+        const zuzedozav::block_t block(item);
+        if (db->addOrUpdate(block, zuzedozav::override::server)) {
+            mainlog.info << "set-aside item " << row.uuid << " stored" << std::endl;
+            db->eraseSetAside(row.key);
+        }
+    }
+}
+
+// --- one pass ---
+
+boost::optional<zuzedozav::date_t> zuzedozav_t::_sync(zuzedozav::status_t* status, std::string& errorText,
+                                                      long long& cursor, unsigned* counter, bool initial) {
+    const std::string base = std::string("/users/me/sync?limit=") + std::to_string(cPageSize) + "&" +
+                             (initial ? "createdAfter=" : "modifiedAfter=");
+    boost::optional<zuzedozav::date_t> syncTime;
+    unsigned long long number = 1;
+    unsigned received = 0;
+
+    for (;;) {
+        _interruptionPoint();
+        mainlog.info << (initial ? "initialSync: " : "updateSync: ") << cursor << std::endl;
+        mainlog.debug << "  " << base << cursor << std::endl;
+
+        http::response_t response;
+        boost::optional<velmora::json_t> page = call(base + std::to_string(cursor), response);
+        if (!page) {
+            errorText = mLastCallError ? *mLastCallError : std::string();
+            mainlog.error << "!json: " << errorText << std::endl;
+            *status = zuzedozav::status_error;
+            return boost::none;
+        }
+        const boost::optional<std::string> next = response.findHeader("X-Zuzedozav-Next-Page-Date");
+        if (!next || next->empty()) {
+            mainlog.error << "no next-page-date!" << std::endl;
+            *status = zuzedozav::status_error;
+            return boost::none;
+        }
+        // A cursor that is no number fails the pass as a missing one does.
+        const boost::optional<long long> nextCursor = _number(*next);
+        if (!nextCursor) {
+            mainlog.error << "bad next-page-date: " << *next << std::endl;
+            *status = zuzedozav::status_error;
+            return boost::none;
+        }
+        if (!syncTime) {
+            const boost::optional<std::string> time = response.findHeader("X-Zuzedozav-Sync-Time");
+            if (!time) {
+                mainlog.error << "no sync-time!" << std::endl;
+                *status = zuzedozav::status_error;
+                return boost::none;
+            }
+            syncTime = zuzedozav::date_t(*time);
+        }
+        const std::size_t count = page->isArray() ? page->size() : 0;
+        _report(zuzedozav::status_downloading, static_cast<int>(count));
+        if (count == 0) break;
+
+        received += static_cast<unsigned>(count);
+        mainlog.info << "Digesting..." << std::endl;
+        for (const velmora::json_t& item : *page) {
+            mainlog.info << "  " << number << "/" << received << ": " << std::endl;
+            if (!digestItem(item))
+                mainlog.warning << "failed to digest item " << number << "/" << received << "! ignoring..."
+                                << std::endl;
+            ++number;
+        }
+        cursor = *nextCursor;
+        if (count < static_cast<std::size_t>(cPageSize)) break;
+    }
+    if (counter) *counter += received;
+    *status = zuzedozav::status_completed;
+    _retrySetAsideItems();
+    return syncTime;
+}
+
+// --- the download stage ---
+
+bool zuzedozav_t::_downloadStage(zuzedozav::status_t* status, std::string& errorText) {
+    boost::optional<long long> stored = cfg ? cfg->updateSyncTime() : boost::none;
+    const bool initial = !stored;
+    if (initial) stored = cfg ? cfg->initialSyncTime() : boost::none;
+    long long cursor = stored ? *stored : 0;
+    const long long start = cursor;
+    unsigned items = 0;
+    const auto finish = [&items](bool ok) {
+        if (items != 0) dataChanged();
+        return ok;
+    };
+
+    if (initial) {
+        mCookies.clear();
+        const boost::optional<zuzedozav::date_t> time = _sync(status, errorText, cursor, &items, true);
+        if (!time) {
+            // The next round resumes from the last page taken in.
+            if (cursor != 0 && cfg) cfg->initialSyncTime(cursor);
+            return finish(false);
+        }
+        cursor = time->value();
+        if (cfg) {
+            if (cursor != start) cfg->updateSyncTime(cursor);
+            cfg->initialSyncTime(boost::none);
+        }
+    }
+    const long long before = cursor;
+    const bool updated = bool(_sync(status, errorText, cursor, &items, false));
+    // Kept even after a failure, so the pages taken in are not fetched again.
+    if (cfg && cursor != start && cursor != before) cfg->updateSyncTime(cursor);
+    return finish(updated);
+}
+
+// --- the round ---
+
+bool zuzedozav_t::_sync(zuzedozav::status_t* status, std::string& errorText) {
+    for (;;) {
+        if (!authorized()) {
+            mainlog.info << "Program doesn't have authorization, skipping sync." << std::endl;
+            *status = zuzedozav::status_noauth;
+            return false;
+        }
+        if (!velmora::comms::is_online()) {
+            mainlog.info << "Program is offline, skipping sync." << std::endl;
+            *status = zuzedozav::status_offline;
+            return false;
+        }
+        if (!_downloadStage(status, errorText)) return false;
+        unsigned processed = 0;
+        if (!_upload(status, errorText, processed)) return false;
+        // Every upload is followed by a download stage, which also sends
+        // rows queued in the meantime.
+        if (processed == 0) return true;
+    }
+}
+
+bool zuzedozav_t::round(zuzedozav::status_t* status, std::string& errorText) {
+    _holdChanges(true);
+    BOOST_SCOPE_EXIT_ALL(this) {
+        try {
+            _holdChanges(false);
+        } catch (const std::exception& e) {
+            mainlog.error << "held change records not queued yet: " << e.what() << std::endl;
+        }
+    };
+    return _sync(status, errorText);
+}
+
+// --- the upload ---
+
+bool zuzedozav_t::_upload(zuzedozav::status_t* status, std::string& errorText, unsigned& processed) {
+    for (long long key = db->nextChange(); key != 0; key = db->nextChange()) {
+        _interruptionPoint();
+        const boost::optional<velmora::u8string> text = db->change(key);
+        if (!text) {
+            mainlog.warning << "No change text?! Skipping change." << std::endl;
+            db->eraseChange(key);
+            ++processed;
+            continue;
+        }
+        velmora::json_t commands(velmora::json::Null);
+        std::istringstream in(text->string());
+        in >> commands;
+        const bool one = in && (in >> std::ws, in.eof());
+        // A row that is no JSON value, or is Null (which would make the POST
+        // a GET), cannot be sent as it is.
+        if (!one || commands.isNull()) {
+            const std::string reason = one ? "the record is null" : "the record is not one JSON value";
+            mainlog.error << "change " << key << " set aside, status 0: " << reason << std::endl;
+            db->setChangeAside(key, 0, reason);
+            ++processed;
+            continue;
+        }
+        http::response_t response;
+        if (call("/users/me/commands", commands, response)) {
+            db->eraseChange(key);
+            ++processed;
+            continue;
+        }
+        const std::uint64_t code = response.statuscode();
+        const std::string error = mLastCallError ? *mLastCallError : std::string();
+        if (_permanent(code)) {
+            mainlog.error << "change " << key << " set aside, status " << code << ": " << error << std::endl;
+            db->setChangeAside(key, static_cast<long long>(code), error);
+            ++processed;
+            continue;
+        }
+        errorText = error;
+        *status = zuzedozav::status_error;
+        return false;
+    }
+    return true;
+}

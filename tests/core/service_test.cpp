@@ -1,0 +1,297 @@
+// The service client against the stand-in service over TLS on loopback: the
+// first round into a fresh storage.sqlite (request sequence, python3 reading
+// the file), each fault on page 3 of an initial download and the resumption,
+// the upload with a 5xx and a 4xx, and change records held during a round
+// or at destruction.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <boost/optional/optional_io.hpp>
+
+#include "config.h"
+#include "constants.h"
+#include "globals.h"
+#include "localdb.h"
+#include "standin.h"
+#include "testca.h"
+#include "testsupport.h"
+#include "utility/database.h"
+#include "velmora/comms/connector.h"
+#include "velmora/json.h"
+#include "zuzedozav/block.h"
+#include "zuzedozav/change.h"
+#include "zuzedozav/zuzedozav.h"
+
+namespace coretest {
+namespace {
+
+using testsupport::standin_t;
+
+velmora::json_t parse(const std::string& text) {
+    std::istringstream in(text);
+    velmora::json_t value = velmora::json::NoValue;
+    in >> value;
+    return value;
+}
+
+std::string text(const velmora::json_t& value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+class NetService : public ::testing::Test {
+protected:
+    NetService() { ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1); }
+    ~NetService() override { stop(); }
+
+    // A stand-in with `items` generated items and a new profile.
+    void start(int items) {
+        stop();
+        service = std::make_unique<standin_t>(std::vector<std::string>{"--items", std::to_string(items)});
+        ::setenv("BRINDLE_SERVICE", service->origin().c_str(), 1);
+        ::setenv("BRINDLE_SERVICE_CA", testsupport::test_ca().ca_cert.c_str(), 1);
+        globals::init();
+        velmora::comms::set_online(true);
+        profile = std::make_unique<testsupport::temp_dir_t>();
+        paths::userdata = (profile->path() / "profile").string();
+        std::filesystem::create_directories(paths::userdata.string());
+        db.reset(new localdb::database_t());
+        cfg.reset(new config_t(profile->path() / "profile" / "profile.cfg"));
+        cfg->readDb();
+        const velmora::json_t t = parse(service->control("POST", "access-token"));
+        svc.reset(new zuzedozav_t(constants::oauthInfo,
+                                  oauth::token_t(t["key"].asString().string(), t["secret"].asString().string())));
+        svc->callTimeout(std::chrono::seconds(3));
+    }
+    void stop() {
+        svc.reset();
+        cfg.reset();
+        db.reset();
+        if (service) globals::deinit();
+        service.reset();
+        profile.reset();
+        velmora::comms::set_online(false);
+    }
+
+    bool round() {
+        status = zuzedozav::status_none;
+        error.clear();
+        return svc->round(&status, error);
+    }
+    // The queries of the recorded sync requests, in order; then forgotten.
+    std::vector<std::string> syncQueries() {
+        std::vector<std::string> out;
+        for (const velmora::json_t& r : parse(service->control("GET", "requests"))["requests"])
+            if (r["path"].asString() == velmora::u8string("/api/users/me/sync")) out.push_back(r["query"].asString().string());
+        service->control("POST", "clear");
+        return out;
+    }
+    velmora::json_t account() { return parse(service->control("GET", "account")); }
+    std::vector<std::string> queue() {
+        std::vector<std::string> rows;
+        for (long long k = db->nextChange(); k != 0; k = db->nextChange()) {
+            rows.push_back(db->change(k)->string());
+            db->eraseChange(k);
+        }
+        for (const std::string& r : rows) db->appendChange(r);
+        return rows;
+    }
+    // Every item of the stand-in: stored with its JSON by value, or, when
+    // deleted, absent.
+    void expectStoreMatchesAccount() {
+        std::set<std::string> live;
+        for (const velmora::json_t& item : account()["items"]) {
+            const zuzedozav::block_t expected(item);
+            const std::string id = expected.uuid().value();
+            const zuzedozav::block_t stored = db->getData(expected.uuid(), nullptr, zuzedozav::override::server);
+            SCOPED_TRACE(id);
+            if (expected.isDeleted()) {
+                EXPECT_TRUE(stored.isNull());
+                continue;
+            }
+            live.insert(id);
+            ASSERT_FALSE(stored.isNull());
+            EXPECT_EQ(stored.type().rawstr(), expected.type().rawstr());
+            EXPECT_EQ(stored.json().compare(item), 0) << text(stored.json()) << "\n" << text(item);
+        }
+        // python3 reads the identifiers and the user record from the file.
+        std::ostringstream script;
+        script << "import sqlite3,sys\nc = sqlite3.connect(sys.argv[1])\n"
+                  "print(sorted(r[0] for r in c.execute('SELECT uuid FROM blocks')))\n"
+                  "print(dict(c.execute(\"SELECT name, value FROM stringsettings WHERE name LIKE 'user.%'\")))\n";
+        const auto r = testsupport::run_process(
+            {"/usr/bin/python3", "-c", script.str(), (profile->path() / "profile" / "storage.sqlite").string()});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::string ids = "[";
+        for (const std::string& id : live) ids += (ids.size() > 1 ? ", '" : "'") + id + "'";
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), ids + "]");
+        EXPECT_NE(r.out.find("'user.shard': 's1'"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("'user.data': '5a1d0e2c-0000-4000-8000-000000000002'"), std::string::npos) << r.out;
+    }
+
+    std::unique_ptr<standin_t> service;
+    std::unique_ptr<testsupport::temp_dir_t> profile;
+    zuzedozav::status_t status = zuzedozav::status_none;
+    std::string error;
+};
+
+TEST_F(NetService, ACallWithoutATokenSendsNothing) {
+    start(0);
+    svc->authorizationKeys(boost::none);
+    EXPECT_FALSE(svc->call("/users/me"));
+    EXPECT_EQ(svc->lastCallError(), std::string("received bad response, code 0 "));
+    EXPECT_FALSE(round());
+    EXPECT_EQ(status, zuzedozav::status_noauth);
+    EXPECT_TRUE(parse(service->control("GET", "requests"))["requests"].empty());
+}
+
+TEST_F(NetService, TheFirstRoundTakesInTheWholeAccountPageByPage) {
+    start(60);  // and 3 notebooks: pages of 25, 25 and 13
+    ASSERT_TRUE(svc->_requestUserInfo(&status, error)) << error;
+    EXPECT_EQ(status, zuzedozav::status_completed);
+    ASSERT_TRUE(round()) << error;
+    EXPECT_EQ(status, zuzedozav::status_completed);
+    const std::vector<std::string> q = syncQueries();
+    ASSERT_EQ(q.size(), 4u);
+    EXPECT_EQ(q[0], "limit=25&createdAfter=0");
+    EXPECT_EQ(q[1].rfind("limit=25&createdAfter=16", 0), 0u) << q[1];
+    EXPECT_EQ(q[2].rfind("limit=25&createdAfter=16", 0), 0u) << q[2];
+    EXPECT_EQ(q[3], "limit=25&modifiedAfter=" + std::to_string(*cfg->updateSyncTime()));
+    EXPECT_FALSE(cfg->initialSyncTime());
+    expectStoreMatchesAccount();
+}
+
+TEST_F(NetService, AFaultOnPageThreeFailsTheRoundAndTheNextOneResumes) {
+    struct fault_case_t {
+        const char* kind;
+        const char* more;
+        const char* error;  // the beginning of the error text
+    };
+    const fault_case_t cases[] = {
+        {"close", "", "received bad response, code 0 "},
+        {"short", "", "received bad response, code 0 "},
+        {"status", "\"status\": 503", "received bad response, code 503 Service Unavailable"},
+        {"status", "\"status\": 404", "received bad response, code 404 Not Found"},
+        {"stall", "\"seconds\": 6", "received bad response, code 0 "},
+        {"noheader", "\"header\": \"X-Zuzedozav-Next-Page-Date\"", ""},
+        {"garbage", "", "received unparseable JSON data"},
+    };
+    for (const fault_case_t& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.more);
+        start(80);
+        service->fault("/api/users/me/sync", c.kind, 1, std::string("\"after\": 2") + (*c.more ? ", " : "") + c.more);
+        EXPECT_FALSE(round());
+        EXPECT_EQ(status, zuzedozav::status_error);
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        if (!*c.error) {
+            EXPECT_EQ(error, "");
+        }
+        std::vector<std::string> q = syncQueries();
+        ASSERT_EQ(q.size(), 3u);
+        // Two pages taken in; the resume point is the second page's cursor.
+        ASSERT_TRUE(cfg->initialSyncTime());
+        EXPECT_EQ(q[2], "limit=25&createdAfter=" + std::to_string(*cfg->initialSyncTime()));
+        EXPECT_FALSE(cfg->updateSyncTime());
+        EXPECT_EQ(db->getTypeCounts(static_cast<unsigned long>(-1)) > 0, true);
+        EXPECT_EQ(db->sql()->query("PRAGMA integrity_check")->value(0), velmora::u8string("ok"));
+
+        const long long resume = *cfg->initialSyncTime();
+        ASSERT_TRUE(round()) << error;
+        q = syncQueries();
+        ASSERT_GE(q.size(), 2u);
+        EXPECT_EQ(q[0], "limit=25&createdAfter=" + std::to_string(resume));
+        EXPECT_FALSE(cfg->initialSyncTime());
+        expectStoreMatchesAccount();
+    }
+}
+
+TEST_F(NetService, AnUploadStopsAtA5xxAndSetsA4xxRowAside) {
+    start(10);
+    ASSERT_TRUE(round()) << error;
+    std::vector<std::string> ids;
+    for (const velmora::json_t& item : account()["items"]) ids.push_back(item["uuid"].asString().string());
+    const std::vector<std::string> rows = {
+        "[[\"set\",\"" + ids[1] + "\",\"name\",\"first\"],[\"add\",\"" + ids[1] + "\",\"tags\",\"x\"]]",
+        "[[\"set\",\"" + ids[2] + "\",\"name\",\"second\"]]",
+        "[[\"delete\",\"" + ids[3] + "\"]]",
+    };
+    for (const std::string& r : rows) db->appendChange(r);
+
+    service->fault("/api/users/me/commands", "status", 1, "\"after\": 1, \"status\": 503");
+    EXPECT_FALSE(round());
+    EXPECT_EQ(status, zuzedozav::status_error);
+    EXPECT_EQ(error, "received bad response, code 503 Service Unavailable");
+    EXPECT_EQ(queue(), std::vector<std::string>(rows.begin() + 1, rows.end()));
+    ASSERT_EQ(account()["commands"].size(), 1u);
+
+    // Now the second row is refused for good: set aside, the third sent.
+    service->fault("/api/users/me/commands", "status", 1, "\"status\": 400");
+    ASSERT_TRUE(round()) << error;
+    EXPECT_TRUE(queue().empty());
+    const auto aside = db->setAside("change");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].text.string(), rows[1]);
+    EXPECT_EQ(aside[0].status, 400);
+    const velmora::json_t sent = account()["commands"];
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].compare(parse(rows[0])), 0) << text(sent[0]);
+    EXPECT_EQ(sent[1].compare(parse(rows[2])), 0) << text(sent[1]);
+    // The next sync brought the edits back.
+    const zuzedozav::block_t renamed = db->getData(zuzedozav::uuid_t(ids[1]), nullptr, zuzedozav::override::server);
+    EXPECT_EQ(renamed.name(), velmora::u8string("first"));
+    EXPECT_TRUE(db->getData(zuzedozav::uuid_t(ids[3]), nullptr, zuzedozav::override::server).isNull());
+}
+
+TEST_F(NetService, RowsThatAreNotOneValueAreSetAside) {
+    start(3);
+    for (const char* row : {"[[\"delete\"", "null", "[] []"}) db->appendChange(row);
+    ASSERT_TRUE(round()) << error;
+    EXPECT_TRUE(queue().empty());
+    EXPECT_EQ(db->setAside("change").size(), 3u);
+    EXPECT_TRUE(account()["commands"].empty());
+}
+
+TEST_F(NetService, RecordsHeldDuringARoundOrAtDestructionAreQueued) {
+    start(5);
+    std::vector<std::string> during;
+    bool made = false;
+    const zuzedozav::uuid_t id("/UUID(11111111-2222-4333-8444-555555555555)/");
+    svc->syncThread({[&](zuzedozav::status_t, int) {
+                         if (made) return;
+                         made = true;
+                         zuzedozav::change_t edit;
+                         edit.set(id, "name", velmora::json_t("during"));
+                     },  // released here: held
+                     {},
+                     {}});
+    ASSERT_TRUE(round()) << error;
+    EXPECT_TRUE(made);
+    // Written after the round: the round did not send it.
+    ASSERT_EQ(queue().size(), 1u);
+    EXPECT_TRUE(account()["commands"].empty());
+    db->eraseChange(db->nextChange());
+
+    svc->_holdChanges(true);
+    {
+        zuzedozav::change_t edit;
+        edit.deleteBlock(id);
+    }
+    EXPECT_TRUE(queue().empty());
+    svc.reset();
+    const std::vector<std::string> q = queue();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(parse(q[0]).compare(parse("[[\"delete\",\"" + id.str() + "\"]]")), 0) << q[0];
+}
+
+}  // namespace
+}  // namespace coretest

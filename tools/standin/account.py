@@ -1,0 +1,160 @@
+"""The stand-in's account: a seeded generator of items of every user type,
+the paged /users/me/sync and /users/me/commands, which records each body and
+applies its commands to the stand-in's copy.
+
+Items have the service's shape: "uuid" "/UUID(..)/", "type" "/Type(..)/",
+"name", "created" and "modified" "/Date(ms)/", "deleted", "properties".
+"""
+
+import json
+import random
+import threading
+import urllib.parse
+import uuid as uuidlib
+
+TYPES = ["Note", "GeneralList", "Task", "Appointment", "Reminder", "Recipe", "Movie", "TVShow", "Book", "Wine",
+         "Restaurant", "Business", "Product", "Person", "Bookmark", "File", "Photo", "Video"]
+BASE_TIME = 1600000000000
+
+
+def ident(rng):
+    return str(uuidlib.UUID(int=rng.getrandbits(128), version=4))
+
+
+def wrap_id(text):
+    return "/UUID(%s)/" % text
+
+
+def wrap_date(ms):
+    return "/Date(%d)/" % ms
+
+
+def date_of(text):
+    if isinstance(text, str) and text.startswith("/Date("):
+        return int(text[6:text.index(")")])
+    return int(text or 0)
+
+
+class account_t:
+    """Guarded by `lock`; items keyed by identifier text, in creation order."""
+
+    def __init__(self, count, seed):
+        self.lock = threading.Lock()
+        self.items = {}
+        self.commands = []
+        self.clock = BASE_TIME
+        rng = random.Random(seed)
+        notebooks = []
+        for n in range(max(1, min(5, count // 20 or 1))):
+            notebooks.append(self._add(rng, "Workbook", "Notebook %d" % (n + 1), {"theme-class": "default"}))
+        tags = ["home", "work", "later", "ideas", "travel"]
+        for i in range(count):
+            kind = TYPES[i % len(TYPES)]
+            props = {"workbooks": [wrap_id(rng.choice(notebooks))],
+                     "tags": rng.sample(tags, rng.randint(0, 2))}
+            self._subitems(rng, kind, props)
+            if i % 7 == 3:
+                props["attachments"] = [{"uuid": wrap_id(ident(rng)), "type": "/Type(File)/",
+                                         "properties": {"filename": "file-%d.txt" % i, "size": 10 + i}}]
+            item = self._add(rng, kind, "%s %d" % (kind, i + 1), props)
+            if i % 11 == 10:
+                self.items[item]["deleted"] = True
+
+    def _add(self, rng, kind, name, props):
+        self.clock += rng.randint(1, 5) * 1000
+        text = ident(rng)
+        self.items[text] = {"uuid": wrap_id(text), "type": "/Type(%s)/" % kind, "name": name,
+                            "created": wrap_date(self.clock), "modified": wrap_date(self.clock + rng.randint(0, 500)),
+                            "deleted": False, "properties": props}
+        self.clock += 500
+        return text
+
+    def _subitems(self, rng, kind, props):
+        sub = lambda t, p: {"uuid": wrap_id(ident(rng)), "type": "/Type(%s)/" % t, "properties": p}
+        when = wrap_date(BASE_TIME + rng.randint(0, 10 ** 10))
+        if kind in ("Task", "Appointment", "Reminder"):
+            props["date"] = sub("DateTimeObject", {"date": when})
+            if rng.random() < 0.5:
+                props["frequency"] = sub("Frequency", {"kind": "weekly", "interval": rng.randint(1, 3)})
+        if kind == "GeneralList":
+            props["items"] = [sub("CheckListItem", {"text": "entry %d" % k, "checked": k % 2 == 0})
+                              for k in range(rng.randint(1, 4))]
+        if kind in ("Person", "Business", "Restaurant"):
+            props["phones"] = [sub("Phone", {"number": "+1 555 %04d" % rng.randint(0, 9999)})]
+            props["emails"] = [sub("Email", {"address": "someone%d@example.org" % rng.randint(0, 99)})]
+        if kind == "Product":
+            props["trackingNumbers"] = [sub("TrackingNumber", {"number": "1Z%010d" % rng.randint(0, 10 ** 9)})]
+        if kind == "Note":
+            props["text"] = "<p>note text %d</p>" % rng.randint(0, 999)
+
+    # -- the API
+
+    def sync(self, query):
+        params = dict(urllib.parse.parse_qsl(query, keep_blank_values=True))
+        try:
+            limit = int(params.get("limit", "25"))
+        except ValueError:
+            return 400, "bad limit", []
+        key = "created" if "createdAfter" in params else "modified" if "modifiedAfter" in params else None
+        if key is None or limit <= 0:
+            return 400, "createdAfter or modifiedAfter, and a positive limit", []
+        try:
+            after = int(params["createdAfter" if key == "created" else "modifiedAfter"])
+        except ValueError:
+            return 400, "bad cursor", []
+        with self.lock:
+            chosen = sorted((i for i in self.items.values() if date_of(i[key]) > after), key=lambda i: date_of(i[key]))
+            page = chosen[:limit]
+            cursor = date_of(page[-1][key]) if page else after
+            headers = [("X-Zuzedozav-Next-Page-Date", str(cursor)), ("X-Zuzedozav-Sync-Time", wrap_date(self.clock))]
+            return 200, json.loads(json.dumps(page)), headers
+
+    def apply(self, body):
+        try:
+            commands = json.loads(body)
+        except ValueError:
+            return 400, {"error": "the body is not JSON"}
+        if not isinstance(commands, list) or not all(isinstance(c, list) and c for c in commands):
+            return 400, {"error": "commands are a list of arrays"}
+        with self.lock:
+            self.commands.append(commands)
+            for command in commands:
+                verb = command[0]
+                self.clock += 1
+                if verb == "create" and len(command) >= 3:
+                    text = command[2][6:-2] if command[2].startswith("/UUID(") else command[2]
+                    self.items[text] = {"uuid": wrap_id(text), "type": "/Type(%s)/" % command[1], "name": "",
+                                        "created": wrap_date(self.clock), "modified": wrap_date(self.clock),
+                                        "deleted": False, "properties": {}}
+                    continue
+                if len(command) < 2:
+                    return 400, {"error": "a command needs an identifier"}
+                text = command[1][6:-2] if command[1].startswith("/UUID(") else command[1]
+                item = self.items.get(text)
+                if item is None:
+                    return 404, {"error": "no such item"}
+                item["modified"] = wrap_date(self.clock)
+                if verb == "delete":
+                    item["deleted"] = True
+                    continue
+                if len(command) < 4:
+                    return 400, {"error": "a command needs a property and a value"}
+                prop, value = command[2], command[3]
+                target = item if prop == "name" else item["properties"]
+                if verb == "set":
+                    target[prop] = value
+                elif verb == "add":
+                    target.setdefault(prop, []).append(value)
+                elif verb == "remove":
+                    target[prop] = [v for v in target.get(prop, []) if v != value]
+                elif verb == "move":
+                    values = [v for v in target.get(prop, []) if v != value]
+                    values.insert(int(command[4]) if len(command) > 4 else 0, value)
+                    target[prop] = values
+                else:
+                    return 400, {"error": "unknown command " + str(verb)}
+            return 200, {"result": "ok"}
+
+    def snapshot(self):
+        with self.lock:
+            return {"items": list(self.items.values()), "commands": list(self.commands)}
