@@ -66,8 +66,8 @@ void useServiceOrigin(const std::string& origin) {
         if (m[3].matched) {
             const long port = std::stol(m[3].str());
             if (port < 1 || port > 65535)
-                throw std::invalid_argument("the service origin's port must lie from 1 to 65535: \"" + origin +
-                                            "\"");
+                throw std::invalid_argument("the service origin's port must lie from 1 to 65535: \"" +
+                                            origin + "\"");
         }
     }
     addresses = built(o);

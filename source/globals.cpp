@@ -72,8 +72,8 @@ void _initService() {
     }
     if (!ca.empty()) {
         std::set<std::string> hosts;
-        for (const std::string* address : {&constants::baseurl, &constants::baseimageurl, &constants::baseuserfiles,
-                                           &constants::baseUpdateCheckUrl})
+        for (const std::string* address : {&constants::baseurl, &constants::baseimageurl,
+                                           &constants::baseuserfiles, &constants::baseUpdateCheckUrl})
             hosts.insert(velmora::comms::url_t(*address, "").host(false));
         try {
             for (const std::string& host : hosts) velmora::comms::ssl::trustForHost(host, ca);
@@ -94,9 +94,17 @@ void _deinitService() {
 
 }  // namespace
 
-void globals::init() { _initService(); }
+void globals::init() {
+    _initService();
+}
 
-void globals::deinit() { _deinitService(); }
+void globals::deinit() {
+    _deinitService();
+}
 
-bool useAlpha() { return shouldUseAlpha; }
-void useAlpha(bool on) { shouldUseAlpha = on; }
+bool useAlpha() {
+    return shouldUseAlpha;
+}
+void useAlpha(bool on) {
+    shouldUseAlpha = on;
+}

@@ -15,7 +15,9 @@
 
 #include "oauth_detail.h"
 #include "velmora/base64.h"
+#include "velmora/comms/connector.h"
 #include "velmora/comms/http.h"
+#include "velmora/comms/io.h"
 #include "velmora/comms/url.h"
 #include "velmora/textutil.h"
 
@@ -163,8 +165,8 @@ std::string buildSignatureBaseString(const request_t& request, const std::string
 boost::optional<std::string> hmac_sha1(const std::string& key, const std::string& data) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-              data.size(), digest, &length))
+    if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()),
+              reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest, &length))
         return boost::none;
     return std::string(reinterpret_cast<const char*>(digest), length);
 }
@@ -173,7 +175,9 @@ boost::optional<std::string> hmac_sha1(const std::string& key, const std::string
 
 // -- tokens and their text
 
-std::string token_t::str() const { return "{" + urlEncode(key) + "," + urlEncode(secret) + "}"; }
+std::string token_t::str() const {
+    return "{" + urlEncode(key) + "," + urlEncode(secret) + "}";
+}
 
 accountinfo_t::accountinfo_t(std::string consumerKey, std::string consumerSecret, std::string requestTokenUrl,
                              std::string authorizeUrl, std::string accessTokenUrl)
@@ -182,7 +186,9 @@ accountinfo_t::accountinfo_t(std::string consumerKey, std::string consumerSecret
       authorizeUrl(std::move(authorizeUrl)),
       accessTokenUrl(std::move(accessTokenUrl)) {}
 
-std::string str(signaturemethod_t method) { return method == hmac_sha1 ? "HMAC-SHA1" : "???"; }
+std::string str(signaturemethod_t method) {
+    return method == hmac_sha1 ? "HMAC-SHA1" : "???";
+}
 
 std::istream& operator>>(std::istream& in, token_t& token) {
     if (in.get() != '{') {
@@ -257,4 +263,77 @@ void oauth_t::signRequest(request_t& request, const optional_token_t& token) con
     }
     for (const auto& [name, value] : protocol) request.addParam(name, value);
     request.addParam("oauth_signature", signature(buildSignatureBaseString(request, ""), token));
+}
+
+// -- the signed exchange
+
+namespace http = velmora::comms::http;
+
+http::response_t oauth_t::operator()(request_t request, http::cookiejar_t& cookies) const {
+    if (!mAccessToken) return http::response_t();
+    signRequest(request, mAccessToken);
+    return request.send(cookies);
+}
+
+http::response_t oauth_t::operator()(request_t request) const {
+    http::cookiejar_t cookies;
+    return (*this)(std::move(request), cookies);
+}
+
+http::response_t oauth_t::operator()(const velmora::comms::url_t& url, http::cookiejar_t& cookies) const {
+    const velmora::comms::connector_t connector{velmora::comms::io_t()};
+    return (*this)(request_t(velmora::comms::url_t(url.full(false), ""), http::get, connector), cookies);
+}
+
+http::response_t oauth_t::operator()(const velmora::comms::url_t& url) const {
+    http::cookiejar_t cookies;
+    return (*this)(url, cookies);
+}
+
+// -- the token requests
+
+oauth_t::optional_token_t oauth_t::requestToken(const velmora::comms::url_t& url,
+                                                const oauth::token_t& token) const {
+    const velmora::comms::connector_t connector{velmora::comms::io_t()};
+    request_t request(velmora::comms::url_t(url.full(false), ""), http::post, connector);
+    signRequest(request, token);
+    http::cookiejar_t cookies;
+    const http::response_t response = request.send(cookies);
+
+    paramlist_t pairs;
+    try {
+        for (const std::string& line : response.bodyLines()) velmora::comms::parseUrlParams(line, pairs);
+    } catch (const std::bad_cast&) {
+        return boost::none;
+    }
+    if (response.statuscode() < 200 || response.statuscode() > 299) return boost::none;
+    const auto key = velmora::comms::findParam(pairs, "oauth_token");
+    if (!key) return boost::none;
+    return oauth::token_t(*key, velmora::comms::findParam(pairs, "oauth_token_secret").value_or(""));
+}
+
+bool oauth_t::requestTemporaryToken() {
+    if (mAccount.requestTokenUrl.empty()) return false;
+    mTemporaryToken = requestToken(velmora::comms::url_t(mAccount.requestTokenUrl, ""), oauth::token_t());
+    return bool(mTemporaryToken);
+}
+
+std::string oauth_t::buildAuthenticationUrl() const {
+    if (mAccount.authorizeUrl.empty()) return {};
+    velmora::comms::url_t url(mAccount.authorizeUrl, "");
+    if (mTemporaryToken) {
+        velmora::comms::url_t bare(url.fullNoParameters(true), "");
+        bare.addParam("oauth_token", mTemporaryToken->key);
+        url = bare;
+    }
+    return url.full(false);
+}
+
+bool oauth_t::requestPermanentToken() {
+    if (mAccount.accessTokenUrl.empty() || !mTemporaryToken) return false;
+    if (auto token = requestToken(velmora::comms::url_t(mAccount.accessTokenUrl, ""), *mTemporaryToken)) {
+        mAccessToken = std::move(token);
+        mTemporaryToken.reset();
+    }
+    return authorized();
 }

@@ -43,13 +43,14 @@ boost::optional<std::string> parseAuthorizationToken(const std::string& line, st
 // percent-decoded, in line order; none for any other line or shape. With
 // `skipRealmAndSignature`, "realm" and "oauth_signature" are left out.
 boost::optional<velmora::comms::paramlist_t> parseAuthorizationLine(const std::string& line,
-                                                                     bool skipRealmAndSignature);
+                                                                    bool skipRealmAndSignature);
 
 // Method "&" encoded URL "&" encoded parameter text. The parameters are the
 // query's, those of `headerText` (or, when it is empty, of the request's
 // first OAuth Authorization line) and, for GET only, the form pairs of the
 // body lines; each "name=value" encoded and the texts sorted whole.
-std::string buildSignatureBaseString(const velmora::comms::http::request_t& request, const std::string& headerText);
+std::string buildSignatureBaseString(const velmora::comms::http::request_t& request,
+                                     const std::string& headerText);
 
 // The raw 20-byte HMAC-SHA1 of `data` keyed with `key`; none on failure.
 boost::optional<std::string> hmac_sha1(const std::string& key, const std::string& data);

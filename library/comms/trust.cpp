@@ -30,7 +30,9 @@ std::map<std::string, store_ptr_t>& stores() {
     return table;
 }
 
-std::string key(const std::string& host) { return velmora::tolower(strip_brackets(host)); }
+std::string key(const std::string& host) {
+    return velmora::tolower(strip_brackets(host));
+}
 
 }  // namespace
 
@@ -56,7 +58,8 @@ void ssl::trustForHost(const std::string& host, const std::string& caFile) {
     // Filled now, before handshakes on other threads read the certificates.
     STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store.get());
     for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i)
-        if (X509* cert = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i))) X509_check_purpose(cert, -1, 0);
+        if (X509* cert = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i)))
+            X509_check_purpose(cert, -1, 0);
     std::lock_guard<std::mutex> guard(detail::trustLock);
     detail::stores()[detail::key(host)] = std::move(store);
 }

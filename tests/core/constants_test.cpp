@@ -27,8 +27,8 @@ TEST(Constants, ShapesAsBuilt) {
     EXPECT_EQ(constants::baseuserfiles.back(), '/');
     EXPECT_EQ(std::string(constants::apiver), "7");
     EXPECT_EQ(std::string(constants::unfiledUuid), "00000000-0000-0000-0000-000000000000");
-    for (const std::string* address : {&constants::baseUpdateCheckUrl, &constants::baseurl, &constants::baseimageurl,
-                                       &constants::baseuserfiles})
+    for (const std::string* address : {&constants::baseUpdateCheckUrl, &constants::baseurl,
+                                       &constants::baseimageurl, &constants::baseuserfiles})
         EXPECT_EQ(address->rfind("https://", 0), 0u) << *address;
     EXPECT_TRUE(isHex32(constants::oauthInfo.consumer.key));
     EXPECT_TRUE(isHex32(constants::oauthInfo.consumer.secret));

@@ -21,7 +21,9 @@ using velmora::comms::url_t;
 using velmora::comms::http::request_t;
 namespace http = velmora::comms::http;
 
-std::filesystem::path peer() { return testsupport::source_dir() / "tests" / "core" / "oauth_peer.py"; }
+std::filesystem::path peer() {
+    return testsupport::source_dir() / "tests" / "core" / "oauth_peer.py";
+}
 
 class OAuthPeer : public ::testing::Test {
 protected:
@@ -35,12 +37,12 @@ TEST_F(OAuthPeer, BaseStringsAndSignaturesEqualOauthlibs) {
     auto pick = [&](const std::vector<std::string>& from) { return from[rng() % from.size()]; };
     const std::vector<std::string> bases{"https://zuzedozav.example/api", "https://Zuzedozav.Example/api",
                                          "https://localhost:8443/api"};
-    const std::vector<std::string> paths{"/users/me", "/users/me/sync", "/users/me/commands", "/themes/notebooks",
-                                         "/oauth-request-token", "/oauth-access-token"};
+    const std::vector<std::string> paths{"/users/me",         "/users/me/sync",       "/users/me/commands",
+                                         "/themes/notebooks", "/oauth-request-token", "/oauth-access-token"};
     const std::vector<std::string> names{"limit", "createdAfter", "modifiedAfter"};
-    const std::vector<std::string> values{"",       "25",          "1700000000000", "a b",  "&=?/#%+",
-                                          "\xc3\xbc", "\xe6\x97\xa5\xe6\x9c\xac", "~-._", "%20", "\xf0\x9f\x98\x80",
-                                          "\"'<>",  "a,b;c"};
+    const std::vector<std::string> values{
+        "",     "25",  "1700000000000",    "a b",   "&=?/#%+", "\xc3\xbc", "\xe6\x97\xa5\xe6\x9c\xac",
+        "~-._", "%20", "\xf0\x9f\x98\x80", "\"'<>", "a,b;c"};
     auto value = [&](bool percent = true) {
         std::string v;
         for (int n = rng() % 3; n >= 0; --n) {
@@ -72,7 +74,8 @@ TEST_F(OAuthPeer, BaseStringsAndSignaturesEqualOauthlibs) {
         velmora::json_t c = velmora::json::EmptyObject;
         c["method"] = get ? "GET" : "POST";
         c["url"] = r.url();
-        c["header"] = get ? std::string() : r.getHeaderLines().back().substr(std::string("Authorization: ").size());
+        c["header"] =
+            get ? std::string() : r.getHeaderLines().back().substr(std::string("Authorization: ").size());
         velmora::json_t body = velmora::json::EmptyArray;
         for (const auto& line : r.getBodyLines()) body.push_back(line);
         c["body"] = body;
@@ -124,9 +127,11 @@ TEST_F(OAuthPeer, HmacSha1EqualsOpenssl) {
     for (std::size_t keyLength : {1u, 20u, 63u, 64u, 65u, 200u}) {
         for (std::size_t dataLength : {0u, 1u, 55u, 1000u}) {
             const std::string key = bytes(keyLength), data = bytes(dataLength);
-            SCOPED_TRACE(std::to_string(keyLength) + " key bytes, " + std::to_string(dataLength) + " data bytes");
+            SCOPED_TRACE(std::to_string(keyLength) + " key bytes, " + std::to_string(dataLength) +
+                         " data bytes");
             const auto result = testsupport::run_process(
-                {"openssl", "dgst", "-sha1", "-mac", "HMAC", "-macopt", "hexkey:" + testsupport::hex(key)}, data);
+                {"openssl", "dgst", "-sha1", "-mac", "HMAC", "-macopt", "hexkey:" + testsupport::hex(key)},
+                data);
             ASSERT_EQ(result.exit_code, 0) << result.err;
             const std::string printed = result.out.substr(result.out.rfind(' ') + 1, 40);
             const auto ours = oauth::detail::hmac_sha1(key, data);
@@ -135,7 +140,8 @@ TEST_F(OAuthPeer, HmacSha1EqualsOpenssl) {
         }
     }
     // The plain-text key form as well.
-    const auto result = testsupport::run_process({"openssl", "dgst", "-sha1", "-hmac", "consumer&token"}, "GET&x&y");
+    const auto result =
+        testsupport::run_process({"openssl", "dgst", "-sha1", "-hmac", "consumer&token"}, "GET&x&y");
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(testsupport::hex(*oauth::detail::hmac_sha1("consumer&token", "GET&x&y")),
               result.out.substr(result.out.rfind(' ') + 1, 40));

@@ -71,8 +71,8 @@ TEST_F(OAuthSigning, PostGainsOneHeaderLineWithTheParametersInOrder) {
         EXPECT_EQ(line.rfind("Authorization: OAuth ", 0), 0u) << line;
         const auto params = oauth::detail::parseAuthorizationLine(line, false);
         ASSERT_TRUE(params) << line;
-        std::vector<std::string> expected{"oauth_version",   "oauth_consumer_key", "oauth_token",
-                                          "oauth_signature_method", "oauth_timestamp", "oauth_nonce",
+        std::vector<std::string> expected{"oauth_version",          "oauth_consumer_key", "oauth_token",
+                                          "oauth_signature_method", "oauth_timestamp",    "oauth_nonce",
                                           "oauth_signature"};
         if (!withToken) expected.erase(expected.begin() + 2);
         EXPECT_EQ(names(*params), expected);
@@ -108,15 +108,16 @@ TEST_F(OAuthSigning, GetKeepsItsQueryAndGainsSevenParameters) {
     signer.signRequest(r, access);
     const url_t sent(r.url(), "");
     EXPECT_EQ(names(sent.params()),
-              (std::vector<std::string>{"limit", "createdAfter", "oauth_version", "oauth_consumer_key", "oauth_token",
-                                        "oauth_signature_method", "oauth_timestamp", "oauth_nonce",
-                                        "oauth_signature"}));
+              (std::vector<std::string>{"limit", "createdAfter", "oauth_version", "oauth_consumer_key",
+                                        "oauth_token", "oauth_signature_method", "oauth_timestamp",
+                                        "oauth_nonce", "oauth_signature"}));
     EXPECT_TRUE(r.getHeaderLines().empty());
 
     // The base string of the request without its signature, sorted as whole texts.
     const std::string unsigned_ = r.url().substr(0, r.url().rfind("&oauth_signature="));
     const std::string base = oauth::detail::buildSignatureBaseString(request(unsigned_, http::get), "");
-    EXPECT_EQ(parameterText(base), std::string("createdAfter=0&limit=25&oauth_consumer_key=") + account.consumer.key +
+    EXPECT_EQ(parameterText(base), std::string("createdAfter=0&limit=25&oauth_consumer_key=") +
+                                       account.consumer.key +
                                        "&oauth_nonce=0123456789abcdef0123456789abcd"
                                        "&oauth_signature_method=HMAC-SHA1&oauth_timestamp=1700000000"
                                        "&oauth_token=ac2e55&oauth_version=1.0");
@@ -133,26 +134,65 @@ TEST_F(OAuthSigning, BaseStringCases) {
         const char* expected;
     };
     const case_t cases[] = {
-        {"no port", "https://Zuzedozav.EXAMPLE/api/x", http::get, {}, "",
+        {"no port",
+         "https://Zuzedozav.EXAMPLE/api/x",
+         http::get,
+         {},
+         "",
          "GET&https%3A%2F%2Fzuzedozav.example%2Fapi%2Fx&"},
-        {"the written default port stays", "https://zuzedozav.example:443/api/x", http::get, {}, "",
+        {"the written default port stays",
+         "https://zuzedozav.example:443/api/x",
+         http::get,
+         {},
+         "",
          "GET&https%3A%2F%2Fzuzedozav.example%3A443%2Fapi%2Fx&"},
-        {"GET body pairs count, sorted", "https://h.example/p", http::get, {"b=2&a=1"}, "",
+        {"GET body pairs count, sorted",
+         "https://h.example/p",
+         http::get,
+         {"b=2&a=1"},
+         "",
          "GET&https%3A%2F%2Fh.example%2Fp&a%3D1%26b%3D2"},
-        {"a POST body never counts", "https://h.example/p", http::post, {"b=2&a=1"}, "",
+        {"a POST body never counts",
+         "https://h.example/p",
+         http::post,
+         {"b=2&a=1"},
+         "",
          "POST&https%3A%2F%2Fh.example%2Fp&"},
-        {"a1 sorts before a", "https://h.example/p?a=x&a1=y", http::get, {}, "",
+        {"a1 sorts before a",
+         "https://h.example/p?a=x&a1=y",
+         http::get,
+         {},
+         "",
          "GET&https%3A%2F%2Fh.example%2Fp&a1%3Dy%26a%3Dx"},
-        {"equal texts stay twice", "https://h.example/p?a=1&a=1", http::get, {}, "",
+        {"equal texts stay twice",
+         "https://h.example/p?a=1&a=1",
+         http::get,
+         {},
+         "",
          "GET&https%3A%2F%2Fh.example%2Fp&a%3D1%26a%3D1"},
-        {"query values are encoded again", "https://h.example/p?q=a+b%2Fc%C3%BC", http::get, {}, "",
+        {"query values are encoded again",
+         "https://h.example/p?q=a+b%2Fc%C3%BC",
+         http::get,
+         {},
+         "",
          "GET&https%3A%2F%2Fh.example%2Fp&q%3Da%2520b%252Fc%25C3%25BC"},
-        {"header values decoded and encoded", "https://h.example/p", http::post, {},
+        {"header values decoded and encoded",
+         "https://h.example/p",
+         http::post,
+         {},
          "Authorization: OAuth x=\"a%20b\", realm=\"r\", oauth_signature=\"s\"",
          "POST&https%3A%2F%2Fh.example%2Fp&x%3Da%2520b"},
-        {"a header text that is no OAuth line adds nothing", "https://h.example/p", http::post, {},
-         "Authorization: Basic x=\"1\"", "POST&https%3A%2F%2Fh.example%2Fp&"},
-        {"empty token key", "https://h.example/p", http::post, {}, "Authorization: OAuth oauth_token=\"\"",
+        {"a header text that is no OAuth line adds nothing",
+         "https://h.example/p",
+         http::post,
+         {},
+         "Authorization: Basic x=\"1\"",
+         "POST&https%3A%2F%2Fh.example%2Fp&"},
+        {"empty token key",
+         "https://h.example/p",
+         http::post,
+         {},
+         "Authorization: OAuth oauth_token=\"\"",
          "POST&https%3A%2F%2Fh.example%2Fp&oauth_token%3D"},
     };
     for (const auto& c : cases) {
@@ -178,7 +218,8 @@ TEST_F(OAuthSigning, RfcExampleSignature) {
     oauth_t signer(oauth::accountinfo_t("dpf43f3p2l4k3l03", "kd94hf93k423kf44", "", "", ""));
     request_t r = request("http://photos.example.net/photos?file=vacation.jpg&size=original", http::get);
     signer.signRequest(r, oauth::token_t("nnch734d00sl2jdk", "pfkkdhi9sl3r4s00"));
-    EXPECT_EQ(url_t(r.url(), "").params().back(), (velmora::comms::param_t{"oauth_signature", "tR3+Ty81lMeYAr/Fid0kMTYa/WM="}));
+    EXPECT_EQ(url_t(r.url(), "").params().back(),
+              (velmora::comms::param_t{"oauth_signature", "tR3+Ty81lMeYAr/Fid0kMTYa/WM="}));
 }
 
 TEST_F(OAuthSigning, TheSigningKeyTakesTheTokenSecretOrNothing) {
@@ -191,7 +232,8 @@ TEST_F(OAuthSigning, TheSigningKeyTakesTheTokenSecretOrNothing) {
         return text;
     };
     EXPECT_EQ(signer.signature(base, oauth::token_t("", "")), expected(account.consumer.secret + "&"));
-    EXPECT_EQ(signer.signature(base, oauth::token_t("k", "t s")), expected(account.consumer.secret + "&t%20s"));
+    EXPECT_EQ(signer.signature(base, oauth::token_t("k", "t s")),
+              expected(account.consumer.secret + "&t%20s"));
     EXPECT_EQ(signer.signature(base, boost::none), expected(account.consumer.secret + "&s3cr%25t%2C%7D"))
         << "no token given: the access token's secret";
     EXPECT_EQ(oauth_t(account).signature(base, boost::none), expected(account.consumer.secret + "&"));
@@ -202,7 +244,8 @@ TEST_F(OAuthSigning, AnEmptyTokenIsStillSent) {
     oauth_t signer(account);
     request_t r = request("https://zuzedozav.example/api/oauth-request-token", http::post);
     signer.signRequest(r, oauth::token_t());
-    EXPECT_NE(r.getHeaderLines().back().find(", oauth_token=\"\", "), std::string::npos) << r.getHeaderLines().back();
+    EXPECT_NE(r.getHeaderLines().back().find(", oauth_token=\"\", "), std::string::npos)
+        << r.getHeaderLines().back();
 }
 
 TEST_F(OAuthSigning, OtherMethodsAndBadTextAreLeftAlone) {
@@ -236,7 +279,8 @@ TEST(OAuthAuthorizationLine, Shapes) {
         {"Proxy-Authorization: OAuth x=\"1\"", false, {}},
         {"Authorization OAuth x=\"1\"", false, {}},
         {"Authorization: OAuth x=\"%zz\"", false, {}},
-        {"Authorization: OAuth realm=\"r\", oauth_signature=\"s\", y=\"2\"", true,
+        {"Authorization: OAuth realm=\"r\", oauth_signature=\"s\", y=\"2\"",
+         true,
          {{"realm", "r"}, {"oauth_signature", "s"}, {"y", "2"}}},
     };
     for (const auto& c : cases) {
@@ -247,8 +291,8 @@ TEST(OAuthAuthorizationLine, Shapes) {
             EXPECT_EQ(*got, c.params);
         }
     }
-    EXPECT_EQ(*oauth::detail::parseAuthorizationLine("Authorization: OAuth realm=\"r\", oauth_signature=\"s\", y=\"2\"",
-                                                     true),
+    EXPECT_EQ(*oauth::detail::parseAuthorizationLine(
+                  "Authorization: OAuth realm=\"r\", oauth_signature=\"s\", y=\"2\"", true),
               (paramlist_t{{"y", "2"}}));
 }
 
@@ -289,16 +333,11 @@ TEST(OAuthTokenText, Cases) {
         const char* secret;
     };
     const case_t cases[] = {
-        {"{a,b}", true, "a", "b"},
-        {"{,}", true, "", ""},
-        {"{%2C%7D,}", true, ",}", ""},
-        {"{k%20+x,s}trailing", true, "k  x", "s"},
-        {"", false, "", ""},
-        {"a,b}", false, "", ""},
-        {"{a,b", false, "", ""},
-        {"{ab}", false, "", ""},
-        {"{%zz,b}", false, "", ""},
-        {"{a,%g0}", false, "", ""},
+        {"{a,b}", true, "a", "b"},     {"{,}", true, "", ""},
+        {"{%2C%7D,}", true, ",}", ""}, {"{k%20+x,s}trailing", true, "k  x", "s"},
+        {"", false, "", ""},           {"a,b}", false, "", ""},
+        {"{a,b", false, "", ""},       {"{ab}", false, "", ""},
+        {"{%zz,b}", false, "", ""},    {"{a,%g0}", false, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -311,7 +350,8 @@ TEST(OAuthTokenText, Cases) {
     }
     std::istringstream rest("{a,b}xyz");
     oauth::readToken(rest);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(rest), {}), "xyz") << "text after the brace is not read";
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(rest), {}), "xyz")
+        << "text after the brace is not read";
     EXPECT_EQ(oauth::token_t(",}", "").str(), "{%2C%7D,}");
     EXPECT_ANY_THROW(oauth::token_t(std::string("\xc3", 1), "").str());
 }
@@ -320,8 +360,23 @@ TEST(OAuthTokenText, RandomKeysAndSecretsRoundTrip) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    const std::vector<std::string> pieces{",", "}", "{", "%", "%2C", "+", " ", "=", "&", "a", "Z", "9",
-                                          "\xc3\xbc", "\xe6\x97\xa5", "\xf0\x9f\x98\x80", "\"", "\n"};
+    const std::vector<std::string> pieces{",",
+                                          "}",
+                                          "{",
+                                          "%",
+                                          "%2C",
+                                          "+",
+                                          " ",
+                                          "=",
+                                          "&",
+                                          "a",
+                                          "Z",
+                                          "9",
+                                          "\xc3\xbc",
+                                          "\xe6\x97\xa5",
+                                          "\xf0\x9f\x98\x80",
+                                          "\"",
+                                          "\n"};
     auto text = [&] {
         std::string s;
         for (int n = rng() % 12; n > 0; --n) s += pieces[rng() % pieces.size()];

@@ -23,13 +23,16 @@ using velmora::comms::url_t;
 using velmora::comms::http::request_t;
 namespace http = velmora::comms::http;
 
-std::filesystem::path peer() { return testsupport::source_dir() / "tests" / "core" / "oauth_peer.py"; }
+std::filesystem::path peer() {
+    return testsupport::source_dir() / "tests" / "core" / "oauth_peer.py";
+}
 
 // Sends the bytes over TLS to the stand-in and returns the whole reply.
 std::string relay(const standin_t& service, const std::string& wire) {
-    const auto r = testsupport::run_process({"/usr/bin/python3", peer().string(), "relay", std::to_string(service.port()),
-                                             testsupport::test_ca().ca_cert.string()},
-                                            wire, std::chrono::seconds(30));
+    const auto r =
+        testsupport::run_process({"/usr/bin/python3", peer().string(), "relay",
+                                  std::to_string(service.port()), testsupport::test_ca().ca_cert.string()},
+                                 wire, std::chrono::seconds(30));
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return r.out;
 }
@@ -44,10 +47,9 @@ velmora::json_t parse(const std::string& text) {
 class NetStandin : public ::testing::Test {
 protected:
     standin_t service;
-    const oauth::accountinfo_t account{standin_t::consumerKey(), standin_t::consumerSecret(),
-                                       service.origin() + "/api/oauth-request-token",
-                                       service.origin() + "/api/oauth-authorize",
-                                       service.origin() + "/api/oauth-access-token"};
+    const oauth::accountinfo_t account{
+        standin_t::consumerKey(), standin_t::consumerSecret(), service.origin() + "/api/oauth-request-token",
+        service.origin() + "/api/oauth-authorize", service.origin() + "/api/oauth-access-token"};
 
     std::string relay(const std::string& wire) const { return coretest::relay(service, wire); }
     static int status(const std::string& reply) {
@@ -73,11 +75,10 @@ protected:
 };
 
 TEST_F(NetStandin, VerifiesAClientThatSignsWithOauthlib) {
-    const auto r = testsupport::run_process({"/usr/bin/python3", peer().string(), "client",
-                                             std::to_string(service.port()),
-                                             testsupport::test_ca().ca_cert.string(),
-                                             standin_t::consumerFile().string()},
-                                            {}, std::chrono::seconds(60));
+    const auto r = testsupport::run_process(
+        {"/usr/bin/python3", peer().string(), "client", std::to_string(service.port()),
+         testsupport::test_ca().ca_cert.string(), standin_t::consumerFile().string()},
+        {}, std::chrono::seconds(60));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out,
               "request-token 200\n"
@@ -195,8 +196,8 @@ TEST_F(NetStandin, FaultSwitchesActOnTheNextRequestsOfTheirPath) {
 }
 
 TEST_F(NetStandin, ServesOnlyHttpsAndControlOnlyOverLoopback) {
-    const std::string plain =
-        testsupport::loopback_exchange(service.port(), "GET /api/users/me HTTP/1.0\r\nHost: localhost\r\n\r\n");
+    const std::string plain = testsupport::loopback_exchange(
+        service.port(), "GET /api/users/me HTTP/1.0\r\nHost: localhost\r\n\r\n");
     EXPECT_EQ(status(plain), 400) << plain;
     EXPECT_ANY_THROW(service.control("GET", "nothing-here"));
 }
@@ -219,11 +220,13 @@ TEST(NetStandinApproval, WithoutAutoApprovalThePageAsksFirst) {
     EXPECT_NE(page.find("<form"), std::string::npos) << page;
     EXPECT_FALSE(approved());
     const std::string no = "oauth_token=" + key + "&approve=no";
-    relay("POST /api/oauth-authorize HTTP/1.0\r\nContent-Length: " + std::to_string(no.size()) + "\r\n\r\n" + no);
+    relay("POST /api/oauth-authorize HTTP/1.0\r\nContent-Length: " + std::to_string(no.size()) + "\r\n\r\n" +
+          no);
     EXPECT_FALSE(approved());
     const std::string yes = "oauth_token=" + key + "&approve=yes";
     const std::string done =
-        relay("POST /api/oauth-authorize HTTP/1.0\r\nContent-Length: " + std::to_string(yes.size()) + "\r\n\r\n" + yes);
+        relay("POST /api/oauth-authorize HTTP/1.0\r\nContent-Length: " + std::to_string(yes.size()) +
+              "\r\n\r\n" + yes);
     EXPECT_NE(done.find("Brindle is authorised"), std::string::npos) << done;
     EXPECT_TRUE(approved());
     EXPECT_NE(relay("GET /api/oauth-authorize?oauth_token=unknown HTTP/1.0\r\n\r\n").find("HTTP/1.0 404"),

@@ -19,27 +19,43 @@ std::string consumerLine(int index) {
 
 }  // namespace
 
-std::filesystem::path standin_t::consumerFile() { return BRINDLE_OAUTH_CONSUMER_PATH; }
-std::string standin_t::consumerKey() { return consumerLine(0); }
-std::string standin_t::consumerSecret() { return consumerLine(1); }
-std::filesystem::path standin_t::script() { return source_dir() / "tools" / "standin" / "standin.py"; }
+std::filesystem::path standin_t::consumerFile() {
+    return BRINDLE_OAUTH_CONSUMER_PATH;
+}
+std::string standin_t::consumerKey() {
+    return consumerLine(0);
+}
+std::string standin_t::consumerSecret() {
+    return consumerLine(1);
+}
+std::filesystem::path standin_t::script() {
+    return source_dir() / "tools" / "standin" / "standin.py";
+}
 
 standin_t::standin_t(const std::vector<std::string>& extra) {
     const test_ca_t& ca = test_ca();
-    std::vector<std::string> argv{"/usr/bin/python3", script().string(),     "--consumer",
-                                  consumerFile().string(), "--cert", ca.cert("localhost").string(),
-                                  "--key",                 ca.key("localhost").string()};
+    std::vector<std::string> argv{"/usr/bin/python3",
+                                  script().string(),
+                                  "--consumer",
+                                  consumerFile().string(),
+                                  "--cert",
+                                  ca.cert("localhost").string(),
+                                  "--key",
+                                  ca.key("localhost").string()};
     argv.insert(argv.end(), extra.begin(), extra.end());
     mProcess = std::make_unique<server_process_t>(argv);
 }
 
-std::string standin_t::origin() const { return "https://localhost:" + std::to_string(port()); }
+std::string standin_t::origin() const {
+    return "https://localhost:" + std::to_string(port());
+}
 
 std::string standin_t::control(const std::string& method, const std::string& path, const std::string& json,
                                std::chrono::milliseconds timeout) const {
     std::string request = method + " /_standin/" + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n";
     if (!json.empty())
-        request += "Content-Type: application/json\r\nContent-Length: " + std::to_string(json.size()) + "\r\n";
+        request +=
+            "Content-Type: application/json\r\nContent-Length: " + std::to_string(json.size()) + "\r\n";
     request += "\r\n" + json;
     const std::string reply = loopback_exchange(port(), request, timeout);
     const std::size_t end = reply.find("\r\n\r\n");
@@ -48,7 +64,8 @@ std::string standin_t::control(const std::string& method, const std::string& pat
     return reply.substr(end + 4);
 }
 
-void standin_t::fault(const std::string& path, const std::string& kind, int count, const std::string& more) const {
+void standin_t::fault(const std::string& path, const std::string& kind, int count,
+                      const std::string& more) const {
     control("POST", "fault",
             "{\"path\": \"" + path + "\", \"kind\": \"" + kind + "\", \"count\": " + std::to_string(count) +
                 (more.empty() ? "" : ", " + more) + "}");

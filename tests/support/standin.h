@@ -31,7 +31,8 @@ public:
                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // Arms a fault for `path` (e.g. "/api/users/me"); `more` is further JSON
     // members, such as "\"status\": 401".
-    void fault(const std::string& path, const std::string& kind, int count = 1, const std::string& more = {}) const;
+    void fault(const std::string& path, const std::string& kind, int count = 1,
+               const std::string& more = {}) const;
 
     // The consumer pair's file and its two values.
     static std::filesystem::path consumerFile();

@@ -26,7 +26,8 @@ JSON in and out):
                               kind close (after the status line), short
                               (body cut short), status ("status": code),
                               stall ("seconds"), noheader ("header"),
-                              garbage (a broken JSON body)
+                              garbage (a broken JSON body), body (this
+                              "status" and "body" text instead of the reply)
   GET  /_standin/requests     the requests recorded so far
   POST /_standin/clear        forget the recorded requests and the faults
   POST /_standin/settings     {"auto_approve": bool}
@@ -62,7 +63,7 @@ import account
 API_VERSION = "7"
 MAX_BODY = 1 << 20
 MAX_STALL = 120.0
-FAULT_KINDS = ("close", "short", "status", "stall", "noheader", "garbage")
+FAULT_KINDS = ("close", "short", "status", "stall", "noheader", "garbage", "body")
 REASONS = {200: "OK", 400: "Bad Request", 401: "Unauthorized", 403: "Forbidden", 404: "Not Found",
            405: "Method Not Allowed", 413: "Payload Too Large", 500: "Internal Server Error",
            502: "Bad Gateway", 503: "Service Unavailable"}
@@ -291,7 +292,7 @@ class handler_t(BaseHTTPRequestHandler):
                   "headers": [[k, v] for k, v in self.headers.items()],
                   "body": body.decode("utf-8", "replace")}
         fault = state.take_fault(path)
-        if fault and fault["kind"] in ("stall", "close", "status"):
+        if fault and fault["kind"] in ("stall", "close", "status", "body"):
             record["fault"] = fault["kind"]
             self._record(record, fault.get("status", 0))
             return self._fail(fault)
@@ -445,6 +446,7 @@ class handler_t(BaseHTTPRequestHandler):
                          "status": int(args.get("status", 503)),
                          "seconds": min(float(args.get("seconds", 30)), MAX_STALL),
                          "header": str(args.get("header", "Content-Type")),
+                         "body": str(args.get("body", "")),
                          "after": int(args.get("after", 0))}
             except (TypeError, ValueError):
                 return reply_t(400, "bad fault arguments")
@@ -465,6 +467,9 @@ class handler_t(BaseHTTPRequestHandler):
         elif kind == "close":
             self.wfile.write(self._status_line(200))
             self.wfile.flush()
+        elif kind == "body":
+            self._send(reply_t(fault["status"], fault["body"], "application/x-www-form-urlencoded"))
+            return
         else:
             self._send(reply_t(fault["status"], "fault: status %d" % fault["status"]))
             return

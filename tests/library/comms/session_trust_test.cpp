@@ -52,7 +52,8 @@ TEST_F(NetTlsTrust, AnExtraCaCountsOnlyForItsHost) {
 
 TEST_F(NetTlsTrust, AFileWithoutCertificatesIsRefused) {
     testsupport::write_file(dir / "empty.pem", "");
-    testsupport::write_file(dir / "junk.pem", "-----BEGIN CERTIFICATE-----\nnot base64\n-----END CERTIFICATE-----\n");
+    testsupport::write_file(dir / "junk.pem",
+                            "-----BEGIN CERTIFICATE-----\nnot base64\n-----END CERTIFICATE-----\n");
     for (const char* name : {"empty.pem", "junk.pem", "missing.pem"}) {
         SCOPED_TRACE(name);
         try {
