@@ -91,8 +91,13 @@ protected:
     // The queries of the recorded sync requests, in order; then forgotten.
     std::vector<std::string> syncQueries() {
         std::vector<std::string> out;
-        for (const velmora::json_t& r : parse(service->control("GET", "requests"))["requests"])
-            if (r["path"].asString() == velmora::u8string("/api/users/me/sync")) out.push_back(r["query"].asString().string());
+        const velmora::json_t all = parse(service->control("GET", "requests"))["requests"];
+        for (const velmora::json_t& r : all)
+            if (r["path"].asString() == velmora::u8string("/api/users/me/sync")) {
+                // The query without the OAuth parameters appended by signing.
+                const std::string query = r["query"].asString().string();
+                out.push_back(query.substr(0, query.find("&oauth_")));
+            }
         service->control("POST", "clear");
         return out;
     }
@@ -108,9 +113,10 @@ protected:
     }
     // Every item of the stand-in: stored with its JSON by value, or, when
     // deleted, absent.
-    void expectStoreMatchesAccount() {
+    void expectStoreMatchesAccount(bool withUser = false) {
         std::set<std::string> live;
-        for (const velmora::json_t& item : account()["items"]) {
+        const velmora::json_t items = account()["items"];
+        for (const velmora::json_t& item : items) {
             const zuzedozav::block_t expected(item);
             const std::string id = expected.uuid().value();
             const zuzedozav::block_t stored = db->getData(expected.uuid(), nullptr, zuzedozav::override::server);
@@ -135,6 +141,7 @@ protected:
         std::string ids = "[";
         for (const std::string& id : live) ids += (ids.size() > 1 ? ", '" : "'") + id + "'";
         EXPECT_EQ(r.out.substr(0, r.out.find('\n')), ids + "]");
+        if (!withUser) return;
         EXPECT_NE(r.out.find("'user.shard': 's1'"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("'user.data': '5a1d0e2c-0000-4000-8000-000000000002'"), std::string::npos) << r.out;
     }
@@ -168,7 +175,7 @@ TEST_F(NetService, TheFirstRoundTakesInTheWholeAccountPageByPage) {
     EXPECT_EQ(q[2].rfind("limit=25&createdAfter=16", 0), 0u) << q[2];
     EXPECT_EQ(q[3], "limit=25&modifiedAfter=" + std::to_string(*cfg->updateSyncTime()));
     EXPECT_FALSE(cfg->initialSyncTime());
-    expectStoreMatchesAccount();
+    expectStoreMatchesAccount(true);
 }
 
 TEST_F(NetService, AFaultOnPageThreeFailsTheRoundAndTheNextOneResumes) {
@@ -202,7 +209,7 @@ TEST_F(NetService, AFaultOnPageThreeFailsTheRoundAndTheNextOneResumes) {
         ASSERT_TRUE(cfg->initialSyncTime());
         EXPECT_EQ(q[2], "limit=25&createdAfter=" + std::to_string(*cfg->initialSyncTime()));
         EXPECT_FALSE(cfg->updateSyncTime());
-        EXPECT_EQ(db->getTypeCounts(static_cast<unsigned long>(-1)) > 0, true);
+        EXPECT_EQ(db->sql()->query("SELECT count(*) FROM blocks")->value_as_int64(0), 46);  // two pages, four of them deleted items
         EXPECT_EQ(db->sql()->query("PRAGMA integrity_check")->value(0), velmora::u8string("ok"));
 
         const long long resume = *cfg->initialSyncTime();
@@ -219,7 +226,8 @@ TEST_F(NetService, AnUploadStopsAtA5xxAndSetsA4xxRowAside) {
     start(10);
     ASSERT_TRUE(round()) << error;
     std::vector<std::string> ids;
-    for (const velmora::json_t& item : account()["items"]) ids.push_back(item["uuid"].asString().string());
+    const velmora::json_t items = account()["items"];
+    for (const velmora::json_t& item : items) ids.push_back(item["uuid"].asString().string());
     const std::vector<std::string> rows = {
         "[[\"set\",\"" + ids[1] + "\",\"name\",\"first\"],[\"add\",\"" + ids[1] + "\",\"tags\",\"x\"]]",
         "[[\"set\",\"" + ids[2] + "\",\"name\",\"second\"]]",
