@@ -112,7 +112,7 @@ TEST_F(NetStandin, AcceptsRequestsSignedHereAndRefusesAnyChangedByte) {
     const std::string temporary = relay(signedWire("/api/oauth-request-token", http::post, oauth::token_t()));
     EXPECT_EQ(status(temporary), 200) << temporary;
     EXPECT_NE(body(temporary).find("oauth_token="), std::string::npos);
-    EXPECT_EQ(status(relay(signedWire("/api/users/me/commands", http::post, token))), 404)
+    EXPECT_EQ(status(relay(signedWire("/api/users/me/commands", http::post, token))), 200)
         << "a signed POST passes the check";
 
     struct change_t {
