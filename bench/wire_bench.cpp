@@ -7,6 +7,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "testservers.h"
 #include "velmora/comms/connector.h"
 #include "velmora/comms/http.h"
+#include "velmora/comms/log.h"
 
 namespace {
 
@@ -65,7 +68,13 @@ struct servers_t {
 };
 
 servers_t& servers() {
+    static bool quiet = [] {
+        // As the program logs by default: no traffic lines.
+        velmora::comms::log().reset({}, velmora::loglevel::info);
+        return true;
+    }();
     static servers_t s;
+    (void)quiet;
     return s;
 }
 
@@ -78,6 +87,8 @@ void proxy(const std::string& value) {
 void sequential(benchmark::State& state, const std::string& via) {
     const velmora::comms::url_t url(servers().url("/small"), std::string());
     proxy(via);
+    // One request first: certificates, libproxy and the proxies warmed up.
+    velmora::comms::http::request_t(url, velmora::comms::http::get).send();
     for (auto _ : state) {
         for (int i = 0; i < requests; ++i) {
             velmora::comms::http::request_t request(url, velmora::comms::http::get);
@@ -89,7 +100,7 @@ void sequential(benchmark::State& state, const std::string& via) {
         }
     }
     proxy("");
-    state.counters["per_request_us"] =
+    state.counters["per_request_ms"] =
         benchmark::Counter(static_cast<double>(requests) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -124,19 +135,31 @@ void BM_download_50mb(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(big) * state.iterations());
 }
 
+// curl's own peak, measured by a python parent that starts nothing else.
 void BM_download_50mb_curl(benchmark::State& state) {
-    const std::string command = "curl --silent --show-error --fail --http1.0 --cacert '" +
-                                servers().ca.ca_cert.string() + "' -o /dev/null '" + servers().url("/big") + "'";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
-    state.counters["peak_rss_mb"] = static_cast<double>(maxrss_kb(RUSAGE_CHILDREN)) / 1024.0;
+    const std::string command =
+        "/usr/bin/python3 -c 'import resource, subprocess, sys; "
+        "r = subprocess.run(sys.argv[1:]).returncode; "
+        "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss if r == 0 else -1)' "
+        "curl --silent --show-error --fail --http1.0 --cacert '" + servers().ca.ca_cert.string() +
+        "' -o /dev/null '" + servers().url("/big") + "'";
+    long peak = 0;
+    for (auto _ : state) {
+        FILE* out = ::popen(command.c_str(), "r");
+        long kb = -1;
+        if (!out || std::fscanf(out, "%ld", &kb) != 1) kb = -1;
+        if (out) ::pclose(out);
+        if (kb < 0) state.SkipWithError("curl failed");
+        peak = std::max(peak, kb);
+    }
+    state.counters["peak_rss_mb"] = static_cast<double>(peak) / 1024.0;
     state.SetBytesProcessed(static_cast<std::int64_t>(big) * state.iterations());
 }
 
 }  // namespace
 
-BENCHMARK(BM_https_100_direct)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_https_100_squid)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_https_100_dante)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_https_100_direct)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_https_100_squid)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_https_100_dante)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_download_50mb)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_download_50mb_curl)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
