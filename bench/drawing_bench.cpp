@@ -8,7 +8,8 @@
 //     start-up alone);
 //   - drawTiled of a 16x16 tile over 2560x1440, against one copy of a
 //     2560x1440 bitmap over the same surface (the floor of covering it);
-//   - one title-bar paint: making the bar and drawing it with its mask.
+//   - one title-bar paint: the bar made anew and drawn with its mask, and
+//     the kept bar drawn as callers get it.
 // Drawing goes to memory contexts, so the figures do not depend on the
 // display's size. Needs a display (tools/brindle.sh bench runs xvfb-run).
 #include <benchmark/benchmark.h>
@@ -187,17 +188,29 @@ void BM_draw_one_2560x1440_bitmap(benchmark::State& state)
 }
 
 // One paint of a bar of width x height (a notebook picker's row, the home
-// window's big bar), as callers paint it: the bar made, then drawn with its
-// mask.
-void BM_titlebar_paint(benchmark::State& state)
+// window's big bar): the bar asked for, then drawn with its mask.
+template <class make_t>
+void _titlebar(benchmark::State& state, make_t make)
 {
     const int w = int(state.range(0)), h = int(state.range(1));
     surface_t surface(w, h);
     const wxColour colour(70, 130, 180);
     for (auto _ : state) {
-        const wxBitmap bar = gui::titleBarColor(w, h, colour, 8);
+        const wxBitmap bar = make(w, h, colour);
         surface.dc.DrawBitmap(bar, 0, 0, true);
     }
+}
+
+// Made anew for every paint.
+void BM_titlebar_paint_drawn(benchmark::State& state)
+{
+    _titlebar(state, [](int w, int h, const wxColour& c) { return gui::detail::colourBar(w, h, c, 8, true); });
+}
+
+// As callers paint it: the kept bar of that size and colour.
+void BM_titlebar_paint_kept(benchmark::State& state)
+{
+    _titlebar(state, [](int w, int h, const wxColour& c) { return gui::titleBarColor(w, h, c, 8); });
 }
 
 }  // namespace
@@ -209,4 +222,5 @@ BENCHMARK(BM_scale_vipsthumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_vips_start)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_drawTiled_16x16_over_2560x1440)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_draw_one_2560x1440_bitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_titlebar_paint)->Args({300, 24})->Args({1200, 32})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_titlebar_paint_drawn)->Args({300, 24})->Args({1200, 32})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_titlebar_paint_kept)->Args({300, 24})->Args({1200, 32})->Unit(benchmark::kMicrosecond)->UseRealTime();
