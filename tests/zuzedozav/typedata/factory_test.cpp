@@ -144,3 +144,22 @@ TEST(Factory, AttachmentCountAndLists) {
     EXPECT_EQ(to_json(ids), texts);
     EXPECT_EQ(to_json(to_vustring(texts)), texts);
 }
+
+TEST(Factory, HasChangesComparesAFetchedRecord) {
+    // As Cancel does: a fresh record filled from the editor against the item's.
+    object_t const video = create(type_t(type::vdeo));
+    auto& record = dynamic_cast<video_t::data_t&>(video->_data());
+    record.description = velmora::u8string("clip");
+    record.url = "https://video.example/a";
+    auto const fetched = [&](char const* url) {
+        boost::shared_ptr<basedata_t> fresh = video->_newdata();
+        auto& f = dynamic_cast<video_t::data_t&>(*fresh);
+        f.description = velmora::u8string("clip");
+        f.url = url;
+        return fresh;
+    };
+    EXPECT_FALSE(video->_hasChanges(*fetched("https://video.example/a")));
+    // Only the address edited: still a change to ask about.
+    EXPECT_TRUE(video->_hasChanges(*fetched("https://video.example/b")));
+    EXPECT_THROW((void)video->_hasChanges(*create(type_t(type::note))->_newdata()), std::bad_cast);
+}
