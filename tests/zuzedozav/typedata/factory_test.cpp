@@ -154,6 +154,8 @@ TEST(Factory, HasChangesComparesAFetchedRecord) {
     auto const fetched = [&](char const* url) {
         boost::shared_ptr<basedata_t> fresh = video->_newdata();
         auto& f = dynamic_cast<video_t::data_t&>(*fresh);
+        // The editor frame fills the basic part from the copies it took.
+        static_cast<parts::basic_t::data_t&>(f) = record;
         f.description = velmora::u8string("clip");
         f.url = url;
         return fresh;
