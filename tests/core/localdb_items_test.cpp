@@ -1,4 +1,7 @@
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <random>
@@ -49,6 +52,12 @@ std::string item(const std::string& id, const std::string& type, long long modif
            std::to_string(modified) + ")/\",\"properties\":{" + props + "}}";
 }
 
+std::vector<std::string> texts(const std::vector<uuid_t>& ids) {
+    std::vector<std::string> out;
+    for (auto& id : ids) out.push_back(id.value());
+    return out;
+}
+
 std::string uuidText(unsigned n) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%08x-0000-4000-8000-%012x", n, n);
@@ -83,6 +92,26 @@ TEST_F(ItemStore, StoreFilesTagsAndErasesAgain) {
     EXPECT_EQ(d.getTagCounts(velmora::u8string("a")), 0u);
     EXPECT_EQ(python("import sqlite3,sys;print(sqlite3.connect(sys.argv[1]).execute('SELECT count(*) FROM tags').fetchone()[0])"),
               "0\n");
+}
+
+// Listed twice, then once: the item still has the attachment, the notebook
+// and the tag, with their link, row and tag rows.
+TEST_F(ItemStore, EntriesListedTwiceThenOnceAreStillThere) {
+    auto& d = open();
+    std::string nb = uuidText(1), id = uuidText(100), att = uuidText(2000);
+    uuid_t a(att), n(nb);
+    ASSERT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(id, "Note", 1, {nb, nb}, {"t", "t"}, {att, att}))),
+                              zuzedozav::override::server));
+    EXPECT_EQ(d.getTagCounts(velmora::u8string("t")), 2u);
+    ASSERT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(id, "Note", 2, {nb}, {"t"}, {att}))),
+                              zuzedozav::override::server));
+    EXPECT_EQ(d.getparent(a, true).value(), id);
+    EXPECT_EQ(texts(d.getContents(n, zuzedozav::type::note)), std::vector<std::string>{id});
+    EXPECT_EQ(d.getTagCounts(velmora::u8string("t")), 1u);
+    EXPECT_EQ(texts(d.getContents(n, velmora::u8string("t"))), std::vector<std::string>{id});
+    EXPECT_EQ(texts(d.getContents(uuid_t::all(), velmora::u8string("t"))), std::vector<std::string>{id});
+    EXPECT_EQ(python("import sqlite3,sys;print(sqlite3.connect(sys.argv[1]).execute('SELECT count(*) FROM tags').fetchone()[0])"),
+              "2\n");
 }
 
 TEST_F(ItemStore, NotebookIdsThatAreNoIdentifiersNeverNameATable) {
@@ -146,25 +175,25 @@ TEST_F(ItemStore, ItemChangedOncePerStoreAndEraseOnTheStoringThreadDataChangedNe
 }
 
 // The derived tables recomputed by python from the stored items after
-// random stores and erases.
-// Off until mended: since sub-item moves became remove and add, about half the
-// seeds leave one attachment link out of "parentobjects".
-TEST_F(ItemStore, DISABLED_RandomStoresAndErasesAgreeWithAnIndependentOracle) {
+// random stores and erases of items, notebooks and sub-items alone. Entries
+// are listed twice at times, notebook ids are at times no identifiers.
+// BRINDLE_ORACLE_SEED repeats a run.
+TEST_F(ItemStore, RandomStoresAndErasesAgreeWithAnIndependentOracle) {
     auto& d = open();
     unsigned seed = std::random_device()();
+    if (const char* s = std::getenv("BRINDLE_ORACLE_SEED")) seed = static_cast<unsigned>(std::stoul(s));
     SCOPED_TRACE("seed " + std::to_string(seed));
+    std::printf("oracle seed %u\n", seed);
     std::mt19937 rng(seed);
     auto pick = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
     std::vector<std::string> notebooks;
     for (unsigned i = 1; i <= 5; ++i) notebooks.push_back(uuidText(i));
     const std::vector<std::string> tagNames{"red", "Red", "green", "blue", "x y", "t'q"};
-    std::set<std::string> known;
+    std::vector<std::string> known;
     for (int op = 0; op < 2000; ++op) {
-        unsigned kind = pick(10);
+        unsigned kind = pick(12);
         if (kind < 2 && !known.empty()) {
-            auto it = known.begin();
-            std::advance(it, pick(known.size()));
-            d.erase(uuid_t(*it), zuzedozav::override::local);
+            d.erase(uuid_t(known[pick(known.size())]), zuzedozav::override::local);
             continue;
         }
         if (kind == 2) {  // a notebook item, stored or erased
@@ -174,66 +203,29 @@ TEST_F(ItemStore, DISABLED_RandomStoresAndErasesAgreeWithAnIndependentOracle) {
             continue;
         }
         unsigned n = 100 + pick(40);
+        if (kind == 3) {  // an attachment stored alone changes its parent, when stored
+            std::string text = "{\"uuid\":\"/UUID(" + uuidText(n * 10 + 1000 + pick(3)) +
+                               ")/\",\"type\":\"/Type(File)/\",\"name\":\"v" + std::to_string(op) +
+                               "\",\"properties\":{\"isAttachment\":true}}";
+            d.addOrUpdate(zuzedozav::block_t(parse(text)), zuzedozav::override::server);
+            continue;
+        }
         std::vector<std::string> nbs, tags, atts;
         for (auto& nb : notebooks)
-            if (pick(4) == 0) nbs.push_back(nb);
+            for (unsigned copies = pick(4) == 0 ? 1 + (pick(5) == 0) : 0; copies; --copies) nbs.push_back(nb);
+        if (pick(20) == 0) nbs.push_back("x'y");
         for (auto& t : tagNames)
-            if (pick(3) == 0) tags.push_back(t);
-        for (unsigned a = 0; a < pick(3); ++a) atts.push_back(uuidText(n * 10 + 1000 + pick(3)));
+            for (unsigned copies = pick(3) == 0 ? 1 + (pick(5) == 0) : 0; copies; --copies) tags.push_back(t);
+        for (unsigned a = 0, count = pick(4); a < count; ++a) atts.push_back(uuidText(n * 10 + 1000 + pick(3)));
         std::string sub = pick(2) ? uuidText(n * 10 + 5000) : "";
-        d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(n), pick(2) ? "Note" : "Task", op, nbs, tags, atts, sub))),
-                      zuzedozav::override::server);
-        known.insert(uuidText(n));
+        std::string text = item(uuidText(n), pick(2) ? "Note" : "Task", op, nbs, tags, atts, sub);
+        if (pick(3) == 0) text.insert(text.size() - 2, ",\"flagged\":true");
+        d.addOrUpdate(zuzedozav::block_t(parse(text)), zuzedozav::override::server);
+        known.push_back(uuidText(n));
     }
-    std::ofstream(dir / "oracle.py") << R"(
-import sqlite3, sys, json, re, collections
-c = sqlite3.connect(sys.argv[1])
-items = {}
-for line in open(sys.argv[2]):
-    u, text = line.rstrip('\n').split(' ', 1)
-    items[u] = json.loads(text)
-canon = re.compile(r'^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$')
-def typ(j): return j['type'][6:-2]
-nbrows, tagrows, counts, att = collections.defaultdict(set), collections.Counter(), collections.Counter(), {}
-for u, j in items.items():
-    if typ(j) in ('Workbook', 'ZuzedozavUser'): continue
-    p = j.get('properties', {})
-    nbs = [n for n in (p.get('workbooks') or []) if canon.match(n)] or ['00000000-0000-0000-0000-000000000000']
-    for n in nbs: nbrows[n].add((u, int(j['modified'][6:-2])))
-    for t in p.get('tags') or []:
-        counts[t] += 1
-        tagrows[(u, t, '')] += 1
-        for n in nbs: tagrows[(u, t, n)] += 1
-    for a in p.get('attachments') or []: att[a['uuid'][6:-2] + '*'] = u
-bad = []
-for (name,) in c.execute("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'notebook-%'"):
-    got = set(c.execute('SELECT uuid, modified FROM "%s"' % name))
-    if got != nbrows.get(name[9:], set()): bad.append(('table', name, sorted(got ^ nbrows.get(name[9:], set()))))
-    nbrows.pop(name[9:], None)
-for n, rows in nbrows.items():
-    if rows: bad.append(('missing table', n))
-got = collections.Counter(c.execute('SELECT t.uuid, i.tag, t.notebook FROM tags t JOIN tagIds i ON i.[index] = t.tag'))
-if got != tagrows: bad.append(('tags', sorted((got - tagrows).items()), sorted((tagrows - got).items())))
-gotc = {t: n for t, n in c.execute('SELECT tag, [count] FROM tagIds') if n}
-if gotc != dict(counts): bad.append(('counts', gotc, dict(counts)))
-gota = {n: v for n, v in c.execute("SELECT name, value FROM parentobjects WHERE name LIKE '%*'")}
-if gota != att: bad.append(('attachment links', gota, att))
-plain = {v for n, v in c.execute("SELECT name, value FROM parentobjects WHERE name NOT LIKE '%*'")}
-gone = plain - set(items)
-if gone: bad.append(('plain links to erased parents', sorted(gone)))
-print(bad if bad else 'same')
-)";
-    {
-        std::ofstream out(dir / "items.txt");
-        auto st = d.sql()->query("SELECT uuid FROM blocks");
-        for (; !st->done(); st->step()) {
-            uuid_t id(st->value(0).string());
-            auto block = d.getData(id, nullptr, zuzedozav::override::server);
-            out << id.value() << " " << block.str() << "\n";
-        }
-    }
-    auto r = testsupport::run_process({"/usr/bin/python3", (dir / "oracle.py").string(), file().string(),
-                                       (dir / "items.txt").string()});
+    auto r = testsupport::run_process({"/usr/bin/python3", (testsupport::source_dir() / "tests/core/localdb_oracle.py").string(),
+                                       file().string()},
+                                      "", std::chrono::seconds(120));
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, "same\n");
 }
