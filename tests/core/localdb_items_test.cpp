@@ -148,6 +148,15 @@ TEST_F(ItemStore, FaultInTheUpkeepLeavesTheFileAsItWas) {
     c.disconnect();
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(python(dumpScript), before);
+    // An erasure that fails half way keeps the item and all it had.
+    d.sql()->query("CREATE TRIGGER fail_erase BEFORE DELETE ON tags BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    before = python(dumpScript);
+    c = itemChanged.connect([&](const uuid_t&) { ++changed; });
+    EXPECT_ANY_THROW(d.erase(uuid_t(id), zuzedozav::override::local));
+    c.disconnect();
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(python(dumpScript), before);
+    d.sql()->query("DROP TRIGGER fail_erase");
     // The cache forgot the rolled-back table: a later store makes it again.
     d.sql()->query("DROP TRIGGER fail_tags");
     EXPECT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(12), "Note", 2, {uuidText(3)}, {}))),
@@ -166,11 +175,27 @@ TEST_F(ItemStore, ItemChangedOncePerStoreAndEraseOnTheStoringThreadDataChangedNe
         d.erase(uuid_t(uuidText(20)), zuzedozav::override::local);
     });
     worker.join();
-    c1.disconnect();
-    c2.disconnect();
     ASSERT_EQ(threads.size(), 2u);
     EXPECT_NE(threads[0], std::this_thread::get_id());
     EXPECT_EQ(threads[0], threads[1]);
+    c1.disconnect();
+    // Which item each store and erase names: an attachment stored alone is
+    // its parent's change; an erasure kept back by a local copy fires nothing.
+    std::vector<std::string> named;
+    c1 = itemChanged.connect([&](const uuid_t& id) { named.push_back(id.value()); });
+    const std::string parent = uuidText(21), att = uuidText(22);
+    d.addOrUpdate(zuzedozav::block_t(parse(item(parent, "Note", 1, {}, {}, {att}))), zuzedozav::override::server);
+    d.addOrUpdate(zuzedozav::block_t(parse("{\"uuid\":\"/UUID(" + att +
+                                           ")/\",\"type\":\"/Type(File)/\",\"name\":\"new\",\"properties\":{\"isAttachment\":true}}")),
+                  zuzedozav::override::server);
+    d.addOrUpdate(zuzedozav::block_t(parse(item(parent, "Note", 2, {}, {"x"}))), zuzedozav::override::local);
+    d.erase(uuid_t(parent), zuzedozav::override::server);
+    d.erase(uuid_t(parent), zuzedozav::override::replace);
+    d.erase(uuid_t(parent), zuzedozav::override::server);
+    c1.disconnect();
+    c2.disconnect();
+    EXPECT_EQ(named, std::vector<std::string>(5, parent));
+    EXPECT_TRUE(d.getData(uuid_t(parent), nullptr, zuzedozav::override::local).isNull());
     EXPECT_EQ(data, 0);
 }
 
@@ -230,7 +255,24 @@ TEST_F(ItemStore, RandomStoresAndErasesAgreeWithAnIndependentOracle) {
     EXPECT_EQ(r.out, "same\n");
 }
 
-class Alarms : public localdb_test {};
+class Alarms : public localdb_test {
+public:
+    // An alarm item due at `next` (0: no date).
+    static zuzedozav::block_t alarm(unsigned n, long long next, bool enabled = true) {
+        std::string date = next ? ",\"nextFireTime\":{\"uuid\":\"/UUID(" + uuidText(n + 9000) +
+                                      ")/\",\"type\":\"/Type(DateObject)/\",\"properties\":{\"date\":\"/Date(" +
+                                      std::to_string(next) + ")/\"}}"
+                                : "";
+        return zuzedozav::block_t(parse("{\"uuid\":\"/UUID(" + uuidText(n) + ")/\",\"type\":\"/Type(Reminder)/\"," +
+                                        "\"properties\":{\"notes\":\"note " + std::to_string(n) + "\",\"enabled\":" +
+                                        (enabled ? "true" : "false") + date + "}}"));
+    }
+    boost::optional<long long> armed(localdb::database_t& d, unsigned n) {
+        auto st = d.sql()->query("SELECT value FROM pendingalerts WHERE name=='" + uuidText(n) + "'");
+        if (st->done()) return boost::none;
+        return st->value_as_int64(0);
+    }
+};
 
 TEST_F(Alarms, DueTimesOneItemChecksAndTwoThreads) {
     auto& d = open();
@@ -260,6 +302,100 @@ TEST_F(Alarms, DueTimesOneItemChecksAndTwoThreads) {
     EXPECT_EQ(d.activeAlertCounts(uuid_t::all()).first, 2u);
     EXPECT_EQ(fired, 2);
     EXPECT_EQ(d.activeAlerts(false).size(), 2u);
+}
+
+TEST_F(Alarms, StoredAlarmsArmAfterTheLastCheckOnly) {
+    auto& d = open();
+    std::atomic<long long> now{5000000};
+    d.setClock([&] { return now.load(); });
+    // The first check of a profile marks the time and fires nothing.
+    EXPECT_FALSE(d.checkPendingAlerts());
+    const long long last = d.lastAlarmCheck();
+    EXPECT_EQ(last, 5000000);
+    struct case_t {
+        unsigned item;
+        long long next;
+        bool enabled;
+        bool armed;
+    };
+    for (const case_t c : {case_t{40, last, true, false}, case_t{41, last + 1, true, true}, case_t{42, 0, true, false},
+                           case_t{43, last + 5000, false, false}}) {
+        d.addOrUpdate(alarm(c.item, c.next, c.enabled), zuzedozav::override::server);
+        EXPECT_EQ(armed(d, c.item).has_value(), c.armed) << "item " << c.item << " next " << c.next;
+        if (c.armed) {
+            EXPECT_EQ(*armed(d, c.item), c.next);
+        }
+    }
+    EXPECT_EQ(d.lastAlarmCheck(), last);
+    // Due exactly now fires; the alert keeps the message; disabling keeps it.
+    now = last + 1;
+    EXPECT_TRUE(d.checkPendingAlerts());
+    auto alerts = d.activeAlerts(false);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].value(), uuidText(41));
+    EXPECT_EQ(alerts[0].alertMessage.string(), "note 41");
+    d.addOrUpdate(alarm(41, last + 10000, false), zuzedozav::override::server);
+    EXPECT_FALSE(armed(d, 41));
+    EXPECT_EQ(d.activeAlerts(false).size(), 1u);
+}
+
+// An alarm stored between two full checks, due before a one-item check that
+// ran meanwhile, still fires at the second full check.
+TEST_F(Alarms, AOneItemCheckBetweenTwoFullChecksKeepsTheMark) {
+    auto& d = open();
+    const long long t0 = 7000000;
+    std::atomic<long long> now{t0};
+    d.setClock([&] { return now.load(); });
+    int fired = 0;
+    auto c = alertsNew.connect([&] { ++fired; });
+    EXPECT_FALSE(d.checkPendingAlerts());
+    d.addOrUpdate(alarm(50, t0 + 30000), zuzedozav::override::server);
+    now = t0 + 60000;
+    // Due before the mark: stored, it runs the check of that one item.
+    d.addOrUpdate(alarm(51, t0), zuzedozav::override::server);
+    EXPECT_FALSE(armed(d, 51));
+    EXPECT_EQ(d.lastAlarmCheck(), t0);
+    d.addOrUpdate(alarm(52, t0 + 45000), zuzedozav::override::server);
+    EXPECT_EQ(armed(d, 52), t0 + 45000);
+    now = t0 + 120000;
+    EXPECT_TRUE(d.checkPendingAlerts());
+    c.disconnect();
+    std::set<std::string> items;
+    for (auto& a : d.activeAlerts(false)) items.insert(a.value());
+    EXPECT_EQ(items, (std::set<std::string>{uuidText(50), uuidText(52)}));
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(d.lastAlarmCheck(), t0 + 120000);
+}
+
+class ThreadsAlarms : public Alarms {};
+
+// A full check on one thread and one-item checks on another, started
+// together, round after round: each due alarm gives one alert.
+TEST_F(ThreadsAlarms, TwoChecksAtOnceGiveOneAlertPerDueAlarm) {
+    auto& d = open();
+    std::atomic<long long> now{1000};
+    d.setClock([&] { return now.load(); });
+    const unsigned rounds = 20, perRound = 4;
+    for (unsigned round = 0; round < rounds; ++round) {
+        for (unsigned i = 0; i < perRound; ++i) d._addPendingAlert(uuid_t(uuidText(60 + i)), now + 1000);
+        now += 1000;
+        std::atomic<int> ready{0};
+        auto together = [&] {
+            ++ready;
+            while (ready.load() < 2) std::this_thread::yield();
+        };
+        std::thread full([&] {
+            together();
+            d.checkPendingAlerts();
+        });
+        std::thread single([&] {
+            together();
+            for (unsigned i = 0; i < perRound; ++i) d.checkPendingAlertsFor(uuid_t(uuidText(60 + i)));
+        });
+        full.join();
+        single.join();
+        ASSERT_EQ(d.activeAlertCounts(uuid_t::all()).first, (round + 1) * perRound) << "round " << round;
+    }
 }
 
 }  // namespace
