@@ -10,6 +10,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "globals.h"
+#include "signals.h"
 #include "utility/database.h"
 #include "velmora/log.h"
 #include "zuzedozav/block.h"
@@ -53,6 +54,7 @@ database_t::database_t() : user(this) {
     _open();
     zuzedozav::services::setDatabase(this);
     zuzedozav::uuid_t::setShardSource([this] { return user.shard().string(); });
+    onlineConnection = ::onlineChanged.connect([this] { onlineChanged(); });
 }
 
 void database_t::_open() {
@@ -95,6 +97,7 @@ void database_t::_open() {
 }
 
 database_t::~database_t() {
+    onlineConnection.disconnect();
     zuzedozav::uuid_t::setShardSource({});
     // The handle is let go before the removal, which waits for handles in use.
     const bool installed = zuzedozav::services::database().get() == this;

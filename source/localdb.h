@@ -147,6 +147,11 @@ public:
 
     // --- the background-download queue (localdb_downloads.cpp) ---
     // notify-after: 0 nothing, 1 dataChanged, 2 wake the sync thread too.
+    // One record per URL; only https URLs under the service's bases into the
+    // profile's or the cache folders (others are refused, logged). A record
+    // leaves the queue when its download succeeds; one that failed keeps its
+    // reason and is tried again at the next start of the program. Log lines
+    // name URLs without their query.
     void queueForBackgroundDownload(const std::string& url, const boost::filesystem::path& file, int after);
     bool inBackgroundDownloadQueue(const std::string& url);
     void _afterBackgroundDownload(velmora::thread::dataobject_t<velmora::json_t> record);
@@ -186,8 +191,9 @@ public:
     void databaseVersion(unsigned long version);
     unsigned long databaseVersion();
 
-    // The content list's order for a notebook; order 0 when none is stored.
-    // std::logic_error for orders and stored numbers that are no sort order.
+    // The content list's order for a notebook; order 0 when none is stored,
+    // or when the stored number is no sort order (logged). Storing an order
+    // that does not exist throws std::logic_error.
     void sortSetting(const zuzedozav::uuid_t& notebook, gui::sortby::type_t order);
     void sortSetting(const zuzedozav::uuid_t& notebook, boost::none_t);
     gui::sortby::type_t sortSetting(const zuzedozav::uuid_t& notebook);
@@ -249,7 +255,6 @@ private:
     changetable_t changeQueueTable;
     zuzedozav::uuid_t dataUuid;
     boost::signals2::connection onlineConnection;
-    bool resumeWhenOnline = false;
     velmora::thread::dataobject_t<velmora::u8string> mainTheme;
 
     // notebookLock guards notebookTables, and is held for a whole upkeep
@@ -263,12 +268,15 @@ private:
     std::mutex alarmLock;
     clock_t clock;
 
-    // downloadLock guards runningDownloads (by record id, oldest first); each
-    // record has its own lock besides (taken after this one). Never held
-    // while waiting for the connection.
+    // downloadLock guards runningDownloads (by record id, oldest first), the
+    // ids of the records started in this run, and resumeWhenOnline (a resume
+    // found the program offline); each record has its own lock besides
+    // (taken after this one). Never held while waiting for the connection.
     std::recursive_mutex downloadLock;
     std::map<velmora::thread::dataobject_t<velmora::json_t>::id_type, velmora::thread::dataobject_t<velmora::json_t>>
         runningDownloads;
+    std::set<velmora::thread::dataobject_t<velmora::json_t>::id_type> startedDownloads;
+    bool resumeWhenOnline = false;
 };
 
 }  // namespace localdb
