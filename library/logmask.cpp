@@ -45,7 +45,7 @@ std::string mask_credentials(const std::string& line) {
     std::string out = line;
     // Longest names first is not needed: each match ends at its own '=' or
     // quote, so "oauth_token" never swallows "oauth_token_secret".
-    for (const std::string name : {"oauth_token", "oauth_token_secret", "oauth_signature"}) {
+    for (const std::string name : {"oauth_token", "oauth_token_secret", "oauth_signature", "oauth_consumer_key"}) {
         std::size_t at = 0;
         while ((at = out.find(name, at)) != std::string::npos) {
             const std::size_t begin = at;

@@ -1,10 +1,18 @@
 #include "globals.h"
 
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
+
 #include "config.h"
+#include "constants.h"
 #include "localdb.h"
 #include "signals.h"
 #include "taskmanager.h"
+#include "velmora/comms/trust.h"
+#include "velmora/comms/url.h"
 #include "velmora/log.h"
+#include "zuzedozav/services.h"
 #include "zuzedozav/sync.h"
 #include "zuzedozav/type.h"
 #include "zuzedozav/uuid.h"
@@ -48,7 +56,55 @@ globalsignal_t tickMinute1;
 
 namespace {
 bool shouldUseAlpha = false;
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
 
-bool useAlpha() { return shouldUseAlpha; }
-void useAlpha(bool on) { shouldUseAlpha = on; }
+void _initService() {
+    const std::string origin = environment("BRINDLE_SERVICE");
+    const std::string ca = environment("BRINDLE_SERVICE_CA");
+    try {
+        constants::useServiceOrigin(origin);
+    } catch (const std::invalid_argument& e) {
+        throw std::runtime_error(std::string("BRINDLE_SERVICE: ") + e.what());
+    }
+    if (!ca.empty()) {
+        std::set<std::string> hosts;
+        for (const std::string* address : {&constants::baseurl, &constants::baseimageurl,
+                                           &constants::baseuserfiles, &constants::baseUpdateCheckUrl})
+            hosts.insert(velmora::comms::url_t(*address, "").host(false));
+        try {
+            for (const std::string& host : hosts) velmora::comms::ssl::trustForHost(host, ca);
+        } catch (const std::exception& e) {
+            velmora::comms::ssl::clearHostTrust();
+            constants::useServiceOrigin("");
+            throw std::runtime_error(std::string("BRINDLE_SERVICE_CA: ") + e.what());
+        }
+    }
+    zuzedozav::services::setFileStorageBase(constants::baseuserfiles);
+}
+
+void _deinitService() {
+    zuzedozav::services::setFileStorageBase("");
+    velmora::comms::ssl::clearHostTrust();
+    constants::useServiceOrigin("");
+}
+
+}  // namespace
+
+void globals::init() {
+    _initService();
+}
+
+void globals::deinit() {
+    _deinitService();
+}
+
+bool useAlpha() {
+    return shouldUseAlpha;
+}
+void useAlpha(bool on) {
+    shouldUseAlpha = on;
+}

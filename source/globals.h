@@ -55,6 +55,19 @@ extern boost::shared_ptr<zip::resource_t> iconres;
 // Silent until the log set-up gives it a sink.
 extern velmora::log_t mainlog;
 
+namespace globals {
+// Program start-up and shut-down; so far they set up the service's
+// addresses. Two environment variables, read here once, serve tests and
+// demonstrations: BRINDLE_SERVICE (an https origin such as
+// https://localhost:8443) moves every service address there, each keeping
+// its path, and BRINDLE_SERVICE_CA (a PEM file) is trusted in addition, for
+// the service's hosts only. The file-storage base goes to the item model.
+// init throws std::runtime_error naming the variable on a bad value, with
+// nothing changed. Call on the main thread while no other thread runs.
+void init();
+void deinit();
+}  // namespace globals
+
 // Whether windows are drawn with alpha transparency; set once on the GUI
 // thread before any window draws, read only there.
 bool useAlpha();

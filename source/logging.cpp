@@ -13,8 +13,8 @@
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
-#include "buildinfo.h"
 #include "config.h"
+#include "constants.h"
 #include "debuginfo.h"
 #include "globals.h"
 #include "velmora/comms/log.h"

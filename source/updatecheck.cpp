@@ -10,6 +10,7 @@
 
 #include "buildinfo.h"
 #include "config.h"
+#include "constants.h"
 #include "globals.h"
 #include "signals.h"
 #include "warning.h"
@@ -18,9 +19,6 @@
 #include "velmora/log.h"
 #include "velmora/number.h"
 
-#ifndef BRINDLE_UPDATE_CHECK_URL
-#define BRINDLE_UPDATE_CHECK_URL "https://update.invalid/brindle/version.txt"
-#endif
 
 namespace updatecheck {
 
@@ -81,7 +79,7 @@ const hooks_t& hooks() {
 }
 
 std::string versionUrl() {
-    return urlOverride().value_or(BRINDLE_UPDATE_CHECK_URL);
+    return urlOverride().value_or(constants::updateCheckUrl);
 }
 
 void setVersionUrl(const std::optional<std::string>& url) {

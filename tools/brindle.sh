@@ -34,6 +34,20 @@ case "$cmd" in
     configure_and_build "$root/build/debug" -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=address
     app="$root/build/debug/stage/bin/brindle"
     if [ -x "$app" ]; then
+      if [ -z "${BRINDLE_SERVICE:-}" ]; then
+        # No service named: run against the stand-in service on a loopback port.
+        standin_out="$(mktemp)"
+        /usr/bin/python3 "$root/tools/standin/standin.py" --consumer "$root/build/debug/oauth-consumer.txt" \
+          --tls-dir "$root/build/standin" >"$standin_out" &
+        standin_pid=$!
+        trap 'kill "$standin_pid" 2>/dev/null; rm -f "$standin_out"' EXIT
+        for _ in $(seq 100); do [ -s "$standin_out" ] && break; sleep 0.1; done
+        port="$(head -n 1 "$standin_out")"
+        [ -n "$port" ] || { echo "brindle: the stand-in service did not start" >&2; exit 1; }
+        echo "brindle: the stand-in service listens on https://localhost:$port"
+        BRINDLE_SERVICE="https://localhost:$port" BRINDLE_SERVICE_CA="$root/build/standin/ca.pem" "$app" "${@:2}"
+        exit $?
+      fi
       exec "$app" "${@:2}"
     fi
     echo "brindle: the libraries are built, but the windowed program is not built yet."

@@ -65,6 +65,9 @@ void prepare(session_state_t& state, bool strict) {
     const bool ip = is_ip_literal(host);
     if (!ip && !host.empty()) SSL_set_tlsext_host_name(ssl, host.c_str());
     SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    // A host with extra trust verifies against its own store; every other
+    // host (null) against the shared context's.
+    SSL_set0_verify_cert_store(ssl, host_store(host));
     if (strict) {
         if (ip)
             X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());

@@ -35,6 +35,9 @@ std::shared_ptr<boost::asio::ssl::context> shared_context();
 std::shared_ptr<boost::asio::ssl::context> make_context(const std::string& ca_file, bool& loaded);
 // "cert.pem" in the program's resources folder.
 std::string ca_file();
+// The verification store of a host given extra trust (ssl::trustForHost),
+// with a reference for the caller; null for any other host.
+X509_STORE* host_store(const std::string& host);
 
 struct session_state_t {
     explicit session_state_t(io_t io);

@@ -21,6 +21,8 @@ TEST(LogMask, CredentialsHiddenWhereverTheyStand) {
         {"GET /users/me?oauth_token=T&oauth_signature=S%3D&x=1 HTTP/1.0",
          "GET /users/me?oauth_token=[hidden]&oauth_signature=[hidden]&x=1 HTTP/1.0"},
         {"oauth_token=T&oauth_token_secret=SECRET", "oauth_token=[hidden]&oauth_token_secret=[hidden]"},
+        {"GET /api/users/me?oauth_version=1.0&oauth_consumer_key=9f86d0&oauth_nonce=4a HTTP/1.0",
+         "GET /api/users/me?oauth_version=1.0&oauth_consumer_key=[hidden]&oauth_nonce=4a HTTP/1.0"},
         {"X-Debug: OAuth oauth_token=\"T\", oauth_signature=\"a%2Bb\"",
          "X-Debug: OAuth oauth_token=\"[hidden]\", oauth_signature=\"[hidden]\""},
         // JSON members, with and without spaces

@@ -1,0 +1,564 @@
+#!/usr/bin/python3
+"""A stand-in for the Zuzedozav service on loopback, for tests and demonstrations.
+
+It speaks https (http.server + ssl) and checks every request's OAuth 1.0
+signature (HMAC-SHA1) with oauthlib's signature functions, the consumer key,
+the token, the timestamp window and nonce reuse: anything wrong gives 401.
+An API request without "X-Zuzedozav-Api-Version: 7" gives 400.
+
+Service paths (under the API prefix, default /api):
+  POST oauth-request-token    a temporary token (signed with an empty token)
+  GET  oauth-authorize        the page the user's browser opens with
+                              ?oauth_token=...; approves the token at once
+                              unless auto-approval is off, then shows a form
+  POST oauth-authorize        the form's answer: oauth_token, approve=yes|no
+  POST oauth-access-token     an access token for an approved temporary
+                              token, once
+  GET  users/me               a small account
+
+Control paths (unsigned, loopback only, plain http on the same port or https;
+JSON in and out):
+  POST /_standin/fault        arm a fault for one path for the next `count`
+                              requests: {"path", "kind", "count", ...} with
+                              kind close (after the status line), short
+                              (body cut short), status ("status": code),
+                              stall ("seconds"), noheader ("header"),
+                              garbage (a broken JSON body), body (this
+                              "status" and "body" text instead of the reply)
+  GET  /_standin/requests     the requests recorded so far
+  POST /_standin/clear        forget the recorded requests and the faults
+  POST /_standin/settings     {"auto_approve": bool}
+  POST /_standin/approve      {"token": key}, as the user's approval
+  POST /_standin/access-token issue an access token directly: {"key", "secret"}
+  GET  /_standin/tokens       token keys and their states (no secrets)
+
+The first line on standard output is the port it listens on.
+Run it with /usr/bin/python3 (python3-oauthlib).
+"""
+
+import argparse
+import hmac
+import html
+import json
+import os
+import secrets
+import signal
+import socket
+import ssl
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from oauthlib.oauth1.rfc5849 import signature as oauth_signature
+
+API_VERSION = "7"
+MAX_BODY = 1 << 20
+MAX_STALL = 120.0
+FAULT_KINDS = ("close", "short", "status", "stall", "noheader", "garbage", "body")
+REASONS = {200: "OK", 400: "Bad Request", 401: "Unauthorized", 403: "Forbidden", 404: "Not Found",
+           405: "Method Not Allowed", 413: "Payload Too Large", 500: "Internal Server Error",
+           502: "Bad Gateway", 503: "Service Unavailable"}
+
+
+class reply_t:
+    def __init__(self, status, body=b"", content_type="text/plain; charset=utf-8", headers=None):
+        self.status = status
+        self.body = body if isinstance(body, bytes) else body.encode("utf-8")
+        self.headers = [("Content-Type", content_type)] + list(headers or [])
+
+
+def json_reply(status, value, headers=None):
+    return reply_t(status, json.dumps(value), "application/json; charset=utf-8", headers)
+
+
+class state_t:
+    """Everything the handlers share, guarded by `lock`."""
+
+    def __init__(self, consumer_key, consumer_secret, window, auto_approve):
+        self.lock = threading.Lock()
+        self.stopping = threading.Event()
+        self.consumer_key = consumer_key
+        self.consumer_secret = consumer_secret
+        self.window = window
+        self.auto_approve = auto_approve
+        self.temporary = {}   # key -> {"secret", "approved", "used"}
+        self.access = {}      # key -> secret
+        self.nonces = {}      # (consumer, token, timestamp, nonce) -> time seen
+        self.faults = {}      # path -> list of armed faults
+        self.requests = []
+        self.account = {
+            "username": "standin",
+            "nickname": "Stand-in",
+            "shard": "s1",
+            "uuid": "/UUID(5a1d0e2c-0000-4000-8000-000000000001)/",
+            "data": "/UUID(5a1d0e2c-0000-4000-8000-000000000002)/",
+            "systemData": "/UUID(5a1d0e2c-0000-4000-8000-000000000003)/",
+        }
+
+    def take_fault(self, path):
+        with self.lock:
+            armed = self.faults.get(path)
+            if not armed:
+                return None
+            fault = armed[0]
+            fault["count"] -= 1
+            if fault["count"] <= 0:
+                armed.pop(0)
+            return dict(fault)
+
+    def issue_access(self):
+        key, secret = secrets.token_hex(16), secrets.token_hex(16)
+        with self.lock:
+            self.access[key] = secret
+        return key, secret
+
+
+def verify(state, method, base_uri, query, headers, body, token_kind):
+    """Checks the request's OAuth signature; returns (token key, problem)."""
+    auth = headers.get("Authorization")
+    hdrs = {"Authorization": auth} if auth else {}
+    # Body parameters are signed only for GET; the service's POST bodies are JSON.
+    form = body.decode("utf-8", "replace") if method == "GET" and body else None
+    try:
+        every = oauth_signature.collect_parameters(uri_query=query, body=form, headers=hdrs,
+                                                   exclude_oauth_signature=False, with_realm=False)
+        signed = oauth_signature.collect_parameters(uri_query=query, body=form, headers=hdrs,
+                                                    exclude_oauth_signature=True, with_realm=False)
+    except ValueError:
+        return None, "parameter_rejected"
+    oauth = {}
+    for name, value in every:
+        if name.startswith("oauth_"):
+            if name in oauth:
+                return None, "parameter_rejected"
+            oauth[name] = value
+    for name in ("oauth_consumer_key", "oauth_signature_method", "oauth_timestamp", "oauth_nonce",
+                 "oauth_signature"):
+        if name not in oauth:
+            return None, "parameter_absent"
+    if oauth.get("oauth_version", "1.0") != "1.0":
+        return None, "version_rejected"
+    if oauth["oauth_signature_method"] != "HMAC-SHA1":
+        return None, "signature_method_rejected"
+    if not hmac.compare_digest(oauth["oauth_consumer_key"], state.consumer_key):
+        return None, "consumer_key_unknown"
+    try:
+        timestamp = int(oauth["oauth_timestamp"])
+    except ValueError:
+        return None, "timestamp_refused"
+    if abs(time.time() - timestamp) > state.window:
+        return None, "timestamp_refused"
+
+    token = oauth.get("oauth_token")
+    with state.lock:
+        if token_kind == "none":
+            token_secret = ""
+            if token:
+                return None, "token_rejected"
+        elif token_kind == "temporary":
+            entry = state.temporary.get(token or "")
+            if entry is None:
+                return None, "token_rejected"
+            token_secret = entry["secret"]
+        else:
+            if (token or "") not in state.access:
+                return None, "token_rejected"
+            token_secret = state.access[token]
+
+    base = oauth_signature.signature_base_string(method, base_uri, oauth_signature.normalize_parameters(signed))
+    expected = oauth_signature.sign_hmac_sha1(base, state.consumer_secret, token_secret)
+    if not hmac.compare_digest(expected, oauth["oauth_signature"]):
+        return None, "signature_invalid"
+
+    seen = (state.consumer_key, token or "", timestamp, oauth["oauth_nonce"])
+    now = time.time()
+    with state.lock:
+        for old in [k for k, at in state.nonces.items() if now - at > 2 * state.window]:
+            del state.nonces[old]
+        if seen in state.nonces:
+            return None, "nonce_used"
+        state.nonces[seen] = now
+    return token or "", None
+
+
+def problem(status, text):
+    return reply_t(status, "oauth_problem=" + text)
+
+
+def form_reply(key, secret):
+    return reply_t(200, urllib.parse.urlencode({"oauth_token": key, "oauth_token_secret": secret}),
+                   "application/x-www-form-urlencoded")
+
+
+def page(title, text, form=""):
+    return reply_t(200, "<!DOCTYPE html><html><head><title>%s</title></head><body><h1>%s</h1><p>%s</p>%s"
+                   "</body></html>" % (html.escape(title), html.escape(title), html.escape(text), form),
+                   "text/html; charset=utf-8")
+
+
+class server_t(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, state, tls, prefix, verbose):
+        self.state = state
+        self.tls = tls
+        self.prefix = prefix
+        self.verbose = verbose
+        super().__init__(address, handler_t)
+
+    def finish_request(self, request, client_address):
+        # One port for both: a TLS client's first byte is a handshake record
+        # (22); anything else is plain http, which only the control paths take.
+        request.settimeout(30)
+        try:
+            first = request.recv(1, socket.MSG_PEEK)
+        except OSError:
+            return
+        if not first:
+            return
+        conn = request
+        if first == b"\x16":
+            try:
+                conn = self.tls.wrap_socket(request, server_side=True)
+            except (ssl.SSLError, OSError):
+                return
+        try:
+            handler_t(conn, client_address, self)
+        except (OSError, ssl.SSLError):
+            pass
+        finally:
+            if conn is not request:
+                try:
+                    conn.close()
+                except OSError:
+                    pass
+
+
+class handler_t(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+    server_version = "standin"
+
+    def log_message(self, fmt, *args):
+        if self.server.verbose:
+            sys.stderr.write("standin: " + (fmt % args) + "\n")
+
+    def do_GET(self):
+        self._dispatch("GET")
+
+    def do_POST(self):
+        self._dispatch("POST")
+
+    def do_PUT(self):
+        self._dispatch("PUT")
+
+    def do_DELETE(self):
+        self._dispatch("DELETE")
+
+    # -- the exchange
+
+    def _dispatch(self, method):
+        state = self.server.state
+        tls = isinstance(self.connection, ssl.SSLSocket)
+        split = urllib.parse.urlsplit(self.path)
+        path, query = split.path, split.query
+        length = self.headers.get("Content-Length")
+        try:
+            length = int(length) if length is not None else 0
+        except ValueError:
+            return self._send(reply_t(400, "bad Content-Length"))
+        if length < 0 or length > MAX_BODY:
+            return self._send(reply_t(413, "body too large"))
+        body = self.rfile.read(length) if length else b""
+
+        if path.startswith("/_standin/"):
+            if self.client_address[0] not in ("127.0.0.1", "::1"):
+                return self._send(reply_t(403, "control from loopback only"))
+            return self._send(self._control(method, path, query, body))
+
+        record = {"method": method, "path": path, "query": query, "tls": tls,
+                  "headers": [[k, v] for k, v in self.headers.items()],
+                  "body": body.decode("utf-8", "replace")}
+        fault = state.take_fault(path)
+        if fault and fault["kind"] in ("stall", "close", "status", "body"):
+            record["fault"] = fault["kind"]
+            self._record(record, fault.get("status", 0))
+            return self._fail(fault)
+        if not tls:
+            reply = reply_t(400, "the service speaks https only")
+        else:
+            reply = self._route(method, path, query, body, record)
+        if fault:
+            record["fault"] = fault["kind"]
+        self._record(record, reply.status)
+        self._send(reply, fault)
+
+    def _record(self, record, status):
+        record["status"] = status
+        with self.server.state.lock:
+            self.server.state.requests.append(record)
+
+    def _base_uri(self, path):
+        # The address the client signed: the Host line's, on the port this
+        # server listens on when the line names none.
+        port = self.server.server_address[1]
+        host = self.headers.get("Host") or "localhost"
+        if not host.endswith("]") and ":" in host:
+            host = host.rsplit(":", 1)[0]
+        return oauth_signature.base_string_uri("https://%s:%d%s" % (host, port, path))
+
+    def _route(self, method, path, query, body, record):
+        state = self.server.state
+        prefix = self.server.prefix
+        if not path.startswith(prefix + "/"):
+            return reply_t(404, "not found")
+        name = path[len(prefix) + 1:]
+
+        if name == "oauth-authorize":
+            return self._authorize(method, query, body)
+
+        kind = {"oauth-request-token": "none", "oauth-access-token": "temporary"}.get(name, "access")
+        token, trouble = verify(state, method, self._base_uri(path), query, self.headers, body, kind)
+        record["oauth"] = trouble or "ok"
+        if trouble:
+            return problem(401, trouble)
+
+        if name == "oauth-request-token":
+            if method != "POST":
+                return reply_t(405, "POST only")
+            key, secret = secrets.token_hex(16), secrets.token_hex(16)
+            with state.lock:
+                state.temporary[key] = {"secret": secret, "approved": False, "used": False}
+            return form_reply(key, secret)
+        if name == "oauth-access-token":
+            if method != "POST":
+                return reply_t(405, "POST only")
+            with state.lock:
+                entry = state.temporary[token]
+                if entry["used"]:
+                    return problem(401, "token_used")
+                if not entry["approved"]:
+                    return problem(401, "permission_unknown")
+                entry["used"] = True
+            key, secret = state.issue_access()
+            return form_reply(key, secret)
+
+        if self.headers.get("X-Zuzedozav-Api-Version") != API_VERSION:
+            return reply_t(400, "X-Zuzedozav-Api-Version must be " + API_VERSION)
+        if name == "users/me" and method == "GET":
+            with state.lock:
+                return json_reply(200, state.account)
+        return reply_t(404, "not found")
+
+    def _authorize(self, method, query, body):
+        state = self.server.state
+        params = dict(urllib.parse.parse_qsl(query if method == "GET" else body.decode("utf-8", "replace"),
+                                             keep_blank_values=True))
+        key = params.get("oauth_token", "")
+        with state.lock:
+            entry = state.temporary.get(key)
+            if entry is None or entry["used"]:
+                return reply_t(404, "unknown or used token")
+            if method == "POST":
+                approve = params.get("approve") == "yes"
+            elif state.auto_approve:
+                approve = True
+            else:
+                form = ('<form method="post" action="%s/oauth-authorize">'
+                        '<input type="hidden" name="oauth_token" value="%s">'
+                        '<button name="approve" value="yes">Allow</button>'
+                        '<button name="approve" value="no">Deny</button></form>'
+                        % (html.escape(self.server.prefix), html.escape(key)))
+                return page("Authorise Brindle", "Brindle asks for access to your account.", form)
+            entry["approved"] = approve
+        return page("Brindle is authorised" if approve else "Brindle is not authorised",
+                    "You may close this window and return to Brindle.")
+
+    # -- control
+
+    def _control(self, method, path, query, body):
+        state = self.server.state
+        try:
+            args = json.loads(body.decode("utf-8")) if body else {}
+        except ValueError:
+            return reply_t(400, "control bodies are JSON")
+        if not isinstance(args, dict):
+            return reply_t(400, "control bodies are JSON objects")
+        name = path[len("/_standin/"):]
+        if name == "requests" and method == "GET":
+            with state.lock:
+                return json_reply(200, {"requests": list(state.requests)})
+        if name == "tokens" and method == "GET":
+            with state.lock:
+                return json_reply(200, {
+                    "temporary": [{"key": k, "approved": v["approved"], "used": v["used"]}
+                                  for k, v in state.temporary.items()],
+                    "access": list(state.access)})
+        if method != "POST":
+            return reply_t(405, "POST only")
+        if name == "clear":
+            with state.lock:
+                state.requests.clear()
+                state.faults.clear()
+            return json_reply(200, {"ok": True})
+        if name == "settings":
+            with state.lock:
+                if "auto_approve" in args:
+                    state.auto_approve = bool(args["auto_approve"])
+            return json_reply(200, {"ok": True})
+        if name == "approve":
+            with state.lock:
+                entry = state.temporary.get(str(args.get("token", "")))
+                if entry is None:
+                    return reply_t(404, "unknown token")
+                entry["approved"] = True
+            return json_reply(200, {"ok": True})
+        if name == "access-token":
+            key, secret = state.issue_access()
+            return json_reply(200, {"key": key, "secret": secret})
+        if name == "fault":
+            kind = args.get("kind")
+            target = args.get("path")
+            if kind not in FAULT_KINDS or not isinstance(target, str):
+                return reply_t(400, "a fault needs a path and a kind of " + ", ".join(FAULT_KINDS))
+            try:
+                fault = {"kind": kind, "count": int(args.get("count", 1)),
+                         "status": int(args.get("status", 503)),
+                         "seconds": min(float(args.get("seconds", 30)), MAX_STALL),
+                         "header": str(args.get("header", "Content-Type")),
+                         "body": str(args.get("body", ""))}
+            except (TypeError, ValueError):
+                return reply_t(400, "bad fault arguments")
+            with state.lock:
+                state.faults.setdefault(target, []).append(fault)
+            return json_reply(200, {"ok": True})
+        return reply_t(404, "no such control")
+
+    # -- writing replies
+
+    def _status_line(self, status):
+        return ("HTTP/1.0 %d %s\r\n" % (status, REASONS.get(status, "Status"))).encode("ascii")
+
+    def _fail(self, fault):
+        kind = fault["kind"]
+        if kind == "stall":
+            self.server.state.stopping.wait(fault["seconds"])
+        elif kind == "close":
+            self.wfile.write(self._status_line(200))
+            self.wfile.flush()
+        elif kind == "body":
+            self._send(reply_t(fault["status"], fault["body"], "application/x-www-form-urlencoded"))
+            return
+        else:
+            self._send(reply_t(fault["status"], "fault: status %d" % fault["status"]))
+            return
+        self._drop()
+
+    def _drop(self):
+        # Gone without a TLS close: the client must see a cut-off stream.
+        self.close_connection = True
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+    def _send(self, reply, fault=None):
+        headers = list(reply.headers)
+        body = reply.body
+        length = len(body)
+        if fault and fault["kind"] == "garbage":
+            body = b'{"garbage": [1, 2, '
+            length = len(body)
+            headers = [("Content-Type", "application/json; charset=utf-8")]
+        if fault and fault["kind"] == "noheader":
+            headers = [(k, v) for k, v in headers if k.lower() != fault["header"].lower()]
+        if fault and fault["kind"] == "short":
+            body = body[:len(body) // 2]
+        out = self._status_line(reply.status)
+        for k, v in headers + [("Content-Length", str(length)), ("Connection", "close")]:
+            out += ("%s: %s\r\n" % (k, v)).encode("utf-8")
+        self.wfile.write(out + b"\r\n" + body)
+        self.wfile.flush()
+        if fault and fault["kind"] == "short":
+            self._drop()
+
+
+# -- certificates for runs outside the tests
+
+def make_certificates(folder):
+    """A CA and a localhost certificate under `folder`, made once with the openssl command."""
+    os.makedirs(folder, exist_ok=True)
+    ca, cert, key = (os.path.join(folder, n) for n in ("ca.pem", "localhost.pem", "localhost.key"))
+    if all(os.path.exists(p) for p in (ca, cert, key)):
+        return ca, cert, key
+    ca_key, csr, ext = (os.path.join(folder, n) for n in ("ca.key", "localhost.csr", "localhost.ext"))
+
+    def run(*argv):
+        subprocess.run(["openssl"] + list(argv), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    run("req", "-x509", "-newkey", "rsa:2048", "-sha256", "-nodes", "-days", "30", "-keyout", ca_key,
+        "-out", ca, "-subj", "/CN=Brindle Stand-in CA", "-addext", "basicConstraints=critical,CA:TRUE",
+        "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    run("req", "-new", "-newkey", "rsa:2048", "-sha256", "-nodes", "-keyout", key, "-out", csr,
+        "-subj", "/CN=localhost")
+    with open(ext, "w") as f:
+        f.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
+                "subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1\n")
+    run("x509", "-req", "-sha256", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-set_serial", "1",
+        "-days", "30", "-extfile", ext, "-out", cert)
+    os.chmod(ca_key, 0o600)
+    os.chmod(key, 0o600)
+    return ca, cert, key
+
+
+def read_consumer(path):
+    with open(path, encoding="ascii") as f:
+        lines = [line.strip() for line in f.read().splitlines() if line.strip()]
+    if len(lines) < 2:
+        raise SystemExit("standin: %s must hold the consumer key and secret, one a line" % path)
+    return lines[0], lines[1]
+
+
+def main():
+    parser = argparse.ArgumentParser(description="A stand-in for the Zuzedozav service on loopback.")
+    parser.add_argument("--consumer", required=True, help="file with the consumer key and secret, one a line")
+    parser.add_argument("--cert", help="server certificate (PEM)")
+    parser.add_argument("--key", help="the certificate's private key (PEM)")
+    parser.add_argument("--tls-dir", help="make (once) and use a CA and a localhost certificate in this folder")
+    parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free one)")
+    parser.add_argument("--api-prefix", default="/api")
+    parser.add_argument("--window", type=int, default=300, help="seconds a timestamp may be off")
+    parser.add_argument("--no-auto-approve", action="store_true", help="the authorise page asks first")
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args()
+
+    if args.tls_dir:
+        _, cert, key = make_certificates(args.tls_dir)
+    elif args.cert and args.key:
+        cert, key = args.cert, args.key
+    else:
+        parser.error("give --cert and --key, or --tls-dir")
+    consumer_key, consumer_secret = read_consumer(args.consumer)
+
+    tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    tls.minimum_version = ssl.TLSVersion.TLSv1_2
+    tls.load_cert_chain(cert, key)
+    state = state_t(consumer_key, consumer_secret, args.window, not args.no_auto_approve)
+    server = server_t(("127.0.0.1", args.port), state, tls, args.api_prefix.rstrip("/"), args.verbose)
+
+    def stop(*_):
+        state.stopping.set()
+        threading.Thread(target=server.shutdown, daemon=True).start()
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
+    print(server.server_address[1], flush=True)
+    server.serve_forever(poll_interval=0.2)
+    server.server_close()
+
+
+if __name__ == "__main__":
+    main()
