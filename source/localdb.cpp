@@ -69,6 +69,12 @@ void database_t::_open() {
     // checkpoints. Change-queue appends raise their own commit to full.
     options.synchronous = database::sync_t::normal;
     connection = database::open(path.string(), options);
+    // The first sync stores thousands of items, one commit each: a longer log
+    // between checkpoints copies each busy page (the ends of the tables and
+    // indexes) back once per checkpoint instead of again and again, and syncs
+    // a tenth as often. The log is cut back to its limit after each one.
+    connection->query("PRAGMA wal_autocheckpoint=10000");
+    connection->query("PRAGMA journal_size_limit=33554432");
 
     {
         // One transaction: a program stopped while it creates the file leaves
