@@ -347,8 +347,9 @@ TEST_F(Maintenance, ScrapKeepsTheQueueAndTheSettingsAndDropsOldTables) {
 // A profile as an older program left it, written by python's sqlite3 with
 // the binary JSON form of its blobs: an item with a local copy over its
 // server copy, one that exists only locally (no server copy), schema
-// version 1, a queued change and a table of an earlier schema. `settings`:
-// whether a settings object is stored (so this is not the first run).
+// version `version` (none: not stored), a queued change and a table of an
+// earlier schema. `settings`: whether a settings object is stored (so this
+// is not the first run).
 std::string fixtureScript(bool settings) {
     return R"PY(
 import sqlite3, struct, sys
@@ -375,7 +376,8 @@ c.execute('INSERT INTO "notebook-%s" (uuid, modified, [type], flagged, visible) 
 c.execute('INSERT INTO blocks (uuid, modified, [type], flagged, visible, json, override) VALUES (?,?,?,0,1,NULL,?)',
           (loc, 30, NOTE, item(loc, 'only here', nb1, 30)))
 c.execute('INSERT INTO "notebook-%s" (uuid, modified, [type], flagged, visible) VALUES (?,30,?,0,1)' % nb1, (loc, NOTE))
-c.execute("INSERT INTO numericsettings VALUES ('databaseVersion', 1)")
+if sys.argv[7] != 'none':
+    c.execute("INSERT INTO numericsettings VALUES ('databaseVersion', ?)", (int(sys.argv[7]),))
 c.execute("INSERT INTO changequeue (value) VALUES ('[[\"set\"]]')")
 c.execute('CREATE TABLE backgrounddownloadswithnotify (x)')
 )PY" +
@@ -388,16 +390,16 @@ c.execute('CREATE TABLE backgrounddownloadswithnotify (x)')
 
 class OlderProfile : public Maintenance {
 public:
-    void write(bool settings) {
+    void write(bool settings, const std::string& version) {
         python(fixtureScript(settings),
-               {nb1, nb2, srv, loc, BRINDLE_SOURCE_DIR "/tests/core/golden/schema.sql"});
+               {nb1, nb2, srv, loc, BRINDLE_SOURCE_DIR "/tests/core/golden/schema.sql", version});
         make();
     }
     const std::string nb1 = uuidText(1), nb2 = uuidText(2), srv = uuidText(10), loc = uuidText(11);
 };
 
 TEST_F(OlderProfile, StartupReplacesLocalCopiesButKeepsLocalOnlyItems) {
-    write(true);
+    write(true, "1");
     ASSERT_FALSE(cfg->isInitialRun());
     db->startupMaintenance();
 
@@ -421,13 +423,14 @@ TEST_F(OlderProfile, StartupReplacesLocalCopiesButKeepsLocalOnlyItems) {
 }
 
 TEST_F(OlderProfile, FirstRunScrapsBeforeAnythingElse) {
-    write(false);
+    write(false, "none");
     ASSERT_TRUE(cfg->isInitialRun());
     db->startupMaintenance();
 
     EXPECT_EQ(db->getTypeCounts(zuzedozav::type::everything), 0u);
     EXPECT_TRUE(db->getItemsWithOverrides().empty());
-    EXPECT_EQ(db->databaseVersion(), 1u);
+    // An existing file is never stamped: no version reads as 0.
+    EXPECT_EQ(db->databaseVersion(), 0u);
     EXPECT_EQ(
         python("import sqlite3,sys;c=sqlite3.connect(sys.argv[1]);print(c.execute('SELECT count(*) FROM "
                "changequeue').fetchone()[0], [r[0] for r in c.execute(\"SELECT name FROM sqlite_master WHERE "
