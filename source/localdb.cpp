@@ -14,6 +14,7 @@
 #include "utility/database.h"
 #include "velmora/log.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/notebook.h"
 
 namespace localdb {
 
@@ -55,6 +56,7 @@ database_t::database_t() : user(this) {
     zuzedozav::services::setDatabase(this);
     zuzedozav::uuid_t::setShardSource([this] { return user.shard().string(); });
     onlineConnection = ::onlineChanged.connect([this] { onlineChanged(); });
+    zuzedozav::notebooks::setSystemDataSource([this] { return user.sysdata().string(); });
 }
 
 void database_t::_open() {
@@ -105,6 +107,7 @@ void database_t::_open() {
 database_t::~database_t() {
     onlineConnection.disconnect();
     zuzedozav::uuid_t::setShardSource({});
+    zuzedozav::notebooks::setSystemDataSource({});
     // The handle is let go before the removal, which waits for handles in use.
     const bool installed = zuzedozav::services::database().get() == this;
     if (installed) zuzedozav::services::setDatabase(nullptr);

@@ -172,6 +172,23 @@ public:
     // Erase a record only once it has been sent; an absent key changes nothing.
     void eraseChange(long long key);
 
+    // --- maintenance (localdb_maintenance.cpp, localdb_rebuild.cpp) ---
+    // Once at start, before the sync thread exists: a scrap on the profile's
+    // first run (cfg), every local override copy replaced by the server copy
+    // (a local-only item keeps its own), then the queued downloads resumed.
+    void startupMaintenance();
+    // Only while nothing else uses the database. Rebuild (false): every item
+    // stored again from its server copy, the derived tables made afresh.
+    // Scrap (true): every item and derived row gone. The change queue and
+    // the named settings stay. One transaction: stopped anywhere, the file
+    // stays as it was. Then cfg's sync times follow.
+    void _rebuild(bool scrap);
+    // Forgets the theme catalogue, its update time, the theme backgrounds and
+    // the type icons, and empties the download cache folder (which must lie
+    // inside the profile folder, or nothing is removed and it throws); true
+    // when the folder was made anew.
+    bool scrapThemesAndIcons();
+
     // Releases the read statement kept by the binary settings table.
     void reset();
 

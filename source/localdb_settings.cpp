@@ -197,12 +197,4 @@ velmora::json_t database_t::themeInfo() { return _catalogue("themes"); }
 
 velmora::json_t database_t::accentInfo() { return _catalogue("accents"); }
 
-void database_t::icon(zuzedozav::type::type_t code, void const* data, unsigned long size) {
-    binarySettingsTable(zuzedozav::type_t(code).idname(), data, size);
-}
-
-boost::optional<std::string> database_t::icon(zuzedozav::type::type_t code) {
-    return binarySettingsTable(zuzedozav::type_t(code).idname());
-}
-
 }  // namespace localdb
