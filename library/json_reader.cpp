@@ -28,6 +28,8 @@
 #include <velmora/toss.h>
 #include <velmora/utf8.h>
 
+#include "json_members.h"
+
 namespace velmora {
 namespace json {
 namespace detail {
@@ -717,7 +719,10 @@ private:
             _fail("error while reading JSON: nesting deeper than 512 levels");
             return;
         }
-        object_map_t members{key_less()};
+        // Members gather per level in text order and become the map in one go.
+        if (_member_scratch.size() < std::size_t(_depth)) _member_scratch.resize(std::size_t(_depth));
+        member_run_t& gathered = _member_scratch[std::size_t(_depth - 1)];
+        gathered.clear();
         char c = 0;
         _extract(c);
         if (c != '}') {
@@ -739,8 +744,8 @@ private:
                     _fail("error while reading JSON: no colon between object label and item");
                     break;
                 }
-                auto slot = members.insert(object_map_t::value_type(std::move(key), json_t(json::Null)));
-                value(slot.first->second);
+                gathered.emplace_back(std::move(key), json_t(json::Null));
+                value(gathered.back().second);
                 _extract(c);
                 if (c == '}') break;
                 if (c == ',') continue;
@@ -749,9 +754,13 @@ private:
         }
         --_depth;
         if (_good()) {
+            object_map_t members{key_less()};
+            build_members(gathered, members);
+            gathered.clear();
             json_t v(json::EmptyObject, members);
             target.swap(v);
         } else {
+            gathered.clear();
             _fail("error while reading JSON: stream not good while reading object");
         }
     }
@@ -769,8 +778,9 @@ private:
     int _depth = 0;
     string_reader_t _strings;
     number_t _num;
-    // A deque: growing it leaves the outer levels' buffers where they are.
+    // Deques: growing one leaves the outer levels' buffers where they are.
     std::deque<std::vector<json_t>> _scratch;
+    std::deque<member_run_t> _member_scratch;
 };
 
 // Saves the stream's format flags and gives them back on every way out.
