@@ -285,9 +285,9 @@ void _append_utf8(std::string& out, unsigned cp) {
 
 // Counts the code points of well-formed UTF-8 (no overlong form, no
 // surrogate, nothing above U+10FFFF); false at the first fault.
-bool _utf8_count(std::string const& bytes, std::size_t& count) {
-    auto const* p = reinterpret_cast<unsigned char const*>(bytes.data());
-    auto const* const e = p + bytes.size();
+bool _utf8_count(char const* first, char const* last, std::size_t& count) {
+    auto const* p = reinterpret_cast<unsigned char const*>(first);
+    auto const* const e = reinterpret_cast<unsigned char const*>(last);
     std::size_t n = 0;
     while (p < e) {
         if (e - p >= 8) {
@@ -352,6 +352,7 @@ public:
     explicit string_reader_t(input_t& in) : _in(in) {}
 
     bool read(u8string& result) {
+        if (_plain(result)) return true;
         _bytes.clear();
         bool raw_high = false;  // bytes above 0x7F came from the input itself
         bool esc_high = false;  // ... from \u escapes (well-formed by construction)
@@ -428,7 +429,7 @@ public:
         std::size_t count = 0;
         if (raw_high) {
             // The text type names the fault of ill-formed bytes.
-            if (_utf8_count(_bytes, count)) result = u8string(count, _bytes);
+            if (_utf8_count(_bytes.data(), _bytes.data() + _bytes.size(), count)) result = u8string(count, _bytes);
             else result = u8string(_bytes);
         } else if (esc_high) {
             for (char b : _bytes) count += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
@@ -440,6 +441,38 @@ public:
     }
 
 private:
+    // The usual string: no escape, closing quote in the buffer. Checked and
+    // counted where it lies and copied once; false (nothing taken) otherwise.
+    bool _plain(u8string& result) {
+        char const* p = _in.cur();
+        char const* const e = _in.end();
+        char const* const s = p;
+        std::uint64_t seen = 0;
+        for (;; p += 8) {
+            if (e - p < 8) {
+                while (p < e && !cStops.t[static_cast<unsigned char>(*p)]) seen |= static_cast<unsigned char>(*p++);
+                break;
+            }
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            std::uint64_t const stop = _has_byte(w, '"') | _has_byte(w, '\\');
+            if (stop) {
+                if constexpr (std::endian::native != std::endian::little) return false;
+                int const k = std::countr_zero(stop) / 8;
+                seen |= w & ((std::uint64_t(1) << (8 * k)) - 1);
+                p += k;
+                break;
+            }
+            seen |= w;
+        }
+        if (p == e || *p != '"') return false;
+        std::size_t count = std::size_t(p - s);
+        if ((seen & 0x8080808080808080ull) && !_utf8_count(s, p, count)) return false;
+        result = u8string(count, std::string(s, p));
+        _in.skip_to(p + 1);
+        return true;
+    }
+
     unsigned _hex4() {
         unsigned v = 0;
         for (int i = 0; i < 4; ++i) {
