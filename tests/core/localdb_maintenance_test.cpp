@@ -287,15 +287,21 @@ TEST_F(Maintenance, RebuildKilledAtRandomPointsLeavesAWholeItemTable) {
     std::printf("whole run %lld us\n", static_cast<long long>(whole.count()));
 
     // Kill points spread over the whole run, the commit at its end included.
-    std::uniform_int_distribution<long long> delay(0, whole.count() * 21 / 20);
+    // A run that ends before its kill narrows the range: a loaded machine
+    // makes runs vary, and a kill that comes too late tests nothing.
+    long long longest = whole.count() * 21 / 20;
     int kills = 0;
-    for (int round = 0; kills < 50 && round < 80; ++round) {
+    for (int round = 0; kills < 50 && round < 300; ++round) {
         child = spawn();
         ASSERT_GT(child, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<long long>(0, longest)(random)));
         ::kill(child, SIGKILL);
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (WIFSIGNALED(status)) ++kills;
+        if (WIFSIGNALED(status))
+            ++kills;
+        else
+            longest = std::max<long long>(longest * 3 / 4, 1000);
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_EQ(quickDump(), quickBefore);
     }
