@@ -259,8 +259,10 @@ void Write_velmora(benchmark::State& state) {
     run_write(state, [&v] {
         std::ostringstream os;
         os << v;
-        benchmark::DoNotOptimize(os);
-        return os.str().size();
+        // Taken out without a copy, as the other writers hand over their text.
+        std::string s = std::move(os).str();
+        benchmark::DoNotOptimize(s);
+        return s.size();
     });
 }
 

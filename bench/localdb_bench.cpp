@@ -1,23 +1,35 @@
-// The local database's two write paths against raw sqlite3 with one prepared
-// statement on a file of the same settings (WAL; the same synchronous level):
+// The local database's write paths against raw sqlite3 on a file of the same
+// settings (WAL; the same synchronous level):
 //   - change-queue appends, each durable on return (synchronous=FULL commit);
-//   - key-value stores, each its own commit at synchronous=NORMAL.
-// Each benchmark does 10^4 operations on a fresh file. Count the syncs with
+//   - key-value stores, each its own commit at synchronous=NORMAL;
+//   - item stores: 10^4 synthetic service items (3 tags, 2 notebooks, one
+//     attachment each) through addOrUpdate(..., 0), each with its notebook,
+//     tag and link upkeep, against python3's sqlite3 writing the very rows
+//     those stores left (blocks, notebook tables, tags, tag names, parent
+//     links) with executemany in one transaction: the limit. The peer's own
+//     clock times its transaction (manual time).
+// Count the syncs with
 //   strace -c -f -e trace=fsync,fdatasync <bench> --benchmark_filter=<name>
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <boost/filesystem/operations.hpp>
 
 #include "globals.h"
 #include "localdb.h"
+#include "utility/database.h"
 #include "velmora/folders.h"
+#include "zuzedozav/block.h"
 
 namespace {
 
@@ -130,8 +142,139 @@ void BM_KeyValueWrite_raw(benchmark::State& state) {
         });
 }
 
+// --- item stores ---
+
+constexpr int items = 10000;
+
+std::string uuidText(unsigned kind, unsigned n) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%08x-%04x-4000-8000-%012x", n, kind, n);
+    return buf;
+}
+
+// A service item as the first sync receives it.
+std::vector<zuzedozav::block_t> syntheticItems() {
+    std::vector<zuzedozav::block_t> out;
+    out.reserve(items);
+    for (int n = 0; n < items; ++n) {
+        std::string tags, notebooks;
+        for (int t = 0; t < 3; ++t) tags += (t ? ",\"tag " : "\"tag ") + std::to_string((n * 7 + t * 13) % 60) + "\"";
+        for (int b = 0; b < 2; ++b) notebooks += (b ? ",\"" : "\"") + uuidText(1, (n + b * 5) % 12) + "\"";
+        std::string text = "{\"uuid\":\"/UUID(" + uuidText(2, n) + ")/\",\"type\":\"/Type(Note)/\",\"name\":\"Item " +
+                           std::to_string(n) + "\",\"created\":\"/Date(" + std::to_string(1600000000000LL + n) +
+                           ")/\",\"modified\":\"/Date(" + std::to_string(1700000000000LL + n) +
+                           ")/\",\"properties\":{\"workbooks\":[" + notebooks + "],\"tags\":[" + tags +
+                           "],\"text\":\"<p>Some note text of item " + std::to_string(n) +
+                           ", long enough to look like one.</p>\",\"flagged\":" + (n % 5 ? "false" : "true") +
+                           ",\"attachments\":[{\"uuid\":\"/UUID(" + uuidText(3, n) +
+                           ")/\",\"type\":\"/Type(File)/\",\"name\":\"file " + std::to_string(n) +
+                           ".pdf\",\"properties\":{\"isAttachment\":true,\"key\":\"k" + std::to_string(n) +
+                           "\",\"size\":12345}}]}}";
+        std::istringstream is(text);
+        velmora::json_t json = velmora::json::Null;
+        is >> json;
+        if (!is) throw std::runtime_error("synthetic item does not parse");
+        out.emplace_back(json, false);
+    }
+    return out;
+}
+
+const std::vector<zuzedozav::block_t>& theItems() {
+    static const std::vector<zuzedozav::block_t> all = syntheticItems();
+    return all;
+}
+
+void BM_ItemStore_localdb(benchmark::State& state) {
+    const auto& all = theItems();
+    batch<localdb_subject_t>(state, makeLocaldb, [&](localdb_subject_t& s, int n) {
+        if (!s.db->addOrUpdate(all[n], zuzedozav::override::server)) throw std::runtime_error("item not stored");
+    });
+}
+
+// The same stores with one transaction around them all (each store's own
+// becomes a savepoint): what the commits of single stores cost.
+void BM_ItemStore_localdb_oneTransaction(benchmark::State& state) {
+    const auto& all = theItems();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto subject = makeLocaldb();
+        state.ResumeTiming();
+        {
+            database::transaction_t tx(subject->db->sql());
+            for (const auto& item : all)
+                if (!subject->db->addOrUpdate(item, zuzedozav::override::server)) throw std::runtime_error("item not stored");
+            tx.commit();
+        }
+        state.PauseTiming();
+        subject.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
+// Copies every row of the item tables from the source file into the target
+// file (the same schema, nothing in it yet) in one transaction, and prints
+// the seconds that transaction took.
+const char* const peerScript = R"PY(
+import sqlite3, sys, time
+src = sqlite3.connect(sys.argv[1])
+names = [r[0] for r in src.execute("SELECT name FROM sqlite_master WHERE type='table' AND "
+                                     "(name IN ('blocks','tags','tagIds','parentobjects') OR name LIKE 'notebook-%')")]
+rows = {n: src.execute('SELECT * FROM "%s"' % n).fetchall() for n in names}
+src.close()
+dst = sqlite3.connect(sys.argv[2], isolation_level=None)
+dst.execute('PRAGMA journal_mode=WAL')
+dst.execute('PRAGMA synchronous=NORMAL')
+start = time.perf_counter()
+dst.execute('BEGIN')
+for n in names:
+    if rows[n]:
+        dst.executemany('INSERT INTO "%s" VALUES (%s)' % (n, ','.join('?' * len(rows[n][0]))), rows[n])
+dst.execute('COMMIT')
+print(time.perf_counter() - start)
+print(sum(len(r) for r in rows.values()))
+dst.close()
+)PY";
+
+void BM_ItemStore_python_executemany(benchmark::State& state) {
+    const auto& all = theItems();
+    for (auto _ : state) {
+        // The rows: what the stores themselves leave in a file.
+        profile_t source;
+        {
+            localdb::database_t db;
+            for (const auto& item : all) db.addOrUpdate(item, zuzedozav::override::server);
+        }
+        boost::filesystem::path from = source.folder.parent_path() / "source.sqlite";
+        boost::filesystem::rename(source.folder / "storage.sqlite", from);
+        boost::filesystem::remove(source.folder / "storage.sqlite-wal");
+        boost::filesystem::remove(source.folder / "storage.sqlite-shm");
+        // The target: the same schema, with the notebook tables, and no rows.
+        {
+            localdb::database_t db;
+            for (unsigned b = 0; b < 12; ++b) db.notebookTable(zuzedozav::uuid_t(uuidText(1, b)), false);
+        }
+        boost::filesystem::path script = source.folder.parent_path() / "peer.py";
+        std::ofstream(script.string()) << peerScript;
+        std::string command = "/usr/bin/python3 '" + script.string() + "' '" + from.string() + "' '" +
+                              (source.folder / "storage.sqlite").string() + "'";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) throw std::runtime_error("python3 does not start");
+        double seconds = 0;
+        long rows = 0;
+        int got = std::fscanf(pipe, "%lf %ld", &seconds, &rows);
+        if (::pclose(pipe) != 0 || got != 2) throw std::runtime_error("python3 peer failed");
+        state.SetIterationTime(seconds);
+        state.counters["rows"] = static_cast<double>(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ItemStore_localdb)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemStore_localdb_oneTransaction)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemStore_python_executemany)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeQueueAppend_localdb)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeQueueAppend_raw)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyValueWrite_localdb)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -3,6 +3,8 @@
 // its left subtree; every structural change below keeps the counts exact.
 #include <velmora/indexed_map.h>
 
+#include <cstddef>
+#include <new>
 #include <stdexcept>
 
 #include <velmora/toss.h>
@@ -222,6 +224,67 @@ void unlink(node* z, node*& root) noexcept {
     z->left = z->right = z->up = nullptr;
 }
 
+namespace {
+
+// The subtree of the n nodes from `first`; nodes at depth `red_depth` are red.
+node* build_from(char* first, std::size_t stride, std::size_t n, unsigned depth, unsigned red_depth, node* up) noexcept {
+    if (n == 0) return nullptr;
+    std::size_t const mid = n / 2;
+    node* x = reinterpret_cast<node*>(first + mid * stride);
+    x->up = up;
+    x->word = 0;
+    x->count(mid);
+    if (depth == red_depth) x->color(lcolor::red);
+    x->left = build_from(first, stride, mid, depth + 1, red_depth, x);
+    x->right = build_from(first + (mid + 1) * stride, stride, n - mid - 1, depth + 1, red_depth, x);
+    return x;
+}
+
+}  // namespace
+
+node* build(node* first, std::size_t stride, std::size_t n) noexcept {
+    // Halving makes every leaf sit at the deepest level d or just above it, so
+    // the black heights agree once the nodes of an incomplete level d are red.
+    unsigned d = 0;
+    while ((std::size_t(2) << d) <= n) ++d;  // d = floor(log2(n))
+    bool const complete = ((n + 1) & n) == 0;
+    unsigned const red_depth = (complete || d == 0) ? ~0u : d;
+    return build_from(reinterpret_cast<char*>(first), stride, n, 0, red_depth, nullptr);
+}
+
 void fail(char const* what) { toss(std::runtime_error(what)); }
 
 }  // namespace velmora::detail::indexed_tree
+
+namespace velmora::detail {
+
+namespace {
+// Blocks double as the map grows, up to this many slots each.
+constexpr std::size_t cFirstBlock = 2;
+constexpr std::size_t cLargestBlock = 1024;
+}  // namespace
+
+void* indexed_pool::_grow(std::size_t size, std::size_t exact) {
+    std::size_t cap = exact;
+    if (!cap) cap = !_block ? cFirstBlock : (_block->cap < cLargestBlock / 2 ? std::size_t(_block->cap) * 2 : cLargestBlock);
+    // Counts are 32-bit: a larger run is refused like any allocation too big to make.
+    if (cap > 0xFFFFFFFFu) toss(std::bad_array_new_length());
+    auto* b = static_cast<block_t*>(::operator new(cHeader + cap * size));
+    b->next = _block;
+    b->spare = _block ? _block->spare : nullptr;
+    b->cap = std::uint32_t(cap);
+    b->used = exact ? std::uint32_t(cap) : 1;
+    if (_block) _block->spare = nullptr;
+    _block = b;
+    return _slot(size, 0);
+}
+
+void indexed_pool::release() noexcept {
+    while (_block) {
+        block_t* const next = _block->next;
+        ::operator delete(_block);
+        _block = next;
+    }
+}
+
+}  // namespace velmora::detail

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -20,6 +21,8 @@
 #include <utility>
 
 #include <velmora/toss.h>
+
+#include "json_members.h"
 
 namespace velmora {
 namespace json {
@@ -329,9 +332,15 @@ public:
                 bool const shortForm = c == marker::object;
                 std::uint64_t const n = shortForm ? readShortSize() : readSize();
                 if (!_enter()) break;
-                json_t::object_map_t members{key_less()};
-                readBinaryObject(n, shortForm, members);
+                // Members gather per level and become the map in one go.
+                if (mMembers.size() < std::size_t(mDepth)) mMembers.resize(std::size_t(mDepth));
+                member_run_t& run = mMembers[std::size_t(mDepth - 1)];
+                run.clear();
+                readBinaryObject(n, shortForm, run);
                 --mDepth;
+                json_t::object_map_t members{key_less()};
+                build_members(run, members);
+                run.clear();
                 json_t t(EmptyObject, members);
                 target.swap(t);
                 break;
@@ -399,17 +408,16 @@ public:
         }
     }
 
-    void readBinaryObject(std::uint64_t n, bool shortForm, json_t::object_map_t& members) {
+    void readBinaryObject(std::uint64_t n, bool shortForm, member_run_t& members) {
         bool const open = shortForm && n == cOpenEnded;
         for (std::uint64_t i = 0; good() && (open || i < n); ++i) {
             u8string key;
             int const k = _keyTag(open);
             if (k == 0) break;
             if (!readBinaryString(k == marker::string ? readShortSize() : readSize(), key)) break;
-            // Members were written in key order, so the end is the usual place;
-            // a repeated key keeps its first place and takes the last value.
-            auto m = members.insert(members.end(), json_t::object_map_t::value_type(std::move(key), json_t(Null)));
-            value(m->second);
+            // A repeated key keeps its first place and takes the last value.
+            members.emplace_back(std::move(key), json_t(Null));
+            value(members.back().second);
         }
     }
 
@@ -496,6 +504,8 @@ private:
     std::streambuf* mSb;
     std::ios_base::iostate mState = std::ios_base::goodbit;
     int mDepth = 0;
+    // A deque: growing it leaves the outer levels' runs where they are.
+    std::deque<member_run_t> mMembers;
 };
 
 void _write(std::ostream& os, json_t const* v) {

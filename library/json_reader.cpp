@@ -28,6 +28,8 @@
 #include <velmora/toss.h>
 #include <velmora/utf8.h>
 
+#include "json_members.h"
+
 namespace velmora {
 namespace json {
 namespace detail {
@@ -283,9 +285,9 @@ void _append_utf8(std::string& out, unsigned cp) {
 
 // Counts the code points of well-formed UTF-8 (no overlong form, no
 // surrogate, nothing above U+10FFFF); false at the first fault.
-bool _utf8_count(std::string const& bytes, std::size_t& count) {
-    auto const* p = reinterpret_cast<unsigned char const*>(bytes.data());
-    auto const* const e = p + bytes.size();
+bool _utf8_count(char const* first, char const* last, std::size_t& count) {
+    auto const* p = reinterpret_cast<unsigned char const*>(first);
+    auto const* const e = reinterpret_cast<unsigned char const*>(last);
     std::size_t n = 0;
     while (p < e) {
         if (e - p >= 8) {
@@ -350,6 +352,7 @@ public:
     explicit string_reader_t(input_t& in) : _in(in) {}
 
     bool read(u8string& result) {
+        if (_plain(result)) return true;
         _bytes.clear();
         bool raw_high = false;  // bytes above 0x7F came from the input itself
         bool esc_high = false;  // ... from \u escapes (well-formed by construction)
@@ -426,7 +429,7 @@ public:
         std::size_t count = 0;
         if (raw_high) {
             // The text type names the fault of ill-formed bytes.
-            if (_utf8_count(_bytes, count)) result = u8string(count, _bytes);
+            if (_utf8_count(_bytes.data(), _bytes.data() + _bytes.size(), count)) result = u8string(count, _bytes);
             else result = u8string(_bytes);
         } else if (esc_high) {
             for (char b : _bytes) count += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
@@ -438,6 +441,38 @@ public:
     }
 
 private:
+    // The usual string: no escape, closing quote in the buffer. Checked and
+    // counted where it lies and copied once; false (nothing taken) otherwise.
+    bool _plain(u8string& result) {
+        char const* p = _in.cur();
+        char const* const e = _in.end();
+        char const* const s = p;
+        std::uint64_t seen = 0;
+        for (;; p += 8) {
+            if (e - p < 8) {
+                while (p < e && !cStops.t[static_cast<unsigned char>(*p)]) seen |= static_cast<unsigned char>(*p++);
+                break;
+            }
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            std::uint64_t const stop = _has_byte(w, '"') | _has_byte(w, '\\');
+            if (stop) {
+                if constexpr (std::endian::native != std::endian::little) return false;
+                int const k = std::countr_zero(stop) / 8;
+                seen |= w & ((std::uint64_t(1) << (8 * k)) - 1);
+                p += k;
+                break;
+            }
+            seen |= w;
+        }
+        if (p == e || *p != '"') return false;
+        std::size_t count = std::size_t(p - s);
+        if ((seen & 0x8080808080808080ull) && !_utf8_count(s, p, count)) return false;
+        result = u8string(count, std::string(s, p));
+        _in.skip_to(p + 1);
+        return true;
+    }
+
     unsigned _hex4() {
         unsigned v = 0;
         for (int i = 0; i < 4; ++i) {
@@ -717,7 +752,10 @@ private:
             _fail("error while reading JSON: nesting deeper than 512 levels");
             return;
         }
-        object_map_t members{key_less()};
+        // Members gather per level in text order and become the map in one go.
+        if (_member_scratch.size() < std::size_t(_depth)) _member_scratch.resize(std::size_t(_depth));
+        member_run_t& gathered = _member_scratch[std::size_t(_depth - 1)];
+        gathered.clear();
         char c = 0;
         _extract(c);
         if (c != '}') {
@@ -739,8 +777,8 @@ private:
                     _fail("error while reading JSON: no colon between object label and item");
                     break;
                 }
-                auto slot = members.insert(object_map_t::value_type(std::move(key), json_t(json::Null)));
-                value(slot.first->second);
+                gathered.emplace_back(std::move(key), json_t(json::Null));
+                value(gathered.back().second);
                 _extract(c);
                 if (c == '}') break;
                 if (c == ',') continue;
@@ -749,9 +787,13 @@ private:
         }
         --_depth;
         if (_good()) {
+            object_map_t members{key_less()};
+            build_members(gathered, members);
+            gathered.clear();
             json_t v(json::EmptyObject, members);
             target.swap(v);
         } else {
+            gathered.clear();
             _fail("error while reading JSON: stream not good while reading object");
         }
     }
@@ -769,8 +811,9 @@ private:
     int _depth = 0;
     string_reader_t _strings;
     number_t _num;
-    // A deque: growing it leaves the outer levels' buffers where they are.
+    // Deques: growing one leaves the outer levels' buffers where they are.
     std::deque<std::vector<json_t>> _scratch;
+    std::deque<member_run_t> _member_scratch;
 };
 
 // Saves the stream's format flags and gives them back on every way out.

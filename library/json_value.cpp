@@ -3,16 +3,20 @@
 // and iteration over a value.
 #include <velmora/json.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <ios>
 #include <istream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <velmora/toss.h>
+
+#include "json_members.h"
 
 namespace velmora {
 
@@ -113,6 +117,31 @@ int key_compare(std::string_view a, std::string_view b) noexcept {
 }
 
 int key_compare(u8string const& a, u8string const& b) { return key_compare(std::string_view(a.native()), std::string_view(b.native())); }
+
+void build_members(member_run_t& run, object_map_t& members) {
+    auto const before = [](member_run_t::value_type const& a, member_run_t::value_type const& b) {
+        return key_compare(a.first, b.first) < 0;
+    };
+    // Text written by the library is already in key order; short runs out of
+    // order are insertion-sorted. Both keep repeated keys in reading order.
+    if (run.size() <= 32) {
+        for (std::size_t i = 1; i < run.size(); ++i) {
+            if (!before(run[i], run[i - 1])) continue;
+            member_run_t::value_type m = std::move(run[i]);
+            std::size_t j = i;
+            for (; j > 0 && before(m, run[j - 1]); --j) run[j] = std::move(run[j - 1]);
+            run[j] = std::move(m);
+        }
+    } else if (!std::is_sorted(run.begin(), run.end(), before)) {
+        std::stable_sort(run.begin(), run.end(), before);
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        if (kept && key_compare(run[kept - 1].first, run[i].first) == 0) run[kept - 1].second.swap(run[i].second);
+        else if (kept++ != i) run[kept - 1] = std::move(run[i]);
+    }
+    members._assign_sorted(std::make_move_iterator(run.begin()), kept);
+}
 
 int debugjson_index() {
     static int const index = std::ios_base::xalloc();

@@ -137,6 +137,9 @@ public:
         char const* const e = p + s.size();
         char const* run = p;
         for (; p != e; ++p) {
+            // Eight bytes at a time while none of them needs an escape.
+            while (e - p >= 8 && !_needs_escape(p)) p += 8;
+            if (p == e) break;
             char const esc = cEscapes.t[static_cast<unsigned char>(*p)];
             if (!esc) continue;
             _text(run, p);
@@ -159,6 +162,20 @@ public:
     }
 
 private:
+    // Whether any of the eight bytes at p is a control character, a quote or
+    // a backslash (may also answer true for bytes above them; never false).
+    static bool _needs_escape(char const* p) noexcept {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+        auto const equal = [w](unsigned char b) {
+            std::uint64_t const x = w ^ (ones * b);
+            return (x - ones) & ~x & highs;
+        };
+        std::uint64_t const below_space = (w - ones * 0x20) & ~w & highs;
+        return (below_space | equal('"') | equal('\\')) != 0;
+    }
+
     void _raw(char const* p, std::size_t n) {
         if (!_ok) return;
         if (_sb->sputn(p, std::streamsize(n)) != std::streamsize(n)) _fail();

@@ -96,6 +96,12 @@ public:
     bool logKeep(unsigned long long sessions);
     void logwhat(logwhat_t what);
     void ignoreNewVersion();
+    // The update check (updatecheck.cpp): asks the maker's site for the
+    // newest build (manual: always, switching online when the user agrees;
+    // automatic: online only, once a week, after its warning) and tells
+    // whether a build newer than this one is known and not ignored. Saves
+    // when it learns a new latest version.
+    bool checkForNewVersion(bool manual);
     bool updateSyncTime(const boost::optional<long long>& value);
     // Set: into the credential store; unset: the profile's entry removed.
     bool authToken(const boost::optional<std::string>& token);

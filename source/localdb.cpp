@@ -12,11 +12,13 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "globals.h"
+#include "signals.h"
 #include "utility/database.h"
 #include "velmora/log.h"
 #include "velmora/unicode.h"
 #include "velmora/utf8.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/notebook.h"
 
 namespace localdb {
 
@@ -57,6 +59,8 @@ database_t::database_t() : user(this) {
     _open();
     zuzedozav::services::setDatabase(this);
     zuzedozav::uuid_t::setShardSource([this] { return user.shard().string(); });
+    onlineConnection = ::onlineChanged.connect([this] { onlineChanged(); });
+    zuzedozav::notebooks::setSystemDataSource([this] { return user.sysdata().string(); });
 }
 
 void database_t::_open() {
@@ -71,6 +75,12 @@ void database_t::_open() {
     // checkpoints. Change-queue appends raise their own commit to full.
     options.synchronous = database::sync_t::normal;
     connection = database::open(path.string(), options);
+    // The first sync stores thousands of items, one commit each: a longer log
+    // between checkpoints copies each busy page (the ends of the tables and
+    // indexes) back once per checkpoint instead of again and again, and syncs
+    // a tenth as often. The log is cut back to its limit after each one.
+    connection->query("PRAGMA wal_autocheckpoint=10000");
+    connection->query("PRAGMA journal_size_limit=33554432");
 
     {
         // One transaction: a program stopped while it creates the file leaves
@@ -100,7 +110,9 @@ void database_t::_open() {
 }
 
 database_t::~database_t() {
+    onlineConnection.disconnect();
     zuzedozav::uuid_t::setShardSource({});
+    zuzedozav::notebooks::setSystemDataSource({});
     // The handle is let go before the removal, which waits for handles in use.
     const bool installed = zuzedozav::services::database().get() == this;
     if (installed) zuzedozav::services::setDatabase(nullptr);

@@ -147,6 +147,11 @@ public:
 
     // --- the background-download queue (localdb_downloads.cpp) ---
     // notify-after: 0 nothing, 1 dataChanged, 2 wake the sync thread too.
+    // One record per URL; only https URLs under the service's bases into the
+    // profile's or the cache folders (others are refused, logged). A record
+    // leaves the queue when its download succeeds; one that failed keeps its
+    // reason and is tried again at the next start of the program. Log lines
+    // name URLs without their query.
     void queueForBackgroundDownload(const std::string& url, const boost::filesystem::path& file, int after);
     bool inBackgroundDownloadQueue(const std::string& url);
     void _afterBackgroundDownload(velmora::thread::dataobject_t<velmora::json_t> record);
@@ -189,6 +194,22 @@ public:
     void eraseSetAside(long long key);
     // Forgets the kept copies of an item (it has since been stored).
     void eraseSetAsideItem(const std::string& uuid);
+    // --- maintenance (localdb_maintenance.cpp, localdb_rebuild.cpp) ---
+    // Once at start, before the sync thread exists: a scrap on the profile's
+    // first run (cfg), every local override copy replaced by the server copy
+    // (a local-only item keeps its own), then the queued downloads resumed.
+    void startupMaintenance();
+    // Only while nothing else uses the database. Rebuild (false): every item
+    // stored again from its server copy, the derived tables made afresh.
+    // Scrap (true): every item and derived row gone. The change queue and
+    // the named settings stay. One transaction: stopped anywhere, the file
+    // stays as it was. Then cfg's sync times follow.
+    void _rebuild(bool scrap);
+    // Forgets the theme catalogue, its update time, the theme backgrounds and
+    // the type icons, and empties the download cache folder (which must lie
+    // inside the profile folder, or nothing is removed and it throws); true
+    // when the folder was made anew.
+    bool scrapThemesAndIcons();
 
     // Releases the read statement kept by the binary settings table.
     void reset();
@@ -209,8 +230,9 @@ public:
     void databaseVersion(unsigned long version);
     unsigned long databaseVersion();
 
-    // The content list's order for a notebook; order 0 when none is stored.
-    // std::logic_error for orders and stored numbers that are no sort order.
+    // The content list's order for a notebook; order 0 when none is stored,
+    // or when the stored number is no sort order (logged). Storing an order
+    // that does not exist throws std::logic_error.
     void sortSetting(const zuzedozav::uuid_t& notebook, gui::sortby::type_t order);
     void sortSetting(const zuzedozav::uuid_t& notebook, boost::none_t);
     gui::sortby::type_t sortSetting(const zuzedozav::uuid_t& notebook);
@@ -273,7 +295,6 @@ private:
     table_ptr setAsideTable;
     zuzedozav::uuid_t dataUuid;
     boost::signals2::connection onlineConnection;
-    bool resumeWhenOnline = false;
     velmora::thread::dataobject_t<velmora::u8string> mainTheme;
 
     // notebookLock guards notebookTables, and is held for a whole upkeep
@@ -287,12 +308,15 @@ private:
     std::mutex alarmLock;
     clock_t clock;
 
-    // downloadLock guards runningDownloads (by record id, oldest first); each
-    // record has its own lock besides (taken after this one). Never held
-    // while waiting for the connection.
+    // downloadLock guards runningDownloads (by record id, oldest first), the
+    // ids of the records started in this run, and resumeWhenOnline (a resume
+    // found the program offline); each record has its own lock besides
+    // (taken after this one). Never held while waiting for the connection.
     std::recursive_mutex downloadLock;
     std::map<velmora::thread::dataobject_t<velmora::json_t>::id_type, velmora::thread::dataobject_t<velmora::json_t>>
         runningDownloads;
+    std::set<velmora::thread::dataobject_t<velmora::json_t>::id_type> startedDownloads;
+    bool resumeWhenOnline = false;
 };
 
 }  // namespace localdb

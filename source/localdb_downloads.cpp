@@ -3,7 +3,10 @@
 // download succeeds; a failed one keeps its reason and is tried again by the
 // next resume. Only URLs the service serves are queued, and only into the
 // profile's or the cache folders.
+#include <algorithm>
+#include <cctype>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include <boost/filesystem/operations.hpp>
@@ -28,8 +31,26 @@ std::string theWebBase;
 
 using record_t = velmora::thread::dataobject_t<velmora::json_t>;
 
-bool _under(const std::string& url, const std::string& base) {
-    return !base.empty() && base.rfind("https://", 0) == 0 && url.size() > base.size() && url.compare(0, base.size(), base) == 0;
+// A base without its closing slash would admit other hosts that begin with
+// the same name ("https://files.example" and "https://files.example.evil").
+bool _under(const std::string& url, std::string base) {
+    if (base.rfind("https://", 0) != 0 || base.size() <= 8) return false;
+    if (base.back() != '/') base += '/';
+    return url.size() > base.size() && url.compare(0, base.size(), base) == 0;
+}
+
+// A dot segment in the path (also percent-encoded) would climb out from
+// under the base.
+bool _hasDotSegment(const std::string& url) {
+    std::string path = url.substr(0, url.find_first_of("?#"));
+    std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (std::size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1)) {
+        std::size_t end = path.find('/', at + 1);
+        std::string segment = path.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        for (const char* dots : {".", "..", "%2e", "%2e%2e", ".%2e", "%2e."})
+            if (segment == dots) return true;
+    }
+    return false;
 }
 
 // Inside one of the folders the program writes downloads to.
@@ -70,7 +91,7 @@ std::string loggableUrl(const std::string& url) { return url.substr(0, url.find_
 
 bool queueableUrl(const std::string& url) {
     if (url.rfind("https://", 0) != 0) return false;
-    if (url.find_first_of(" \r\n\t") != std::string::npos) return false;
+    if (url.find_first_of(" \r\n\t\\") != std::string::npos || _hasDotSegment(url)) return false;
     return _under(url, webBase()) || _under(url, zuzedozav::services::fileStorageBase());
 }
 
@@ -126,6 +147,17 @@ void database_t::_startBackgroundDownload(record_t record) {
                      << " because program is set to offline" << std::endl;
         return;
     }
+    {
+        std::lock_guard<std::recursive_mutex> lock(downloadLock);
+        // Once a run: a failed record waits for the next start of the program.
+        if (!startedDownloads.insert(record.id()).second) return;
+    }
+    {
+        // A retry ends with a verdict of its own; the reasons of earlier
+        // attempts stay in "log".
+        auto r = record.data();
+        if (r->exists("success")) r->erase("success");
+    }
     mainlog.info << "started background download of " << loggableUrl(url) << std::endl;
     d->start(url, file, record, [this, record] { _afterBackgroundDownload(record); });
 }
@@ -167,6 +199,7 @@ void database_t::_afterBackgroundDownload(record_t record) {
     {
         std::lock_guard<std::recursive_mutex> lock(downloadLock);
         runningDownloads.erase(record.id());
+        startedDownloads.erase(record.id());
     }
     _updateBackgroundDownloadsData();
     if (after == "sync") {
@@ -200,12 +233,42 @@ void database_t::_resumeBackgroundDownloads() {
     velmora::json_t stored = binarySettingsTable.json(queueName);
     if (stored.isNull() || !stored.isArray()) {
         mainlog.info << "No background downloads to resume." << std::endl;
+        std::lock_guard<std::recursive_mutex> lock(downloadLock);
         resumeWhenOnline = false;
         return;
     }
+    // The stored records join the queue by URL at once, also while offline:
+    // a store of the queue before the program goes online keeps them.
+    bool dropped = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(downloadLock);
+        for (const auto& element : stored) {
+            std::string url = element["url"].asString().string();
+            boost::filesystem::path file(element["storeas"].asString().string());
+            if (element["success"].asBool(false)) {
+                // Succeeded: it leaves the queue.
+                if (mainlog.enabled(velmora::loglevel::debug))
+                    mainlog.debug << "not starting background download due to success being 'true'\n    "
+                                  << loggableUrl(url) << std::endl;
+                dropped = true;
+                continue;
+            }
+            // The stored file is outside input: only service URLs into our folders.
+            if (!queueableUrl(url) || !_allowedTarget(file)) {
+                mainlog.warning << "stored background download of " << loggableUrl(url) << " dropped" << std::endl;
+                dropped = true;
+                continue;
+            }
+            if (inBackgroundDownloadQueue(url)) continue;
+            record_t record(element);
+            runningDownloads.emplace(record.id(), record);
+        }
+    }
+    if (dropped) _updateBackgroundDownloadsData();
     downloader_t* d = downloader();
     if (!d || !d->online()) {
         mainlog.debug << "Background downloads waiting until online to resume" << std::endl;
+        std::lock_guard<std::recursive_mutex> lock(downloadLock);
         resumeWhenOnline = true;
         return;
     }
@@ -213,26 +276,20 @@ void database_t::_resumeBackgroundDownloads() {
     std::vector<record_t> start;
     {
         std::lock_guard<std::recursive_mutex> lock(downloadLock);
-        for (const auto& element : stored) {
-            std::string url = element["url"].asString().string();
-            boost::filesystem::path file(element["storeas"].asString().string());
-            // The stored file is outside input: only service URLs into our folders.
-            if (!queueableUrl(url) || !_allowedTarget(file)) {
-                mainlog.warning << "stored background download of " << loggableUrl(url) << " dropped" << std::endl;
-                continue;
-            }
-            if (inBackgroundDownloadQueue(url)) continue;
-            record_t record(element);
-            runningDownloads.emplace(record.id(), record);
-            if (!element["success"].asBool(false)) start.push_back(record);
-        }
+        for (auto& e : runningDownloads)
+            if (!startedDownloads.count(e.first)) start.push_back(e.second);
+        resumeWhenOnline = false;
     }
-    resumeWhenOnline = false;
     for (auto& r : start) _startBackgroundDownload(r);
 }
 
 void database_t::onlineChanged() {
-    if (resumeWhenOnline) _resumeBackgroundDownloads();
+    bool waiting;
+    {
+        std::lock_guard<std::recursive_mutex> lock(downloadLock);
+        waiting = resumeWhenOnline;
+    }
+    if (waiting) _resumeBackgroundDownloads();
 }
 
 bool database_t::removeBackgroundDownloadFromCache(const boost::filesystem::path& file) {

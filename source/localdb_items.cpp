@@ -81,7 +81,11 @@ texts_t _notebooks(const zuzedozav::block_t& block) {
     texts_t raw;
     _addStrings(raw, block.workbooks());
     for (auto& n : raw) {
-        if (uuid_t::isCanonicalText(n)) list.push_back(n);
+        // Listed twice is filed once: a second copy would make a later store
+        // that drops it take the item out of a notebook it is still in.
+        if (uuid_t::isCanonicalText(n)) {
+            if (std::find(list.begin(), list.end(), n) == list.end()) list.push_back(n);
+        }
         else mainlog.warning << "item " << block.uuid().value() << ": notebook id skipped, not an identifier: "
                              << velmora::u8string(n).string().substr(0, 64) << std::endl;
     }
@@ -95,11 +99,16 @@ texts_t _tags(const zuzedozav::block_t& block) {
     return list;
 }
 
+// Each attachment once: an attachment the item lists twice and then once is
+// kept, and must keep its link and its cached file.
 texts_t _attachments(const zuzedozav::block_t& block) {
     texts_t list;
     if (block.isNull()) return list;
-    for (const auto& a : block.getAttachments())
-        if (a) list.push_back(a->uuid().value());
+    for (const auto& a : block.getAttachments()) {
+        if (!a) continue;
+        std::string id = a->uuid().value();
+        if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(std::move(id));
+    }
     return list;
 }
 
@@ -565,6 +574,18 @@ void database_t::_updateWorkbooksAndTags(const uuid_t& uuid, const zuzedozav::bl
             unsigned long i = tagTables.tagId(velmora::u8string(t), -1);
             tagTables.erase(uuid, i);
             for (auto& n : oldW) tagTables.erase(uuid, i, uuid_t(n));
+        }
+        // A tag listed once less than before is still carried: its rows went
+        // with the removal above and come back once per copy still listed.
+        std::set<std::string> stillCarried;
+        for (auto& t : removedT)
+            if (std::find(keptT.begin(), keptT.end(), t) != keptT.end()) stillCarried.insert(t);
+        for (auto& t : stillCarried) {
+            unsigned long i = tagTables.tagId(velmora::u8string(t), 0);
+            for (auto n = std::count(keptT.begin(), keptT.end(), t); n > 0; --n) {
+                tagTables.add(uuid, i);
+                for (auto& k : keptW) tagTables.add(uuid, i, uuid_t(k));
+            }
         }
         for (auto& t : keptT) {
             unsigned long i = tagTables.tagId(velmora::u8string(t), 0);

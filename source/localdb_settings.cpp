@@ -2,11 +2,14 @@
 // sizes, the schema version, sort orders, the settings object, pick-lists,
 // the theme catalogue and the type icons.
 #include <sstream>
+#include <stdexcept>
 
 #include <wx/gdicmn.h>
 
+#include "globals.h"
 #include "gui/sortby.h"
 #include "localdb.h"
+#include "velmora/log.h"
 #include "velmora/number.h"
 
 namespace localdb {
@@ -143,7 +146,17 @@ void database_t::sortSetting(const zuzedozav::uuid_t& notebook, boost::none_t) {
 gui::sortby::type_t database_t::sortSetting(const zuzedozav::uuid_t& notebook) {
     boost::optional<long long> value = numericSettingsTable(sortPrefix + notebook.value());
     if (!value) return gui::sortby::type_t(0);
-    return gui::sortby::type(static_cast<unsigned int>(*value & 0xffffffffll));
+    // An order this build does not know lists the notebook in order 0
+    // instead of breaking its list.
+    if (*value >= 0 && *value <= 0xffffffffll) {
+        try {
+            return gui::sortby::type(static_cast<unsigned int>(*value));
+        } catch (const std::logic_error&) {
+        }
+    }
+    mainlog.warning << "sort order of notebook " << notebook.value() << " unknown (" << *value << "), listed by order 0"
+                    << std::endl;
+    return gui::sortby::type_t(0);
 }
 
 void database_t::lastThemeUpdate(long seconds) { numericSettingsTable(lastThemeUpdateName, static_cast<long long>(seconds)); }
@@ -183,13 +196,5 @@ velmora::json_t database_t::_catalogue(const char* member) {
 velmora::json_t database_t::themeInfo() { return _catalogue("themes"); }
 
 velmora::json_t database_t::accentInfo() { return _catalogue("accents"); }
-
-void database_t::icon(zuzedozav::type::type_t code, void const* data, unsigned long size) {
-    binarySettingsTable(zuzedozav::type_t(code).idname(), data, size);
-}
-
-boost::optional<std::string> database_t::icon(zuzedozav::type::type_t code) {
-    return binarySettingsTable(zuzedozav::type_t(code).idname());
-}
 
 }  // namespace localdb

@@ -65,7 +65,9 @@ case "$cmd" in
   bench)
     bash "$root/tools/setup.sh"
     configure_and_build "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=ON
-    for b in "$root"/build/bench/bench/bin/*; do [ -x "$b" ] && "$b" "${@:2}"; done
+    # The GUI benchmarks draw on a display of their own.
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c \
+      'for b in "$0"/build/bench/bench/bin/*; do [ -x "$b" ] && "$b" "$@"; done' "$root" "${@:2}"
     ;;
   *)
     echo "usage: tools/brindle.sh run|test|tsan|bench [args...]" >&2

@@ -1,6 +1,11 @@
 // velmora::indexed_map: an ordered map that is also addressable by position.
 // An order-statistic red-black tree: search, insertion, erasure, the member at
 // a position and the position of a member all take logarithmic time.
+// A map carves its nodes from blocks of its own (the allocator constructs and
+// destroys members but provides no memory): a map built or copied in one go
+// holds its members in key order in one block, one built member by member
+// takes a few growing blocks, and freeing a map is a few frees. An erased
+// node's room is reused by the next insertion and given back with the map.
 // Thread safety: none; a map and its iterators belong to one thread at a time.
 #pragma once
 
@@ -60,9 +65,67 @@ indexed_node_base* rightmost(indexed_node_base const* x) noexcept;
 std::uint64_t position(indexed_node_base const* x, std::uint64_t size) noexcept;
 // Node at position n, or null when n is not below the size.
 indexed_node_base* at(indexed_node_base const* root, std::uint64_t n, std::uint64_t size) noexcept;
+// Links n nodes that lie `stride` bytes apart, in key order, into a balanced
+// tree with exact counts and valid colours; returns its root (null for 0).
+indexed_node_base* build(indexed_node_base* first, std::size_t stride, std::size_t n) noexcept;
 // Iterator misuse; throws std::runtime_error with the given text.
 [[noreturn]] void fail(char const* what);
 }  // namespace indexed_tree
+
+// The node storage of one map: blocks of equal-sized slots, newest first.
+// Slots are handed out from the newest block; slots given back are kept on
+// a list (linked through their first word, headed in the newest block) for
+// the next take. One pointer, so that an empty map stays small.
+class indexed_pool {
+public:
+    indexed_pool() noexcept = default;
+    indexed_pool(indexed_pool const&) = delete;
+    indexed_pool& operator=(indexed_pool const&) = delete;
+    ~indexed_pool() { release(); }
+
+    // One slot of `size` bytes (the same size on every call).
+    void* take(std::size_t size) {
+        if (_block) {
+            if (void* p = _block->spare) {
+                _block->spare = *static_cast<void**>(p);
+                return p;
+            }
+            if (_block->used < _block->cap) return _slot(size, _block->used++);
+        }
+        return _grow(size, 0);
+    }
+    // n adjacent slots in a block of their own; the first is returned.
+    void* take_run(std::size_t size, std::size_t n) { return _grow(size, n); }
+    // A slot back from this pool.
+    void give(void* p) noexcept {
+        *static_cast<void**>(p) = _block->spare;
+        _block->spare = p;
+    }
+    // Frees every block; the slots must hold nothing that needs destroying.
+    void release() noexcept;
+    void swap(indexed_pool& o) noexcept { std::swap(_block, o._block); }
+
+private:
+    struct block_t {
+        block_t* next;
+        void* spare;
+        std::uint32_t cap;
+        std::uint32_t used;
+    };
+
+public:
+    // Slots follow the header directly, so their alignment is at most its own.
+    static constexpr std::size_t cAlign = alignof(block_t);
+
+private:
+    static constexpr std::size_t cHeader = sizeof(block_t);
+
+    void* _slot(std::size_t size, std::size_t i) noexcept { return reinterpret_cast<char*>(_block) + cHeader + i * size; }
+    // A new block: `exact` slots all taken at once, or (0) room to grow by.
+    void* _grow(std::size_t size, std::size_t exact);
+
+    block_t* _block = nullptr;
+};
 
 // Orders two members by their keys alone; also compares keys with members so
 // that searches need no probe member.
@@ -77,7 +140,7 @@ public:
     KeyCompare const& key_comp() const noexcept { return _comp; }
 
 private:
-    KeyCompare _comp{};
+    [[no_unique_address]] KeyCompare _comp{};
 };
 
 // The tree proper; `Compare` orders elements (and keys against elements).
@@ -89,6 +152,7 @@ public:
         template <class... A>
         explicit node_t(A&&... a) : member(std::forward<A>(a)...) {}
     };
+    static_assert(alignof(node_t) <= indexed_pool::cAlign);
 
     using value_type = T;
     using size_type = SizeType;
@@ -205,9 +269,8 @@ public:
     explicit _base_indexed_set(Compare const& c = Compare(), Alloc const& a = Alloc()) : _comp(c), _alloc(a) {}
     _base_indexed_set(_base_indexed_set const& o)
         : _comp(o._comp), _alloc(node_traits::select_on_container_copy_construction(o._alloc)) {
-        // Same shape, colours and counts as the source: no searching or rebalancing.
-        _root = _clone(static_cast<node_t const*>(o._root), nullptr);
-        _size = o._size;
+        // In key order into one block, linked without searching or rebalancing.
+        if (o._root) _assign_sorted(o.begin(), std::size_t(o._size));
     }
     _base_indexed_set(_base_indexed_set&& o) noexcept : _comp(o._comp), _alloc(o._alloc) { swap(o); }
     _base_indexed_set& operator=(_base_indexed_set const& o) {
@@ -237,6 +300,7 @@ public:
 
     void clear() noexcept {
         _destroy(static_cast<node_t*>(_root));
+        _pool.release();
         _root = nullptr;
         _size = 0;
     }
@@ -247,6 +311,27 @@ public:
         swap(_alloc, o._alloc);
         swap(_size, o._size);
         swap(_root, o._root);
+        _pool.swap(o._pool);
+    }
+
+    // Fills an empty set from n elements in strictly increasing order (each
+    // constructed from *first, so a move iterator moves them), all in one
+    // block, and links them without comparing. On an exception the set is
+    // left empty.
+    template <class It>
+    void _assign_sorted(It first, std::size_t n) {
+        if (n == 0) return;
+        auto* slots = static_cast<node_t*>(_pool.take_run(sizeof(node_t), n));
+        std::size_t made = 0;
+        try {
+            for (; made < n; ++made, ++first) node_traits::construct(_alloc, slots + made, *first);
+        } catch (...) {
+            while (made) node_traits::destroy(_alloc, slots + --made);
+            _pool.release();
+            throw;
+        }
+        _root = indexed_tree::build(static_cast<indexed_node_base*>(slots), sizeof(node_t), n);
+        _size = n;
     }
 
     // Member at position n (0-based), or end().
@@ -348,40 +433,27 @@ public:
 private:
     template <class V>
     node_t* _make(V&& v) {
-        node_t* x = node_traits::allocate(_alloc, 1);
+        node_t* x = static_cast<node_t*>(_pool.take(sizeof(node_t)));
         try {
             node_traits::construct(_alloc, x, std::forward<V>(v));
         } catch (...) {
-            node_traits::deallocate(_alloc, x, 1);
+            _pool.give(x);
             throw;
         }
         return x;
     }
     void _free(node_t* x) noexcept {
         node_traits::destroy(_alloc, x);
-        node_traits::deallocate(_alloc, x, 1);
+        _pool.give(x);
     }
+    // Destroys the members below x; their room goes with the pool.
     void _destroy(node_t* x) noexcept {
         while (x) {
             _destroy(static_cast<node_t*>(x->right));
             node_t* l = static_cast<node_t*>(x->left);
-            _free(x);
+            node_traits::destroy(_alloc, x);
             x = l;
         }
-    }
-    node_t* _clone(node_t const* s, indexed_node_base* up) {
-        if (!s) return nullptr;
-        node_t* x = _make(s->member);
-        x->word = s->word;
-        x->up = up;
-        try {
-            x->left = _clone(static_cast<node_t const*>(s->left), x);
-            x->right = _clone(static_cast<node_t const*>(s->right), x);
-        } catch (...) {
-            _destroy(x);
-            throw;
-        }
-        return x;
     }
 
     template <class V>
@@ -401,10 +473,11 @@ private:
         return {iterator(this, n), true};
     }
 
-    Compare _comp;
-    node_alloc_t _alloc;
+    [[no_unique_address]] Compare _comp;
+    [[no_unique_address]] node_alloc_t _alloc;
     std::uint64_t _size = 0;
     indexed_node_base* _root = nullptr;
+    indexed_pool _pool;
 };
 
 // The value of a probe member; specialised where T has no default constructor.
@@ -458,6 +531,10 @@ public:
     iterator insert(const_iterator hint, std::pair<Key, T> const& v) { return _set.insert(hint, value_type(v.first, v.second)); }
     template <class It>
     void insert(It first, It last) { _set.insert(first, last); }
+    // Fills an empty map from n members in strictly increasing key order,
+    // constructed from *first (see _base_indexed_set::_assign_sorted).
+    template <class It>
+    void _assign_sorted(It first, std::size_t n) { _set._assign_sorted(first, n); }
 
     void erase(iterator pos) noexcept { _set.erase(pos); }
     void erase(const_iterator pos) noexcept { _set.erase(pos); }

@@ -397,7 +397,14 @@ void request_t::_step(const std::shared_ptr<background_data_t>& data, step::type
             log().debug << "step::disconnect from " << trace << std::endl;
             data->mDisconnecting = true;
             data->mDisconnect = false;
-            request.mSession->timeouts(narrowed(session_t::timeouts_t(), std::chrono::seconds(5)));
+            {
+                // The close, too, stays within the exchange's limit; once that
+                // has passed (a stalled peer) it gets only a moment.
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(data->mDeadline - clock_type::now());
+                const auto limit = std::clamp(left, std::chrono::milliseconds(200), std::chrono::milliseconds(5000));
+                request.mSession->timeouts(narrowed(session_t::timeouts_t(), limit));
+            }
             request.mSession->disconnect(resume(step::done, trace.next(step::disconnect)));
             return;
 

@@ -114,6 +114,10 @@ private:
         } else {
             // Only what is missing: the buffer never holds more than was asked for.
             const std::size_t missing = *mCount - std::min(*mCount, buffer.size());
+            // Room for the whole block at once (within a bound a peer's
+            // length cannot stretch), instead of copying it on every growth.
+            constexpr std::size_t room = 64u << 20;
+            if (buffer.capacity() < std::min(*mCount, room)) buffer.reserve(std::min(*mCount, room));
             boost::asio::async_read(stream, boost::asio::dynamic_buffer(buffer, buffer.size() + missing),
                                     boost::asio::transfer_exactly(missing), wrapper<receive_coroutine>(this));
         }

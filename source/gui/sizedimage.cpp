@@ -8,6 +8,7 @@
 
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
+#include <wx/module.h>
 
 namespace gui {
 
@@ -18,10 +19,13 @@ namespace {
 // The worker threads still to be joined.
 class workers_t {
 public:
+    // Never destroyed: joining must work from exit handlers and from the
+    // toolkit's clean-up, which may run after this file's statics are gone,
+    // and a destroyed std::thread that was never joined ends the process.
     static workers_t& instance()
     {
-        static workers_t workers;
-        return workers;
+        static workers_t* workers = new workers_t;
+        return *workers;
     }
 
     template <class F>
@@ -269,6 +273,25 @@ void sizedimage_t::drawTiled(wxDC& dc, const wxPoint& offset, bool useMask)
 }
 
 void sizedimage_t::joinWorkers() { workers_t::instance().joinAll(); }
+
+namespace {
+
+// Every way out through the toolkit's clean-up (wxEntryCleanup, also after
+// an exception left the main loop) waits for the resize workers there, so no
+// worker outlives the toolkit even where the application did not call
+// joinWorkers itself.
+class workersmodule_t : public wxModule {
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override { sizedimage_t::joinWorkers(); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(workersmodule_t);
+};
+
+}  // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(workersmodule_t, wxModule);
 
 std::uint64_t sizedimage_t::workersStarted() { return workers_t::instance().started(); }
 

@@ -13,8 +13,9 @@
 //
 // Thread-safety: every member function is for the GUI thread; workers touch
 // only their own deep copy of the source and the record under its lock.
-// `joinWorkers` waits for every worker still running (call it before the
-// toolkit shuts down).
+// `joinWorkers` waits for every worker still running. The toolkit's clean-up
+// (wxEntryCleanup) calls it; the application may call it earlier, in its
+// OnExit once its windows are gone, and calling it again is harmless.
 #pragma once
 
 #include <cstdint>

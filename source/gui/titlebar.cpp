@@ -1,5 +1,8 @@
 #include "gui/titlebar.h"
 
+#include <list>
+#include <utility>
+
 #include <wx/bitmap.h>
 #include <wx/brush.h>
 #include <wx/colour.h>
@@ -61,10 +64,57 @@ wxBitmap tileSource(int width, int height, const wxBitmap& source)
     return tiled;
 }
 
-// A colour bar: half of a double-height rounded rectangle, masked by the same
-// half of the shape.
-wxBitmap _colourBar(int width, int height, const wxColour& colour, double radius, bool top)
+// The colour bars made last, most recent first. Callers ask for a bar on
+// every paint, and making a wide one costs several milliseconds (its bitmaps
+// are fresh memory each time), while a window shows only a few sizes and
+// colours at a time; a resized window asks for new widths, so the oldest
+// bars go. The bitmaps share their pixels with what callers get; a caller
+// that draws on its copy unshares it first (the toolkit's memory context
+// does).
+class barcache_t {
+public:
+    static barcache_t& instance()
+    {
+        static barcache_t cache;
+        return cache;
+    }
+
+    wxBitmap get(int width, int height, const wxColour& colour, double radius, bool top)
+    {
+        const key_t key{width, height, colour.GetRGBA(), radius, top};
+        for (auto it = _bars.begin(); it != _bars.end(); ++it)
+            if (it->first == key) {
+                _bars.splice(_bars.begin(), _bars, it);
+                return it->second;
+            }
+        wxBitmap bar = detail::colourBar(width, height, colour, radius, top);
+        _bars.emplace_front(key, bar);
+        if (_bars.size() > capacity) _bars.pop_back();
+        return bar;
+    }
+
+    void clear() { _bars.clear(); }
+
+private:
+    static constexpr std::size_t capacity = 64;
+
+    struct key_t {
+        int width, height;
+        wxUint32 rgba;
+        double radius;
+        bool top;
+        bool operator==(const key_t&) const = default;
+    };
+
+    std::list<std::pair<key_t, wxBitmap>> _bars;
+};
+
+}  // namespace
+
+wxBitmap detail::colourBar(int width, int height, const wxColour& colour, double radius, bool top)
 {
+    // Half of a double-height rounded rectangle, masked by the same half of
+    // the shape.
     if (width <= 0 || height <= 0) return wxBitmap();
     const wxBitmap whole = roundedCorners(width, 2 * height, colour, *wxWHITE, radius, -1);
     const wxBitmap shape = _doubleShape(width, height, radius);
@@ -73,16 +123,16 @@ wxBitmap _colourBar(int width, int height, const wxColour& colour, double radius
     return bar;
 }
 
-}  // namespace
+void detail::forgetColourBars() { barcache_t::instance().clear(); }
 
 wxBitmap titleBarColor(int width, int height, const wxColour& colour, double radius)
 {
-    return _colourBar(width, height, colour, radius, true);
+    return barcache_t::instance().get(width, height, colour, radius, true);
 }
 
 wxBitmap bottomBarColor(int width, int height, const wxColour& colour, double radius)
 {
-    return _colourBar(width, height, colour, radius, false);
+    return barcache_t::instance().get(width, height, colour, radius, false);
 }
 
 wxBitmap titleBarBitmap(int width, int height, wxBitmap source, double radius)

@@ -73,7 +73,54 @@ base_connection_t::base_connection_t(const velmora::u8string& path, const open_o
 
 base_connection_t::~base_connection_t()
 {
+    _forget();
     sqlite3_close(_handle);
+}
+
+namespace {
+// Statements worth keeping: the reads and writes of rows. Schema and
+// connection statements run once, and a kept statement on a table that
+// is dropped or altered would only fail later.
+bool _reusable(const std::string& sql)
+{
+    for (const char* verb : {"SELECT ", "INSERT ", "UPDATE ", "DELETE ", "BEGIN ", "COMMIT ", "ROLLBACK ", "SAVEPOINT ",
+                             "RELEASE "})
+        if (sql.compare(0, std::char_traits<char>::length(verb), verb) == 0)
+            return true;
+    return false;
+}
+
+// Enough for every statement text of the program's hot paths.
+constexpr std::size_t cMaxIdle = 256;
+}  // namespace
+
+sqlite3_stmt* base_connection_t::_take(const std::string& sql)
+{
+    auto found = _idle.find(sql);
+    if (found == _idle.end())
+        return nullptr;
+    sqlite3_stmt* statement = found->second;
+    _idle.erase(found);
+    return statement;
+}
+
+void base_connection_t::_give(const std::string& sql, sqlite3_stmt* statement)
+{
+    if (!statement)
+        return;
+    sqlite3_reset(statement);  // its result repeats the last step's error, already reported
+    sqlite3_clear_bindings(statement);
+    if (_reusable(sql) && _idle.size() < cMaxIdle)
+        _idle.emplace(sql, statement);
+    else
+        sqlite3_finalize(statement);
+}
+
+void base_connection_t::_forget()
+{
+    for (auto& e : _idle)
+        sqlite3_finalize(e.second);
+    _idle.clear();
 }
 
 boost::shared_ptr<base_connection_t> base_connection_t::_share() const
@@ -249,14 +296,16 @@ void transaction_t::rollback() { _end(false); }
 void transaction_t::_control(const std::string& sql)
 {
     sqlite3* db = _connection->_handle;
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size() + 1), &statement, nullptr);
+    sqlite3_stmt* statement = _connection->_take(sql);
+    int rc = statement ? SQLITE_OK : sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size() + 1), &statement, nullptr);
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(statement);
         if (rc == SQLITE_DONE)
             rc = SQLITE_OK;
+        _connection->_give(sql, statement);
+    } else {
+        sqlite3_finalize(statement);
     }
-    sqlite3_finalize(statement);
     if (rc != SQLITE_OK)
         throw database_transaction_error(rc);
 }

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/noncopyable.hpp>
@@ -116,6 +117,14 @@ private:
     // count and row id are read before the lock goes.
     int _step(sqlite3_stmt* statement, int& changes, long long& rowid, bool& in_transaction);
 
+    // Compiled statements kept for their next use (a statement of a hot path
+    // is compiled once per connection). Both under _lock: _take hands out an
+    // idle statement of exactly that text (null when none), _give takes one
+    // back, reset and unbound, or finalizes it; _forget finalizes them all.
+    sqlite3_stmt* _take(const std::string& sql);
+    void _give(const std::string& sql, sqlite3_stmt* statement);
+    void _forget();
+
     boost::weak_ptr<base_connection_t> _self;
     sqlite3* _handle = nullptr;
 
@@ -128,6 +137,7 @@ private:
     std::recursive_mutex _lock;
     int _depth = 0;                       // open transaction_t guards (nested ones are savepoints)
     boost::optional<sync_t> _outer_sync;  // level to restore when the outermost guard ends
+    std::unordered_multimap<std::string, sqlite3_stmt*> _idle;  // see _take
 };
 
 // Opens the file; connections are made only this way.

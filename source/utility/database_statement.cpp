@@ -19,9 +19,14 @@ base_statement_t::base_statement_t(boost::shared_ptr<base_connection_t> connecti
     // sees the schema of another thread's transaction that may yet roll back.
     std::lock_guard<std::recursive_mutex> lock(_connection->_lock);
     const std::string& text = sql.native();
+    _handle = _connection->_take(text);
+    // A schema change makes kept statements of the old tables useless.
+    if (!_handle && (text.compare(0, 5, "DROP ") == 0 || text.compare(0, 6, "ALTER ") == 0))
+        _connection->_forget();
     // The length counts the terminating zero, which saves SQLite a copy.
-    int rc = sqlite3_prepare_v2(_connection->raw(), text.c_str(), static_cast<int>(text.size() + 1), &_handle,
-                                nullptr);
+    int rc = _handle ? SQLITE_OK
+                     : sqlite3_prepare_v2(_connection->raw(), text.c_str(), static_cast<int>(text.size() + 1),
+                                          &_handle, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(_handle);
         _handle = nullptr;
@@ -29,11 +34,12 @@ base_statement_t::base_statement_t(boost::shared_ptr<base_connection_t> connecti
         detail::log_error(message);
         throw database_error(message, rc);
     }
+    _sql = text;
     try {
         _bind(values);
         step();
     } catch (...) {
-        sqlite3_finalize(_handle);
+        _connection->_give(_sql, _handle);
         _handle = nullptr;
         throw;
     }
@@ -41,7 +47,10 @@ base_statement_t::base_statement_t(boost::shared_ptr<base_connection_t> connecti
 
 base_statement_t::~base_statement_t()
 {
-    sqlite3_finalize(_handle);
+    if (!_handle)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(_connection->_lock);
+    _connection->_give(_sql, _handle);
 }
 
 void base_statement_t::_bind(const std::vector<value_t>& values)

@@ -91,6 +91,7 @@ private:
 
     boost::shared_ptr<base_connection_t> _connection;
     sqlite3_stmt* _handle = nullptr;
+    std::string _sql;  // the text, under which the compiled statement is kept again
     bool _in_transaction;
     boost::optional<int> _done;
     long long _rowid = 0;

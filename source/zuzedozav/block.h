@@ -55,6 +55,12 @@ struct tracking_t {
 };
 }  // namespace detail
 
+// The file-storage address of an attachment's storage key: the key
+// percent-encoded onto services::fileStorageBase(). Empty for an empty key,
+// without a base, and for a key that would leave the storage ("..", "?" or
+// "#").
+std::string fileStorageUrl(std::string const& key);
+
 class block_t {
 public:
     using attachments_t = std::vector<boost::shared_ptr<block_t>>;

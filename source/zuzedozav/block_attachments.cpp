@@ -47,6 +47,13 @@ bool _refusedKey(std::string const& key) {
 }  // namespace
 }  // namespace detail
 
+std::string fileStorageUrl(std::string const& key) {
+    std::string const base = services::fileStorageBase();
+    // Without the storage base there is no address, only a bare key.
+    if (key.empty() || base.empty() || detail::_refusedKey(key)) return std::string();
+    return base + detail::_encodeKey(key);
+}
+
 block_t::attachments_t block_t::getAttachments() const {
     if (!mAttachments) {
         attachments_t list;
@@ -106,14 +113,10 @@ bool block_t::updateAttachment(block_t const& block) {
 std::string block_t::attachedFile() const {
     if (isAttachment()) {
         std::string const key = prop("key").asString().native();
-        std::string const base = services::fileStorageBase();
-        // Without the storage base there is no address, only a bare key.
-        if (key.empty() || base.empty()) return std::string();
-        if (detail::_refusedKey(key)) {
+        std::string const url = fileStorageUrl(key);
+        if (url.empty() && !key.empty() && !services::fileStorageBase().empty() && detail::_refusedKey(key))
             services::logLine("attachment " + uuid().value() + ": storage key refused: " + key, true);
-            return std::string();
-        }
-        return base + detail::_encodeKey(key);
+        return url;
     }
     type_t const t = type();
     if (t == type::file || t == type::foto) return prop("url").asString().native();

@@ -9,13 +9,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <boost/optional.hpp>
 #include <boost/shared_ptr.hpp>
 #include <wx/string.h>
 
 #include "velmora/u8string.h"
+
+class wxBitmap;
+namespace zip {
+class resource_t;
+}
 
 namespace zuzedozav {
 
@@ -174,6 +181,21 @@ public:
     static std::vector<type_t> itemsWithIcons();
     static std::vector<type_t> itemsWithNonlocalIcons();
 
+    // --- pictures (type_icon.cpp); GUI thread only ---
+    // The code's picture `height` pixels high in `form`, drawn once per
+    // (height, code, form) and then served from the cache: from the icon
+    // archive for a "#" name (an empty bitmap when the entry is missing or
+    // does not decode, cached never), else from the stored pictures, else
+    // the missing picture of that height and form. Another height pads the
+    // picture with a transparent pixel all round, then scales it; the faded
+    // forms make opaque pixels half transparent.
+    static wxBitmap icon(unsigned code, int height, icontype::type_t form);
+    static wxBitmap icon(type_t code, int height, icontype::type_t form);
+    // A type's picture as the local database keeps it (downloaded bytes).
+    using storedpicture_t = std::function<boost::optional<std::string>(type_t code)>;
+    // Where pictures come from; installing forgets every cached picture.
+    static void setPictureSources(boost::shared_ptr<zip::resource_t> archive, storedpicture_t stored);
+
 private:
     static typedata_t const* _row(unsigned code);
 };
@@ -212,6 +234,9 @@ public:
     std::string iconurl() const { return type::iconurl(code); }
     // "icon-" + the code in decimal: the name of a stored picture.
     std::string idname() const;
+    wxBitmap icon(int height, icontype::type_t form) const;
+    // 72 pixels high.
+    wxBitmap icon(icontype::type_t form) const;
 
     static std::vector<type::type_t> addableItems(bool all) { return type::addableItems(all); }
     static std::vector<type::type_t> itemsWithIcons() { return type::itemsWithIcons(); }

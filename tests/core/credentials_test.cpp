@@ -1,7 +1,7 @@
 // The access token in a real Secret Service: gnome-keyring in a private
 // session bus (dbus-run-session), unlocked with an empty password. The parent
 // test starts this executable again inside that session with one child test
-// selected; the child tests do nothing unless started so.
+// selected; the child tests exist only in such a child.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,46 +21,29 @@
 namespace coretest {
 namespace {
 
-const char* const cChildFlag = "BRINDLE_KEYRING_CHILD";
-
-std::string self() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
-
 // The store's paths are the file-system library's; the tests' are the standard ones.
 boost::filesystem::path bp(const std::filesystem::path& p) { return p.string(); }
 std::filesystem::path fb(const std::filesystem::path& profile) {
     return credentials::fallbackFile(bp(profile)).string();
 }
 
-bool isChild() { return std::getenv(cChildFlag) != nullptr; }
-
-// Runs one child test under a new session bus with an unlocked keyring.
-testsupport::process_result_t runWithKeyring(const std::string& test) {
+// The child under a new session bus with an unlocked keyring.
+void runWithKeyring(const std::string& test) {
     const std::string script =
-        "export " + std::string(cChildFlag) +
-        "=1; eval \"$(echo '' | timeout 20 gnome-keyring-daemon --unlock --components=secrets)\" || exit 3; "
-        "exec \"$0\" --gtest_filter=" + test;
-    return testsupport::run_process({"timeout", "90", "dbus-run-session", "--", "sh", "-c", script, self()}, "",
-                                    std::chrono::seconds(100));
+        "eval \"$(echo '' | timeout 20 gnome-keyring-daemon --unlock --components=secrets)\" || exit 3; exec \"$@\"";
+    testsupport::run_child_test(test, {"timeout", "90", "dbus-run-session", "--", "sh", "-c", script, "sh"},
+                                std::chrono::seconds(100));
 }
 
-testsupport::process_result_t runWithoutService(const std::string& test) {
-    const std::string script = "export " + std::string(cChildFlag) +
-                               "=1 DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus; exec \"$0\" --gtest_filter=" +
-                               test;
-    return testsupport::run_process({"timeout", "60", "sh", "-c", script, self()}, "", std::chrono::seconds(70));
+// The child with a session bus address where nothing answers.
+void runWithoutService(const std::string& test) {
+    testsupport::run_child_test(test, {"timeout", "60", "env", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus"},
+                                std::chrono::seconds(70));
 }
 
-TEST(Keyring, TokenRoundTripsThroughTheSecretService) {
-    const auto r = runWithKeyring("KeyringChild.RoundTrip");
-    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
-}
+TEST(Keyring, TokenRoundTripsThroughTheSecretService) { runWithKeyring("KeyringChild.RoundTrip"); }
 
-TEST(Keyring, FallbackFileWhenNoServiceAnswers) {
-    const auto r = runWithoutService("KeyringChild.Fallback");
-    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
-}
+TEST(Keyring, FallbackFileWhenNoServiceAnswers) { runWithoutService("KeyringChild.Fallback"); }
 
 // Lines of the main log, kept for the child's checks.
 struct captured_log_t {
@@ -73,8 +56,7 @@ struct captured_log_t {
     std::ostringstream text;
 };
 
-TEST(KeyringChild, RoundTrip) {
-    if (!isChild()) GTEST_SKIP() << "runs inside the keyring session";
+TESTSUPPORT_CHILD_TEST(KeyringChild, RoundTrip) {
     captured_log_t log;
     testsupport::temp_dir_t dir;
     const auto a = dir / "a", b = dir / "b";
@@ -101,8 +83,7 @@ TEST(KeyringChild, RoundTrip) {
     EXPECT_EQ(log.text.str().find("No Secret Service"), std::string::npos) << log.text.str();
 }
 
-TEST(KeyringChild, Fallback) {
-    if (!isChild()) GTEST_SKIP() << "runs without a session bus";
+TESTSUPPORT_CHILD_TEST(KeyringChild, Fallback) {
     captured_log_t log;
     testsupport::temp_dir_t dir;
     const auto profile = dir / "p";

@@ -1,4 +1,7 @@
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <random>
@@ -49,6 +52,12 @@ std::string item(const std::string& id, const std::string& type, long long modif
            std::to_string(modified) + ")/\",\"properties\":{" + props + "}}";
 }
 
+std::vector<std::string> texts(const std::vector<uuid_t>& ids) {
+    std::vector<std::string> out;
+    for (auto& id : ids) out.push_back(id.value());
+    return out;
+}
+
 std::string uuidText(unsigned n) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%08x-0000-4000-8000-%012x", n, n);
@@ -85,6 +94,26 @@ TEST_F(ItemStore, StoreFilesTagsAndErasesAgain) {
               "0\n");
 }
 
+// Listed twice, then once: the item still has the attachment, the notebook
+// and the tag, with their link, row and tag rows.
+TEST_F(ItemStore, EntriesListedTwiceThenOnceAreStillThere) {
+    auto& d = open();
+    std::string nb = uuidText(1), id = uuidText(100), att = uuidText(2000);
+    uuid_t a(att), n(nb);
+    ASSERT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(id, "Note", 1, {nb, nb}, {"t", "t"}, {att, att}))),
+                              zuzedozav::override::server));
+    EXPECT_EQ(d.getTagCounts(velmora::u8string("t")), 2u);
+    ASSERT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(id, "Note", 2, {nb}, {"t"}, {att}))),
+                              zuzedozav::override::server));
+    EXPECT_EQ(d.getparent(a, true).value(), id);
+    EXPECT_EQ(texts(d.getContents(n, zuzedozav::type::note)), std::vector<std::string>{id});
+    EXPECT_EQ(d.getTagCounts(velmora::u8string("t")), 1u);
+    EXPECT_EQ(texts(d.getContents(n, velmora::u8string("t"))), std::vector<std::string>{id});
+    EXPECT_EQ(texts(d.getContents(uuid_t::all(), velmora::u8string("t"))), std::vector<std::string>{id});
+    EXPECT_EQ(python("import sqlite3,sys;print(sqlite3.connect(sys.argv[1]).execute('SELECT count(*) FROM tags').fetchone()[0])"),
+              "2\n");
+}
+
 TEST_F(ItemStore, NotebookIdsThatAreNoIdentifiersNeverNameATable) {
     auto& d = open();
     std::string id = uuidText(7);
@@ -119,6 +148,15 @@ TEST_F(ItemStore, FaultInTheUpkeepLeavesTheFileAsItWas) {
     c.disconnect();
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(python(dumpScript), before);
+    // An erasure that fails half way keeps the item and all it had.
+    d.sql()->query("CREATE TRIGGER fail_erase BEFORE DELETE ON tags BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    before = python(dumpScript);
+    c = itemChanged.connect([&](const uuid_t&) { ++changed; });
+    EXPECT_ANY_THROW(d.erase(uuid_t(id), zuzedozav::override::local));
+    c.disconnect();
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(python(dumpScript), before);
+    d.sql()->query("DROP TRIGGER fail_erase");
     // The cache forgot the rolled-back table: a later store makes it again.
     d.sql()->query("DROP TRIGGER fail_tags");
     EXPECT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(12), "Note", 2, {uuidText(3)}, {}))),
@@ -137,34 +175,50 @@ TEST_F(ItemStore, ItemChangedOncePerStoreAndEraseOnTheStoringThreadDataChangedNe
         d.erase(uuid_t(uuidText(20)), zuzedozav::override::local);
     });
     worker.join();
-    c1.disconnect();
-    c2.disconnect();
     ASSERT_EQ(threads.size(), 2u);
     EXPECT_NE(threads[0], std::this_thread::get_id());
     EXPECT_EQ(threads[0], threads[1]);
+    c1.disconnect();
+    // Which item each store and erase names: an attachment stored alone is
+    // its parent's change; an erasure kept back by a local copy fires nothing.
+    std::vector<std::string> named;
+    c1 = itemChanged.connect([&](const uuid_t& id) { named.push_back(id.value()); });
+    const std::string parent = uuidText(21), att = uuidText(22);
+    d.addOrUpdate(zuzedozav::block_t(parse(item(parent, "Note", 1, {}, {}, {att}))), zuzedozav::override::server);
+    d.addOrUpdate(zuzedozav::block_t(parse("{\"uuid\":\"/UUID(" + att +
+                                           ")/\",\"type\":\"/Type(File)/\",\"name\":\"new\",\"properties\":{\"isAttachment\":true}}")),
+                  zuzedozav::override::server);
+    d.addOrUpdate(zuzedozav::block_t(parse(item(parent, "Note", 2, {}, {"x"}))), zuzedozav::override::local);
+    d.erase(uuid_t(parent), zuzedozav::override::server);
+    d.erase(uuid_t(parent), zuzedozav::override::replace);
+    d.erase(uuid_t(parent), zuzedozav::override::server);
+    c1.disconnect();
+    c2.disconnect();
+    EXPECT_EQ(named, std::vector<std::string>(5, parent));
+    EXPECT_TRUE(d.getData(uuid_t(parent), nullptr, zuzedozav::override::local).isNull());
     EXPECT_EQ(data, 0);
 }
 
 // The derived tables recomputed by python from the stored items after
-// random stores and erases.
-// Off until mended: since sub-item moves became remove and add, about half the
-// seeds leave one attachment link out of "parentobjects".
-TEST_F(ItemStore, DISABLED_RandomStoresAndErasesAgreeWithAnIndependentOracle) {
+// random stores and erases of items, notebooks and sub-items alone. Entries
+// are listed twice at times, notebook ids are at times no identifiers.
+// BRINDLE_ORACLE_SEED repeats a run.
+TEST_F(ItemStore, RandomStoresAndErasesAgreeWithAnIndependentOracle) {
     auto& d = open();
     unsigned seed = std::random_device()();
+    if (const char* s = std::getenv("BRINDLE_ORACLE_SEED")) seed = static_cast<unsigned>(std::stoul(s));
     SCOPED_TRACE("seed " + std::to_string(seed));
+    std::printf("oracle seed %u\n", seed);
     std::mt19937 rng(seed);
     auto pick = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
     std::vector<std::string> notebooks;
     for (unsigned i = 1; i <= 5; ++i) notebooks.push_back(uuidText(i));
     const std::vector<std::string> tagNames{"red", "Red", "green", "blue", "x y", "t'q"};
-    std::set<std::string> known;
+    std::vector<std::string> known;
     for (int op = 0; op < 2000; ++op) {
-        unsigned kind = pick(10);
+        unsigned kind = pick(12);
         if (kind < 2 && !known.empty()) {
-            auto it = known.begin();
-            std::advance(it, pick(known.size()));
-            d.erase(uuid_t(*it), zuzedozav::override::local);
+            d.erase(uuid_t(known[pick(known.size())]), zuzedozav::override::local);
             continue;
         }
         if (kind == 2) {  // a notebook item, stored or erased
@@ -174,71 +228,51 @@ TEST_F(ItemStore, DISABLED_RandomStoresAndErasesAgreeWithAnIndependentOracle) {
             continue;
         }
         unsigned n = 100 + pick(40);
+        if (kind == 3) {  // an attachment stored alone changes its parent, when stored
+            std::string text = "{\"uuid\":\"/UUID(" + uuidText(n * 10 + 1000 + pick(3)) +
+                               ")/\",\"type\":\"/Type(File)/\",\"name\":\"v" + std::to_string(op) +
+                               "\",\"properties\":{\"isAttachment\":true}}";
+            d.addOrUpdate(zuzedozav::block_t(parse(text)), zuzedozav::override::server);
+            continue;
+        }
         std::vector<std::string> nbs, tags, atts;
         for (auto& nb : notebooks)
-            if (pick(4) == 0) nbs.push_back(nb);
+            for (unsigned copies = pick(4) == 0 ? 1 + (pick(5) == 0) : 0; copies; --copies) nbs.push_back(nb);
+        if (pick(20) == 0) nbs.push_back("x'y");
         for (auto& t : tagNames)
-            if (pick(3) == 0) tags.push_back(t);
-        for (unsigned a = 0; a < pick(3); ++a) atts.push_back(uuidText(n * 10 + 1000 + pick(3)));
+            for (unsigned copies = pick(3) == 0 ? 1 + (pick(5) == 0) : 0; copies; --copies) tags.push_back(t);
+        for (unsigned a = 0, count = pick(4); a < count; ++a) atts.push_back(uuidText(n * 10 + 1000 + pick(3)));
         std::string sub = pick(2) ? uuidText(n * 10 + 5000) : "";
-        d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(n), pick(2) ? "Note" : "Task", op, nbs, tags, atts, sub))),
-                      zuzedozav::override::server);
-        known.insert(uuidText(n));
+        std::string text = item(uuidText(n), pick(2) ? "Note" : "Task", op, nbs, tags, atts, sub);
+        if (pick(3) == 0) text.insert(text.size() - 2, ",\"flagged\":true");
+        d.addOrUpdate(zuzedozav::block_t(parse(text)), zuzedozav::override::server);
+        known.push_back(uuidText(n));
     }
-    std::ofstream(dir / "oracle.py") << R"(
-import sqlite3, sys, json, re, collections
-c = sqlite3.connect(sys.argv[1])
-items = {}
-for line in open(sys.argv[2]):
-    u, text = line.rstrip('\n').split(' ', 1)
-    items[u] = json.loads(text)
-canon = re.compile(r'^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$')
-def typ(j): return j['type'][6:-2]
-nbrows, tagrows, counts, att = collections.defaultdict(set), collections.Counter(), collections.Counter(), {}
-for u, j in items.items():
-    if typ(j) in ('Workbook', 'ZuzedozavUser'): continue
-    p = j.get('properties', {})
-    nbs = [n for n in (p.get('workbooks') or []) if canon.match(n)] or ['00000000-0000-0000-0000-000000000000']
-    for n in nbs: nbrows[n].add((u, int(j['modified'][6:-2])))
-    for t in p.get('tags') or []:
-        counts[t] += 1
-        tagrows[(u, t, '')] += 1
-        for n in nbs: tagrows[(u, t, n)] += 1
-    for a in p.get('attachments') or []: att[a['uuid'][6:-2] + '*'] = u
-bad = []
-for (name,) in c.execute("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'notebook-%'"):
-    got = set(c.execute('SELECT uuid, modified FROM "%s"' % name))
-    if got != nbrows.get(name[9:], set()): bad.append(('table', name, sorted(got ^ nbrows.get(name[9:], set()))))
-    nbrows.pop(name[9:], None)
-for n, rows in nbrows.items():
-    if rows: bad.append(('missing table', n))
-got = collections.Counter(c.execute('SELECT t.uuid, i.tag, t.notebook FROM tags t JOIN tagIds i ON i.[index] = t.tag'))
-if got != tagrows: bad.append(('tags', sorted((got - tagrows).items()), sorted((tagrows - got).items())))
-gotc = {t: n for t, n in c.execute('SELECT tag, [count] FROM tagIds') if n}
-if gotc != dict(counts): bad.append(('counts', gotc, dict(counts)))
-gota = {n: v for n, v in c.execute("SELECT name, value FROM parentobjects WHERE name LIKE '%*'")}
-if gota != att: bad.append(('attachment links', gota, att))
-plain = {v for n, v in c.execute("SELECT name, value FROM parentobjects WHERE name NOT LIKE '%*'")}
-gone = plain - set(items)
-if gone: bad.append(('plain links to erased parents', sorted(gone)))
-print(bad if bad else 'same')
-)";
-    {
-        std::ofstream out(dir / "items.txt");
-        auto st = d.sql()->query("SELECT uuid FROM blocks");
-        for (; !st->done(); st->step()) {
-            uuid_t id(st->value(0).string());
-            auto block = d.getData(id, nullptr, zuzedozav::override::server);
-            out << id.value() << " " << block.str() << "\n";
-        }
-    }
-    auto r = testsupport::run_process({"/usr/bin/python3", (dir / "oracle.py").string(), file().string(),
-                                       (dir / "items.txt").string()});
+    auto r = testsupport::run_process({"/usr/bin/python3", (testsupport::source_dir() / "tests/core/localdb_oracle.py").string(),
+                                       file().string()},
+                                      "", std::chrono::seconds(120));
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, "same\n");
 }
 
-class Alarms : public localdb_test {};
+class Alarms : public localdb_test {
+public:
+    // An alarm item due at `next` (0: no date).
+    static zuzedozav::block_t alarm(unsigned n, long long next, bool enabled = true) {
+        std::string date = next ? ",\"nextFireTime\":{\"uuid\":\"/UUID(" + uuidText(n + 9000) +
+                                      ")/\",\"type\":\"/Type(DateObject)/\",\"properties\":{\"date\":\"/Date(" +
+                                      std::to_string(next) + ")/\"}}"
+                                : "";
+        return zuzedozav::block_t(parse("{\"uuid\":\"/UUID(" + uuidText(n) + ")/\",\"type\":\"/Type(Reminder)/\"," +
+                                        "\"properties\":{\"notes\":\"note " + std::to_string(n) + "\",\"enabled\":" +
+                                        (enabled ? "true" : "false") + date + "}}"));
+    }
+    boost::optional<long long> armed(localdb::database_t& d, unsigned n) {
+        auto st = d.sql()->query("SELECT value FROM pendingalerts WHERE name=='" + uuidText(n) + "'");
+        if (st->done()) return boost::none;
+        return st->value_as_int64(0);
+    }
+};
 
 TEST_F(Alarms, DueTimesOneItemChecksAndTwoThreads) {
     auto& d = open();
@@ -268,6 +302,100 @@ TEST_F(Alarms, DueTimesOneItemChecksAndTwoThreads) {
     EXPECT_EQ(d.activeAlertCounts(uuid_t::all()).first, 2u);
     EXPECT_EQ(fired, 2);
     EXPECT_EQ(d.activeAlerts(false).size(), 2u);
+}
+
+TEST_F(Alarms, StoredAlarmsArmAfterTheLastCheckOnly) {
+    auto& d = open();
+    std::atomic<long long> now{5000000};
+    d.setClock([&] { return now.load(); });
+    // The first check of a profile marks the time and fires nothing.
+    EXPECT_FALSE(d.checkPendingAlerts());
+    const long long last = d.lastAlarmCheck();
+    EXPECT_EQ(last, 5000000);
+    struct case_t {
+        unsigned item;
+        long long next;
+        bool enabled;
+        bool armed;
+    };
+    for (const case_t c : {case_t{40, last, true, false}, case_t{41, last + 1, true, true}, case_t{42, 0, true, false},
+                           case_t{43, last + 5000, false, false}}) {
+        d.addOrUpdate(alarm(c.item, c.next, c.enabled), zuzedozav::override::server);
+        EXPECT_EQ(armed(d, c.item).has_value(), c.armed) << "item " << c.item << " next " << c.next;
+        if (c.armed) {
+            EXPECT_EQ(*armed(d, c.item), c.next);
+        }
+    }
+    EXPECT_EQ(d.lastAlarmCheck(), last);
+    // Due exactly now fires; the alert keeps the message; disabling keeps it.
+    now = last + 1;
+    EXPECT_TRUE(d.checkPendingAlerts());
+    auto alerts = d.activeAlerts(false);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].value(), uuidText(41));
+    EXPECT_EQ(alerts[0].alertMessage.string(), "note 41");
+    d.addOrUpdate(alarm(41, last + 10000, false), zuzedozav::override::server);
+    EXPECT_FALSE(armed(d, 41));
+    EXPECT_EQ(d.activeAlerts(false).size(), 1u);
+}
+
+// An alarm stored between two full checks, due before a one-item check that
+// ran meanwhile, still fires at the second full check.
+TEST_F(Alarms, AOneItemCheckBetweenTwoFullChecksKeepsTheMark) {
+    auto& d = open();
+    const long long t0 = 7000000;
+    std::atomic<long long> now{t0};
+    d.setClock([&] { return now.load(); });
+    int fired = 0;
+    auto c = alertsNew.connect([&] { ++fired; });
+    EXPECT_FALSE(d.checkPendingAlerts());
+    d.addOrUpdate(alarm(50, t0 + 30000), zuzedozav::override::server);
+    now = t0 + 60000;
+    // Due before the mark: stored, it runs the check of that one item.
+    d.addOrUpdate(alarm(51, t0), zuzedozav::override::server);
+    EXPECT_FALSE(armed(d, 51));
+    EXPECT_EQ(d.lastAlarmCheck(), t0);
+    d.addOrUpdate(alarm(52, t0 + 45000), zuzedozav::override::server);
+    EXPECT_EQ(armed(d, 52), t0 + 45000);
+    now = t0 + 120000;
+    EXPECT_TRUE(d.checkPendingAlerts());
+    c.disconnect();
+    std::set<std::string> items;
+    for (auto& a : d.activeAlerts(false)) items.insert(a.value());
+    EXPECT_EQ(items, (std::set<std::string>{uuidText(50), uuidText(52)}));
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(d.lastAlarmCheck(), t0 + 120000);
+}
+
+class ThreadsAlarms : public Alarms {};
+
+// A full check on one thread and one-item checks on another, started
+// together, round after round: each due alarm gives one alert.
+TEST_F(ThreadsAlarms, TwoChecksAtOnceGiveOneAlertPerDueAlarm) {
+    auto& d = open();
+    std::atomic<long long> now{1000};
+    d.setClock([&] { return now.load(); });
+    const unsigned rounds = 20, perRound = 4;
+    for (unsigned round = 0; round < rounds; ++round) {
+        for (unsigned i = 0; i < perRound; ++i) d._addPendingAlert(uuid_t(uuidText(60 + i)), now + 1000);
+        now += 1000;
+        std::atomic<int> ready{0};
+        auto together = [&] {
+            ++ready;
+            while (ready.load() < 2) std::this_thread::yield();
+        };
+        std::thread full([&] {
+            together();
+            d.checkPendingAlerts();
+        });
+        std::thread single([&] {
+            together();
+            for (unsigned i = 0; i < perRound; ++i) d.checkPendingAlertsFor(uuid_t(uuidText(60 + i)));
+        });
+        full.join();
+        single.join();
+        ASSERT_EQ(d.activeAlertCounts(uuid_t::all()).first, (round + 1) * perRound) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -106,8 +106,11 @@ TEST_F(LocalDbSettings, NumbersVersionSortOrderAndThemeUpdate) {
     auto numbers = d.sql()->open_table("numericsettings");
     auto st = numbers->select("value", "name==?", database::value_t("sort-" + notebook.value()));
     EXPECT_EQ(st->value_as_int64(0), 0x5449544c);
-    numbers->update("value=?", "name==?", database::value_t(7), database::value_t("sort-" + notebook.value()));
-    EXPECT_THROW(d.sortSetting(notebook), std::logic_error);
+    // Stored numbers that are no order read as order 0 (the high word does not hide them).
+    for (long long unknown : {7ll, -1ll, 0x15449544cll}) {
+        numbers->update("value=?", "name==?", database::value_t(unknown), database::value_t("sort-" + notebook.value()));
+        EXPECT_EQ(d.sortSetting(notebook), gui::sortby::type_t(0)) << unknown;
+    }
     EXPECT_THROW(d.sortSetting(notebook, gui::sortby::type_t(6)), std::logic_error);
     d.sortSetting(notebook, boost::none);
     EXPECT_EQ(d.sortSetting(notebook), gui::sortby::type_t(0));

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -275,6 +276,27 @@ TEST_F(ThreadsSizedImage, ABackgroundDestroyedWhileItsResizeRunsIsLeftAlone)
     gui::sizedimage_t::joinWorkers();
     pump();
     EXPECT_EQ(frame->GetEventHandler(), frame);
+}
+
+// The way out of a program: exit runs the toolkit's clean-up, which must wait
+// for a resize still running (its completion is seen) instead of ending the
+// process under it.
+TEST(ThreadsSizedImageDeathTest, ExitWaitsForTheResizeStillRunning)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testsupport::startGui();
+            static gui::sizedimage_t image;
+            image.reset(_numbered(300, 200));
+            // The completion lingers well past the toolkit's own clean-up.
+            image.resizeInBackground(150, 99, [] {
+                std::this_thread::sleep_for(std::chrono::seconds(3));
+                std::fputs("resize stored\n", stderr);
+            });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "resize stored");
 }
 
 class GuiBackground : public testsupport::gui_test {

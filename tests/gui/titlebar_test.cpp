@@ -1,7 +1,9 @@
 // Title and bottom bars: their masks against Pillow's rounded rectangles, a
-// white bar that stays visible, and the tiled picture bar.
+// white bar that stays visible, kept bars against bars drawn anew, and the
+// tiled picture bar.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,53 @@ TEST_F(GuiTitleBar, MasksMatchPillowsRoundedCorners)
             EXPECT_EQ(guitest::at(shown, c.w / 2, top ? 0 : c.h - 1), c.colour);
         }
     }
+}
+
+// Every pixel of what a bar leaves on a magenta ground.
+std::string _shown(const wxBitmap& bar)
+{
+    const wxImage shown = guitest::render(bar.GetWidth(), bar.GetHeight(), magenta,
+                                          [&](wxMemoryDC& dc) { dc.DrawBitmap(bar, 0, 0, true); });
+    return std::string(reinterpret_cast<const char*>(shown.GetData()), std::size_t(shown.GetWidth()) * shown.GetHeight() * 3);
+}
+
+TEST_F(GuiTitleBar, AKeptBarPaintsAsOneDrawnAnew)
+{
+    struct c_t {
+        int w, h;
+        wxColour colour;
+        double radius;
+        bool top;
+    };
+    const std::vector<c_t> cases = {{300, 24, wxColour(70, 130, 180), 8, true}, {300, 24, wxColour(70, 130, 180), 8, false},
+                                    {300, 24, wxColour(70, 130, 181), 8, true}, {300, 24, wxColour(70, 130, 180), 7.5, true},
+                                    {301, 24, wxColour(70, 130, 180), 8, true}, {300, 25, wxColour(70, 130, 180), 8, true},
+                                    {40, 12, *wxWHITE, 4, true}};
+    gui::detail::forgetColourBars();
+    auto ask = [](const c_t& c) {
+        return c.top ? gui::titleBarColor(c.w, c.h, c.colour, c.radius) : gui::bottomBarColor(c.w, c.h, c.colour, c.radius);
+    };
+    // Twice over, so that the second round is served from the kept bars; no
+    // case may be given another case's bar.
+    for (int round = 0; round < 2; ++round)
+        for (const c_t& c : cases) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " " << c.w << "x" << c.h << " "
+                                            << c.colour.GetAsString() << " r" << c.radius << (c.top ? " top" : " bottom"));
+            const wxBitmap kept = ask(c);
+            ASSERT_EQ(kept.GetSize(), wxSize(c.w, c.h));
+            EXPECT_EQ(_shown(kept), _shown(gui::detail::colourBar(c.w, c.h, c.colour, c.radius, c.top)));
+        }
+
+    // Drawing on a bar one was given leaves the kept one as it was.
+    const c_t& first = cases[0];
+    wxBitmap scribbled = ask(first);
+    {
+        wxMemoryDC dc(scribbled);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        dc.SelectObject(wxNullBitmap);
+    }
+    EXPECT_EQ(_shown(ask(first)), _shown(gui::detail::colourBar(first.w, first.h, first.colour, first.radius, true)));
 }
 
 TEST_F(GuiTitleBar, PictureBarTilesFromTheCornerAndKeepsItsMask)

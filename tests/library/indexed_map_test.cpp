@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -314,4 +315,67 @@ TEST(IndexedMap, IteratorMisuseThrowsTheDocumentedTexts) {
     } catch (std::runtime_error const&) {
     }
     EXPECT_EQ(b, m.end());
+}
+
+// Maps filled in one go (copies, and objects read from text or the binary
+// form) are linked without searching: every size must still make a valid
+// red-black tree with exact positions, and must keep working under change.
+TEST(IndexedMap, BuiltInOneGoAtEverySize) {
+    std::vector<std::string> const pool = key_pool();
+    for (std::size_t n = 0; n <= 300; n = n < 40 ? n + 1 : n * 2 - 1) {
+        SCOPED_TRACE(n);
+        std::vector<std::pair<u8string, json_t>> run;
+        for (std::size_t i = 0; i < n; ++i) run.emplace_back(u8string(pool[i]), json_t(int(i)));
+        std::sort(run.begin(), run.end(), [](auto const& a, auto const& b) { return key_less()(a.first, b.first); });
+        object_map_t m;
+        m._assign_sorted(run.begin(), run.size());
+        ASSERT_EQ(check_tree(m), "");
+        ASSERT_EQ(m.size(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(m.index(i)->first, run[i].first) << i;
+            ASSERT_EQ(std::uint64_t(m.find(run[i].first).index()), i);
+        }
+        object_map_t copy(m);
+        ASSERT_EQ(check_tree(copy), "");
+        ASSERT_EQ(keys_of(copy), keys_of(m));
+        // Erased room is reused by the next insertions.
+        std::mt19937 rng{unsigned(n)};
+        for (int step = 0; step < 60 && n; ++step) {
+            if (rng() % 2) copy.erase(copy.index(rng() % std::max<std::uint64_t>(copy.size(), 1)));
+            else copy.insert(member(pool[n + rng() % 50], json_t(step)));
+            ASSERT_EQ(check_tree(copy), "") << "step " << step;
+        }
+        ASSERT_EQ(m.size(), n);
+    }
+}
+
+// An object read with its members out of key order and with repeated keys
+// matches a map filled member by member: first place, last value.
+TEST(IndexedMap, ReadObjectsMatchMemberByMemberFilling) {
+    std::vector<std::string> const pool = key_pool();
+    std::mt19937 rng(11);
+    for (int members : {3, 31, 33, 200}) {
+        SCOPED_TRACE(members);
+        std::string text = "{";
+        std::map<u8string, int, key_less> expected;
+        for (int i = 0; i < members; ++i) {
+            std::string const& k = pool[rng() % (std::size_t(members) / 2 + 1)];
+            if (i) text += ',';
+            text += "\"" + k + "\":" + std::to_string(i);
+            expected[u8string(k)] = i;
+        }
+        text += "}";
+        std::istringstream is(text);
+        json_t v(json::Null);
+        is >> v;
+        ASSERT_FALSE(is.fail()) << text;
+        ASSERT_EQ(check_tree(v._members()), "");
+        ASSERT_EQ(v.size(), expected.size());
+        auto e = expected.begin();
+        for (auto const& m : v._members()) {
+            ASSERT_EQ(m.first, e->first);
+            ASSERT_EQ(m.second.asInteger(), e->second) << e->first.native();
+            ++e;
+        }
+    }
 }

@@ -286,10 +286,16 @@ const char* const cChildVariable = "BRINDLE_TEST_CHILD";
 
 bool in_child_process() { return std::getenv(cChildVariable) != nullptr; }
 
-void run_child_test(const std::string& test_name) {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+void run_child_test(const std::string& test_name) { run_child_test(test_name, {}, std::chrono::seconds(60)); }
+
+void run_child_test(const std::string& test_name, const std::vector<std::string>& wrapper,
+                    std::chrono::milliseconds timeout) {
+    std::vector<std::string> argv = wrapper;
+    argv.push_back(std::filesystem::read_symlink("/proc/self/exe").string());
+    argv.push_back("--gtest_filter=" + test_name);
+    argv.push_back("--gtest_brief=0");
     ::setenv(cChildVariable, "1", 1);
-    const process_result_t r = run_process({self, "--gtest_filter=" + test_name, "--gtest_brief=0"});
+    const process_result_t r = run_process(argv, {}, timeout);
     ::unsetenv(cChildVariable);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("[  PASSED  ] 1 test."), std::string::npos) << r.out << r.err;

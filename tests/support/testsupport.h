@@ -93,6 +93,11 @@ std::filesystem::path source_dir();
 // that test selected and fails unless it ran and passed.
 bool in_child_process();
 void run_child_test(const std::string& test_name);
+// The same with the child started through a wrapper command (for example
+// {"dbus-run-session", "--"}), to which the executable and its arguments are
+// appended; the whole run is bounded by `timeout`.
+void run_child_test(const std::string& test_name, const std::vector<std::string>& wrapper,
+                    std::chrono::milliseconds timeout);
 
 namespace detail {
 

@@ -184,6 +184,37 @@ TEST_F(DatabaseStatement, FinishCountsAndRowIds)
     EXPECT_TRUE(sel->done());
 }
 
+// Statements are compiled once and kept: a kept one starts unbound and at
+// its first row, and follows the tables as they are now.
+TEST_F(DatabaseStatement, KeptStatementsStartAfreshAndFollowTheSchema)
+{
+    for (int i = 0; i < 300; ++i)
+        conn->query("INSERT INTO t (k, v) VALUES (?, ?)", {database::value_t(i), database::value_t(i * 2)});
+    EXPECT_EQ(conn->query("SELECT count(*) FROM t")->value_as_int(0), 300);
+    // A failed bind or step leaves nothing bound for the next use.
+    EXPECT_THROW(conn->query("INSERT INTO t (k, v) VALUES (?, ?)", {database::value_t(1), database::value_t(1)}),
+                 database_error);
+    EXPECT_EQ(conn->query("INSERT INTO t (k, v) VALUES (?, ?)", {database::value_t(500)})->done(),
+              boost::optional<int>(1));
+    EXPECT_EQ(conn->query("SELECT v FROM t WHERE k==?", database::value_t(500))->value_type(0), 0);
+    {
+        auto first = conn->query("SELECT k FROM t WHERE k>=? ORDER BY k", database::value_t(298));
+        EXPECT_EQ(first->value_as_int(0), 298);
+        first->step();
+        // The same text while the first is open is a statement of its own.
+        auto second = conn->query("SELECT k FROM t WHERE k>=? ORDER BY k", database::value_t(298));
+        EXPECT_EQ(second->value_as_int(0), 298);
+        EXPECT_EQ(first->value_as_int(0), 299);
+    }
+    EXPECT_EQ(conn->query("SELECT k FROM t WHERE k>=? ORDER BY k", database::value_t(299))->value_as_int(0), 299);
+    // Dropped and made again with other columns: the same text reads the new table.
+    conn->query("DROP TABLE t");
+    EXPECT_THROW(conn->query("SELECT v FROM t WHERE k==?", database::value_t(1)), database_error);
+    conn->query("CREATE TABLE t (v TEXT, k INTEGER)");
+    conn->query("INSERT INTO t (k, v) VALUES (?, ?)", {database::value_t(1), database::value_t("new")});
+    EXPECT_EQ(conn->query("SELECT v FROM t WHERE k==?", database::value_t(1))->value(0), velmora::u8string("new"));
+}
+
 TEST_F(DatabaseStatement, ParameterCountsAndMultipleStatements)
 {
     std::string bind = thrown<database_error>([&] {

@@ -83,10 +83,14 @@ TEST_F(NetProxies, ConnectThroughTinyproxyFoundByLibproxy) {
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].scheme(), "http");
 
+        commstest::log_capture_t log;
         request_t get(plain, http::get);
         response_t got = get.send();
         EXPECT_EQ(got.statuscode(), 200u) << got.reasonphrase();
         EXPECT_EQ(body_of(got), "through");
+        // The credentials went out, and not into the traffic log.
+        EXPECT_TRUE(log.contains(">> Proxy-Authorization: [hidden]"));
+        for (const auto& line : log.lines()) EXPECT_EQ(line.find("dXNlcjpzZWNyZXQ"), std::string::npos) << line;
         request_t post(plain, http::post);
         post.addBodyLine("a=1");
         got = wiretest::send_background(post);

@@ -26,7 +26,6 @@ public:
     }
     ~workers_t() {
         mGuard.reset();
-        io.stop();
         for (auto& t : mThreads) t.join();
     }
     io_t io{true};

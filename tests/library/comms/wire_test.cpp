@@ -283,3 +283,31 @@ TEST_F(NetWire, ABodyBeyondTheLimitIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NetWire, ATruncatedTlsCloseCountsOnlyWhereTheLengthWasNotMet) {
+    const auto& ca = testsupport::test_ca();
+    const struct {
+        const char* name;
+        std::string reply;
+        bool ok;
+    } cases[] = {
+        {"length satisfied", "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabc", true},
+        {"no length", "HTTP/1.0 200 OK\r\n\r\nabc", false},
+        {"length not met", "HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nabc", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_t peer(dir, c.name, {"--send", testsupport::hex(c.reply), "--then", "truncate", "--cert",
+                                  ca.cert("localhost").string(), "--key", ca.key("localhost").string()});
+        const url_t url("https://localhost:" + std::to_string(peer.port()) + "/", std::string());
+        for (bool background : {false, true}) {
+            request_t request(url, http::get);
+            const response_t got = background ? wiretest::send_background(request) : request.send();
+            EXPECT_EQ(got.statuscode(), c.ok ? 200u : 0u) << got.reasonphrase();
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// editframe_t: the item editor dialog, the parent of the edit panel that the
+// item type makes. It keeps its item-type object alive and owns the beacon
+// through which the object tells it that the item changed.
+// So far only the window and its ownership: content, filling, fetching,
+// OK and Cancel come with the item windows.
+// GUI thread only.
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+#include "dialogs/basevieweditframe.h"
+#include "velmora/tracker.h"
+
+class editpanel_t;
+
+namespace zuzedozav::typedata {
+class basetype_t;
+}
+
+class editframe_t : public basevieweditframe_t {
+public:
+    editframe_t(zuzedozav::typedata::basetype_t& object, wxPoint const& pos, wxSize const& size,
+                wxWindow* parent, int id, wxString const& caption, long style);
+    editframe_t(zuzedozav::typedata::basetype_t& object, wxWindow* parent, int id, wxString const& caption,
+                wxPoint const& pos, wxSize const& size, long style);
+
+    void setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigned long attachments) override;
+    viewpanel_t* getContent() const override;
+    // The editor of an item not yet stored.
+    void setNewItem() { mNewItem = true; }
+    void fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::basedata_t const& data,
+              zuzedozav::typedata::extradata_t const* extra) override;
+    // Writes the editor's fields into the record; may throw std::bad_cast.
+    void fetch(zuzedozav::typedata::basedata_t& data);
+
+    tracker::signalbeacon_t const& beacon() const { return mBeacon; }
+    boost::shared_ptr<zuzedozav::typedata::basetype_t> const& object() const { return mObject; }
+
+private:
+    tracker::signalbeacon_t mBeacon;
+    boost::shared_ptr<zuzedozav::typedata::basetype_t> mObject;
+    editpanel_t* mContent = nullptr;  // owned by the toolkit as a child
+    bool mNewItem = false;
+};

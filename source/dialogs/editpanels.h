@@ -1,0 +1,225 @@
+// The per-type edit panels. So far each only creates its window as a child
+// of the given parent with the given id, position, size and style; its
+// controls, fill and fetch come with the per-type edit panels.
+// GUI thread only.
+#pragma once
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include "dialogs/viewpanel.h"
+
+class editframe_t;
+
+// The edit panel of an alarm. The caption is not shown.
+class editalarm_t : public editpanel_t {
+public:
+    editalarm_t(wxWindow* parent, int id, wxString const& caption, wxPoint const& pos, wxSize const& size,
+                long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of an attachment. It keeps the editor to disable its OK button.
+class editattachment_t : public editpanel_t {
+public:
+    editattachment_t(editframe_t* frame, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+
+private:
+    editframe_t* mFrame;
+};
+
+// The edit panel of a book.
+class editbook_t : public editpanel_t {
+public:
+    editbook_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of a bookmark.
+class editbookmark_t : public editpanel_t {
+public:
+    editbookmark_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of a business.
+class editbusiness_t : public editpanel_t {
+public:
+    editbusiness_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of a checklist.
+class editchecklist_t : public editpanel_t {
+public:
+    editchecklist_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of an event.
+class editevent_t : public editpanel_t {
+public:
+    editevent_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of a file.
+class editfile_t : public editpanel_t {
+public:
+    editfile_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of a movie.
+class editmovie_t : public editpanel_t {
+public:
+    editmovie_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of a note.
+class editnote_t : public editpanel_t {
+public:
+    editnote_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of a person.
+class editperson_t : public editpanel_t {
+public:
+    editperson_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of a photo.
+class editphoto_t : public editpanel_t {
+public:
+    editphoto_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of a product.
+class editproduct_t : public editpanel_t {
+public:
+    editproduct_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of a recipe.
+class editrecipe_t : public editpanel_t {
+public:
+    editrecipe_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of a restaurant.
+class editrestaurant_t : public editpanel_t {
+public:
+    editrestaurant_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of a task.
+class edittask_t : public editpanel_t {
+public:
+    edittask_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of a TV show.
+class edittvshow_t : public editpanel_t {
+public:
+    edittvshow_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of a video.
+class editvideo_t : public editpanel_t {
+public:
+    editvideo_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
+
+// The edit panel of a wine.
+class editwine_t : public editpanel_t {
+public:
+    editwine_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};

@@ -1,0 +1,31 @@
+// What the database does at every start, before the sync thread exists: a
+// scrap on the profile's first run, the local override copies replaced by
+// their server copies, and the queued background downloads resumed.
+#include "config.h"
+#include "globals.h"
+#include "localdb.h"
+#include "velmora/log.h"
+#include "zuzedozav/block.h"
+
+namespace localdb {
+
+void database_t::startupMaintenance() {
+    if (cfg && cfg->isInitialRun()) _rebuild(true);
+
+    unsigned long kept = 0;
+    for (const zuzedozav::uuid_t& id : getItemsWithOverrides()) {
+        zuzedozav::block_t server = getData(id, nullptr, zuzedozav::override::server);
+        // A local-only item has no server copy: storing its Null would leave
+        // an item of no type, filed nowhere. Its override stays.
+        if (server.isNull()) {
+            ++kept;
+            continue;
+        }
+        addOrUpdate(server, zuzedozav::override::replace);
+    }
+    if (kept) mainlog.info << kept << " local-only items kept their local copies" << std::endl;
+
+    _resumeBackgroundDownloads();
+}
+
+}  // namespace localdb

@@ -1,0 +1,166 @@
+// The update check: config_t::checkForNewVersion and the request for the
+// version file. Nothing is downloaded beyond one short text and nothing
+// from it is run: the reply only ever yields a number.
+#include "updatecheck.h"
+
+#include <ctime>
+
+#include <wx/msgdlg.h>
+#include <wx/intl.h>
+
+#include "buildinfo.h"
+#include "config.h"
+#include "constants.h"
+#include "globals.h"
+#include "signals.h"
+#include "warning.h"
+#include "velmora/comms/connector.h"
+#include "velmora/comms/http.h"
+#include "velmora/log.h"
+#include "velmora/number.h"
+
+
+namespace updatecheck {
+
+namespace {
+
+hooks_t& installed() {
+    static hooks_t current = defaultHooks();
+    return current;
+}
+
+std::optional<std::string>& urlOverride() {
+    static std::optional<std::string> url;
+    return url;
+}
+
+// 1 to 9 ASCII digits: a build number, and nothing a reply could smuggle in.
+std::optional<unsigned long long> _buildNumber(std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.size() > 9 || line.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoull(line);
+}
+
+}  // namespace
+
+hooks_t defaultHooks() {
+    hooks_t h;
+    h.now = [] { return static_cast<long long>(std::time(nullptr)); };
+    h.online = [] { return velmora::comms::is_online(); };
+    h.goOnline = [] {
+        mainlog.info << "Switching to online mode" << std::endl;
+        velmora::comms::set_online(true);
+        onlineChanged();
+    };
+    h.confirmGoOnline = [] {
+        return wxMessageBox(_("Brindle is currently set to offline. It will switch to online to check for an "
+                              "update; you will have to manually change it back to offline afterward."),
+                            _("Confirm"), wxOK | wxCANCEL | wxICON_INFORMATION) == wxOK;
+    };
+    h.noUpdates = [] {
+        wxMessageBox(_("No updates are presently available."), _("Sorry!"), wxOK | wxICON_INFORMATION);
+    };
+    return h;
+}
+
+void setHooks(const hooks_t& replacement) {
+    hooks_t h = defaultHooks();
+    if (replacement.now) h.now = replacement.now;
+    if (replacement.online) h.online = replacement.online;
+    if (replacement.goOnline) h.goOnline = replacement.goOnline;
+    if (replacement.confirmGoOnline) h.confirmGoOnline = replacement.confirmGoOnline;
+    if (replacement.noUpdates) h.noUpdates = replacement.noUpdates;
+    installed() = h;
+}
+
+const hooks_t& hooks() {
+    return installed();
+}
+
+std::string versionUrl() {
+    return urlOverride().value_or(constants::updateCheckUrl);
+}
+
+void setVersionUrl(const std::optional<std::string>& url) {
+    urlOverride() = url;
+}
+
+std::optional<unsigned long long> fetchLatestBuild(const std::string& address, unsigned long long ourBuild,
+                                                   std::chrono::milliseconds limit) {
+    using namespace velmora::comms;
+    std::optional<url_t> url;
+    try {
+        url.emplace(address, std::string());
+    } catch (const std::exception& e) {
+        mainlog.error << "update check: unreadable version file address: " << e.what() << std::endl;
+        return std::nullopt;
+    }
+    // The certificate check is what makes the answer the maker's.
+    if (url->scheme() != "https") {
+        mainlog.error << "update check: the version file address is not https, not asking" << std::endl;
+        return std::nullopt;
+    }
+    http::request_t request(*url, http::get, connector_t(io_t()));
+    request.addParam("v", velmora::str(ourBuild));
+    request.timeout(limit);
+    request.maxBody(cMaxBody);
+    const http::response_t response = request.send();
+    const std::uint64_t status = response.statuscode();
+    if (status < 200 || status > 299) {
+        mainlog.error << "error, statuscode is " << status << std::endl;
+        return std::nullopt;
+    }
+    const std::vector<std::string>& lines = response.bodyLines();
+    if (lines.empty()) {
+        mainlog.error << "good response code, but no data?!" << std::endl;
+        return std::nullopt;
+    }
+    if (lines.size() == 1) {
+        mainlog.info << "good response code, data is " << lines.front() << std::endl;
+    } else {
+        mainlog.warning << "good response code, multiline response!?" << std::endl;
+        for (const auto& line : lines) mainlog.debug << line << std::endl;
+    }
+    // The first line as it came (bodyLines drops every CR).
+    const std::string body(response.bodyBytes(), response.bodyLength());
+    const std::optional<unsigned long long> build = _buildNumber(body.substr(0, body.find('\n')));
+    if (!build) mainlog.warning << "update check: the reply's first line is not a build number" << std::endl;
+    return build;
+}
+
+}  // namespace updatecheck
+
+bool config_t::checkForNewVersion(bool manual) {
+    const updatecheck::hooks_t& h = updatecheck::hooks();
+    const auto updateKnown = [this] {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        return mLatestVersion > constants::buildNumber && mLatestVersion >= mIgnoreBelowVersion;
+    };
+    if (updateKnown()) return true;
+
+    if (!h.online()) {
+        if (!manual) return false;
+        if (!h.confirmGoOnline()) return false;
+        h.goOnline();
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        const long long now = h.now();
+        if (!manual && now - mLastVersionCheck < updatecheck::cInterval) return false;
+        mLastVersionCheck = now;
+    }
+    if (!manual && !warnCheckForUpdates()) return false;
+
+    if (const auto build = updatecheck::fetchLatestBuild(updatecheck::versionUrl(), constants::buildNumber)) {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        if (*build != 0 && *build != mLatestVersion) {
+            mLatestVersion = *build;
+            _write();
+        }
+    }
+
+    const bool known = updateKnown();
+    if (!known && (manual || !warning::updateCheck()->disabled)) h.noUpdates();
+    return known;
+}

@@ -1,0 +1,50 @@
+#include "zuzedozav/typedata/alarm.h"
+
+#include <wx/intl.h>
+
+#include "dialogs/editframe.h"
+#include "dialogs/editpanels.h"
+#include "dialogs/viewframe.h"
+#include "dialogs/viewpanels.h"
+#include "zuzedozav/block.h"
+
+namespace zuzedozav::typedata {
+
+bool alarm_t::data_t::operator==(basedata_t const& other) const {
+    data_t const& o = dynamic_cast<data_t const&>(other);
+    return parts::basic_t::data_t::operator==(o) && date == o.date && frequency == o.frequency &&
+           notes == o.notes && enabled == o.enabled;
+}
+
+void alarm_t::readblock(block_t const& block) {
+    mData.readblock_basic_t(block);
+    mData.date = date_t(block_t(block.prop("date"), false));
+    mData.frequency = repeat_t(block_t(block.prop("frequency"), false));
+    mData.notes = block.prop("notes").asString();
+    mData.enabled = block.prop("enabled").asBool(true);
+}
+
+void alarm_t::writeblock(block_t& block) const {
+    mData.writeblock_basic_t(block);
+    // Both sub-items are made before anything else changes, so a missing
+    // identifier leaves the block as the basic part left it.
+    velmora::json_t const date = mData.date.datetimeBlock(block_t(block.prop("date"), false)).json();
+    velmora::json_t const frequency =
+        mData.frequency.frequencyBlock(block_t(block.prop("frequency"), false)).json();
+    block.prop("date") = date;
+    block.prop("frequency") = frequency;
+    block.prop("notes") = mData.notes;
+    block.prop("enabled") = mData.enabled;
+}
+
+editpanel_t* alarm_t::_makeEdit(editframe_t* frame) const {
+    return new editalarm_t(frame, 10045, wxGetTranslation("Alarm Editor"), wxDefaultPosition,
+                           wxSize(400, 300),
+                           wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+}
+
+viewpanel_t* alarm_t::_makeView(viewframe_t* frame) const {
+    return new viewalarm_t(frame, 10044, wxDefaultPosition, wxDefaultSize, 0);
+}
+
+}  // namespace zuzedozav::typedata

@@ -1,0 +1,80 @@
+#include "zuzedozav/typedata/contacts.h"
+
+#include <wx/intl.h>
+#include <boost/make_shared.hpp>
+
+#include "dialogs/editframe.h"
+#include "dialogs/editpanels.h"
+#include "dialogs/viewframe.h"
+#include "dialogs/viewpanels.h"
+#include "zuzedozav/block.h"
+
+namespace zuzedozav::typedata {
+
+bool business_t::data_t::operator==(basedata_t const& other) const {
+    data_t const& o = dynamic_cast<data_t const&>(other);
+    return parts::basic_t::data_t::operator==(o) && neighborhood == o.neighborhood && items == o.items;
+}
+
+void business_t::readblock(block_t const& block) {
+    mData.readblock_basic_t(block);
+}
+
+void business_t::writeblock(block_t& block) const {
+    mData.writeblock_basic_t(block);
+}
+
+editpanel_t* business_t::_makeEdit(editframe_t* frame) const {
+    return new editbusiness_t(frame, 10124, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+}
+
+viewpanel_t* business_t::_makeView(viewframe_t* frame) const {
+    return new viewbusiness_t(frame, 10121, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+}
+
+bool restaurant_t::data_t::operator==(basedata_t const& other) const {
+    data_t const& o = dynamic_cast<data_t const&>(other);
+    return parts::basic_t::data_t::operator==(o) && hasNewMenuFile == o.hasNewMenuFile &&
+           neighborhood == o.neighborhood && price == o.price && menuUrl == o.menuUrl &&
+           cuisines == o.cuisines && items == o.items;
+}
+
+void restaurant_t::readblock(block_t const& block) {
+    mData.readblock_basic_t(block);
+}
+
+void restaurant_t::writeblock(block_t& block) const {
+    mData.writeblock_basic_t(block);
+}
+
+editpanel_t* restaurant_t::_makeEdit(editframe_t* frame) const {
+    return new editrestaurant_t(frame, 10124, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+}
+
+viewpanel_t* restaurant_t::_makeView(viewframe_t* frame) const {
+    return new viewrestaurant_t(frame, 10121, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+}
+
+bool person_t::data_t::operator==(basedata_t const& other) const {
+    data_t const& o = dynamic_cast<data_t const&>(other);
+    return parts::basic_t::data_t::operator==(o) && company == o.company && title == o.title &&
+           items == o.items;
+}
+
+void person_t::readblock(block_t const& block) {
+    mData.readblock_basic_t(block);
+}
+
+void person_t::writeblock(block_t& block) const {
+    mData.writeblock_basic_t(block);
+}
+
+editpanel_t* person_t::_makeEdit(editframe_t* frame) const {
+    return new editperson_t(frame, 10123, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+}
+
+viewpanel_t* person_t::_makeView(viewframe_t* frame) const {
+    return new viewperson_t(frame, 10122, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+}
+
+}  // namespace zuzedozav::typedata

@@ -1,0 +1,158 @@
+// Under the display: the panels alarms and attachments make inside real
+// frames (class, parent, id, style, size), and viewing attachments through
+// the prompt seam: only web addresses reach the browser.
+#include <sstream>
+#include <typeindex>
+
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+
+#include "dialogs/editframe.h"
+#include "dialogs/editpanels.h"
+#include "dialogs/viewframe.h"
+#include "dialogs/viewpanels.h"
+#include "guisupport.h"
+#include "scripted_prompt.h"
+#include "zuzedozav/services.h"
+#include "zuzedozav/typedata/alarm.h"
+#include "zuzedozav/typedata/attachment.h"
+
+using namespace zuzedozav;
+using namespace zuzedozav::typedata;
+
+namespace {
+
+uuid_t const parent("/UUID(ab300000-0000-4000-8000-000000000001)/");
+long const frameStyle =
+    wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL | wxDIALOG_NO_PARENT;
+
+object_t attachment(type::type_t code, std::string const& json) {
+    velmora::json_t j(velmora::json::Null);
+    std::istringstream in(json);
+    in >> j;
+    return create(parent, type_t(code), block_t(j, false));
+}
+
+viewframe_t* viewer(object_t const& o) {
+    return new viewframe_t(*o, wxDefaultPosition, wxSize(400, 300), nullptr, 10005, "Item Viewer",
+                           frameStyle);
+}
+
+editframe_t* editor(object_t const& o) {
+    return new editframe_t(*o, wxDefaultPosition, wxSize(400, 300), nullptr, 10012, "Item Editor",
+                           frameStyle);
+}
+
+struct expected_t {
+    char const* what;
+    std::type_index cls;
+    int id;
+    long style;
+    wxSize size;  // wxDefaultSize: not checked
+};
+
+void expectPanel(wxWindow* panel, wxWindow* frame, expected_t const& e) {
+    SCOPED_TRACE(e.what);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(std::type_index(typeid(*panel)), e.cls);
+    EXPECT_EQ(panel->GetParent(), frame);
+    EXPECT_EQ(panel->GetId(), e.id);
+    // The toolkit adds its default border to a panel made without one.
+    EXPECT_EQ(panel->GetWindowStyleFlag() & ~wxBORDER_MASK, e.style);
+    if (e.size != wxDefaultSize) {
+        EXPECT_EQ(panel->GetSize(), e.size);
+    }
+}
+
+class GuiPanels : public testsupport::gui_test {
+protected:
+    void SetUp() override {
+        gui_test::SetUp();
+        services::setFileStorageBase("https://files.example/u/");
+    }
+    void TearDown() override {
+        services::setFileStorageBase("");
+        gui_test::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(GuiPanels, AlarmAndAttachmentPanels) {
+    object_t const alarm = create(type_t(type::alrm));
+    object_t const note = attachment(type::note, R"({"properties": {"metadata": {}}})");
+    object_t const file = attachment(type::file, R"({"properties": {"key": "k"}})");
+    long const captionStyle = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL;
+
+    viewframe_t* v = viewer(alarm);
+    expectPanel(alarm->_makeView(v), v, {"alarm view", typeid(viewalarm_t), 10044, 0, wxDefaultSize});
+    editframe_t* e = editor(alarm);
+    expectPanel(alarm->_makeEdit(e), e,
+                {"alarm edit", typeid(editalarm_t), 10045, captionStyle, wxSize(400, 300)});
+
+    v = viewer(note);
+    expectPanel(note->_makeView(v), v, {"note attachment view", typeid(viewnote_t), 10002, 0, wxDefaultSize});
+    e = editor(note);
+    expectPanel(note->_makeEdit(e), e,
+                {"note attachment edit", typeid(editnote_t), 10007, wxTAB_TRAVERSAL, wxSize(400, 300)});
+    e = editor(file);
+    expectPanel(file->_makeEdit(e), e,
+                {"file attachment edit", typeid(editattachment_t), 10064, wxTAB_TRAVERSAL, wxSize(400, 300)});
+    // The frames keep their objects alive.
+    EXPECT_EQ(e->object(), file);
+}
+
+TEST_F(GuiPanels, ViewingAnAttachmentOpensTheBrowserOnlyForWebAddresses) {
+    wxString const noUrl =
+        "We're sorry, but this program was unable to find a URL for viewing this attachment.";
+    struct case_t {
+        char const* what;
+        type::type_t code;
+        char const* json;
+        char const* launched;  // null: nothing launched, the no-URL box instead
+    };
+    std::vector<case_t> const cases = {
+        {"https link", type::link, R"({"properties": {"url": "https://site.example/a?b=1"}})",
+         "https://site.example/a?b=1"},
+        {"stored file", type::file, R"({"properties": {"key": "dir/my file.pdf"}})",
+         "https://files.example/u/dir/my%20file.pdf"},
+        {"javascript link", type::link, R"j({"properties": {"url": "javascript:alert(1)"}})j", nullptr},
+        {"file link", type::vdeo, R"({"properties": {"url": "file:///etc/passwd"}})", nullptr},
+        {"no address", type::foto, R"({"properties": {"metadata": {}}})", nullptr},
+        {"key leaving the storage", type::file, R"({"properties": {"key": "../x"}})", nullptr},
+    };
+    for (case_t const& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::scripted_prompt_t prompt;
+        if (!c.launched) prompt.expect("Error", wxOK, noUrl);
+        object_t const a = attachment(c.code, c.json);
+        viewframe_t* v = viewer(a);
+        EXPECT_EQ(a->_makeView(v), nullptr);
+        EXPECT_EQ(v->GetChildren().GetCount(), 0u);
+        if (c.launched) {
+            ASSERT_EQ(prompt.urls.size(), 1u);
+            EXPECT_EQ(prompt.urls[0], wxString::FromUTF8(c.launched));
+            EXPECT_TRUE(prompt.boxes.empty());
+        } else {
+            EXPECT_TRUE(prompt.urls.empty());
+            ASSERT_EQ(prompt.boxes.size(), 1u);
+            EXPECT_EQ(prompt.boxes[0].icon, wxICON_ERROR);
+        }
+        v->Destroy();
+    }
+
+    testsupport::scripted_prompt_t prompt;
+    prompt.launchResult(false);
+    prompt.expect("Error", wxOK, "There was a problem launching your default browser.");
+    object_t const link = attachment(type::link, R"({"properties": {"url": "https://site.example/"}})");
+    EXPECT_EQ(link->_makeView(viewer(link)), nullptr);
+    EXPECT_EQ(prompt.urls.size(), 1u);
+}
+
+TEST_F(GuiPanels, BadCastBox) {
+    testsupport::scripted_prompt_t prompt;
+    prompt.expect("Message", wxOK, "bad cast, type Alarm, function storeChanges");
+    create(type_t(type::alrm))->_reportBadCast("storeChanges");
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_EQ(prompt.boxes[0].icon, wxICON_ERROR);
+}
