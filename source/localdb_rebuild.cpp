@@ -23,7 +23,7 @@ namespace localdb {
 namespace {
 
 const char* const itemTable = "blocks";
-const char* const setAside = "rebuildBlocks";
+const char* const rebuildTable = "rebuildBlocks";
 const char* const notebookPrefix = "notebook-";
 
 // Tables of earlier schemas that nothing reads any more.
@@ -55,14 +55,14 @@ void database_t::_rebuild(bool scrap) {
     try {
         database::transaction_t tx(connection);
         if (scrap) {
-            connection->drop_table(setAside);
+            connection->drop_table(rebuildTable);
             connection->drop_table(itemTable);
-        } else if (connection->table_exists(setAside)) {
+        } else if (connection->table_exists(rebuildTable)) {
             // Left by a rebuild that ran without a transaction: its items are
             // all still there, while "blocks" may be part-filled.
             connection->drop_table(itemTable);
         } else {
-            connection->rename_table(itemTable, setAside);
+            connection->rename_table(itemTable, rebuildTable);
             // Indexes keep their names when their table is renamed; the new
             // table makes the same names. A file that lacks one is no error.
             connection->drop_index(std::string("uuidIdx-") + itemTable);
@@ -96,10 +96,13 @@ void database_t::_rebuild(bool scrap) {
 
         if (scrap) {
             for (const char* name : oldDownloadTables) connection->drop_table(name);
+            // Kept copies of refused items are items too; refused change rows stay
+            // beside the queue.
+            setAsideTable->erase("kind==?", database::value_t(std::string("item")));
         } else {
             unsigned long skipped = 0;
             for (auto st =
-                     connection->query(std::string("SELECT json FROM ") + database::quote_name(setAside));
+                     connection->query(std::string("SELECT json FROM ") + database::quote_name(rebuildTable));
                  !st->done(); st->step()) {
                 const velmora::json_t json =
                     detail::tojson(st->value_as_blob(0), st->value_bytes(0), "set-aside item");
@@ -118,7 +121,7 @@ void database_t::_rebuild(bool scrap) {
             if (skipped)
                 mainlog.warning << "rebuild: " << skipped << " stored rows could not be stored again"
                                 << std::endl;
-            connection->drop_table(setAside);
+            connection->drop_table(rebuildTable);
         }
         tx.commit();
     } catch (...) {

@@ -316,6 +316,9 @@ TEST_F(Maintenance, RebuildKilledAtRandomPointsLeavesAWholeItemTable) {
 TEST_F(Maintenance, ScrapKeepsTheQueueAndTheSettingsAndDropsOldTables) {
     make();
     storeRandom(30, 11);
+    db->appendChange("[[\"set\",\"c\"]]");
+    ASSERT_TRUE(db->setChangeAside(db->nextChange(), 403, "refused"));
+    db->setItemAside("4d6f2b1c-0a9e-4c55-8f3e-2b7d9a1c0e55", "{}", "refused");
     db->appendChange("[[\"set\",\"a\"]]");
     db->appendChange("[[\"set\",\"b\"]]");
     db->databaseVersion(1);
@@ -333,8 +336,10 @@ TEST_F(Maintenance, ScrapKeepsTheQueueAndTheSettingsAndDropsOldTables) {
             "print(c.execute('SELECT count(*) FROM blocks').fetchone()[0]);"
             "print([r[0] for r in c.execute('SELECT value FROM changequeue ORDER BY key')])"),
         "['activealerts', 'binarysettings', 'blocks', 'changequeue', 'numericsettings', 'parentobjects', "
-        "'pendingalerts', 'stringsettings', 'tagIds', 'tags']\n0\n['[[\"set\",\"a\"]]', "
+        "'pendingalerts', 'setaside', 'stringsettings', 'tagIds', 'tags']\n0\n['[[\"set\",\"a\"]]', "
         "'[[\"set\",\"b\"]]']\n");
+    EXPECT_EQ(db->setAside("change").size(), 1u);
+    EXPECT_TRUE(db->setAside("item").empty());
     EXPECT_EQ(db->databaseVersion(), 1u);
     EXPECT_EQ(db->user.name(), velmora::u8string("someone"));
     EXPECT_FALSE(cfg->initialSyncTime());

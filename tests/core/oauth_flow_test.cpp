@@ -111,7 +111,7 @@ TEST_F(NetOAuthFlow, TemporaryTokenAuthorisePageAccessToken) {
     request_t post(url_t(service.origin() + "/api/users/me/commands", ""), http::post);
     post.addHeaderLine(std::string("X-Zuzedozav-Api-Version: 7"));
     post.addBodyLine(std::string("[[\"create\"]]"));
-    EXPECT_EQ(signer(post).statuscode(), 404u) << "signature accepted; the stand-in has no commands yet";
+    EXPECT_EQ(signer(post).statuscode(), 400u) << "signature accepted; a create naming no item is refused";
     EXPECT_EQ(signer(url_t(service.origin() + "/api/users/me", "")).statuscode(), 400u)
         << "signed, but the URL form carries no API version";
 
