@@ -81,7 +81,7 @@ void zuzedozav_t::authorizationKeys(const boost::optional<oauth::token_t>& token
     mSigner.data()->authorizationKeys(token);
 }
 
-bool zuzedozav_t::hasData() const { return db && db->getTypeCounts(static_cast<unsigned long>(-1)) > 0; }
+bool zuzedozav_t::hasData() const { return db && db->getTypeCounts(zuzedozav::type::everything) > 0; }
 
 // --- the API call ---
 
@@ -159,19 +159,24 @@ boost::optional<velmora::json_t> zuzedozav_t::call(const std::string& path) {
     return call(path, velmora::json_t(velmora::json::Null), response);
 }
 
-// --- the user information ---
-
-bool zuzedozav_t::_requestUserInfo(zuzedozav::status_t* status, std::string& errorText) {
+bool zuzedozav_t::_mayRequest(zuzedozav::status_t* status, const char* skipped) const {
     if (!authorized()) {
-        mainlog.info << "Program doesn't have authorization, not requesting user info." << std::endl;
+        mainlog.info << "Program doesn't have authorization, " << skipped << std::endl;
         *status = zuzedozav::status_noauth;
         return false;
     }
     if (!velmora::comms::is_online()) {
-        mainlog.info << "Program is offline, not requesting user info." << std::endl;
+        mainlog.info << "Program is offline, " << skipped << std::endl;
         *status = zuzedozav::status_offline;
         return false;
     }
+    return true;
+}
+
+// --- the user information ---
+
+bool zuzedozav_t::_requestUserInfo(zuzedozav::status_t* status, std::string& errorText) {
+    if (!_mayRequest(status, "not requesting user info.")) return false;
     mainlog.info << "Requesting user info" << std::endl;
     if (boost::optional<velmora::json_t> me = call("/users/me")) {
         try {

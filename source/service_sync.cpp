@@ -202,16 +202,7 @@ bool zuzedozav_t::_downloadStage(zuzedozav::status_t* status, std::string& error
 
 bool zuzedozav_t::_sync(zuzedozav::status_t* status, std::string& errorText) {
     for (;;) {
-        if (!authorized()) {
-            mainlog.info << "Program doesn't have authorization, skipping sync." << std::endl;
-            *status = zuzedozav::status_noauth;
-            return false;
-        }
-        if (!velmora::comms::is_online()) {
-            mainlog.info << "Program is offline, skipping sync." << std::endl;
-            *status = zuzedozav::status_offline;
-            return false;
-        }
+        if (!_mayRequest(status, "skipping sync.")) return false;
         if (!_downloadStage(status, errorText)) return false;
         unsigned processed = 0;
         if (!_upload(status, errorText, processed)) return false;

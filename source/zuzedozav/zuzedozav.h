@@ -125,6 +125,9 @@ public:
     void _applyChange(const zuzedozav::change_t& record);
 
 private:
+    // False, with the status set and a log line ending in `skipped`, without
+    // an access token or while offline.
+    bool _mayRequest(zuzedozav::status_t* status, const char* skipped) const;
     // Uploads the queued rows in key order; `processed` counts the rows that
     // left the queue. False when a row could not be sent and stays queued.
     bool _upload(zuzedozav::status_t* status, std::string& errorText, unsigned& processed);

@@ -164,6 +164,7 @@ TEST_F(NetService, ACallWithoutATokenSendsNothing) {
 
 TEST_F(NetService, TheFirstRoundTakesInTheWholeAccountPageByPage) {
     start(60);  // and 3 notebooks: pages of 25, 25 and 13
+    EXPECT_FALSE(svc->hasData());
     ASSERT_TRUE(svc->_requestUserInfo(&status, error)) << error;
     EXPECT_EQ(status, zuzedozav::status_completed);
     ASSERT_TRUE(round()) << error;
@@ -176,6 +177,7 @@ TEST_F(NetService, TheFirstRoundTakesInTheWholeAccountPageByPage) {
     EXPECT_EQ(q[3], "limit=25&modifiedAfter=" + std::to_string(*cfg->updateSyncTime()));
     EXPECT_FALSE(cfg->initialSyncTime());
     expectStoreMatchesAccount(true);
+    EXPECT_TRUE(svc->hasData());
 }
 
 TEST_F(NetService, AFaultOnPageThreeFailsTheRoundAndTheNextOneResumes) {
