@@ -193,6 +193,7 @@ TEST_F(NetService, AFaultOnPageThreeFailsTheRoundAndTheNextOneResumes) {
         {"status", "\"status\": 404", "received bad response, code 404 Not Found"},
         {"stall", "\"seconds\": 6", "received bad response, code 0 "},
         {"noheader", "\"header\": \"X-Zuzedozav-Next-Page-Date\"", ""},
+        {"noheader", "\"header\": \"X-Zuzedozav-Next-Page-Date\", \"value\": \"16e3\"", ""},
         {"garbage", "", "received unparseable JSON data"},
     };
     for (const fault_case_t& c : cases) {

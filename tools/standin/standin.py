@@ -25,7 +25,8 @@ JSON in and out):
                               requests: {"path", "kind", "count", ...} with
                               kind close (after the status line), short
                               (body cut short), status ("status": code),
-                              stall ("seconds"), noheader ("header"),
+                              stall ("seconds"), noheader ("header"; with
+                              "value", that text in its place),
                               garbage (a broken JSON body), body (this
                               "status" and "body" text instead of the reply)
   GET  /_standin/requests     the requests recorded so far
@@ -448,6 +449,8 @@ class handler_t(BaseHTTPRequestHandler):
                          "header": str(args.get("header", "Content-Type")),
                          "body": str(args.get("body", "")),
                          "after": int(args.get("after", 0))}
+                if "value" in args:
+                    fault["value"] = str(args["value"])
             except (TypeError, ValueError):
                 return reply_t(400, "bad fault arguments")
             with state.lock:
@@ -492,7 +495,10 @@ class handler_t(BaseHTTPRequestHandler):
             length = len(body)
             headers = [("Content-Type", "application/json; charset=utf-8")]
         if fault and fault["kind"] == "noheader":
-            headers = [(k, v) for k, v in headers if k.lower() != fault["header"].lower()]
+            # With "value" the header is sent with that text instead of dropped.
+            named = fault["header"].lower()
+            headers = [(k, fault["value"] if k.lower() == named else v) for k, v in headers
+                       if "value" in fault or k.lower() != named]
         if fault and fault["kind"] == "short":
             body = body[:len(body) // 2]
         out = self._status_line(reply.status)
