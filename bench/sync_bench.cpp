@@ -3,7 +3,8 @@
 // by a python3 client and the same rows written by python3's sqlite3 in one
 // transaction. Then the upload of 100 queued edits, per row. Connection
 // (TLS handshake) counts come from the stand-in's request record; run under
-// `strace -f -c -e trace=fsync,fdatasync` for the fsync counts.
+// `strace -f -e trace=access,fsync,fdatasync` for the fsync counts: the
+// phases are marked in the trace.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "config.h"
 #include "constants.h"
@@ -33,6 +36,9 @@ velmora::json_t parse(const std::string& text) {
     in >> value;
     return value;
 }
+
+// A mark in a system-call trace between the phases (strace -e trace=access,...).
+void phase(const char* name) { ::access((std::string("/sync-bench: ") + name).c_str(), F_OK); }
 
 double seconds(clock_type::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -81,8 +87,10 @@ int main(int argc, char** argv) {
     svc.reset(new zuzedozav_t(constants::oauthInfo, oauth::token_t(key, secret)));
     zuzedozav::status_t status = zuzedozav::status_none;
     std::string error;
+    phase("first round");
     const auto began = clock_type::now();
     const bool ok = svc->round(&status, error);
+    phase("first round done");
     const double took = seconds(clock_type::now() - began);
     const std::size_t ourRequests = requests(service);
     if (!ok) {
@@ -102,8 +110,10 @@ int main(int argc, char** argv) {
         db->appendChange(row.str());
         ++queued;
     }
+    phase("upload");
     const auto upBegan = clock_type::now();
     const bool upOk = svc->round(&status, error);
+    phase("upload done");
     const double upTook = seconds(clock_type::now() - upBegan);
     const std::size_t upRequests = requests(service);
 
