@@ -96,9 +96,14 @@ void _deinitService() {
 
 void globals::init() {
     _initService();
+    svcsync.reset(new zuzedozav::thread::sync());
+    // Rounds need the client; without one the thread would only report it.
+    if (svc) svcsync->start();
 }
 
 void globals::deinit() {
+    // The thread's round uses the client and the database: it goes first.
+    svcsync.reset();
     _deinitService();
 }
 
