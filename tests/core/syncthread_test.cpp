@@ -20,6 +20,7 @@
 #include <wx/string.h>
 
 #include "config.h"
+#include "eventually.h"
 #include "constants.h"
 #include "globals.h"
 #include "localdb.h"
@@ -96,17 +97,6 @@ private:
     std::vector<std::chrono::milliseconds> mWaits;
     bool mThrow = false;
 };
-
-// Bounded wait for a condition checked every few milliseconds.
-template <class F>
-bool eventually(F f, std::chrono::milliseconds limit = 5s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!f()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 void ticks(int n) {
     for (int i = 0; i < n; ++i) tick10();
