@@ -11,6 +11,7 @@
 
 #include "config.h"
 #include "globals.h"
+#include "localdb.h"
 #include "signals.h"
 #include "velmora/comms/connector.h"
 #include "velmora/log.h"
@@ -249,6 +250,32 @@ std::chrono::milliseconds sync::_interval() const {
     return std::chrono::seconds(cfg->timeBetweenUpdates().inSeconds());
 }
 
+void sync::_themeUpkeep(long long& check) {
+    const long long now = static_cast<long long>(std::time(nullptr));
+    if (mainlog.enabled(velmora::loglevel::debug))
+        mainlog.debug << "themeCompleteCheck is " << check << ", time is " << now << std::endl;
+    if (!svc || !db || !velmora::comms::is_online() || !svc->authorized() || check == 1 || now <= check + 300)
+        return;
+    const long long last = db->lastThemeUpdate();
+    if (mainlog.enabled(velmora::loglevel::debug)) mainlog.debug << "  lastThemeUpdate was " << last << std::endl;
+    if (now > last + 604800) {
+        const status_t before = status();
+        _status(status_themes);
+        const bool received = svc->updateThemeCaches();
+        _status(before);
+        if (received) {
+            mainlog.debug << "  theme update complete?" << std::endl;
+            dataChanged();
+        }
+    } else if (svc->themeCacheComplete(false)) {
+        mainlog.debug << "  setting themeCompleteCheck" << std::endl;
+        check = 1;
+    } else {
+        mainlog.debug << "  no need to update themes" << std::endl;
+        check = now;
+    }
+}
+
 void sync::dowork(bool first) {
     if (svc) {
         zuzedozav_t::syncthread_t hooks;
@@ -257,8 +284,10 @@ void sync::dowork(bool first) {
         hooks.interruptionPoint = [] { boost::this_thread::interruption_point(); };
         svc->syncThread(std::move(hooks));
     }
+    long long themeCheck = 0;
     for (;;) {
         _wait(first ? mTiming.initial : _interval(), first);
+        _themeUpkeep(themeCheck);
         boost::this_thread::interruption_point();
         first = false;
 

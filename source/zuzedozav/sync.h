@@ -138,6 +138,9 @@ public:
     void dowork(bool first) override;
 
 private:
+    // The theme upkeep of a round; `check` is the loop's theme check (1:
+    // the cache was found complete).
+    void _themeUpkeep(long long& check);
     std::chrono::milliseconds _interval() const;
 
     const timing_t mTiming;

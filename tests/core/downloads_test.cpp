@@ -64,6 +64,9 @@ protected:
         fs::create_directories(dir.path() / "profile");
     }
     ~NetDownloads() override {
+        // The exchanges' last handlers (closing the connections) run out
+        // first: a stopped service would keep them, and what they hold.
+        eventually([&] { return pool.stopped(); });
         pool.stop(10);
         velmora::comms::ssl::clearHostTrust();
         velmora::comms::set_online(false);

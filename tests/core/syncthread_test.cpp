@@ -293,10 +293,13 @@ TEST_F(NetThreadsSync, RoundsAskForTheUserInformationOnItsScheduleAcrossRestarts
     ASSERT_TRUE(eventually([&] { return thread->status() == zuzedozav::status_completed && userInfo == 1; }, 20s));
     ASSERT_TRUE(eventually([&] { return !thread->lastSyncTime().is_not_a_date_time(); }));
     EXPECT_NE(thread->statusString().Find(" at "), wxNOT_FOUND);
+    // Theme upkeep first, then the user information, then the download.
     std::vector<std::string> p = paths();
-    ASSERT_FALSE(p.empty());
-    EXPECT_EQ(p.front(), "/api/users/me");
-    EXPECT_NE(std::find(p.begin(), p.end(), "/api/users/me/sync"), p.end());
+    ASSERT_GE(p.size(), 3u);
+    EXPECT_EQ(p[0], "/api/themes/notebooks");
+    const auto me = std::find(p.begin(), p.end(), "/api/users/me");
+    EXPECT_NE(me, p.end());
+    EXPECT_GT(std::find(p.begin(), p.end(), "/api/users/me/sync"), me);
 
     // Stopped and started again: the six-hour schedule still holds.
     ASSERT_TRUE(thread->stop());
