@@ -87,8 +87,15 @@ protected:
         }
         auto d = boost::make_shared<http::download_t>(velmora::comms::url_t(address, ""), file, record,
                                                        [this](http::download_t::record_t r) {
+                                                           // Its own copy, taken under the record's lock.
+                                                           velmora::json_t copy(velmora::json::Null);
+                                                           {
+                                                               auto held = r.data();
+                                                               copy = *held;
+                                                               copy.make_unique(false);
+                                                           }
                                                            std::lock_guard<std::mutex> l(lock);
-                                                           done.push_back(*std::as_const(r).data());
+                                                           done.push_back(copy);
                                                            changed.notify_all();
                                                        });
         d->timeout(timeout);
