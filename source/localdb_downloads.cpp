@@ -216,7 +216,11 @@ std::vector<velmora::json_t> database_t::backgroundDownloads() {
     std::lock_guard<std::recursive_mutex> lock(downloadLock);
     for (auto& e : runningDownloads) {
         auto r = std::as_const(e.second).data();
-        out.push_back(*r);
+        // A copy of its own, made under the record's lock: a json_t body
+        // shared with the record would be counted on two threads.
+        velmora::json_t copy = *r;
+        copy.make_unique(false);
+        out.push_back(copy);
     }
     return out;
 }
@@ -261,6 +265,8 @@ void database_t::_resumeBackgroundDownloads() {
             }
             if (inBackgroundDownloadQueue(url)) continue;
             record_t record(element);
+            // Nothing shared with `stored`: workers write the record later.
+            record.data()->make_unique(false);
             runningDownloads.emplace(record.id(), record);
         }
     }

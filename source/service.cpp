@@ -13,6 +13,7 @@
 #include "velmora/comms/url.h"
 #include "velmora/log.h"
 #include "velmora/logmask.h"
+#include "zuzedozav/notebook.h"
 #include "zuzedozav/uuid.h"
 #include "zuzedozav/zuzedozav.h"
 
@@ -31,6 +32,9 @@ std::string _text(const velmora::json_t& value) {
 zuzedozav_t::zuzedozav_t(const oauth::accountinfo_t& account, const boost::optional<oauth::token_t>& accessToken)
     : mSigner(oauth_t(account, accessToken)) {
     zuzedozav::change_t::setQueueSink([this](const zuzedozav::change_t& record) { _queueChange(record); });
+    // The sets stored by an earlier run serve until the next update.
+    if (db) _loadAllThemeInfo();
+    zuzedozav::notebooks::setAccentSource(&accentSource());
 }
 
 zuzedozav_t::~zuzedozav_t() {
@@ -48,6 +52,7 @@ zuzedozav_t::~zuzedozav_t() {
     }
     // Records released from now on have no queue; the sink reports them.
     zuzedozav::change_t::setQueueSink({});
+    zuzedozav::notebooks::setAccentSource(nullptr);
 }
 
 void zuzedozav_t::syncThread(syncthread_t hooks) {

@@ -22,16 +22,29 @@
 // `cfg` (the sync times; without it a round runs as a first download and
 // stores nothing).
 //
+// The theme and accent sets (GET "/themes/notebooks") are kept in the local
+// database and held here as two maps; theme background pictures are files
+// in the shared theme cache, downloaded in the background when missing and
+// decoded into a process-wide picture cache. A picture's pattern must be a
+// plain path ("/", letters, digits, ".", "_", "-") under the web base;
+// others are refused. A cached file that does not decode is deleted and
+// fetched again, once a run.
+//
 // Thread-safety: the requests (call, _requestUserInfo, the passes, rounds)
 // run on the sync thread only, one at a time; the signer's lock is held for
 // a whole exchange, so the authorisation flow on the GUI thread waits for a
 // running call. _queueChange and _holdChanges may run on any thread (the
 // change-queue lock). authorized() and authorizationKeys() take the
-// signer's lock for the moment of the read.
+// signer's lock for the moment of the read. The theme readers (getTheme,
+// getAccent, getBackground, all...) run on any thread: the theme lock
+// guards the maps and the picture cache for short moments only, never
+// across a decode or a request.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +52,7 @@
 #include <boost/thread/recursive_mutex.hpp>
 
 #include "oauth.h"
+#include "velmora/anystring.h"
 #include "velmora/comms/cookies.h"
 #include "velmora/dataobject.h"
 #include "velmora/json.h"
@@ -49,6 +63,10 @@
 namespace velmora::comms::http {
 class response_t;
 }
+namespace zuzedozav::notebooks {
+class accentsource_t;
+}
+class wxImage;
 
 class zuzedozav_t {
 public:
@@ -124,6 +142,30 @@ public:
     void _holdChanges(bool hold);
     void _applyChange(const zuzedozav::change_t& record);
 
+    // --- themes and accents (themes.cpp) ---
+    // Requests the sets, stores them, reloads the maps and queues missing
+    // pictures (sync thread); true when the sets were received.
+    bool updateThemeCaches();
+    void _loadAllThemeInfo();
+    // Every theme's picture is available; with `queueMissing`, missing (and
+    // damaged) ones are queued for download.
+    bool themeCacheComplete(bool queueMissing) const;
+    // Null when unknown; an empty name stands for the default name.
+    velmora::json_t getTheme(velmora::anystring_t const& name) const;
+    velmora::json_t getAccent(velmora::anystring_t const& name) const;
+    // The picture of a "backgroundPattern" from memory or the theme cache,
+    // never downloaded; an invalid image when there is none. The image
+    // shares nothing with the cache.
+    wxImage getBackground(velmora::u8string const& pattern) const;
+    velmora::u8string defaultThemeName() const;
+    velmora::u8string defaultAccentName() const;
+    std::map<velmora::u8string, velmora::json_t> allThemes() const;
+    std::map<velmora::u8string, velmora::json_t> allAccents() const;
+    // Queues a download of every type icon the local database lacks.
+    void _readIcons() const;
+    // What notebooks read of the accents; installed while the client lives.
+    zuzedozav::notebooks::accentsource_t& accentSource();
+
 private:
     // False, with the status set and a log line ending in `skipped`, without
     // an access token or while offline.
@@ -148,4 +190,13 @@ private:
     syncthread_t mThread;
     bool mHold = false;
     std::vector<zuzedozav::change_t> mHeld;
+
+    // mThemeLock guards mThemes, mAccents and the default names (the
+    // picture cache has its own guard in themes.cpp).
+    mutable boost::recursive_mutex mThemeLock;
+    std::map<velmora::u8string, velmora::json_t> mThemes;
+    std::map<velmora::u8string, velmora::json_t> mAccents;
+    velmora::u8string mDefaultThemeName;
+    velmora::u8string mDefaultAccentName;
+    std::unique_ptr<zuzedozav::notebooks::accentsource_t> mAccentSource;
 };
