@@ -24,10 +24,11 @@ date_t readDate(block_t const& block, char const* key) {
 }
 
 // The stored sub-item is updated in place (keeping its identifier and other
-// fields); without one a new DateObject is made.
+// fields); without one (or in place of a value that is no sub-item) a new
+// DateObject is made.
 void writeDate(block_t& block, char const* key, date_t const& when) {
     velmora::json_t& property = block.prop(key);
-    property = when.dateSubitem(property.isNull() ? velmora::json_t(velmora::json::Null) : property);
+    property = when.dateSubitem(property.isObject() ? property : velmora::json_t(velmora::json::Null));
 }
 
 }  // namespace
@@ -81,7 +82,7 @@ void event_t::writeblock(block_t& block) const {
     writeDate(block, "date", mData.date);
     writeDate(block, "toDate", mData.toDate);
     velmora::json_t& frequency = block.prop("frequency");
-    frequency = mData.frequency.frequencySubitem(frequency.isNull() ? velmora::json_t(velmora::json::Null) : frequency);
+    frequency = mData.frequency.frequencySubitem(frequency.isObject() ? frequency : velmora::json_t(velmora::json::Null));
     block.prop("where") = mData.where;
     block.prop("allDay") = mData.allDay;
     block.prop("hasDescription") = mData.hasDescription;

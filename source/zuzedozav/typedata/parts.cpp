@@ -176,9 +176,12 @@ void contactinfo_t::item_t::init() {
 }
 
 void contactinfo_t::item_t::readblock(block_t const& subitem) {
+    // Taken before the lookups below, which turn a value that is no object
+    // into one.
+    original = subitem.json();
     uuid = subitem.uuid();
     kind = subitem.type().code;
-    original = velmora::json_t(velmora::json::Null);
+    if (isKnownKind()) original.reset();
     switch (kind) {
     case type::acct:
         label = subitem.prop("label").asString();
@@ -195,7 +198,6 @@ void contactinfo_t::item_t::readblock(block_t const& subitem) {
         break;
     default:
         // Kept whole, so that writing hands the service back what it sent.
-        original = subitem.json();
         break;
     }
     init();
@@ -218,7 +220,7 @@ void contactinfo_t::item_t::writeblock(block_t& subitem) const {
         subitem.prop("text") = value;
         return;
     default:
-        if (original.isNull()) throw std::logic_error("bad type in contactinfo_t");
+        if (!original) throw std::logic_error("bad type in contactinfo_t");
         return;
     }
 }
@@ -231,7 +233,12 @@ bool contactinfo_t::item_t::operator==(item_t const& other) const {
 void contactinfo_t::data_t::readblock_contactinfo_t(block_t const& block) {
     velmora::json_t const list = block.prop("contactInfo");
     if (!list.isArray() && !list.isObject()) return;
-    for (auto i = velmora::makeiter(list); i; ++i) items.emplace_back(block_t(*i, false));
+    for (auto i = velmora::makeiter(list); i; ++i) {
+        velmora::json_t const element = *i;
+        items.emplace_back(block_t(element, false));
+        // What is no object at all stays as it came, too.
+        if (!element.isObject()) items.back().original = element;
+    }
 }
 
 void contactinfo_t::data_t::writeblock_contactinfo_t(block_t& block) const {
@@ -240,10 +247,10 @@ void contactinfo_t::data_t::writeblock_contactinfo_t(block_t& block) const {
     velmora::json_t list(velmora::json::EmptyArray);
     for (item_t const& entry : items) {
         auto const found = entry.uuid.isValid() ? stored.find(entry.uuid) : stored.end();
-        if (!entry.isKnownKind() && !entry.original.isNull()) {
+        if (!entry.isKnownKind() && entry.original) {
             // Another kind goes back as it came; its stored copy, when there
             // is one, is the same value.
-            list.push_back(found != stored.end() ? found->second : entry.original);
+            list.push_back(found != stored.end() ? found->second : *entry.original);
             continue;
         }
         if (found != stored.end()) {

@@ -102,8 +102,8 @@ public:
         velmora::u8string value;
         velmora::u8string accountType;  // accounts: "IM", "Email" or "Website"
         std::vector<wxString> choices;  // the labels offered for the kind; derived
-        // The sub-item as read, for an entry of another kind (else Null).
-        velmora::json_t original{velmora::json::Null};
+        // The sub-item as read, for an entry of another kind.
+        boost::optional<velmora::json_t> original;
     };
 
     class data_t : public virtual basedata_t {

@@ -119,11 +119,11 @@ TEST(ContactMerge, UnknownKindsSurvive) {
     std::string const noType = R"({"uuid": ")" + wire(23) + R"(", "properties": {"k": 1}})";
     json_t j = parse(R"({"uuid": ")" + wire(2) + R"(", "type": "/Type(Person)/", "name": "P",
         "properties": {"contactInfo": [)" + email + "," + fax + "," + noType + "," +
-                     sub(24, "Phone", R"({"type": "", "number": "7"})") + "]}}");
+                     sub(24, "Phone", R"({"type": "", "number": "7"})") + R"(, "just text", null]}})");
     block_t b(j, false);
     object_t o = create(b.type(), b);
     auto& items = dynamic_cast<person_t::data_t&>(o->_data()).items;
-    ASSERT_EQ(items.size(), 4u);
+    ASSERT_EQ(items.size(), 6u);
     EXPECT_EQ(items[0].kind, type::emal);
     EXPECT_EQ(items[2].kind, type::none);
     EXPECT_TRUE(items[0].choices.empty());
@@ -133,7 +133,10 @@ TEST(ContactMerge, UnknownKindsSurvive) {
     block_t out = b.dupe();
     o->writeblock(out);
     json_t const written = out.prop("contactInfo");
-    ASSERT_EQ(written.size(), 4u);
+    ASSERT_EQ(written.size(), 6u);
+    EXPECT_EQ(written[4].asString(), u8string("just text"));
+    EXPECT_TRUE(written[5].isNull());
+    EXPECT_FALSE(written[5].isNoValue());
     EXPECT_EQ(written[0], parse(email));
     EXPECT_EQ(written[1], parse(fax));
     EXPECT_EQ(written[2], parse(noType));
@@ -144,7 +147,7 @@ TEST(ContactMerge, UnknownKindsSurvive) {
     items.erase(items.begin());
     out = b.dupe();
     o->writeblock(out);
-    EXPECT_EQ(out.prop("contactInfo").size(), 3u);
+    EXPECT_EQ(out.prop("contactInfo").size(), 5u);
     EXPECT_EQ(out.prop("contactInfo")[0], parse(fax));
 }
 

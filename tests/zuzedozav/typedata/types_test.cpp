@@ -290,6 +290,12 @@ TEST(TypeProperties, TasksEventsChecklists) {
         {"a malformed due date reads 0", type::task,
          R"({"hasDueDate": true, "date": {"type": "/Type(DateObject)/", "properties": {"date": "/Date(1e9)/"}}})",
          R"({"hasDueDate": true})", [](basedata_t const& r) { EXPECT_EQ(as<task_t>(r).date.value(), 0); }},
+        {"dates that are no sub-items", type::evnt, R"({"date": "soon", "toDate": 5, "frequency": "weekly"})",
+         R"({"where": ""})",
+         [](basedata_t const& r) {
+             EXPECT_EQ(as<event_t>(r).date.value(), 0);
+             EXPECT_EQ(as<event_t>(r).frequency, repeat_t());
+         }},
         {"event absent", type::evnt, R"({"note": "kept"})",
          R"({"where": "", "allDay": false, "hasDescription": false, "note": "kept"})",
          [](basedata_t const& r) { EXPECT_EQ(as<event_t>(r).note, u8string("kept")); }},
