@@ -16,12 +16,27 @@ bool business_t::data_t::operator==(basedata_t const& other) const {
     return parts::basic_t::data_t::operator==(o) && neighborhood == o.neighborhood && items == o.items;
 }
 
+namespace {
+
+// The service sends an empty neighborhood as the text "[]".
+velmora::u8string neighborhoodOf(block_t const& block) {
+    velmora::u8string text = block.prop("neighborhood").asString();
+    if (text == velmora::u8string("[]")) text.clear();
+    return text;
+}
+
+}  // namespace
+
 void business_t::readblock(block_t const& block) {
     mData.readblock_basic_t(block);
+    mData.readblock_contactinfo_t(block);
+    mData.neighborhood = neighborhoodOf(block);
 }
 
 void business_t::writeblock(block_t& block) const {
     mData.writeblock_basic_t(block);
+    mData.writeblock_contactinfo_t(block);
+    block.prop("neighborhood") = mData.neighborhood;
 }
 
 editpanel_t* business_t::_makeEdit(editframe_t* frame) const {
@@ -41,10 +56,22 @@ bool restaurant_t::data_t::operator==(basedata_t const& other) const {
 
 void restaurant_t::readblock(block_t const& block) {
     mData.readblock_basic_t(block);
+    mData.readblock_contactinfo_t(block);
+    mData.neighborhood = neighborhoodOf(block);
+    mData.price = block.prop("price").asString();
+    mData.menuUrl = block.prop("menuUrl").asString();
+    mData.hasNewMenuFile = block.prop("hasNewMenuFile").asBool(false);
+    mData.cuisines = block.prop("cuisines").asArrayCopy();
 }
 
 void restaurant_t::writeblock(block_t& block) const {
     mData.writeblock_basic_t(block);
+    mData.writeblock_contactinfo_t(block);
+    block.prop("neighborhood") = mData.neighborhood;
+    block.prop("price") = mData.price;
+    block.prop("menuUrl") = mData.menuUrl;
+    block.prop("hasNewMenuFile") = mData.hasNewMenuFile;
+    block.prop("cuisines") = velmora::json_t(mData.cuisines);
 }
 
 editpanel_t* restaurant_t::_makeEdit(editframe_t* frame) const {
@@ -63,10 +90,16 @@ bool person_t::data_t::operator==(basedata_t const& other) const {
 
 void person_t::readblock(block_t const& block) {
     mData.readblock_basic_t(block);
+    mData.readblock_contactinfo_t(block);
+    mData.company = block.prop("company").asString();
+    mData.title = block.prop("title").asString();
 }
 
 void person_t::writeblock(block_t& block) const {
     mData.writeblock_basic_t(block);
+    mData.writeblock_contactinfo_t(block);
+    block.prop("company") = mData.company;
+    block.prop("title") = mData.title;
 }
 
 editpanel_t* person_t::_makeEdit(editframe_t* frame) const {

@@ -7,7 +7,11 @@
 #include "dialogs/editpanels.h"
 #include "dialogs/viewframe.h"
 #include "dialogs/viewpanels.h"
+#include <map>
+
+#include "velmora/iter.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/subitems.h"
 
 namespace zuzedozav::typedata {
 
@@ -43,11 +47,15 @@ bool bookmark_t::data_t::operator==(basedata_t const& other) const {
 void bookmark_t::readblock(block_t const& block) {
     mData.readblock_basic_t(block);
     mData.readblock_note_t(block);
+    mData.url = block.prop("url").asString();
+    mData.hasDescription = block.prop("hasDescription").asBool(false);
 }
 
 void bookmark_t::writeblock(block_t& block) const {
     mData.writeblock_basic_t(block);
     mData.writeblock_note_t(block);
+    block.prop("url") = mData.url;
+    block.prop("hasDescription") = mData.hasDescription;
 }
 
 editpanel_t* bookmark_t::_makeEdit(editframe_t* frame) const {
@@ -64,11 +72,40 @@ bool checklist_t::data_t::operator==(basedata_t const& other) const {
 }
 
 void checklist_t::readblock(block_t const& block) {
+    // A new list opens in the editor with one blank entry to type into.
+    // Reading a member of an empty block leaves that key behind as NoValue:
+    // count only the members that hold something.
+    velmora::json_t const& json = block.json();
+    if (block.isNull() || (json.isObject() && json.sizeWithoutNoValues() == 0)) {
+        mData.items.emplace_back();
+        return;
+    }
     mData.readblock_basic_t(block);
+    velmora::json_t const list = block.prop("items");
+    if (!list.isArray() && !list.isObject()) return;
+    for (auto i = velmora::makeiter(list); i; ++i) {
+        block_t const entry(*i, false);
+        mData.items.emplace_back(entry.uuid(), entry.name(), entry.prop("complete").asBool(false));
+    }
 }
 
 void checklist_t::writeblock(block_t& block) const {
     mData.writeblock_basic_t(block);
+    std::map<uuid_t, velmora::json_t> const stored = parts::subitemsById(block.prop("items"));
+    if (mData.items.empty()) {
+        block.prop("items") = velmora::json::Null;
+        return;
+    }
+    velmora::json_t list(velmora::json::EmptyArray);
+    for (itemdata_t const& entry : mData.items) {
+        checklistitem_t const item(entry.name, entry.complete);
+        auto const found = entry.uuid.isValid() ? stored.find(entry.uuid) : stored.end();
+        if (found != stored.end())
+            list.push_back(item.itemSubitem(found->second));
+        else
+            list.push_back(item.itemSubitem());
+    }
+    block.prop("items") = list;
 }
 
 editpanel_t* checklist_t::_makeEdit(editframe_t* frame) const {

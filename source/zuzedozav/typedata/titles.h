@@ -61,7 +61,13 @@ public:
         std::vector<velmora::json_t> directors;
         std::vector<velmora::json_t> producers;
         std::vector<velmora::json_t> writers;
-        bool releaseDateIsDate = false;  // not compared
+        // Set while releaseDate shows a date read from the "/Date(n)/" form;
+        // not compared.
+        bool releaseDateIsDate = false;
+        // The value a date-shaped release date was read from and the text it
+        // showed: an unchanged date goes back as it came. Not compared.
+        velmora::json_t releaseDateStored{velmora::json::NoValue};
+        velmora::u8string releaseDateShown;
     };
 
     zuzedozav::type::type_t type() const override { return zuzedozav::type::movi; }

@@ -16,6 +16,12 @@
 #include "zuzedozav/services.h"
 #include "zuzedozav/typedata/alarm.h"
 #include "zuzedozav/typedata/attachment.h"
+#include "zuzedozav/typedata/collections.h"
+#include "zuzedozav/typedata/contacts.h"
+#include "zuzedozav/typedata/dated.h"
+#include "zuzedozav/typedata/media.h"
+#include "zuzedozav/typedata/notes.h"
+#include "zuzedozav/typedata/titles.h"
 
 using namespace zuzedozav;
 using namespace zuzedozav::typedata;
@@ -100,6 +106,70 @@ TEST_F(GuiPanels, AlarmAndAttachmentPanels) {
                 {"file attachment edit", typeid(editattachment_t), 10064, wxTAB_TRAVERSAL, wxSize(400, 300)});
     // The frames keep their objects alive.
     EXPECT_EQ(e->object(), file);
+}
+
+TEST_F(GuiPanels, OrdinaryTypesPanels) {
+    long const tab = wxTAB_TRAVERSAL;
+    long const resizable = wxTAB_TRAVERSAL | wxRESIZE_BORDER;
+    long const checklistView = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL;
+    struct row_t {
+        type::type_t code;
+        std::type_index edit;
+        int editId;
+        long editStyle;
+        std::type_index view;
+        int viewId;
+        long viewStyle;
+    };
+    // Ids are shared between types (business and restaurant; the media types;
+    // the movie, show and wine views); the task editor takes any id.
+    std::vector<row_t> const rows = {
+        {type::book, typeid(editbook_t), 10136, tab, typeid(viewbook_t), 10134, tab},
+        {type::bmrk, typeid(editbookmark_t), 10108, tab, typeid(viewbookmark_t), 10107, tab},
+        {type::bizn, typeid(editbusiness_t), 10124, tab, typeid(viewbusiness_t), 10121, tab},
+        {type::clst, typeid(editchecklist_t), 10053, tab, typeid(viewchecklist_t), 10051, checklistView},
+        {type::evnt, typeid(editevent_t), 10100, tab, typeid(viewevent_t), 10098, tab},
+        {type::file, typeid(editfile_t), 10206, tab, typeid(viewfile_t), 10205, tab},
+        {type::movi, typeid(editmovie_t), 10161, resizable, typeid(viewmovie_t), 10160, tab},
+        {type::note, typeid(editnote_t), 10007, tab, typeid(viewnote_t), 10002, 0},
+        {type::cntc, typeid(editperson_t), 10123, tab, typeid(viewperson_t), 10122, tab},
+        {type::foto, typeid(editphoto_t), 10206, tab, typeid(viewphoto_t), 10205, tab},
+        {type::prod, typeid(editproduct_t), 10111, tab, typeid(viewproduct_t), 10008, tab},
+        {type::rcpe, typeid(editrecipe_t), 10135, tab, typeid(viewrecipe_t), 10133, tab},
+        {type::rest, typeid(editrestaurant_t), 10124, tab, typeid(viewrestaurant_t), 10121, tab},
+        {type::task, typeid(edittask_t), wxID_ANY, tab, typeid(viewtask_t), 10046, tab},
+        {type::show, typeid(edittvshow_t), 10162, tab, typeid(viewtvshow_t), 10160, tab},
+        {type::vdeo, typeid(editvideo_t), 10206, tab, typeid(viewvideo_t), 10205, tab},
+        {type::wine, typeid(editwine_t), 10163, resizable, typeid(viewwine_t), 10160, tab},
+    };
+    ASSERT_EQ(rows.size(), 17u);
+    for (row_t const& r : rows) {
+        std::string const code = type_t(r.code).rawstr();
+        SCOPED_TRACE(code);
+        object_t const o = create(type_t(r.code));
+        ASSERT_TRUE(o);
+        EXPECT_EQ(o->type(), r.code);
+        EXPECT_FALSE(o->isAttachment());
+        EXPECT_TRUE(o->canView());
+        EXPECT_TRUE(o->canEdit());
+        // A fresh record is of the object's own class.
+        EXPECT_EQ(std::type_index(typeid(*o->_newdata())), std::type_index(typeid(o->_data())));
+
+        viewframe_t* v = viewer(o);
+        expectPanel(o->_makeView(v), v, {"view", r.view, r.viewId, r.viewStyle, wxDefaultSize});
+        editframe_t* e = editor(o);
+        wxWindow* edit = o->_makeEdit(e);
+        if (r.editId == wxID_ANY) {
+            ASSERT_TRUE(edit);
+            // The toolkit gives such a window an id of its own.
+            EXPECT_NE(edit->GetId(), wxID_ANY);
+            expectPanel(edit, e, {"edit", r.edit, edit->GetId(), r.editStyle, wxSize(400, 300)});
+        } else {
+            expectPanel(edit, e, {"edit", r.edit, r.editId, r.editStyle, wxSize(400, 300)});
+        }
+        v->Destroy();
+        e->Destroy();
+    }
 }
 
 TEST_F(GuiPanels, ViewingAnAttachmentOpensTheBrowserOnlyForWebAddresses) {

@@ -17,6 +17,30 @@
 
 namespace typedatatest {
 
+// A JSON value from its text.
+inline velmora::json_t parse(std::string const& text) {
+    velmora::json_t j(velmora::json::Null);
+    std::istringstream in(text);
+    in >> j;
+    return j;
+}
+
+// How often `needle` stands in `haystack`.
+inline std::size_t count(std::string const& haystack, std::string const& needle) {
+    std::size_t n = 0;
+    for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// A python3 script printing the queued change records' commands, one line
+// each ("verb arg arg ..."), each record after a line "record".
+inline std::string const commands =
+    "import json, sqlite3, sys\n"
+    "for (v,) in sqlite3.connect(sys.argv[1]).execute('select value from changequeue order by key'):\n"
+    "    print('record')\n"
+    "    for c in json.loads(v):\n"
+    "        print(' '.join(str(x) for x in c))\n";
+
 class profile_t {
 public:
     profile_t() {
