@@ -150,6 +150,23 @@ public:
     // ("Switching to online mode"), set, and announced with onlineChanged.
     static void _online(bool on);
 
+    // --- authorisation (gui/authorize.cpp, in the GUI library) ---
+    // GUI thread only: every box and the browser go through gui::prompt().
+    // The token steps hold the signer's lock, so they wait for a running
+    // API call; the call's time limit bounds that wait and each token
+    // request. Each returns false when the user cancelled or a step failed
+    // (its box shown, its line logged); see gui/authorize.h for the seam
+    // that ends the program after the local data were erased.
+    bool authorizeAccessPreConfirm();
+    bool authorizeAccessLaunch();
+    bool authorizeAccessVerify();
+    // The token erased from the credential store and the signer (or there
+    // was none); false only when the user cancelled.
+    bool deauthorizeAccess(bool quiet);
+    bool authorizeAccess();
+    // The signer's temporary token between the launch and the verification.
+    boost::optional<oauth::token_t> temporaryToken() const;
+
 private:
     // Uploads the queued rows in key order; `processed` counts the rows that
     // left the queue. False when a row could not be sent and stays queued.
