@@ -127,30 +127,8 @@ void zuzedozav_t::eraseItem(const zuzedozav::uuid_t& item) {
     block.eraseItem();
 }
 
-namespace {
-
-// The sync thread's start and stop, while the thread class may still be
-// the bare object that has neither.
-template <class thread_t>
-bool _stop(thread_t& thread) {
-    if constexpr (requires { thread.stop(); })
-        return thread.stop();
-    else
-        return false;
-}
-
-template <class thread_t>
-bool _start(thread_t& thread) {
-    if constexpr (requires { thread.start(); })
-        return thread.start();
-    else
-        return false;
-}
-
-}  // namespace
-
 bool zuzedozav_t::scrapOrRebuildDatabases(bool scrap) {
-    if (svcsync) _stop(*svcsync);
+    if (svcsync) svcsync->stop();
     const bool wasOnline = velmora::comms::is_online();
     _online(false);
     try {
@@ -159,9 +137,9 @@ bool zuzedozav_t::scrapOrRebuildDatabases(bool scrap) {
     } catch (...) {
         // The program goes on as it was: online again and syncing.
         _online(wasOnline);
-        if (svcsync) _start(*svcsync);
+        if (svcsync) svcsync->start();
         throw;
     }
     _online(wasOnline);
-    return svcsync ? _start(*svcsync) : false;
+    return svcsync ? svcsync->start() : false;
 }

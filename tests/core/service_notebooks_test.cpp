@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -23,8 +25,10 @@
 #include "testsupport.h"
 #include "velmora/comms/connector.h"
 #include "velmora/json.h"
+#include "velmora/log.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/notebook.h"
+#include "zuzedozav/sync.h"
 #include "zuzedozav/zuzedozav.h"
 
 namespace coretest {
@@ -75,6 +79,7 @@ protected:
         ASSERT_TRUE(round());
     }
     void close() {
+        svcsync.reset();
         svc.reset();
         cfg.reset();
         db.reset();
@@ -309,6 +314,57 @@ TEST_F(NetNotebooks, RebuildGivesTheTablesOfAFreshSyncAndBothKeepTheOnlineState)
         EXPECT_EQ(velmora::comms::is_online(), online);
         EXPECT_FALSE(svc->hasData());
     }
+}
+
+// The sync thread's waits as it logs them, from its own thread.
+struct waits_t {
+    waits_t() {
+        mainlog.reset([this](velmora::loglevel::type_t, const velmora::u8string& line) {
+            if (line.string().rfind("Sync thread waiting for ", 0) != 0) return;
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.push_back(line.string());
+            arrived.notify_all();
+        }, velmora::loglevel::debug);
+    }
+    ~waits_t() { mainlog.reset(velmora::log_t::sink_t(), velmora::loglevel::debug); }
+    // The n-th wait (from 1), once it has begun; empty after 20 seconds.
+    std::string nth(std::size_t n) {
+        std::unique_lock<std::mutex> lock(mutex);
+        arrived.wait_for(lock, std::chrono::seconds(20), [&] { return lines.size() >= n; });
+        return lines.size() >= n ? lines[n - 1] : std::string();
+    }
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::string> lines;
+};
+
+TEST_F(NetNotebooks, ScrapAndRebuildRunWhileTheSyncThreadIsStoppedThenStartANewOne) {
+    open("profile");
+    waits_t waits;
+    zuzedozav::thread::sync::timing_t timing;
+    timing.initial = std::chrono::seconds(30);
+    timing.interval = std::chrono::minutes(5);
+    svcsync.reset(new zuzedozav::thread::sync(timing));
+    ASSERT_TRUE(svcsync->start());
+    ASSERT_EQ(waits.nth(1), "Sync thread waiting for 30 seconds (initial) or until triggered");
+
+    // What the online switch saw: (online, thread running) at each change.
+    std::vector<std::pair<bool, bool>> seen;
+    boost::signals2::scoped_connection c =
+        onlineChanged.connect([&] { seen.emplace_back(velmora::comms::is_online(), svcsync->running()); });
+    std::size_t n = 1;
+    for (const bool scrap : {false, true}) {
+        SCOPED_TRACE(scrap ? "scrap" : "rebuild");
+        seen.clear();
+        EXPECT_TRUE(svc->scrapOrRebuildDatabases(scrap));
+        EXPECT_TRUE(svcsync->running());
+        EXPECT_TRUE(velmora::comms::is_online());
+        EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, false}, {true, false}}));
+        // A new loop: its first wait is the initial one again.
+        EXPECT_EQ(waits.nth(++n), "Sync thread waiting for 30 seconds (initial) or until triggered");
+    }
+    EXPECT_FALSE(svc->hasData());
+    svcsync.reset();
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "velmora/json.h"
 #include "velmora/log.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/sync.h"
 #include "zuzedozav/zuzedozav.h"
 
 namespace oauth {
@@ -213,6 +214,8 @@ public:
         ended = 0;
     }
     void close() {
+        // No sync thread: the paths run without rounds of their own.
+        svcsync.reset();
         svc.reset();
         cfg.reset();
         db.reset();
@@ -222,6 +225,12 @@ public:
     // The token text in the credential store, or nothing.
     boost::optional<std::string> stored() const { return credentials::load(paths::userdata); }
     std::size_t requests() { return parse(service->control("GET", "requests"))["requests"].size(); }
+    bool requested(const std::string& path) {
+        const velmora::json_t all = parse(service->control("GET", "requests"))["requests"];
+        for (const velmora::json_t& r : all)
+            if (r["path"].asString().string() == path) return true;
+        return false;
+    }
 
     std::unique_ptr<standin_t> service;
     std::unique_ptr<testsupport::temp_dir_t> profile;
@@ -556,7 +565,7 @@ TESTSUPPORT_CHILD_TEST(GuiAuthorizeChild, EndToEnd) {
     EXPECT_TRUE(svc->round(&status, error)) << error;
 }
 
-// While another thread's API call waits for a stalled service, the
+// While the sync thread's API call waits for a stalled service, the
 // verification waits for the signer's lock: never longer than the call's
 // limit and a second.
 TESTSUPPORT_CHILD_TEST(GuiAuthorizeChild, Freeze) {
@@ -572,17 +581,22 @@ TESTSUPPORT_CHILD_TEST(GuiAuthorizeChild, Freeze) {
     }
     world.service->control("POST", "clear");
     world.service->fault("/api/users/me", "stall", 1, "\"seconds\": 30");
-    std::thread call([] { svc->call("/users/me"); });
+    // The sync thread's first round asks for the user information at once.
+    zuzedozav::thread::sync::timing_t timing;
+    timing.initial = std::chrono::milliseconds(50);
+    timing.interval = std::chrono::minutes(5);
+    svcsync.reset(new zuzedozav::thread::sync(timing));
+    ASSERT_TRUE(svcsync->start());
     // The call holds the lock once the stand-in has its request.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (world.requests() == 0 && std::chrono::steady_clock::now() < deadline)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!world.requested("/api/users/me") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(world.requests(), 1u);
+    ASSERT_TRUE(world.requested("/api/users/me"));
 
     const auto start = std::chrono::steady_clock::now();
     const bool verified = svc->authorizeAccessVerify();
     const auto frozen = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    call.join();
+    svcsync.reset();
     EXPECT_TRUE(verified);
     std::cout << "longest freeze of the verification: " << frozen.count() << " ms with a call limit of "
               << std::chrono::duration_cast<std::chrono::milliseconds>(limit).count() << " ms" << std::endl;
