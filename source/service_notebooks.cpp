@@ -74,7 +74,8 @@ zuzedozav::uuid_t zuzedozav_t::createNewNotebook(const velmora::u8string& name, 
 void zuzedozav_t::removeNotebook(const zuzedozav::uuid_t& notebook) {
     {
         zuzedozav::block_t data = zuzedozav::getNotebookDataBlock();
-        std::vector<json_t> list = _elements(data.prop("workbooks"));
+        std::vector<json_t> list;
+        if (!data.isNull()) list = _elements(data.prop("workbooks"));
         const std::ptrdiff_t i = _find(list, notebook);
         if (i >= 0) {
             list.erase(list.begin() + i);
@@ -88,6 +89,8 @@ void zuzedozav_t::removeNotebook(const zuzedozav::uuid_t& notebook) {
 
 void zuzedozav_t::moveNotebook(const zuzedozav::uuid_t& notebook, unsigned long position) {
     zuzedozav::block_t data = zuzedozav::getNotebookDataBlock();
+    // No stored system-data item: no list to reorder.
+    if (data.isNull()) return;
     data.startTracking();
     std::vector<json_t> list = _elements(data.prop("workbooks"));
     const std::ptrdiff_t i = _find(list, notebook);
