@@ -14,6 +14,7 @@
 #include "velmora/log.h"
 #include "velmora/logmask.h"
 #include "zuzedozav/notebook.h"
+#include "zuzedozav/type.h"
 #include "zuzedozav/uuid.h"
 #include "zuzedozav/zuzedozav.h"
 
@@ -86,6 +87,7 @@ void zuzedozav_t::authorizationKeys(const boost::optional<oauth::token_t>& token
     mSigner.data()->authorizationKeys(token);
 }
 
+// Every visible item: the type code of "everything" is 32 bits wide.
 bool zuzedozav_t::hasData() const { return db && db->getTypeCounts(zuzedozav::type::everything) > 0; }
 
 // --- the API call ---
