@@ -23,6 +23,7 @@
 #include <velmora/toss.h>
 
 #include "json_members.h"
+#include "json_storage.h"
 
 namespace velmora {
 namespace json {
@@ -241,6 +242,11 @@ private:
 class reader_t {
 public:
     explicit reader_t(std::streambuf* sb) noexcept : mSb(sb) {}
+    ~reader_t() {
+        if (mArena) mArena->finish();
+    }
+    reader_t(reader_t const&) = delete;
+    reader_t& operator=(reader_t const&) = delete;
 
     std::ios_base::iostate state() const noexcept { return mState; }
     bool good() const noexcept { return mState == std::ios_base::goodbit; }
@@ -312,7 +318,13 @@ public:
                 std::uint64_t const n = c == marker::string ? readShortSize() : readSize();
                 u8string text;
                 if (!readBinaryString(n, text)) break;
-                _set(target, json_t(std::move(text)));
+                if (mArena) {
+                    json_t::data_t d;
+                    d.s = new_text(mArena, std::move(text));
+                    _set(target, json_t::_adopt(type::string, d));
+                } else {
+                    _set(target, json_t(std::move(text)));
+                }
                 break;
             }
             case marker::array:
@@ -320,10 +332,11 @@ public:
                 bool const shortForm = c == marker::array;
                 std::uint64_t const n = shortForm ? readShortSize() : readSize();
                 if (!_enter()) break;
-                json_t::array_t elements;
-                readBinaryArray(n, shortForm, elements);
+                json_t::data_t d;
+                d.a = new (mArena) ArrayWithCount;
+                json_t t = json_t::_adopt(type::array, d);
+                readBinaryArray(n, shortForm, d.a->mValue);
                 --mDepth;
-                json_t t(EmptyArray, elements);
                 target.swap(t);
                 break;
             }
@@ -338,10 +351,11 @@ public:
                 run.clear();
                 readBinaryObject(n, shortForm, run);
                 --mDepth;
-                json_t::object_map_t members{key_less()};
-                build_members(run, members);
+                json_t::data_t d;
+                d.o = new (mArena) ObjectWithCount;
+                json_t t = json_t::_adopt(type::object, d);
+                build_members(run, d.o->mValue, mArena);
                 run.clear();
-                json_t t(EmptyObject, members);
                 target.swap(t);
                 break;
             }
@@ -435,11 +449,13 @@ private:
 
     static void _set(json_t& target, json_t&& v) noexcept { target.swap(v); }
 
+    // Also makes the room for the blob's pieces with its first container.
     bool _enter() {
         if (mDepth >= cMaxDepth) {
             mState |= std::ios_base::failbit;
             return false;
         }
+        if (!mArena) mArena = velmora::detail::shared_arena_t::make();
         ++mDepth;
         return true;
     }
@@ -502,6 +518,7 @@ private:
     }
 
     std::streambuf* mSb;
+    velmora::detail::shared_arena_t* mArena = nullptr;
     std::ios_base::iostate mState = std::ios_base::goodbit;
     int mDepth = 0;
     // A deque: growing it leaves the outer levels' runs where they are.

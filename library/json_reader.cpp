@@ -29,6 +29,7 @@
 #include <velmora/utf8.h>
 
 #include "json_members.h"
+#include "json_storage.h"
 
 namespace velmora {
 namespace json {
@@ -500,6 +501,11 @@ class reader_t {
 public:
     reader_t(std::istream& is, input_t& in)
         : _in(in), _ct(std::use_facet<std::ctype<char>>(is.getloc())), _debug(hasDebugFlag(is)), _strings(in) {}
+    ~reader_t() {
+        if (_arena) _arena->finish();
+    }
+    reader_t(reader_t const&) = delete;
+    reader_t& operator=(reader_t const&) = delete;
 
     std::ios_base::iostate state() const { return _state; }
 
@@ -522,7 +528,14 @@ public:
                 _fail(std::string("error while reading JSON: exception reading escaped string, ") + e.what());
                 return;
             }
-            target = json_t(std::move(s));
+            if (_arena) {
+                json_t::data_t d;
+                d.s = new_text(_arena, std::move(s));
+                json_t v = json_t::_adopt(type::string, d);
+                target.swap(v);
+            } else {
+                target = json_t(std::move(s));
+            }
             return;
         }
         case '&':
@@ -711,6 +724,7 @@ private:
     };
 
     void _array(json_t& target) {
+        _need_arena();
         if (++_depth > cMaxDepth) {
             --_depth;
             _fail("error while reading JSON: nesting deeper than 512 levels");
@@ -736,9 +750,11 @@ private:
         }
         --_depth;
         if (_good()) {
-            std::vector<json_t> elements(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
+            json_t::data_t d;
+            d.a = new (_arena) ArrayWithCount;
+            json_t v = json_t::_adopt(type::array, d);
+            d.a->mValue.assign(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
             gathered.clear();
-            json_t v(json::EmptyArray, elements);
             target.swap(v);
         } else {
             gathered.clear();
@@ -747,6 +763,7 @@ private:
     }
 
     void _object(json_t& target) {
+        _need_arena();
         if (++_depth > cMaxDepth) {
             --_depth;
             _fail("error while reading JSON: nesting deeper than 512 levels");
@@ -787,10 +804,11 @@ private:
         }
         --_depth;
         if (_good()) {
-            object_map_t members{key_less()};
-            build_members(gathered, members);
+            json_t::data_t d;
+            d.o = new (_arena) ObjectWithCount;
+            json_t v = json_t::_adopt(type::object, d);
+            build_members(gathered, d.o->mValue, _arena);
             gathered.clear();
-            json_t v(json::EmptyObject, members);
             target.swap(v);
         } else {
             gathered.clear();
@@ -804,7 +822,13 @@ private:
         if (_good()) _in.unget(c);
     }
 
+    // Room for the document's pieces, made with its first container.
+    void _need_arena() {
+        if (!_arena) _arena = velmora::detail::shared_arena_t::make();
+    }
+
     input_t& _in;
+    velmora::detail::shared_arena_t* _arena = nullptr;
     std::ctype<char> const& _ct;
     bool const _debug;
     std::ios_base::iostate _state = std::ios_base::goodbit;

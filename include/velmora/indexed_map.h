@@ -19,6 +19,8 @@
 namespace velmora {
 namespace detail {
 
+class shared_arena_t;
+
 // The untyped part of a tree node; the rebalancing, stepping and position
 // arithmetic work on it alone, so they are compiled once (indexed_map.cpp).
 struct indexed_node_base {
@@ -92,10 +94,11 @@ public:
             }
             if (_block->used < _block->cap) return _slot(size, _block->used++);
         }
-        return _grow(size, 0);
+        return _grow(size, 0, nullptr);
     }
-    // n adjacent slots in a block of their own; the first is returned.
-    void* take_run(std::size_t size, std::size_t n) { return _grow(size, n); }
+    // n adjacent slots in a block of their own, from `arena` when one is
+    // given (see json's readers); the first is returned.
+    void* take_run(std::size_t size, std::size_t n, shared_arena_t* arena = nullptr) { return _grow(size, n, arena); }
     // A slot back from this pool.
     void give(void* p) noexcept {
         *static_cast<void**>(p) = _block->spare;
@@ -122,7 +125,7 @@ private:
 
     void* _slot(std::size_t size, std::size_t i) noexcept { return reinterpret_cast<char*>(_block) + cHeader + i * size; }
     // A new block: `exact` slots all taken at once, or (0) room to grow by.
-    void* _grow(std::size_t size, std::size_t exact);
+    void* _grow(std::size_t size, std::size_t exact, shared_arena_t* arena);
 
     block_t* _block = nullptr;
 };
@@ -316,12 +319,12 @@ public:
 
     // Fills an empty set from n elements in strictly increasing order (each
     // constructed from *first, so a move iterator moves them), all in one
-    // block, and links them without comparing. On an exception the set is
-    // left empty.
+    // block (from `arena` when given), and links them without comparing. On
+    // an exception the set is left empty.
     template <class It>
-    void _assign_sorted(It first, std::size_t n) {
+    void _assign_sorted(It first, std::size_t n, shared_arena_t* arena = nullptr) {
         if (n == 0) return;
-        auto* slots = static_cast<node_t*>(_pool.take_run(sizeof(node_t), n));
+        auto* slots = static_cast<node_t*>(_pool.take_run(sizeof(node_t), n, arena));
         std::size_t made = 0;
         try {
             for (; made < n; ++made, ++first) node_traits::construct(_alloc, slots + made, *first);
@@ -534,7 +537,9 @@ public:
     // Fills an empty map from n members in strictly increasing key order,
     // constructed from *first (see _base_indexed_set::_assign_sorted).
     template <class It>
-    void _assign_sorted(It first, std::size_t n) { _set._assign_sorted(first, n); }
+    void _assign_sorted(It first, std::size_t n, detail::shared_arena_t* arena = nullptr) {
+        _set._assign_sorted(first, n, arena);
+    }
 
     void erase(iterator pos) noexcept { _set.erase(pos); }
     void erase(const_iterator pos) noexcept { _set.erase(pos); }
