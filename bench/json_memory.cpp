@@ -43,6 +43,8 @@ extern "C" {
 void* __real_malloc(std::size_t);
 void* __real_calloc(std::size_t, std::size_t);
 void* __real_realloc(void*, std::size_t);
+void __real_free(void*);
+void __wrap_free(void* p) { __real_free(p); }
 void* __wrap_malloc(std::size_t n) {
     counted();
     return __real_malloc(n);
@@ -63,10 +65,10 @@ void* operator new(std::size_t n) {
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { __real_free(p); }
+void operator delete[](void* p) noexcept { __real_free(p); }
+void operator delete(void* p, std::size_t) noexcept { __real_free(p); }
+void operator delete[](void* p, std::size_t) noexcept { __real_free(p); }
 
 namespace {
 
