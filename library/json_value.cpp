@@ -119,29 +119,51 @@ int key_compare(std::string_view a, std::string_view b) noexcept {
 
 int key_compare(u8string const& a, u8string const& b) { return key_compare(std::string_view(a.native()), std::string_view(b.native())); }
 
+namespace {
+// Walks the run in a given order, each member handed out to be moved.
+struct run_order_t {
+    member_run_t* run;
+    std::size_t const* at;
+    member_run_t::value_type&& operator*() const { return std::move((*run)[*at]); }
+    run_order_t& operator++() {
+        ++at;
+        return *this;
+    }
+};
+}  // namespace
+
 void build_members(member_run_t& run, object_map_t& members, velmora::detail::shared_arena_t* arena) {
-    auto const before = [](member_run_t::value_type const& a, member_run_t::value_type const& b) {
-        return key_compare(a.first, b.first) < 0;
-    };
+    std::size_t const n = run.size();
+    // Sorted as positions into the run, so each member moves once: into its node.
+    std::size_t small[32];
+    std::vector<std::size_t> large;
+    std::size_t* order = small;
+    if (n > std::size(small)) {
+        large.resize(n);
+        order = large.data();
+    }
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    auto const before = [&run](std::size_t a, std::size_t b) { return key_compare(run[a].first, run[b].first) < 0; };
     // Text written by the library is already in key order; short runs out of
     // order are insertion-sorted. Both keep repeated keys in reading order.
-    if (run.size() <= 32) {
-        for (std::size_t i = 1; i < run.size(); ++i) {
-            if (!before(run[i], run[i - 1])) continue;
-            member_run_t::value_type m = std::move(run[i]);
+    if (n <= std::size(small)) {
+        for (std::size_t i = 1; i < n; ++i) {
+            std::size_t const m = order[i];
+            if (!before(m, order[i - 1])) continue;
             std::size_t j = i;
-            for (; j > 0 && before(m, run[j - 1]); --j) run[j] = std::move(run[j - 1]);
-            run[j] = std::move(m);
+            for (; j > 0 && before(m, order[j - 1]); --j) order[j] = order[j - 1];
+            order[j] = m;
         }
-    } else if (!std::is_sorted(run.begin(), run.end(), before)) {
-        std::stable_sort(run.begin(), run.end(), before);
+    } else if (!std::is_sorted(order, order + n, before)) {
+        std::stable_sort(order, order + n, before);
     }
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < run.size(); ++i) {
-        if (kept && key_compare(run[kept - 1].first, run[i].first) == 0) run[kept - 1].second.swap(run[i].second);
-        else if (kept++ != i) run[kept - 1] = std::move(run[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (kept && key_compare(run[order[kept - 1]].first, run[order[i]].first) == 0)
+            run[order[kept - 1]].second.swap(run[order[i]].second);
+        else order[kept++] = order[i];
     }
-    members._assign_sorted(std::make_move_iterator(run.begin()), kept, arena);
+    members._assign_sorted(run_order_t{&run, order}, kept, arena);
 }
 
 int debugjson_index() {
