@@ -106,6 +106,12 @@ public:
     }
     // Frees every block; the slots must hold nothing that needs destroying.
     void release() noexcept;
+    // The first of n slots when they are all there is: one block, every slot
+    // taken, none given back (a map built in one go); else null.
+    void* _only_run(std::size_t n) const noexcept {
+        if (!_block || _block->next || _block->spare || _block->used != n || _block->cap != n) return nullptr;
+        return reinterpret_cast<char*>(_block) + cHeader;
+    }
     void swap(indexed_pool& o) noexcept { std::swap(_block, o._block); }
 
 private:
@@ -302,7 +308,12 @@ public:
     bool empty() const noexcept { return _size == 0; }
 
     void clear() noexcept {
-        _destroy(static_cast<node_t*>(_root));
+        // A map built in one go is destroyed slot by slot, in memory order.
+        if (auto* run = static_cast<node_t*>(_pool._only_run(std::size_t(_size)))) {
+            for (std::size_t i = 0; i < _size; ++i) node_traits::destroy(_alloc, run + i);
+        } else {
+            _destroy(static_cast<node_t*>(_root));
+        }
         _pool.release();
         _root = nullptr;
         _size = 0;
