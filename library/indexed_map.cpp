@@ -276,6 +276,7 @@ void* indexed_pool::_grow(std::size_t size, std::size_t exact, shared_arena_t* a
     b->spare = _block ? _block->spare : nullptr;
     b->cap = std::uint32_t(cap);
     b->used = exact ? std::uint32_t(cap) : 1;
+    b->in_order = 0;
     if (_block) _block->spare = nullptr;
     _block = b;
     return _slot(size, 0);

@@ -186,14 +186,23 @@ private:
             writeMarkerAndSize(shortTag, longTag, 0);
             std::size_t const at = mN - 1;
             unsigned n = 0;
-            for (auto const& e : c) n += _entry(e, get);
+            _each(c, [&](auto const& e) { n += _entry(e, get); });
             mBuf[at] = char(n);
             return;
         }
         std::uint64_t n = 0;
-        for (auto const& e : c) n += !get(e).isNoValue();
+        _each(c, [&](auto const& e) { n += !get(e).isNoValue(); });
         writeMarkerAndSize(shortTag, longTag, n);
-        for (auto const& e : c) _entry(e, get);
+        _each(c, [&](auto const& e) { _entry(e, get); });
+    }
+
+    template <class F>
+    static void _each(json_t::array_t const& a, F&& f) {
+        for (json_t const& e : a) f(e);
+    }
+    template <class F>
+    static void _each(json_t::object_map_t const& m, F&& f) {
+        m._tree()._for_each(f);
     }
 
     template <class E, class Get>

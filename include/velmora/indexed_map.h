@@ -103,6 +103,7 @@ public:
     void give(void* p) noexcept {
         *static_cast<void**>(p) = _block->spare;
         _block->spare = p;
+        _block->in_order = 0;
     }
     // Frees every block; the slots must hold nothing that needs destroying.
     void release() noexcept;
@@ -112,6 +113,11 @@ public:
         if (!_block || _block->next || _block->spare || _block->used != n || _block->cap != n) return nullptr;
         return reinterpret_cast<char*>(_block) + cHeader;
     }
+    // Says that the slots of the newest block, a run just filled, follow
+    // the key order; a slot given back ends that.
+    void _mark_in_order() noexcept { _block->in_order = 1; }
+    // As _only_run, and only while the slots follow the key order.
+    void* _ordered_run(std::size_t n) const noexcept { return _block && _block->in_order ? _only_run(n) : nullptr; }
     void swap(indexed_pool& o) noexcept { std::swap(_block, o._block); }
 
 private:
@@ -120,6 +126,7 @@ private:
         void* spare;
         std::uint32_t cap;
         std::uint32_t used;
+        std::uint32_t in_order;  // see _mark_in_order
     };
 
 public:
@@ -346,6 +353,20 @@ public:
         }
         _root = indexed_tree::build(static_cast<indexed_node_base*>(slots), sizeof(node_t), n);
         _size = n;
+        _pool._mark_in_order();
+    }
+
+    // Calls f(member) for every member in key order. A set built in one go
+    // and not changed since is walked in memory order, not through its tree:
+    // the writers' walk over a parsed document waits on memory otherwise.
+    template <class F>
+    void _for_each(F&& f) const {
+        if (auto const* run = static_cast<node_t const*>(_pool._ordered_run(std::size_t(_size)))) {
+            for (std::size_t i = 0; i < _size; ++i) f(run[i].member);
+            return;
+        }
+        for (indexed_node_base const* x = _root ? indexed_tree::leftmost(_root) : nullptr; x; x = indexed_tree::next(x))
+            f(static_cast<node_t const*>(x)->member);
     }
 
     // Member at position n (0-based), or end().

@@ -91,6 +91,34 @@ TEST_P(SharedArenaDocument, ParsedBodiesTakeWrites) {
     EXPECT_TRUE(jsontest::same(doc, expected)) << jsontest::compact(doc) << "\n" << jsontest::compact(expected);
 }
 
+// A parsed object is written from its members in memory order only while
+// they still lie in key order: a member erased and another taken into its
+// room must not come out in the room's place.
+TEST_P(SharedArenaDocument, WritersKeepKeyOrderAfterChanges) {
+    struct case_t {
+        char const* name;
+        void (*change)(json_t&);
+        char const* expected;
+    };
+    case_t const cases[] = {
+        {"unchanged", [](json_t&) {}, R"({"a":1,"b":2,"c":3})"},
+        {"erased, then a later key", [](json_t& v) { v.erase("a"); v["d"] = 4; }, R"({"b":2,"c":3,"d":4})"},
+        {"erased, then an earlier key", [](json_t& v) { v.erase("c"); v["0"] = 0; }, R"({"a":1,"b":2,"0":0})"},
+        {"added", [](json_t& v) { v["bb"] = 5; }, R"({"a":1,"b":2,"bb":5,"c":3})"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        json_t v = read_as(GetParam(), R"({"c":3,"a":1,"b":2})");
+        c.change(v);
+        EXPECT_EQ(jsontest::compact(v), c.expected);
+        std::stringstream bin;
+        bin << v.binary();
+        json_t back(json::NoValue);
+        bin >> back.binary();
+        EXPECT_EQ(jsontest::compact(back), c.expected);
+    }
+}
+
 // Pieces of one document moved to several threads and freed there at once.
 TEST(ThreadsSharedArena, PiecesFreedOnManyThreads) {
     constexpr int cThreads = 8;
