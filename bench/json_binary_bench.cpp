@@ -1,6 +1,12 @@
 // The binary JSON form: encoding and decoding 10^4 values shaped like the
 // service's items, one blob per item as the local database stores them, side
 // by side with nlohmann::json's UBJSON and CBOR over the same values.
+//
+// The encoding rows run twice. from_text:0 takes the values as built (ours by
+// hand, member by member; nlohmann's converted from ours, so in key order and
+// laid out in memory as they are walked). from_text:1 takes what each
+// library's own text reader makes of every item's JSON text, the road an item
+// from the service takes to the local database.
 #include <cstdint>
 #include <istream>
 #include <ostream>
@@ -148,6 +154,42 @@ std::vector<nlohmann::json> const& nitems() {
     return v;
 }
 
+std::vector<std::string> const& texts() {
+    static std::vector<std::string> const v = [] {
+        std::vector<std::string> r;
+        for (json_t const& i : items()) {
+            std::ostringstream os;
+            os << i;
+            r.push_back(os.str());
+        }
+        return r;
+    }();
+    return v;
+}
+
+std::vector<json_t> const& text_items() {
+    static std::vector<json_t> const v = [] {
+        std::vector<json_t> r;
+        for (std::string const& t : texts()) {
+            std::istringstream is(t);
+            json_t j(json::Null);
+            is >> j;
+            r.push_back(std::move(j));
+        }
+        return r;
+    }();
+    return v;
+}
+
+std::vector<nlohmann::json> const& text_nitems() {
+    static std::vector<nlohmann::json> const v = [] {
+        std::vector<nlohmann::json> r;
+        for (std::string const& t : texts()) r.push_back(nlohmann::json::parse(t));
+        return r;
+    }();
+    return v;
+}
+
 // The output of one blob, kept between blobs as a database writer would.
 class blobsink_t : public std::streambuf {
 public:
@@ -210,7 +252,7 @@ std::int64_t total(Blobs const& b) {
 }
 
 void BM_Encode_Velmora(benchmark::State& state) {
-    auto const& in = items();
+    auto const& in = state.range(0) ? text_items() : items();
     blobsink_t sink;
     std::ostream os(&sink);
     for (auto _ : state) {
@@ -255,7 +297,7 @@ void BM_Decode_Velmora_istringstream(benchmark::State& state) {
 }
 
 void BM_Encode_Nlohmann_UBJSON(benchmark::State& state) {
-    auto const& in = nitems();
+    auto const& in = state.range(0) ? text_nitems() : nitems();
     std::vector<std::uint8_t> out;
     for (auto _ : state) {
         for (nlohmann::json const& j : in) {
@@ -280,7 +322,7 @@ void BM_Decode_Nlohmann_UBJSON(benchmark::State& state) {
 }
 
 void BM_Encode_Nlohmann_CBOR(benchmark::State& state) {
-    auto const& in = nitems();
+    auto const& in = state.range(0) ? text_nitems() : nitems();
     std::vector<std::uint8_t> out;
     for (auto _ : state) {
         for (nlohmann::json const& j : in) {
@@ -306,9 +348,9 @@ void BM_Decode_Nlohmann_CBOR(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Encode_Velmora)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Encode_Nlohmann_UBJSON)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Encode_Nlohmann_CBOR)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode_Velmora)->ArgName("from_text")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode_Nlohmann_UBJSON)->ArgName("from_text")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode_Nlohmann_CBOR)->ArgName("from_text")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Velmora)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Velmora_istringstream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Nlohmann_UBJSON)->Unit(benchmark::kMillisecond);

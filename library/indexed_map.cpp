@@ -9,6 +9,8 @@
 
 #include <velmora/toss.h>
 
+#include "shared_arena.h"
+
 namespace velmora::detail::indexed_tree {
 
 namespace {
@@ -264,16 +266,17 @@ constexpr std::size_t cFirstBlock = 2;
 constexpr std::size_t cLargestBlock = 1024;
 }  // namespace
 
-void* indexed_pool::_grow(std::size_t size, std::size_t exact) {
+void* indexed_pool::_grow(std::size_t size, std::size_t exact, shared_arena_t* arena) {
     std::size_t cap = exact;
     if (!cap) cap = !_block ? cFirstBlock : (_block->cap < cLargestBlock / 2 ? std::size_t(_block->cap) * 2 : cLargestBlock);
     // Counts are 32-bit: a larger run is refused like any allocation too big to make.
     if (cap > 0xFFFFFFFFu) toss(std::bad_array_new_length());
-    auto* b = static_cast<block_t*>(::operator new(cHeader + cap * size));
+    auto* b = static_cast<block_t*>(unit_alloc(cHeader + cap * size, arena));
     b->next = _block;
     b->spare = _block ? _block->spare : nullptr;
     b->cap = std::uint32_t(cap);
     b->used = exact ? std::uint32_t(cap) : 1;
+    b->in_order = 0;
     if (_block) _block->spare = nullptr;
     _block = b;
     return _slot(size, 0);
@@ -282,7 +285,7 @@ void* indexed_pool::_grow(std::size_t size, std::size_t exact) {
 void indexed_pool::release() noexcept {
     while (_block) {
         block_t* const next = _block->next;
-        ::operator delete(_block);
+        unit_free(_block);
         _block = next;
     }
 }

@@ -23,6 +23,7 @@
 #include <velmora/toss.h>
 
 #include "json_members.h"
+#include "json_storage.h"
 
 namespace velmora {
 namespace json {
@@ -185,14 +186,23 @@ private:
             writeMarkerAndSize(shortTag, longTag, 0);
             std::size_t const at = mN - 1;
             unsigned n = 0;
-            for (auto const& e : c) n += _entry(e, get);
+            _each(c, [&](auto const& e) { n += _entry(e, get); });
             mBuf[at] = char(n);
             return;
         }
         std::uint64_t n = 0;
-        for (auto const& e : c) n += !get(e).isNoValue();
+        _each(c, [&](auto const& e) { n += !get(e).isNoValue(); });
         writeMarkerAndSize(shortTag, longTag, n);
-        for (auto const& e : c) _entry(e, get);
+        _each(c, [&](auto const& e) { _entry(e, get); });
+    }
+
+    template <class F>
+    static void _each(json_t::array_t const& a, F&& f) {
+        for (json_t const& e : a) f(e);
+    }
+    template <class F>
+    static void _each(json_t::object_map_t const& m, F&& f) {
+        m._tree()._for_each(f);
     }
 
     template <class E, class Get>
@@ -241,6 +251,11 @@ private:
 class reader_t {
 public:
     explicit reader_t(std::streambuf* sb) noexcept : mSb(sb) {}
+    ~reader_t() {
+        if (mArena) mArena->finish();
+    }
+    reader_t(reader_t const&) = delete;
+    reader_t& operator=(reader_t const&) = delete;
 
     std::ios_base::iostate state() const noexcept { return mState; }
     bool good() const noexcept { return mState == std::ios_base::goodbit; }
@@ -312,7 +327,13 @@ public:
                 std::uint64_t const n = c == marker::string ? readShortSize() : readSize();
                 u8string text;
                 if (!readBinaryString(n, text)) break;
-                _set(target, json_t(std::move(text)));
+                if (mArena) {
+                    json_t::data_t d;
+                    d.s = new_text(mArena, std::move(text));
+                    _set(target, json_t::_adopt(type::string, d));
+                } else {
+                    _set(target, json_t(std::move(text)));
+                }
                 break;
             }
             case marker::array:
@@ -320,10 +341,11 @@ public:
                 bool const shortForm = c == marker::array;
                 std::uint64_t const n = shortForm ? readShortSize() : readSize();
                 if (!_enter()) break;
-                json_t::array_t elements;
-                readBinaryArray(n, shortForm, elements);
+                json_t::data_t d;
+                d.a = new (mArena) ArrayWithCount;
+                json_t t = json_t::_adopt(type::array, d);
+                readBinaryArray(n, shortForm, d.a->mValue);
                 --mDepth;
-                json_t t(EmptyArray, elements);
                 target.swap(t);
                 break;
             }
@@ -338,10 +360,11 @@ public:
                 run.clear();
                 readBinaryObject(n, shortForm, run);
                 --mDepth;
-                json_t::object_map_t members{key_less()};
-                build_members(run, members);
+                json_t::data_t d;
+                d.o = new (mArena) ObjectWithCount;
+                json_t t = json_t::_adopt(type::object, d);
+                build_members(run, d.o->mValue, mArena);
                 run.clear();
-                json_t t(EmptyObject, members);
                 target.swap(t);
                 break;
             }
@@ -435,11 +458,13 @@ private:
 
     static void _set(json_t& target, json_t&& v) noexcept { target.swap(v); }
 
+    // Also makes the room for the blob's pieces with its first container.
     bool _enter() {
         if (mDepth >= cMaxDepth) {
             mState |= std::ios_base::failbit;
             return false;
         }
+        if (!mArena) mArena = velmora::detail::shared_arena_t::make();
         ++mDepth;
         return true;
     }
@@ -502,6 +527,7 @@ private:
     }
 
     std::streambuf* mSb;
+    velmora::detail::shared_arena_t* mArena = nullptr;
     std::ios_base::iostate mState = std::ios_base::goodbit;
     int mDepth = 0;
     // A deque: growing it leaves the outer levels' runs where they are.

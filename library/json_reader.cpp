@@ -11,7 +11,6 @@
 // are scanned in place and whole runs copied.
 #include <velmora/json.h>
 
-#include <bit>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -29,6 +28,7 @@
 #include <velmora/utf8.h>
 
 #include "json_members.h"
+#include "json_storage.h"
 
 namespace velmora {
 namespace json {
@@ -283,6 +283,29 @@ void _append_utf8(std::string& out, unsigned cp) {
     }
 }
 
+// The length of the well-formed multi-byte sequence at p (lead byte 0x80 or
+// above: no overlong form, no surrogate, nothing above U+10FFFF), or 0.
+inline std::ptrdiff_t _utf8_sequence(unsigned char const* p, unsigned char const* e) {
+    unsigned const b = *p;
+    std::ptrdiff_t len;
+    unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (b < 0xC2) return 0;
+    else if (b < 0xE0) len = 2;
+    else if (b < 0xF0) {
+        len = 3;
+        if (b == 0xE0) lo = 0xA0;
+        else if (b == 0xED) hi = 0x9F;
+    } else if (b < 0xF5) {
+        len = 4;
+        if (b == 0xF0) lo = 0x90;
+        else if (b == 0xF4) hi = 0x8F;
+    } else return 0;
+    if (e - p < len || p[1] < lo || p[1] > hi) return 0;
+    for (std::ptrdiff_t i = 2; i < len; ++i)
+        if ((p[i] & 0xC0) != 0x80) return 0;
+    return len;
+}
+
 // Counts the code points of well-formed UTF-8 (no overlong form, no
 // surrogate, nothing above U+10FFFF); false at the first fault.
 bool _utf8_count(char const* first, char const* last, std::size_t& count) {
@@ -305,22 +328,8 @@ bool _utf8_count(char const* first, char const* last, std::size_t& count) {
             ++p;
             continue;
         }
-        std::ptrdiff_t len;
-        unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
-        if (b < 0xC2) return false;
-        else if (b < 0xE0) len = 2;
-        else if (b < 0xF0) {
-            len = 3;
-            if (b == 0xE0) lo = 0xA0;
-            else if (b == 0xED) hi = 0x9F;
-        } else if (b < 0xF5) {
-            len = 4;
-            if (b == 0xF0) lo = 0x90;
-            else if (b == 0xF4) hi = 0x8F;
-        } else return false;
-        if (e - p < len || p[1] < lo || p[1] > hi) return false;
-        for (std::ptrdiff_t i = 2; i < len; ++i)
-            if ((p[i] & 0xC0) != 0x80) return false;
+        std::ptrdiff_t const len = _utf8_sequence(p, e);
+        if (!len) return false;
         p += len;
     }
     count = n;
@@ -331,6 +340,37 @@ bool _utf8_count(char const* first, char const* last, std::size_t& count) {
 inline std::uint64_t _has_byte(std::uint64_t w, unsigned char b) {
     std::uint64_t const x = w ^ (0x0101010101010101ull * b);
     return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+}
+
+// Scans string bytes from p up to the first double quote or backslash (or
+// e), checking UTF-8 on the way: one pass both finds the end and validates.
+// Returns where it stopped; `extra` grows by the bytes beyond the first of
+// each multi-byte sequence (bytes minus code points). Stops early, at the lead
+// byte, on a sequence that is ill-formed or cut off by e.
+inline char const* _scan_text(char const* first, char const* last, std::size_t& extra) {
+    auto const* p = reinterpret_cast<unsigned char const*>(first);
+    auto const* const e = reinterpret_cast<unsigned char const*>(last);
+    while (p < e) {
+        if (e - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (!((_has_byte(w, '"') | _has_byte(w, '\\')) | (w & 0x8080808080808080ull))) {
+                p += 8;
+                continue;
+            }
+        }
+        unsigned const b = *p;
+        if (b < 0x80) {
+            if (b == '"' || b == '\\') break;
+            ++p;
+            continue;
+        }
+        std::ptrdiff_t const len = _utf8_sequence(p, e);
+        if (!len) break;
+        p += len;
+        extra += std::size_t(len - 1);
+    }
+    return reinterpret_cast<char const*>(p);
 }
 
 // Stops the fast copy loop of the string reader.
@@ -354,33 +394,20 @@ public:
     bool read(u8string& result) {
         if (_plain(result)) return true;
         _bytes.clear();
-        bool raw_high = false;  // bytes above 0x7F came from the input itself
-        bool esc_high = false;  // ... from \u escapes (well-formed by construction)
+        // Code points are counted while the bytes are checked. A byte the
+        // check could not place (ill-formed, or a sequence split by the end of
+        // the buffer or by an escape) leaves the whole text to the text type.
+        bool unchecked = false;
+        std::size_t extra = 0;  // bytes minus code points, of what was checked
         for (;;) {
-            char const* p = _in.cur();
+            char const* const s = _in.cur();
             char const* const e = _in.end();
-            char const* const s = p;
-            std::uint64_t seen = 0;
-            // Eight bytes at a time while none of them is a quote or a backslash.
-            while (e - p >= 8) {
-                std::uint64_t w;
-                std::memcpy(&w, p, 8);
-                std::uint64_t const stop = _has_byte(w, '"') | _has_byte(w, '\\');
-                if (stop) {
-                    if constexpr (std::endian::native == std::endian::little) {
-                        // The lowest flagged byte is exact: the first stop.
-                        int const k = std::countr_zero(stop) / 8;
-                        seen |= w & ((std::uint64_t(1) << (8 * k)) - 1);
-                        p += k;
-                    }
-                    break;
-                }
-                seen |= w;
-                p += 8;
+            char const* p = _scan_text(s, e, extra);
+            if (p < e && !cStops.t[static_cast<unsigned char>(*p)]) {
+                unchecked = true;
+                while (p < e && !cStops.t[static_cast<unsigned char>(*p)]) ++p;
             }
-            while (p < e && !cStops.t[static_cast<unsigned char>(*p)]) seen |= static_cast<unsigned char>(*p++);
             _bytes.append(s, std::size_t(p - s));
-            raw_high |= (seen & 0x8080808080808080ull) != 0;
             _in.skip_to(p);
             int const q = _in.get();
             if (q == cEof) return false;
@@ -388,7 +415,7 @@ public:
             if (q != '\\') {
                 // Only when the buffer ran out or has no get area.
                 _bytes.push_back(char(q));
-                raw_high |= q >= 0x80;
+                unchecked |= q >= 0x80;
                 continue;
             }
             int const c = _in.get();
@@ -414,61 +441,40 @@ public:
                     _lone_surrogate();
                 }
                 _append_utf8(_bytes, cp);
-                esc_high |= cp >= 0x80;
+                extra += cp < 0x80 ? 0 : cp < 0x800 ? 1 : cp < 0x10000 ? 2 : 3;
                 break;
             }
             default:
                 // Any other character stands for itself.
                 _bytes.push_back(char(c));
-                raw_high |= c >= 0x80;
+                unchecked |= c >= 0x80;
                 break;
             }
         }
         // Copied out rather than moved, so the scratch buffer keeps its
         // capacity for the next string.
-        std::size_t count = 0;
-        if (raw_high) {
+        if (!unchecked) {
+            result = u8string(_bytes.size() - extra, _bytes);
+        } else {
+            std::size_t count = 0;
             // The text type names the fault of ill-formed bytes.
             if (_utf8_count(_bytes.data(), _bytes.data() + _bytes.size(), count)) result = u8string(count, _bytes);
             else result = u8string(_bytes);
-        } else if (esc_high) {
-            for (char b : _bytes) count += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
-            result = u8string(count, _bytes);
-        } else {
-            result = u8string(_bytes.size(), _bytes);
         }
         return true;
     }
 
 private:
-    // The usual string: no escape, closing quote in the buffer. Checked and
-    // counted where it lies and copied once; false (nothing taken) otherwise.
+    // The usual string: no escape, closing quote in the buffer. Checked,
+    // counted and its end found in one pass where it lies, then copied once;
+    // false (nothing taken) otherwise.
     bool _plain(u8string& result) {
-        char const* p = _in.cur();
+        char const* const s = _in.cur();
         char const* const e = _in.end();
-        char const* const s = p;
-        std::uint64_t seen = 0;
-        for (;; p += 8) {
-            if (e - p < 8) {
-                while (p < e && !cStops.t[static_cast<unsigned char>(*p)]) seen |= static_cast<unsigned char>(*p++);
-                break;
-            }
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            std::uint64_t const stop = _has_byte(w, '"') | _has_byte(w, '\\');
-            if (stop) {
-                if constexpr (std::endian::native != std::endian::little) return false;
-                int const k = std::countr_zero(stop) / 8;
-                seen |= w & ((std::uint64_t(1) << (8 * k)) - 1);
-                p += k;
-                break;
-            }
-            seen |= w;
-        }
+        std::size_t extra = 0;
+        char const* const p = _scan_text(s, e, extra);
         if (p == e || *p != '"') return false;
-        std::size_t count = std::size_t(p - s);
-        if ((seen & 0x8080808080808080ull) && !_utf8_count(s, p, count)) return false;
-        result = u8string(count, std::string(s, p));
+        result = u8string(std::size_t(p - s) - extra, std::string(s, p));
         _in.skip_to(p + 1);
         return true;
     }
@@ -500,6 +506,11 @@ class reader_t {
 public:
     reader_t(std::istream& is, input_t& in)
         : _in(in), _ct(std::use_facet<std::ctype<char>>(is.getloc())), _debug(hasDebugFlag(is)), _strings(in) {}
+    ~reader_t() {
+        if (_arena) _arena->finish();
+    }
+    reader_t(reader_t const&) = delete;
+    reader_t& operator=(reader_t const&) = delete;
 
     std::ios_base::iostate state() const { return _state; }
 
@@ -522,7 +533,14 @@ public:
                 _fail(std::string("error while reading JSON: exception reading escaped string, ") + e.what());
                 return;
             }
-            target = json_t(std::move(s));
+            if (_arena) {
+                json_t::data_t d;
+                d.s = new_text(_arena, std::move(s));
+                json_t v = json_t::_adopt(type::string, d);
+                target.swap(v);
+            } else {
+                target = json_t(std::move(s));
+            }
             return;
         }
         case '&':
@@ -711,6 +729,7 @@ private:
     };
 
     void _array(json_t& target) {
+        _need_arena();
         if (++_depth > cMaxDepth) {
             --_depth;
             _fail("error while reading JSON: nesting deeper than 512 levels");
@@ -736,9 +755,11 @@ private:
         }
         --_depth;
         if (_good()) {
-            std::vector<json_t> elements(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
+            json_t::data_t d;
+            d.a = new (_arena) ArrayWithCount;
+            json_t v = json_t::_adopt(type::array, d);
+            d.a->mValue.assign(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
             gathered.clear();
-            json_t v(json::EmptyArray, elements);
             target.swap(v);
         } else {
             gathered.clear();
@@ -747,6 +768,7 @@ private:
     }
 
     void _object(json_t& target) {
+        _need_arena();
         if (++_depth > cMaxDepth) {
             --_depth;
             _fail("error while reading JSON: nesting deeper than 512 levels");
@@ -787,10 +809,11 @@ private:
         }
         --_depth;
         if (_good()) {
-            object_map_t members{key_less()};
-            build_members(gathered, members);
+            json_t::data_t d;
+            d.o = new (_arena) ObjectWithCount;
+            json_t v = json_t::_adopt(type::object, d);
+            build_members(gathered, d.o->mValue, _arena);
             gathered.clear();
-            json_t v(json::EmptyObject, members);
             target.swap(v);
         } else {
             gathered.clear();
@@ -804,7 +827,13 @@ private:
         if (_good()) _in.unget(c);
     }
 
+    // Room for the document's pieces, made with its first container.
+    void _need_arena() {
+        if (!_arena) _arena = velmora::detail::shared_arena_t::make();
+    }
+
     input_t& _in;
+    velmora::detail::shared_arena_t* _arena = nullptr;
     std::ctype<char> const& _ct;
     bool const _debug;
     std::ios_base::iostate _state = std::ios_base::goodbit;

@@ -17,6 +17,7 @@
 #include <velmora/toss.h>
 
 #include "json_members.h"
+#include "json_storage.h"
 
 namespace velmora {
 
@@ -118,29 +119,51 @@ int key_compare(std::string_view a, std::string_view b) noexcept {
 
 int key_compare(u8string const& a, u8string const& b) { return key_compare(std::string_view(a.native()), std::string_view(b.native())); }
 
-void build_members(member_run_t& run, object_map_t& members) {
-    auto const before = [](member_run_t::value_type const& a, member_run_t::value_type const& b) {
-        return key_compare(a.first, b.first) < 0;
-    };
+namespace {
+// Walks the run in a given order, each member handed out to be moved.
+struct run_order_t {
+    member_run_t* run;
+    std::size_t const* at;
+    member_run_t::value_type&& operator*() const { return std::move((*run)[*at]); }
+    run_order_t& operator++() {
+        ++at;
+        return *this;
+    }
+};
+}  // namespace
+
+void build_members(member_run_t& run, object_map_t& members, velmora::detail::shared_arena_t* arena) {
+    std::size_t const n = run.size();
+    // Sorted as positions into the run, so each member moves once: into its node.
+    std::size_t small[32];
+    std::vector<std::size_t> large;
+    std::size_t* order = small;
+    if (n > std::size(small)) {
+        large.resize(n);
+        order = large.data();
+    }
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    auto const before = [&run](std::size_t a, std::size_t b) { return key_compare(run[a].first, run[b].first) < 0; };
     // Text written by the library is already in key order; short runs out of
     // order are insertion-sorted. Both keep repeated keys in reading order.
-    if (run.size() <= 32) {
-        for (std::size_t i = 1; i < run.size(); ++i) {
-            if (!before(run[i], run[i - 1])) continue;
-            member_run_t::value_type m = std::move(run[i]);
+    if (n <= std::size(small)) {
+        for (std::size_t i = 1; i < n; ++i) {
+            std::size_t const m = order[i];
+            if (!before(m, order[i - 1])) continue;
             std::size_t j = i;
-            for (; j > 0 && before(m, run[j - 1]); --j) run[j] = std::move(run[j - 1]);
-            run[j] = std::move(m);
+            for (; j > 0 && before(m, order[j - 1]); --j) order[j] = order[j - 1];
+            order[j] = m;
         }
-    } else if (!std::is_sorted(run.begin(), run.end(), before)) {
-        std::stable_sort(run.begin(), run.end(), before);
+    } else if (!std::is_sorted(order, order + n, before)) {
+        std::stable_sort(order, order + n, before);
     }
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < run.size(); ++i) {
-        if (kept && key_compare(run[kept - 1].first, run[i].first) == 0) run[kept - 1].second.swap(run[i].second);
-        else if (kept++ != i) run[kept - 1] = std::move(run[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (kept && key_compare(run[order[kept - 1]].first, run[order[i]].first) == 0)
+            run[order[kept - 1]].second.swap(run[order[i]].second);
+        else order[kept++] = order[i];
     }
-    members._assign_sorted(std::make_move_iterator(run.begin()), kept);
+    members._assign_sorted(run_order_t{&run, order}, kept, arena);
 }
 
 int debugjson_index() {
@@ -165,6 +188,13 @@ std::wistream& operator>>(std::wistream& is, debug const& d) {
 }
 
 namespace detail {
+
+void* body_storage::operator new(std::size_t n) { return velmora::detail::unit_alloc(n, nullptr); }
+void* body_storage::operator new(std::size_t n, velmora::detail::shared_arena_t* a) {
+    return velmora::detail::unit_alloc(n, a);
+}
+void body_storage::operator delete(void* p) noexcept { velmora::detail::unit_free(p); }
+void body_storage::operator delete(void* p, velmora::detail::shared_arena_t*) noexcept { velmora::detail::unit_free(p); }
 
 raw_t::raw_t(Pointer const& p) : data(p.data), size(p.size), owned(p.owned), count(1) {
     if (!data && size) {
@@ -198,11 +228,11 @@ json_t::json_t(json::detail::emptyobject_t const&) : mType(kind::object), mData{
     mData.o = new json::detail::ObjectWithCount;
 }
 
-json_t::json_t(char const* s) : mType(kind::string), mData{0} { mData.s = new u8string(s); }
-json_t::json_t(std::string const& s) : mType(kind::string), mData{0} { mData.s = new u8string(s); }
-json_t::json_t(std::wstring const& s) : mType(kind::string), mData{0} { mData.s = new u8string(s); }
-json_t::json_t(u8string const& s) : mType(kind::string), mData{0} { mData.s = new u8string(s); }
-json_t::json_t(u8string&& s) : mType(kind::string), mData{0} { mData.s = new u8string(std::move(s)); }
+json_t::json_t(char const* s) : mType(kind::string), mData{0} { mData.s = json::detail::new_text(nullptr, s); }
+json_t::json_t(std::string const& s) : mType(kind::string), mData{0} { mData.s = json::detail::new_text(nullptr, s); }
+json_t::json_t(std::wstring const& s) : mType(kind::string), mData{0} { mData.s = json::detail::new_text(nullptr, s); }
+json_t::json_t(u8string const& s) : mType(kind::string), mData{0} { mData.s = json::detail::new_text(nullptr, s); }
+json_t::json_t(u8string&& s) : mType(kind::string), mData{0} { mData.s = json::detail::new_text(nullptr, std::move(s)); }
 
 json_t::json_t(array_t const& elements) : mType(kind::array), mData{0} {
     mData.a = new json::detail::ArrayWithCount(elements);
@@ -228,7 +258,7 @@ json_t::json_t(json::detail::genericnumber_t const& n) : mType(kind::null), mDat
         mType = kind::real;
         mData.r = *n.real;
     } else {
-        mData.s = new u8string(n.text);
+        mData.s = json::detail::new_text(nullptr, n.text);
         mType = kind::huge;
     }
 }
@@ -237,7 +267,7 @@ json_t::json_t(json_t const& o) : mType(o.mType), mData(o.mData) {
     switch (mType) {
     case kind::string:
     case kind::huge:
-        mData.s = new u8string(*o.mData.s);
+        mData.s = json::detail::new_text(nullptr, *o.mData.s);
         break;
     case kind::array:
         mData.a->attach();
@@ -290,7 +320,7 @@ void json_t::_release() noexcept {
     switch (t) {
     case kind::string:
     case kind::huge:
-        delete d.s;
+        json::detail::delete_text(d.s);
         break;
     case kind::array:
         if (d.a->detach()) delete d.a;
@@ -313,7 +343,7 @@ void json_t::_setUnsigned(unsigned long long v) {
     } else {
         std::string digits = std::to_string(v);
         std::size_t const n = digits.size();
-        mData.s = new u8string(n, std::move(digits));
+        mData.s = json::detail::new_text(nullptr, n, std::move(digits));
         mType = kind::huge;
     }
 }

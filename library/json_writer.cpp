@@ -284,13 +284,13 @@ private:
     void _compact_object(json_t const& v) {
         _out.put('{');
         bool first = true;
-        for (auto const& m : v._members()) {
-            if (m.second.isNoValue()) continue;
+        v._members()._tree()._for_each([&](auto const& m) {
+            if (m.second.isNoValue()) return;
             if (!first) _out.put(',');
             first = false;
             key(m.first);
             value(m.second, 0);
-        }
+        });
         _out.put('}');
     }
     void _readable_array(json_t const& v, std::uint32_t level) {
@@ -315,8 +315,8 @@ private:
         _out.put('{');
         _out.endline();
         bool first = true;
-        for (auto const& m : v._members()) {
-            if (m.second.isNoValue()) continue;
+        v._members()._tree()._for_each([&](auto const& m) {
+            if (m.second.isNoValue()) return;
             if (!first) {
                 _out.put(',');
                 _out.endline();
@@ -325,7 +325,7 @@ private:
             indent(level + 1);
             key(m.first);
             value(m.second, level + 1);
-        }
+        });
         if (!first) _out.endline();
         indent(level);
         _out.put('}');

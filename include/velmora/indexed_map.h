@@ -19,6 +19,8 @@
 namespace velmora {
 namespace detail {
 
+class shared_arena_t;
+
 // The untyped part of a tree node; the rebalancing, stepping and position
 // arithmetic work on it alone, so they are compiled once (indexed_map.cpp).
 struct indexed_node_base {
@@ -92,17 +94,30 @@ public:
             }
             if (_block->used < _block->cap) return _slot(size, _block->used++);
         }
-        return _grow(size, 0);
+        return _grow(size, 0, nullptr);
     }
-    // n adjacent slots in a block of their own; the first is returned.
-    void* take_run(std::size_t size, std::size_t n) { return _grow(size, n); }
+    // n adjacent slots in a block of their own, from `arena` when one is
+    // given (see json's readers); the first is returned.
+    void* take_run(std::size_t size, std::size_t n, shared_arena_t* arena = nullptr) { return _grow(size, n, arena); }
     // A slot back from this pool.
     void give(void* p) noexcept {
         *static_cast<void**>(p) = _block->spare;
         _block->spare = p;
+        _block->in_order = 0;
     }
     // Frees every block; the slots must hold nothing that needs destroying.
     void release() noexcept;
+    // The first of n slots when they are all there is: one block, every slot
+    // taken, none given back (a map built in one go); else null.
+    void* _only_run(std::size_t n) const noexcept {
+        if (!_block || _block->next || _block->spare || _block->used != n || _block->cap != n) return nullptr;
+        return reinterpret_cast<char*>(_block) + cHeader;
+    }
+    // Says that the slots of the newest block, a run just filled, follow
+    // the key order; a slot given back ends that.
+    void _mark_in_order() noexcept { _block->in_order = 1; }
+    // As _only_run, and only while the slots follow the key order.
+    void* _ordered_run(std::size_t n) const noexcept { return _block && _block->in_order ? _only_run(n) : nullptr; }
     void swap(indexed_pool& o) noexcept { std::swap(_block, o._block); }
 
 private:
@@ -111,6 +126,7 @@ private:
         void* spare;
         std::uint32_t cap;
         std::uint32_t used;
+        std::uint32_t in_order;  // see _mark_in_order
     };
 
 public:
@@ -122,7 +138,7 @@ private:
 
     void* _slot(std::size_t size, std::size_t i) noexcept { return reinterpret_cast<char*>(_block) + cHeader + i * size; }
     // A new block: `exact` slots all taken at once, or (0) room to grow by.
-    void* _grow(std::size_t size, std::size_t exact);
+    void* _grow(std::size_t size, std::size_t exact, shared_arena_t* arena);
 
     block_t* _block = nullptr;
 };
@@ -299,7 +315,12 @@ public:
     bool empty() const noexcept { return _size == 0; }
 
     void clear() noexcept {
-        _destroy(static_cast<node_t*>(_root));
+        // A map built in one go is destroyed slot by slot, in memory order.
+        if (auto* run = static_cast<node_t*>(_pool._only_run(std::size_t(_size)))) {
+            for (std::size_t i = 0; i < _size; ++i) node_traits::destroy(_alloc, run + i);
+        } else {
+            _destroy(static_cast<node_t*>(_root));
+        }
         _pool.release();
         _root = nullptr;
         _size = 0;
@@ -316,12 +337,12 @@ public:
 
     // Fills an empty set from n elements in strictly increasing order (each
     // constructed from *first, so a move iterator moves them), all in one
-    // block, and links them without comparing. On an exception the set is
-    // left empty.
+    // block (from `arena` when given), and links them without comparing. On
+    // an exception the set is left empty.
     template <class It>
-    void _assign_sorted(It first, std::size_t n) {
+    void _assign_sorted(It first, std::size_t n, shared_arena_t* arena = nullptr) {
         if (n == 0) return;
-        auto* slots = static_cast<node_t*>(_pool.take_run(sizeof(node_t), n));
+        auto* slots = static_cast<node_t*>(_pool.take_run(sizeof(node_t), n, arena));
         std::size_t made = 0;
         try {
             for (; made < n; ++made, ++first) node_traits::construct(_alloc, slots + made, *first);
@@ -332,6 +353,20 @@ public:
         }
         _root = indexed_tree::build(static_cast<indexed_node_base*>(slots), sizeof(node_t), n);
         _size = n;
+        _pool._mark_in_order();
+    }
+
+    // Calls f(member) for every member in key order. A set built in one go
+    // and not changed since is walked in memory order, not through its tree:
+    // the writers' walk over a parsed document waits on memory otherwise.
+    template <class F>
+    void _for_each(F&& f) const {
+        if (auto const* run = static_cast<node_t const*>(_pool._ordered_run(std::size_t(_size)))) {
+            for (std::size_t i = 0; i < _size; ++i) f(run[i].member);
+            return;
+        }
+        for (indexed_node_base const* x = _root ? indexed_tree::leftmost(_root) : nullptr; x; x = indexed_tree::next(x))
+            f(static_cast<node_t const*>(x)->member);
     }
 
     // Member at position n (0-based), or end().
@@ -534,7 +569,9 @@ public:
     // Fills an empty map from n members in strictly increasing key order,
     // constructed from *first (see _base_indexed_set::_assign_sorted).
     template <class It>
-    void _assign_sorted(It first, std::size_t n) { _set._assign_sorted(first, n); }
+    void _assign_sorted(It first, std::size_t n, detail::shared_arena_t* arena = nullptr) {
+        _set._assign_sorted(first, n, arena);
+    }
 
     void erase(iterator pos) noexcept { _set.erase(pos); }
     void erase(const_iterator pos) noexcept { _set.erase(pos); }

@@ -34,6 +34,10 @@ namespace velmora {
 
 class json_t;
 
+namespace detail {
+class shared_arena_t;
+}
+
 // A json_t is accepted wherever text is: it contributes its asString().
 template <>
 struct convertible_to_anystring<json_t> {
@@ -338,6 +342,14 @@ public:
     }
     void clear() noexcept { _release(); }
     void _setHuge(u8string const& digits);
+    // A value over a payload the library's readers made with its storage
+    // helpers; the value owns it from here on.
+    static json_t _adopt(type_t kind, data_t payload) noexcept {
+        json_t v(json::Null);
+        v.mType = kind;
+        v.mData = payload;
+        return v;
+    }
 
     // --- kind and size ---
     type_t type() const noexcept { return mType; }
@@ -466,13 +478,23 @@ private:
 
 namespace json::detail {
 
-struct ArrayWithCount : WithCount {
+// Bodies take their room through the library's piece allocator: from the
+// heap, or (readers only) from the arena a parsed document shares, so that
+// freeing a document is a few large frees. `delete` finds the way back.
+struct body_storage {
+    static void* operator new(std::size_t n);
+    static void* operator new(std::size_t n, velmora::detail::shared_arena_t* a);
+    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, velmora::detail::shared_arena_t* a) noexcept;
+};
+
+struct ArrayWithCount : WithCount, body_storage {
     ArrayWithCount() = default;
     explicit ArrayWithCount(std::vector<json_t> const& v) : mValue(v) {}
     std::vector<json_t> mValue;
 };
 
-struct ObjectWithCount : WithCount {
+struct ObjectWithCount : WithCount, body_storage {
     ObjectWithCount() = default;
     explicit ObjectWithCount(object_map_t const& m) : mValue(m) {}
     object_map_t mValue;
