@@ -95,7 +95,7 @@ protected:
                                                                copy.make_unique(false);
                                                            }
                                                            std::lock_guard<std::mutex> l(lock);
-                                                           done.push_back(copy);
+                                                           done.push_back(std::move(copy));
                                                            changed.notify_all();
                                                        });
         d->timeout(timeout);
