@@ -6,7 +6,9 @@
 
 #include "config.h"
 #include "constants.h"
+#include "downloads.h"
 #include "localdb.h"
+#include "localdb_downloads.h"
 #include "signals.h"
 #include "taskmanager.h"
 #include "velmora/comms/connector.h"
@@ -97,9 +99,20 @@ void _deinitService() {
 
 void globals::init() {
     _initService();
+    localdb::setWebBase(constants::baseimageurl + "/");
+    http::installDownloader(true);
+    svcsync.reset(new zuzedozav::thread::sync());
+    // Rounds need the client; without one the thread would only report it.
+    if (svc) svcsync->start();
 }
 
 void globals::deinit() {
+    // The thread's round uses the client and the database: it goes first.
+    svcsync.reset();
+    // Downloads end (or are cancelled) while the database is still there.
+    http::installDownloader(false);
+    taskmanager.stop(10);
+    localdb::setWebBase("");
     _deinitService();
 }
 

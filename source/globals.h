@@ -57,7 +57,8 @@ extern velmora::log_t mainlog;
 
 namespace globals {
 // Program start-up and shut-down; so far they set up the service's
-// addresses. Two environment variables, read here once, serve tests and
+// addresses and the sync thread object (started when the service client
+// exists; deinit stops and destroys it first). Two environment variables, read here once, serve tests and
 // demonstrations: BRINDLE_SERVICE (an https origin such as
 // https://localhost:8443) moves every service address there, each keeping
 // its path, and BRINDLE_SERVICE_CA (a PEM file) is trusted in addition, for
