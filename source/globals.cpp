@@ -11,7 +11,6 @@
 #include "localdb_downloads.h"
 #include "signals.h"
 #include "taskmanager.h"
-#include "velmora/comms/connector.h"
 #include "velmora/comms/trust.h"
 #include "velmora/comms/url.h"
 #include "velmora/log.h"
@@ -121,13 +120,4 @@ bool useAlpha() {
 }
 void useAlpha(bool on) {
     shouldUseAlpha = on;
-}
-
-bool online() { return velmora::comms::is_online(); }
-
-void online(bool on) {
-    if (on == velmora::comms::is_online()) return;
-    mainlog.info << "Switching to " << (on ? "online" : "offline") << " mode" << std::endl;
-    velmora::comms::set_online(on);
-    onlineChanged();
 }

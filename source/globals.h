@@ -69,12 +69,6 @@ void init();
 void deinit();
 }  // namespace globals
 
-// The program-wide online switch (the networking library's). Switching to
-// the other state logs "Switching to online mode" (or offline) and fires
-// onlineChanged on the calling thread; the same state does nothing.
-bool online();
-void online(bool on);
-
 // Whether windows are drawn with alpha transparency; set once on the GUI
 // thread before any window draws, read only there.
 bool useAlpha();
