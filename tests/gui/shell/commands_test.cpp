@@ -1,0 +1,144 @@
+// The commands that reach the service client and the sync thread, with the
+// real objects over a real profile and the prompt seam scripted: the
+// notebook commands, Sync and Exit on the real thread (offline, so a round
+// makes no request), and the first-run authorisation through the plain
+// wizard.
+#include <sstream>
+#include <string>
+
+#include <wx/statusbr.h>
+
+#include "constants.h"
+#include "dialogs/notebooksettings.h"
+#include "gui/homewindow.h"
+#include "scripted_prompt.h"
+#include "shell_fixture.h"
+#include "signals.h"
+#include "velmora/comms/connector.h"
+#include "velmora/json.h"
+#include "zuzedozav/block.h"
+#include "zuzedozav/services.h"
+#include "zuzedozav/sync.h"
+
+namespace shelltest {
+namespace {
+
+using testsupport::pump;
+using testsupport::pumpUntil;
+
+class GuiFrameCommands : public frame_test {
+protected:
+    GuiFrameCommands()
+    {
+        openDb();
+        db->user.shard(velmora::u8string("ab"));
+        zuzedozav::services::setDataChanged([] { dataChanged(); });
+    }
+    ~GuiFrameCommands() override
+    {
+        svcsync.reset();
+        zuzedozav::services::setDataChanged({});
+    }
+    // The client after the frame: its first message finds no client.
+    gui::frame_t* frameWithClient()
+    {
+        gui::frame_t* frame = makeFrame();
+        svc.reset(new zuzedozav_t(constants::oauthInfo));
+        return frame;
+    }
+};
+
+TEST_F(GuiFrameCommands, NewNotebookThroughTheDialogAndDeleteAfterYes)
+{
+    gui::frame_t* frame = frameWithClient();
+    {
+        modaldriver_t<notebooksettings_t> cancel([](notebooksettings_t* d) { d->EndModal(wxID_CANCEL); });
+        int fired = 0;
+        boost::signals2::scoped_connection c = dataChanged.connect([&] { ++fired; });
+        command(frame, 27);
+        EXPECT_EQ(cancel.seen, 1);
+        EXPECT_EQ(fired, 0) << "a cancelled dialog stores nothing";
+        EXPECT_EQ(db->nextChange(), 0);
+    }
+    std::string preset;
+    modaldriver_t<notebooksettings_t> ok([&](notebooksettings_t* d) {
+        preset = d->name().string();
+        d->name(velmora::u8string("Garden"));
+        d->theme(velmora::u8string("forest"));
+        d->accent(velmora::u8string("moss"));
+        d->EndModal(wxID_OK);
+    });
+    command(frame, 27);
+    EXPECT_EQ(preset, "New Notebook");
+    ASSERT_NE(db->nextChange(), 0) << "the new notebook is queued for the service";
+    const std::string change = db->change(db->nextChange())->string();
+    EXPECT_NE(change.find("Garden"), std::string::npos) << change;
+
+    // Find it among the stored notebooks and delete it.
+    zuzedozav::uuid_t made;
+    for (const auto& id : db->getContents(zuzedozav::uuid_t::all(), zuzedozav::type::ntbk))
+        made = id;
+    if (!made.isValid()) {
+        const auto at = change.find("/UUID(");
+        ASSERT_NE(at, std::string::npos);
+        made = zuzedozav::uuid_t(change.substr(at, 44));
+    }
+    ASSERT_TRUE(made.isValid());
+    ASSERT_NE(db->index(made), 0u);
+    frame->home()->setNotebookPersona(made, zuzedozav::type::everything);
+    testsupport::scripted_prompt_t prompt;
+    prompt.expect("Confirm", wxNO);
+    command(frame, 28);
+    EXPECT_NE(db->index(made), 0u) << "No deletes nothing";
+    prompt.expect("Confirm", wxYES);
+    command(frame, 28);
+    EXPECT_EQ(db->index(made), 0u);
+}
+
+TEST_F(GuiFrameCommands, SyncOnTheRealThreadThenExitStopsIt)
+{
+    gui::frame_t* frame = frameWithClient();
+    zuzedozav::thread::sync::timing_t timing;
+    timing.initial = std::chrono::seconds(60);
+    timing.interval = std::chrono::seconds(60);
+    svcsync.reset(new zuzedozav::thread::sync(timing));
+    EXPECT_TRUE(enabled(frame, 26) == false);
+    EXPECT_FALSE(enabled(frame, 25)) << "offline and unauthorised";
+
+    command(frame, 25);
+    EXPECT_TRUE(svcsync->running());
+    EXPECT_TRUE(pumpUntil([&] { return frame->GetStatusBar()->GetStatusText(0) == "Offline, sync skipped"; },
+                          std::chrono::seconds(10)));
+    command(frame, 26);  // an interrupt of the wait: the loop goes on
+    EXPECT_TRUE(pumpUntil([&] { return frame->GetStatusBar()->GetStatusText(0) == "Sync interrupted"; },
+                          std::chrono::seconds(10)));
+
+    command(frame, wxID_EXIT);
+    EXPECT_FALSE(svcsync->running()) << "the sync thread ends before the frame";
+    pump();
+    syncStatusChanged();  // nothing reaches the closed frame
+    pump();
+}
+
+TEST_F(GuiFrameCommands, FirstRunOpensTheWizardOnce)
+{
+    svc.reset(new zuzedozav_t(constants::oauthInfo));
+    testsupport::scripted_prompt_t prompt;
+    prompt.expect("Ready to Authorize", wxCANCEL);
+    makeFrame();
+    pump();
+    EXPECT_EQ(prompt.boxes.size(), 1u);
+
+    // Local data but no token (forgotten): no wizard.
+    std::istringstream in("{\"uuid\":\"/UUID(1a3c0000-0000-4000-8000-000000000009)/\",\"type\":\"/Type(Note)/\","
+                          "\"modified\":\"/Date(1000)/\"}");
+    velmora::json_t note = velmora::json::Null;
+    in >> note;
+    ASSERT_TRUE(db->addOrUpdate(zuzedozav::block_t(note), zuzedozav::override::server));
+    makeFrame();
+    pump();
+    EXPECT_EQ(prompt.boxes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace shelltest
