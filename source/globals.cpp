@@ -15,10 +15,12 @@
 
 #include "config.h"
 #include "constants.h"
+#include "downloads.h"
 #include "gui/message.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
 #include "localdb.h"
+#include "localdb_downloads.h"
 #include "logging.h"
 #include "oauth.h"
 #include "signals.h"
@@ -171,10 +173,25 @@ boost::signals2::connection alarmConnection;
     std::exit(1);
 }
 
+// Downloads end (or are cancelled) while the database is still there.
+void _stopDownloads() {
+    http::installDownloader(false);
+    taskmanager.stop(10);
+}
+
 }  // namespace
 
-void globals::initService() { _initService(); }
-void globals::deinitService() { _deinitService(); }
+void globals::initService() {
+    _initService();
+    localdb::setWebBase(constants::baseimageurl + "/");
+    http::installDownloader(true);
+}
+
+void globals::deinitService() {
+    _stopDownloads();
+    localdb::setWebBase("");
+    _deinitService();
+}
 
 bool validProfileName(const velmora::u8string& name) {
     const std::string& text = name.string();
@@ -260,18 +277,22 @@ bool globals::init(const velmora::u8string& profile, bool online, boost::optiona
     db->checkPendingAlerts();
     localdb::database_t* database = db.get();
     alarmConnection = tickMinute1.connect([database] { _alarmCheck(database); });
+    svcsync->start();
     return true;
 }
 
 void globals::deinit() {
     alarmConnection.disconnect();
+    // The thread's round uses the client and the database: it goes first,
+    // then the workers.
     svcsync.reset();
+    _stopDownloads();
     svc.reset();
     cfg.reset();
     db.reset();
     typeinfo.reset();
     deinitLog();
-    _deinitService();
+    deinitService();
 }
 
 bool online() { return velmora::comms::is_online(); }

@@ -69,7 +69,8 @@ namespace globals {
 // ends the process with status 1 when "icons.zip" is missing or empty.
 // Exceptions of the objects' constructors pass through. deinit tears down
 // in reverse order; each step does nothing when its object is gone, so it
-// is safe after a failed start-up and a second time.
+// is safe after a failed start-up and a second time. The sync thread goes
+// first, then the worker pool (downloads end while the database is there).
 bool init(const velmora::u8string& profile, bool online, boost::optional<velmora::u8string> logfile);
 void deinit();
 
@@ -78,7 +79,9 @@ void deinit();
 // BRINDLE_SERVICE (an https origin such as https://localhost:8443) moves
 // every service address there, each keeping its path, and
 // BRINDLE_SERVICE_CA (a PEM file) is trusted in addition, for the service's
-// hosts only. The file-storage base goes to the item model. Throws
+// hosts only. The file-storage base goes to the item model, the web base to
+// the download queue, and the background downloader is installed; the
+// shut-down stops the worker pool. Throws
 // std::runtime_error naming the variable on a bad value, with nothing
 // changed. Call while no other thread runs.
 void initService();

@@ -18,6 +18,8 @@ Service paths (under the API prefix, default /api):
   GET  users/me/sync          the generated account (account.py), paged by
                               createdAfter or modifiedAfter with limit
   POST users/me/commands      change records, recorded and applied
+  GET  themes/notebooks       the theme sets (media.py, which also serves
+                              the pictures and files outside the API)
 
 Control paths (unsigned, loopback only, plain http on the same port or https;
 JSON in and out):
@@ -59,6 +61,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from oauthlib.oauth1.rfc5849 import signature as oauth_signature
 
 import account
+import media
 
 API_VERSION = "7"
 MAX_BODY = 1 << 20
@@ -323,7 +326,8 @@ class handler_t(BaseHTTPRequestHandler):
         state = self.server.state
         prefix = self.server.prefix
         if not path.startswith(prefix + "/"):
-            return reply_t(404, "not found")
+            served = state.media.route(method, path, query, self.headers.get("Host", ""))
+            return reply_t(*served) if served else reply_t(404, "not found")
         name = path[len(prefix) + 1:]
 
         if name == "oauth-authorize":
@@ -363,6 +367,8 @@ class handler_t(BaseHTTPRequestHandler):
         if name == "users/me/commands" and method == "POST":
             status, answer = state.items.apply(body.decode("utf-8", "replace"))
             return json_reply(status, answer)
+        if name == "themes/notebooks" and method == "GET":
+            return json_reply(200, state.media.theme_sets())
         if name == "users/me" and method == "GET":
             with state.lock:
                 return json_reply(200, state.account)
@@ -403,6 +409,9 @@ class handler_t(BaseHTTPRequestHandler):
         if not isinstance(args, dict):
             return reply_t(400, "control bodies are JSON objects")
         name = path[len("/_standin/"):]
+        served = state.media.control(name, method, args)
+        if served:
+            return json_reply(*served)
         if name == "requests" and method == "GET":
             with state.lock:
                 return json_reply(200, {"requests": list(state.requests)})
@@ -420,6 +429,7 @@ class handler_t(BaseHTTPRequestHandler):
             with state.lock:
                 state.requests.clear()
                 state.faults.clear()
+            state.media.clear()
             return json_reply(200, {"ok": True})
         if name == "settings":
             with state.lock:
@@ -568,6 +578,7 @@ def main():
     tls.minimum_version = ssl.TLSVersion.TLSv1_2
     tls.load_cert_chain(cert, key)
     state = state_t(consumer_key, consumer_secret, args.window, not args.no_auto_approve)
+    state.media = media.media_t()
     state.items = account.account_t(args.items or (36 * len(account.TYPES) if args.demo else 0), args.seed)
     server = server_t(("127.0.0.1", args.port), state, tls, args.api_prefix.rstrip("/"), args.verbose)
 

@@ -18,9 +18,11 @@
 #include "localdb.h"
 #include "messagewindow.h"
 #include "signals.h"
+#include "velmora/comms/connector.h"
 #include "velmora/json.h"
 #include "velmora/log.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/sync.h"
 #include "zuzedozav/uuid.h"
 #include "zuzedozav/zuzedozav.h"
 
@@ -38,8 +40,18 @@ wxFrame* _createMainFrame() {
     return new wxFrame(nullptr, wxID_ANY, "Brindle");
 }
 
-void _scrapDatabases() { db->_rebuild(true); }
-void _rebuildDatabases() { db->_rebuild(false); }
+// Nothing else may use the database meanwhile: the sync thread waits,
+// offline.
+void _scrapOrRebuild(bool scrap) {
+    const bool running = svcsync && svcsync->stop();
+    const bool wasOnline = online();
+    velmora::comms::set_online(false);
+    db->_rebuild(scrap);
+    velmora::comms::set_online(wasOnline);
+    if (running) svcsync->start();
+}
+void _scrapDatabases() { _scrapOrRebuild(true); }
+void _rebuildDatabases() { _scrapOrRebuild(false); }
 void _forgetToken() {
     if (!svc->authorized()) {
         mainlog.info << "No authorization token to forget" << std::endl;
