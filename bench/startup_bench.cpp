@@ -2,7 +2,7 @@
 // stored items, against the toolkit's hello-world frame (the limit); and the
 // console --block command against the sqlite3 CLI opening the same file and
 // reading the same row. Both sides are spawned the same way; the frame counts
-// as shown when the X server maps a top-level window named "Brindle" (the
+// as shown when the X server maps a top-level window whose title names "Brindle" (the
 // benchmark watches the root window, no polling). Needs the display that
 // tools/brindle.sh bench gives.
 #include <benchmark/benchmark.h>
@@ -48,7 +48,8 @@ fixture_t& fixture() {
     return f;
 }
 
-// Seconds from the spawn of `args` to the map of its "Brindle" window; the
+// Seconds from the spawn of `args` to the map of its window titled with
+// "Brindle"; the
 // program is then ended with SIGTERM and reaped.
 double timeToFrame(Display* display, std::vector<std::string> args) {
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
@@ -74,7 +75,7 @@ double timeToFrame(Display* display, std::vector<std::string> args) {
         if (event.type != MapNotify) continue;
         char* name = nullptr;
         if (XFetchName(display, event.xmap.window, &name) && name) {
-            if (std::string(name) == "Brindle")
+            if (std::string(name).find("Brindle") != std::string::npos)
                 seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             XFree(name);
         }

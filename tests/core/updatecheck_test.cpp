@@ -8,6 +8,7 @@
 #include "buildinfo.h"
 #include "config_fixture.h"
 #include "testca.h"
+#include "version_site.h"
 #include "testservers.h"
 #include "updatecheck.h"
 #include "velmora/comms/connector.h"
@@ -16,31 +17,7 @@ namespace {
 
 using coretest::config_test;
 
-// wire_peer.py as an https server answering every request with `reply`.
-class version_site_t {
-public:
-    version_site_t(const testsupport::temp_dir_t& dir, const std::string& reply, const std::string& cert = "localhost",
-                   const std::string& then = "close")
-        : mRecord(dir / ("site-" + std::to_string(++mCount) + ".record")) {
-        const auto& ca = testsupport::test_ca();
-        mProcess = std::make_unique<testsupport::server_process_t>(std::vector<std::string>{
-            "/usr/bin/python3", (testsupport::source_dir() / "tests/library/comms/wire_peer.py").string(),
-            "--record", mRecord.string(), "--send", testsupport::hex(reply), "--then", then, "--cert",
-            ca.cert(cert).string(), "--key", ca.key(cert).string()});
-    }
-    std::string url() const { return "https://localhost:" + std::to_string(mProcess->port()) + "/version.txt"; }
-    // Requests recorded so far.
-    std::size_t requests() const {
-        if (!std::filesystem::exists(mRecord)) return 0;
-        const std::string text = testsupport::read_file(mRecord);
-        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    }
-
-private:
-    static inline int mCount = 0;
-    std::filesystem::path mRecord;
-    std::unique_ptr<testsupport::server_process_t> mProcess;
-};
+using testsupport::version_site_t;
 
 std::string reply(const std::string& status, const std::string& body) {
     return "HTTP/1.0 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;

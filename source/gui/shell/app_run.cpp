@@ -12,6 +12,7 @@
 #include "config.h"
 #include "globals.h"
 #include "gui/prompt.h"
+#include "gui/shell/frame.h"
 #include "gui/shell/app.h"
 #include "gui/shell/app_detail.h"
 #include "gui/wxstring.h"
@@ -34,11 +35,6 @@ using detail::options;
 
 // The schema this program writes.
 constexpr unsigned long cDatabaseVersion = 2;
-
-wxFrame* _createMainFrame() {
-    // The main frame proper arrives with its own component.
-    return new wxFrame(nullptr, wxID_ANY, "Brindle");
-}
 
 // Nothing else may use the database meanwhile: the sync thread waits,
 // offline.
@@ -176,7 +172,7 @@ int app_t::OnRun() {
     bool inMainLoop = false;
     try {
         new messagewindow_t();
-        wxFrame* frame = _createMainFrame();
+        frame_t* frame = new frame_t();
         if (!globals::init(options.profilename, false, options.logfile)) return 1;
         if (!_checkDatabaseVersion()) return 1;
         _probeAlpha(frame);

@@ -36,9 +36,9 @@ class run_t:
                                      stderr=subprocess.PIPE, text=True)
         self.answered = []
 
-    def _find(self, caption):
+    def _find(self, caption, pattern=None):
         found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name",
-                                "^" + caption + "$"], capture_output=True, text=True, timeout=WAIT)
+                                pattern or "^" + caption + "$"], capture_output=True, text=True, timeout=WAIT)
         return found.stdout.split()
 
     def answer(self, caption, key="Return"):
@@ -63,10 +63,11 @@ class run_t:
             return
         self.case.fail("no box captioned %r was answered; output: %s" % (caption, self.finish(kill=True)))
 
-    def wait_for_window(self, name):
+    def wait_for_frame(self):
+        """Waits for the main frame, whose title names the program."""
         deadline = time.monotonic() + WAIT
         while time.monotonic() < deadline and self.proc.poll() is None:
-            if self._find(name):
+            if self._find(None, "Brindle"):
                 return True
             time.sleep(0.2)
         return False
@@ -255,7 +256,7 @@ class roads_t(unittest.TestCase):
                 r = run_t(self, ["--profile=v" + version])
                 for caption, key in boxes:
                     r.answer(caption, key)
-                self.assertTrue(r.wait_for_window("Brindle"), "the frame is shown")
+                self.assertTrue(r.wait_for_frame(), "the frame is shown")
                 r.finish(kill=True)
 
     def test_online_and_offline_against_the_stored_setting(self):
@@ -266,7 +267,7 @@ class roads_t(unittest.TestCase):
                 self.profile("default", cfg={"startOffline": True} if stored else {})
                 log = os.path.join(self.scratch, "run.log")
                 r = run_t(self, args + ["--log=" + log])
-                self.assertTrue(r.wait_for_window("Brindle"))
+                self.assertTrue(r.wait_for_frame())
                 deadline = time.monotonic() + WAIT
                 text = ""
                 while time.monotonic() < deadline:

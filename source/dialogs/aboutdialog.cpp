@@ -1,0 +1,7 @@
+#include "dialogs/aboutdialog.h"
+
+aboutdialog_t::aboutdialog_t(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos,
+                             const wxSize& size, long style)
+    : wxDialog(parent, id, caption, pos, size, style)
+{
+}

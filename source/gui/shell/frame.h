@@ -1,0 +1,161 @@
+// frame_t: the program's main window. The home window fills its client
+// area; it carries the menu bar of six menus, the notebook and item pop-up
+// menus (which the home window and the content list pop up), and a status
+// bar whose second field holds the alert indicator. Its event table maps
+// every internal message and menu command to a handler.
+//
+// It is built before the program-wide objects exist and reads none of them
+// while it is built; it learns of them through the program-wide signals,
+// which reach it only as messages on the GUI thread and only while it lives
+// (the guarded message form). Bursts of dataChanged from other threads are
+// coalesced: one message is pending at a time and the home window reloads
+// once per burst; on the GUI thread the message is handled at once.
+//
+// The stored window size ("windowinfo-main") is written 500 ms after the
+// last size event and when the frame goes, and only once the stored size
+// has been applied (first data-changed message).
+//
+// Thread-safety: GUI thread only; the signal slots may run on any thread.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include <boost/signals2/connection.hpp>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "gui/accel.h"
+#include "velmora/tracker.h"
+
+class wxMenu;
+class wxMenuBar;
+
+namespace gui {
+
+class alertcontrol_t;
+class homewindow_t;
+
+class frame_t : public wxFrame {
+public:
+    // How long the size must rest before it is stored.
+    static constexpr int cSizeStoreDelayMs = 500;
+
+    frame_t();
+    ~frame_t() override;
+    frame_t(const frame_t&) = delete;
+    frame_t& operator=(const frame_t&) = delete;
+
+    // The pop-up menus: owned by the frame, attached to no window.
+    wxMenu* itemMenu() const { return itemPopup.get(); }
+    wxMenu* notebookMenu() const { return notebookPopup.get(); }
+    homewindow_t* home() const { return homewindow; }
+    alertcontrol_t* alertControl() const { return alertcontrol; }
+    const accel_t& accelerators() const { return accel; }
+
+    // --- messages ---
+    void onUpdateTitleBar(wxCommandEvent& event);
+    void onUpdateStatusBar(wxCommandEvent& event);
+    void onUpdateData(wxCommandEvent& event);
+    void onFocusItemChanged(wxCommandEvent& event);
+    void removeProblemAccelerators(wxCommandEvent& event);
+    void restoreProblemAccelerators(wxCommandEvent& event);
+    void initialAuthorization(wxCommandEvent& event);
+
+    // --- File ---
+    void onAuthorize(wxCommandEvent& event);
+    void onDeauthorize(wxCommandEvent& event);
+    void onOptions(wxCommandEvent& event);
+    void onOffline(wxCommandEvent& event);
+    void onOpenLogWindow(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    // --- View ---
+    void onViewHome(wxCommandEvent& event);
+    void onViewAll(wxCommandEvent& event);
+    void onViewUnfiled(wxCommandEvent& event);
+    void onViewAlerts(wxCommandEvent& event);
+    // --- Sync ---
+    void onSync(wxCommandEvent& event);
+    void onStopSync(wxCommandEvent& event);
+    // --- Notebook ---
+    void onNotebookNew(wxCommandEvent& event);
+    void onNotebookDelete(wxCommandEvent& event);
+    void onNotebookSettings(wxCommandEvent& event);
+    void onNotebookToTag(wxCommandEvent& event);
+    void onTagToNotebook(wxCommandEvent& event);
+    void onImportFromTag(wxCommandEvent& event);
+    void onNotebookArchive(wxCommandEvent& event);
+    void onNotebookRestore(wxCommandEvent& event);
+    // --- Items ---
+    void onItemMenu(wxCommandEvent& event);
+    // --- Help ---
+    void OnAbout(wxCommandEvent& event);
+    void onUpdateCheck(wxCommandEvent& event);
+
+    // --- menu states: each applies its entry's rule (frame_rules.h) ---
+    void checkWhenOffline(wxUpdateUIEvent& event);
+    void disableWhenOffline(wxUpdateUIEvent& event);
+    void disableWhenNoAuth(wxUpdateUIEvent& event);
+    void disableWhenHome(wxUpdateUIEvent& event);
+    void disableWhenNoAuthOrSyncingOrOffline(wxUpdateUIEvent& event);
+    void enableWhenSyncing(wxUpdateUIEvent& event);
+    void enableNotebookNew(wxUpdateUIEvent& event);
+    void enableNotebookDelete(wxUpdateUIEvent& event);
+    void enableNotebookSettings(wxUpdateUIEvent& event);
+    void enableNotebookToTag(wxUpdateUIEvent& event);
+    void enableNotebookFromTag(wxUpdateUIEvent& event);
+    void enableNotebookImportFromTag(wxUpdateUIEvent& event);
+    void enableNotebookArchive(wxUpdateUIEvent& event);
+    void enableNotebookRestore(wxUpdateUIEvent& event);
+    void enableItemNew(wxUpdateUIEvent& event);
+    void enableItemView(wxUpdateUIEvent& event);
+    void enableItemEdit(wxUpdateUIEvent& event);
+    void enableItemRemove(wxUpdateUIEvent& event);
+    void enableItemShred(wxUpdateUIEvent& event);
+    void enableItemToggleComplete(wxUpdateUIEvent& event);
+    void enableItemFlag(wxUpdateUIEvent& event);
+    void enableItemNotebooks(wxUpdateUIEvent& event);
+    void enableItemTags(wxUpdateUIEvent& event);
+    void enableItemAttachments(wxUpdateUIEvent& event);
+
+    // --- other events ---
+    void onSize(wxSizeEvent& event);
+    void onFirstIdle(wxIdleEvent& event);
+
+private:
+    wxMenuBar* _createMenuBar();
+    void _fillNotebookMenu(wxMenu* menu);
+    void _fillItemMenu(wxMenu* menu);
+    void _moveAlertControl(bool create);
+    void _applyRule(wxUpdateUIEvent& event);
+    void _onSizeTimer(wxTimerEvent& event);
+    // Writes a size that waits for its delay; nothing when none waits.
+    void _storePendingSize();
+
+    homewindow_t* homewindow = nullptr;     // child window
+    alertcontrol_t* alertcontrol = nullptr; // child of the status bar
+    std::unique_ptr<wxMenu> notebookPopup;
+    std::unique_ptr<wxMenu> itemPopup;
+    bool sizeRestored = false;
+    accel_t accel;
+
+    // The slots' view of the frame: messages reach it while this lives.
+    tracker::beacon_t alive;
+    // Set while a data-changed message from another thread waits; shared
+    // with the slot, which may outlive the frame by one call.
+    std::shared_ptr<std::atomic<bool>> dataPending;
+
+    wxTimer sizeTimer;
+    bool sizePending = false;
+    wxSize pendingSize;
+
+    boost::signals2::connection dataChangedConnection;
+    boost::signals2::connection userInfoConnection;
+    boost::signals2::connection syncStatusConnection;
+    boost::signals2::connection authorizationConnection;
+    boost::signals2::connection onlineConnection;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace gui

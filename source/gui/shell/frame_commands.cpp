@@ -1,0 +1,334 @@
+// The frame's handlers: messages, menu commands, menu states, size and the
+// first idle moment.
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include "config.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/authwizard.h"
+#include "dialogs/notebooksettings.h"
+#include "dialogs/optionsdialog.h"
+#include "dialogs/upgradeavailable.h"
+#include "globals.h"
+#include "gui/homewindow.h"
+#include "gui/menuid.h"
+#include "gui/message.h"
+#include "gui/prompt.h"
+#include "gui/shell/alertindicator.h"
+#include "gui/shell/frame.h"
+#include "gui/shell/frame_rules.h"
+#include "gui/shell/frame_service.h"
+#include "gui/wxstring.h"
+#include "localdb.h"
+#include "logging.h"
+#include "velmora/log.h"
+#include "zuzedozav/block.h"
+#include "zuzedozav/zuzedozav.h"
+
+namespace gui {
+
+namespace {
+
+constexpr long cDialogStyle = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL;
+const wxSize cDialogSize(400, 300);
+
+// Runs the wizard from `page` and lets it go.
+void _runWizard(wxWindow* parent, authwizard_t::page_t page)
+{
+    auto* wizard = new authwizard_t(parent, 10071, wxDefaultPosition);
+    wizard->RunWizard(wizard->page(page));
+    wizard->Destroy();
+}
+
+void _offerUpdate(wxWindow* parent)
+{
+    upgradeavailable_t dialog(parent, 10089, wxGetTranslation("Upgrade Available", ""), wxDefaultPosition,
+                              cDialogSize, cDialogStyle);
+    dialog.ShowModal();
+}
+
+}  // namespace
+
+// --- messages ---
+
+void frame_t::onUpdateTitleBar(wxCommandEvent&)
+{
+    if (db) {
+        const velmora::u8string name = db->user.name();
+        const velmora::u8string nickname = name.empty() ? velmora::u8string() : db->user.nickname();
+        SetTitle(frame::titleText(name, nickname, online()));
+    }
+    UpdateWindowUI(wxUPDATE_UI_NONE);
+}
+
+void frame_t::onUpdateStatusBar(wxCommandEvent&)
+{
+    if (const auto text = frame::service::syncStatusText())
+        SetStatusText(*text, 0);
+    UpdateWindowUI(wxUPDATE_UI_NONE);
+    Update();
+}
+
+void frame_t::onUpdateData(wxCommandEvent&)
+{
+    // Cleared before the reload: a change during it asks for another one.
+    dataPending->store(false);
+    if (!sizeRestored && db) {
+        wxSize size;
+        db->getWindowInfo("main", &size, nullptr);
+        if (size != wxDefaultSize)
+            SetSize(size);
+        sizeRestored = true;
+    }
+    homewindow->updateData();
+}
+
+void frame_t::onFocusItemChanged(wxCommandEvent&)
+{
+    notebookPopup->UpdateUI();
+    UpdateWindowUI(wxUPDATE_UI_NONE);
+}
+
+void frame_t::removeProblemAccelerators(wxCommandEvent&) { accel.remove(); }
+
+void frame_t::restoreProblemAccelerators(wxCommandEvent&) { accel.restore(); }
+
+void frame_t::initialAuthorization(wxCommandEvent&)
+{
+    if (svc && !svc->authorized() && !svc->hasData())
+        _runWizard(this, authwizard_t::introduction);
+}
+
+// --- File ---
+
+void frame_t::onAuthorize(wxCommandEvent&)
+{
+    if (!svc || !frame::service::preConfirm())
+        return;
+    const bool known = svc->authorized() || svc->hasData();
+    _runWizard(this, known ? authwizard_t::authorizeAccount : authwizard_t::confirmAccount);
+}
+
+void frame_t::onDeauthorize(wxCommandEvent&) { frame::service::deauthorize(); }
+
+void frame_t::onOptions(wxCommandEvent&)
+{
+    if (!cfg)
+        return;
+    optionsdialog_t dialog(this, 10179, wxGetTranslation("Options", ""), wxDefaultPosition, cDialogSize,
+                           cDialogStyle);
+    dialog.fill(*cfg);
+    if (dialog.ShowModal() != 0)
+        dialog.fetch(*cfg);
+}
+
+void frame_t::onOffline(wxCommandEvent&) { online(!online()); }
+
+void frame_t::onOpenLogWindow(wxCommandEvent&)
+{
+    if (logwindow)
+        logwindow->toggle();
+}
+
+void frame_t::OnQuit(wxCommandEvent&)
+{
+    // The sync thread ends before the frame: no round reports to a window
+    // that is going.
+    frame::service::stopSync();
+    Close(true);
+}
+
+// --- View ---
+
+void frame_t::onViewHome(wxCommandEvent&) { homewindow->setHomePersona(); }
+
+void frame_t::onViewAll(wxCommandEvent&)
+{
+    homewindow->setNotebookPersona(zuzedozav::uuid_t::all(), zuzedozav::type::everything);
+}
+
+void frame_t::onViewUnfiled(wxCommandEvent&)
+{
+    homewindow->setNotebookPersona(zuzedozav::uuid_t::unfiled(), zuzedozav::type::everything);
+}
+
+void frame_t::onViewAlerts(wxCommandEvent&)
+{
+    homewindow->setNotebookPersona(zuzedozav::uuid_t::all(), zuzedozav::type::gui_alerts);
+}
+
+// --- Sync ---
+
+void frame_t::onSync(wxCommandEvent&)
+{
+    mainlog.debug << "sync thread triggered manually" << std::endl;
+    frame::service::startAndTriggerSync();
+}
+
+void frame_t::onStopSync(wxCommandEvent&) { frame::service::interruptSync(); }
+
+// --- Notebook ---
+
+void frame_t::onNotebookNew(wxCommandEvent&)
+{
+    notebooksettings_t dialog(this, 10000, wxGetTranslation("Notebook Settings", ""), wxDefaultPosition, cDialogSize,
+                              cDialogStyle);
+    dialog.name(utf(wxGetTranslation("New Notebook", "")));
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const velmora::u8string accent = dialog.accent();
+    const velmora::u8string theme = dialog.theme();
+    const velmora::u8string name = dialog.name();
+    frame::service::createNotebook(name, theme, accent);
+}
+
+void frame_t::onNotebookDelete(wxCommandEvent&)
+{
+    const boost::optional<zuzedozav::uuid_t> notebook = homewindow->selectedNotebook();
+    if (!notebook || !notebook->representsDeletableNotebook())
+        return;
+    const int answer = prompt().ask(
+        this, wxGetTranslation("Confirm", ""),
+        wxGetTranslation("Delete this notebook?\n\nNote that this will only remove the notebook itself. Its "
+                         "contents will still exist in the All My Stuff notebook, and any other notebooks "
+                         "they're assigned to.",
+                         ""),
+        wxYES_NO, wxICON_QUESTION);
+    if (answer == wxYES)
+        frame::service::removeNotebook(*notebook);
+}
+
+void frame_t::onNotebookSettings(wxCommandEvent&)
+{
+    notebooksettings_t dialog(this, 10000, wxGetTranslation("Notebook Settings", ""), wxDefaultPosition, cDialogSize,
+                              cDialogStyle);
+    const boost::optional<zuzedozav::uuid_t> notebook = homewindow->selectedNotebook();
+    if (!notebook || !db)
+        return;
+    zuzedozav::block_t block(*notebook, zuzedozav::override::local);
+    // Nothing stored under it (a pseudo-notebook, or gone meanwhile): a
+    // tracked empty block would record an item with no type.
+    if (block.isNull())
+        return;
+    dialog.name(block.name());
+    dialog.theme(block.theme());
+    dialog.accent(velmora::u8string(block.prop("accent").asString()));
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    block.startTracking();
+    block.name(dialog.name());
+    block.theme(dialog.theme());
+    block.prop("accent") = dialog.accent();
+    Update();
+    // The tracked block records and stores the change as it goes.
+}
+
+void frame_t::onNotebookToTag(wxCommandEvent&) { notImplemented(this); }
+void frame_t::onTagToNotebook(wxCommandEvent&) { notImplemented(this); }
+void frame_t::onImportFromTag(wxCommandEvent&) { notImplemented(this); }
+void frame_t::onNotebookArchive(wxCommandEvent&) { notImplemented(this); }
+void frame_t::onNotebookRestore(wxCommandEvent&) { notImplemented(this); }
+
+// --- Items ---
+
+void frame_t::onItemMenu(wxCommandEvent& event)
+{
+    homewindow->onItemMenuCommand(static_cast<menuid::type_t>(event.GetId()));
+}
+
+// --- Help ---
+
+void frame_t::OnAbout(wxCommandEvent&)
+{
+    aboutdialog_t dialog(this, 10087, wxGetTranslation("About Brindle", ""), wxDefaultPosition, cDialogSize,
+                         cDialogStyle);
+    dialog.ShowModal();
+}
+
+void frame_t::onUpdateCheck(wxCommandEvent&)
+{
+    if (cfg && cfg->checkForNewVersion(true))
+        _offerUpdate(this);
+}
+
+// --- menu states ---
+
+void frame_t::_applyRule(wxUpdateUIEvent& event)
+{
+    frame::ruleinputs_t in;
+    in.online = online();
+    in.homePersona = homewindow->isHomePersona();
+    if (svc)
+        in.authorized = svc->authorized();
+    in.syncBusy = frame::service::syncBusy();
+    in.allows = focusitem::allows();
+    const frame::uistate_t state = frame::menuRule(event.GetId(), in);
+    if (state.enable)
+        event.Enable(*state.enable);
+    if (state.check)
+        event.Check(*state.check);
+}
+
+void frame_t::checkWhenOffline(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::disableWhenOffline(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::disableWhenNoAuth(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::disableWhenHome(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::disableWhenNoAuthOrSyncingOrOffline(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableWhenSyncing(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableNotebookNew(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableNotebookDelete(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableNotebookSettings(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableNotebookToTag(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableNotebookFromTag(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableNotebookImportFromTag(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableNotebookArchive(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableNotebookRestore(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableItemNew(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableItemView(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableItemEdit(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableItemRemove(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableItemShred(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableItemToggleComplete(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableItemFlag(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableItemNotebooks(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableItemTags(wxUpdateUIEvent& event) { _applyRule(event); }
+void frame_t::enableItemAttachments(wxUpdateUIEvent& event) { _applyRule(event); }
+
+// --- size and the first idle moment ---
+
+void frame_t::onSize(wxSizeEvent& event)
+{
+    // The status bar takes its new place in the frame's own handling of
+    // this event: the indicator follows once that is done.
+    CallAfter([this] { _moveAlertControl(false); });
+    if (sizeRestored && db) {
+        pendingSize = event.GetSize();
+        sizePending = true;
+        sizeTimer.StartOnce(cSizeStoreDelayMs);
+    }
+    event.Skip();
+}
+
+void frame_t::_onSizeTimer(wxTimerEvent&) { _storePendingSize(); }
+
+void frame_t::_storePendingSize()
+{
+    if (!sizePending || !db)
+        return;
+    sizePending = false;
+    db->setWindowInfo("main", pendingSize, wxDefaultPosition);
+}
+
+void frame_t::onFirstIdle(wxIdleEvent& event)
+{
+    Unbind(wxEVT_IDLE, &frame_t::onFirstIdle, this);
+    event.Skip();
+    // An unauthorised program never checks for updates at start.
+    if (!svc || !svc->authorized())
+        return;
+    if (cfg && cfg->checkForNewVersion(false))
+        _offerUpdate(this);
+}
+
+}  // namespace gui

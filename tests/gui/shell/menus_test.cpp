@@ -1,0 +1,179 @@
+// The frame's menus walked on a real frame against the table kept in
+// menus.txt; the status bar's fields and the alert indicator's place; the
+// size limit; and the problem accelerators, which only the menu bar loses.
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include "gui/homewindow.h"
+#include "gui/shell/alertindicator.h"
+#include "shell_fixture.h"
+
+namespace shelltest {
+namespace {
+
+struct row_t {
+    std::string menu;
+    int id = 0;  // 0: separator
+    std::string label;
+    std::string kind;
+    std::string help;
+};
+
+std::string _trim(const std::string& s)
+{
+    const auto a = s.find_first_not_of(' ');
+    if (a == std::string::npos)
+        return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+std::vector<row_t> _table()
+{
+    std::ifstream in(testsupport::source_dir() / "tests/gui/shell/menus.txt");
+    EXPECT_TRUE(in) << "menus.txt";
+    std::vector<row_t> rows;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string part; std::getline(fields, part, '|');)
+            f.push_back(_trim(part));
+        f.resize(5);
+        row_t r{f[0], f[1] == "-" ? 0 : std::stoi(f[1]), f[2], f[3], f[4]};
+        for (auto at = r.label.find("\\t"); at != std::string::npos; at = r.label.find("\\t"))
+            r.label.replace(at, 2, "\t");
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+std::vector<row_t> _rowsOf(const std::vector<row_t>& table, const std::string& menu)
+{
+    std::vector<row_t> rows;
+    for (const row_t& r : table)
+        if (r.menu == menu)
+            rows.push_back(r);
+    return rows;
+}
+
+std::string _kind(const wxMenuItem* item)
+{
+    if (item->IsSeparator())
+        return "separator";
+    if (item->GetKind() == wxITEM_CHECK)
+        return "check";
+    return item->GetKind() == wxITEM_NORMAL ? "normal" : "other";
+}
+
+void _expectMenu(const wxMenu* menu, const std::vector<row_t>& rows, const std::string& name)
+{
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(menu);
+    const wxMenuItemList& items = menu->GetMenuItems();
+    ASSERT_EQ(items.size(), rows.size());
+    size_t i = 0;
+    for (const wxMenuItem* item : items) {
+        const row_t& r = rows[i++];
+        SCOPED_TRACE(r.label);
+        EXPECT_FALSE(item->IsSubMenu());
+        EXPECT_EQ(_kind(item), r.kind);
+        if (r.id == 0)
+            continue;
+        EXPECT_EQ(item->GetId(), r.id);
+        EXPECT_EQ(item->GetItemLabel().utf8_string(), r.label);
+        EXPECT_EQ(item->GetHelp().utf8_string(), r.help);
+    }
+}
+
+using GuiFrameMenus = frame_test;
+
+TEST_F(GuiFrameMenus, BarAndPopUpsHoldTheTableInOrder)
+{
+    const std::vector<row_t> table = _table();
+    ASSERT_FALSE(table.empty());
+    gui::frame_t* frame = makeFrame();
+    wxMenuBar* bar = frame->GetMenuBar();
+    const char* titles[] = {"&File", "&View", "&Notebook", "&Items", "&Sync", "&Help"};
+    ASSERT_EQ(bar->GetMenuCount(), std::size(titles));
+    for (size_t i = 0; i < std::size(titles); ++i) {
+        EXPECT_EQ(bar->GetMenuLabel(i).utf8_string(), titles[i]);
+        std::string name = titles[i];
+        name.erase(0, 1);
+        _expectMenu(bar->GetMenu(i), _rowsOf(table, name), name);
+    }
+    _expectMenu(frame->notebookMenu(), _rowsOf(table, "Notebook"), "notebook pop-up");
+    _expectMenu(frame->itemMenu(), _rowsOf(table, "Items"), "item pop-up");
+    // The pop-ups are menus of their own, on no window.
+    EXPECT_NE(frame->notebookMenu(), bar->GetMenu(2));
+    EXPECT_NE(frame->itemMenu(), bar->GetMenu(3));
+    EXPECT_FALSE(frame->notebookMenu()->GetWindow());
+    EXPECT_FALSE(frame->itemMenu()->GetMenuBar());
+}
+
+TEST_F(GuiFrameMenus, StatusBarLayoutAndSizeLimit)
+{
+    gui::frame_t* frame = makeFrame();
+    wxStatusBar* bar = frame->GetStatusBar();
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->GetFieldsCount(), 2);
+    EXPECT_EQ(bar->GetStatusWidth(0), -1);
+    EXPECT_EQ(bar->GetStatusWidth(1), bar->GetClientSize().y + 2);
+    gui::alertcontrol_t* alerts = frame->alertControl();
+    ASSERT_TRUE(alerts);
+    EXPECT_EQ(alerts->GetParent(), bar);
+    wxRect field;
+    bar->GetFieldRect(1, field);
+    EXPECT_EQ(alerts->GetPosition(), field.GetTopLeft());
+
+    // A resize keeps the indicator in its field.
+    frame->SetSize(wxSize(900, 700));
+    testsupport::pump();
+    bar->GetFieldRect(1, field);
+    EXPECT_EQ(alerts->GetPosition(), field.GetTopLeft());
+
+    const wxSize least = frame->GetMinSize();
+    EXPECT_EQ(least, frame->home()->GetMinSize() + wxSize(0, bar->GetSize().y) + frame->GetWindowBorderSize());
+    frame->SetSize(wxSize(10, 10));
+    testsupport::pump();
+    EXPECT_GE(frame->GetSize().x, least.x);
+    EXPECT_GE(frame->GetSize().y, least.y);
+}
+
+TEST_F(GuiFrameMenus, QuickSearchTakesProblemAcceleratorsFromTheBarOnly)
+{
+    gui::frame_t* frame = makeFrame();
+    wxMenuBar* bar = frame->GetMenuBar();
+    const std::map<int, std::string> problems = {{38, "&Remove from Notebook..."},
+                                                 {40, "Toggle &Complete"},
+                                                 {41, "Toggle &Flagged/Liked"},
+                                                 {42, "&Notebooks..."},
+                                                 {43, "&Tags..."},
+                                                 {44, "&Attachments..."}};
+    std::map<int, wxString> before;
+    for (const auto& [id, bare] : problems)
+        before[id] = bar->GetLabel(id);
+
+    command(frame, 5);  // quick search shown
+    for (const auto& [id, bare] : problems) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(bar->FindItem(id)->GetItemLabel().utf8_string(), bare);
+        EXPECT_EQ(frame->itemMenu()->FindItem(id)->GetItemLabel(), before[id]) << "pop-up unchanged";
+    }
+    // Keys that are no typing keys stay.
+    EXPECT_EQ(bar->FindItem(35)->GetItemLabel().utf8_string(), "New &Item...\tCtrl+I");
+    EXPECT_EQ(bar->FindItem(25)->GetItemLabel().utf8_string(), "&Synchronize with Zuzedozav\tF5");
+
+    command(frame, 6);  // hidden again
+    for (const auto& [id, bare] : problems)
+        EXPECT_EQ(bar->FindItem(id)->GetItemLabel(), before[id]) << id;
+}
+
+}  // namespace
+}  // namespace shelltest
