@@ -55,7 +55,6 @@ class run_t:
                 time.sleep(0.3)  # the box takes its focus
                 subprocess.run(["xdotool", "windowfocus", "--sync", ids[-1]], timeout=WAIT, stderr=subprocess.DEVNULL)
                 subprocess.run(["xdotool", "key", "--clearmodifiers", key], timeout=WAIT)
-                if os.environ.get("ROADS_DEBUG"): print("pressed", key, "in", caption, ids, file=sys.stderr)
                 pressed = time.monotonic()
             time.sleep(0.2)
         if pressed and self.proc.poll() is not None:
