@@ -296,6 +296,7 @@ oauth_t::optional_token_t oauth_t::requestToken(const velmora::comms::url_t& url
                                                 const oauth::token_t& token) const {
     const velmora::comms::connector_t connector{velmora::comms::io_t()};
     request_t request(velmora::comms::url_t(url.full(false), ""), http::post, connector);
+    request.timeout(mTimeout);
     signRequest(request, token);
     http::cookiejar_t cookies;
     const http::response_t response = request.send(cookies);

@@ -18,6 +18,7 @@
 // functions keep no state.
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -93,6 +94,9 @@ public:
     void authorizationKeys(const optional_token_t& token) { mAccessToken = token; }
     // The temporary token between the first and the last authorisation step.
     const optional_token_t& temporaryToken() const { return mTemporaryToken; }
+    // The limit on each token request as a whole; a silent service fails it.
+    void timeout(std::chrono::milliseconds limit) { mTimeout = limit; }
+    std::chrono::milliseconds timeout() const { return mTimeout; }
 
     // Signs a GET (parameters appended to the query) or POST (one
     // Authorization header line added) with `token` (none: no oauth_token
@@ -136,4 +140,5 @@ private:
     oauth::signaturemethod_t mMethod = oauth::hmac_sha1;
     optional_token_t mAccessToken;
     optional_token_t mTemporaryToken;
+    std::chrono::milliseconds mTimeout{60000};
 };

@@ -13,6 +13,7 @@
 #include "velmora/comms/url.h"
 #include "velmora/log.h"
 #include "velmora/logmask.h"
+#include "zuzedozav/type.h"
 #include "zuzedozav/uuid.h"
 #include "zuzedozav/zuzedozav.h"
 
@@ -81,7 +82,8 @@ void zuzedozav_t::authorizationKeys(const boost::optional<oauth::token_t>& token
     mSigner.data()->authorizationKeys(token);
 }
 
-bool zuzedozav_t::hasData() const { return db && db->getTypeCounts(static_cast<unsigned long>(-1)) > 0; }
+// Every visible item: the type code of "everything" is 32 bits wide.
+bool zuzedozav_t::hasData() const { return db && db->getTypeCounts(zuzedozav::type::everything) > 0; }
 
 // --- the API call ---
 

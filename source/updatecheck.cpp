@@ -47,8 +47,12 @@ std::optional<unsigned long long> _buildNumber(std::string line) {
 hooks_t defaultHooks() {
     hooks_t h;
     h.now = [] { return static_cast<long long>(std::time(nullptr)); };
-    h.online = [] { return ::online(); };
-    h.goOnline = [] { ::online(true); };
+    h.online = [] { return velmora::comms::is_online(); };
+    h.goOnline = [] {
+        mainlog.info << "Switching to online mode" << std::endl;
+        velmora::comms::set_online(true);
+        onlineChanged();
+    };
     h.confirmGoOnline = [] {
         return wxMessageBox(_("Brindle is currently set to offline. It will switch to online to check for an "
                               "update; you will have to manually change it back to offline afterward."),

@@ -124,6 +124,49 @@ public:
     void _holdChanges(bool hold);
     void _applyChange(const zuzedozav::change_t& record);
 
+    // --- notebooks and the local data (service_notebooks.cpp) ---
+    // None of these talks to the service: they edit blocks in the local
+    // database, and the tracked ones queue change records when released.
+    // They run on the caller's thread (the sync thread only for
+    // removeFromNotebook with localOnly) and need `db`; the database's
+    // exceptions pass. A new notebook needs the account's shard (user
+    // information fetched once), else std::runtime_error and nothing made.
+    zuzedozav::uuid_t createNewNotebook(const velmora::u8string& name, const velmora::u8string& theme,
+                                        const velmora::u8string& accent);
+    void removeNotebook(const zuzedozav::uuid_t& notebook);
+    // `position` is an index of the current list; one at or past its end
+    // moves the notebook to the end.
+    void moveNotebook(const zuzedozav::uuid_t& notebook, unsigned long position);
+    void removeFromNotebook(const zuzedozav::uuid_t& item, const zuzedozav::uuid_t& notebook, bool localOnly);
+    void eraseItem(const zuzedozav::uuid_t& item);
+    // Discards (true) or rebuilds (false) the local data with the sync
+    // thread stopped and the program offline throughout; the online state
+    // and the thread come back however the rebuild ends. True when the
+    // sync thread was started again. GUI thread or the console road.
+    bool scrapOrRebuildDatabases(bool scrap);
+    bool scrapDatabases() { return scrapOrRebuildDatabases(true); }
+    bool rebuildDatabases() { return scrapOrRebuildDatabases(false); }
+    // The online switch as the program turns it: a change is logged
+    // ("Switching to online mode"), set, and announced with onlineChanged.
+    static void _online(bool on);
+
+    // --- authorisation (gui/authorize.cpp, in the GUI library) ---
+    // GUI thread only: every box and the browser go through gui::prompt().
+    // The token steps hold the signer's lock, so they wait for a running
+    // API call; the call's time limit bounds that wait and each token
+    // request. Each returns false when the user cancelled or a step failed
+    // (its box shown, its line logged); see gui/authorize.h for the seam
+    // that ends the program after the local data were erased.
+    bool authorizeAccessPreConfirm();
+    bool authorizeAccessLaunch();
+    bool authorizeAccessVerify();
+    // The token erased from the credential store and the signer (or there
+    // was none); false only when the user cancelled.
+    bool deauthorizeAccess(bool quiet);
+    bool authorizeAccess();
+    // The signer's temporary token between the launch and the verification.
+    boost::optional<oauth::token_t> temporaryToken() const;
+
 private:
     // Uploads the queued rows in key order; `processed` counts the rows that
     // left the queue. False when a row could not be sent and stays queued.

@@ -20,6 +20,7 @@
 #include "config.h"
 #include "constants.h"
 #include "globals.h"
+#include "json_text.h"
 #include "localdb.h"
 #include "standin.h"
 #include "testca.h"
@@ -35,19 +36,6 @@ namespace coretest {
 namespace {
 
 using testsupport::standin_t;
-
-velmora::json_t parse(const std::string& text) {
-    std::istringstream in(text);
-    velmora::json_t value = velmora::json::NoValue;
-    in >> value;
-    return value;
-}
-
-std::string text(const velmora::json_t& value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
 
 class NetService : public ::testing::Test {
 protected:

@@ -29,6 +29,13 @@ def wrap_date(ms):
     return "/Date(%d)/" % ms
 
 
+def same(element, value):
+    """A list element against a command's value; sub-items go by identifier."""
+    if isinstance(element, dict) and isinstance(value, str):
+        return element.get("uuid") == value
+    return element == value
+
+
 def date_of(text):
     if isinstance(text, str) and text.startswith("/Date("):
         return int(text[6:text.index(")")])
@@ -38,11 +45,12 @@ def date_of(text):
 class account_t:
     """Guarded by `lock`; items keyed by identifier text, in creation order."""
 
-    def __init__(self, count, seed):
+    def __init__(self, count, seed, system_data=None):
         self.lock = threading.Lock()
         self.items = {}
         self.commands = []
         self.clock = BASE_TIME
+        self.system_data = system_data
         rng = random.Random(seed)
         notebooks = []
         for n in range(max(1, min(5, count // 20 or 1))):
@@ -59,6 +67,14 @@ class account_t:
             item = self._add(rng, kind, "%s %d" % (kind, i + 1), props)
             if i % 11 == 10:
                 self.items[item]["deleted"] = True
+        if system_data:
+            # The user's notebook list: the notebook objects themselves, in
+            # display order, kept up to date as notebooks come and go.
+            self.clock += 1000
+            self.items[system_data] = {
+                "uuid": wrap_id(system_data), "type": "/Type(ZuzedozavUser)/", "name": "",
+                "created": wrap_date(self.clock), "modified": wrap_date(self.clock), "deleted": False,
+                "properties": {"workbooks": [self.items[n] for n in notebooks]}}
 
     def _add(self, rng, kind, name, props):
         self.clock += rng.randint(1, 5) * 1000
@@ -126,6 +142,8 @@ class account_t:
                     self.items[text] = {"uuid": wrap_id(text), "type": "/Type(%s)/" % command[1], "name": "",
                                         "created": wrap_date(self.clock), "modified": wrap_date(self.clock),
                                         "deleted": False, "properties": {}}
+                    if command[1] == "Workbook":
+                        self._notebook_list(lambda books: books + [self.items[text]])
                     continue
                 if len(command) < 2:
                     return 400, {"error": "a command needs an identifier"}
@@ -136,6 +154,8 @@ class account_t:
                 item["modified"] = wrap_date(self.clock)
                 if verb == "delete":
                     item["deleted"] = True
+                    if item["type"] == "/Type(Workbook)/":
+                        self._notebook_list(lambda books: [b for b in books if b is not item])
                     continue
                 if len(command) < 4:
                     return 400, {"error": "a command needs a property and a value"}
@@ -146,14 +166,21 @@ class account_t:
                 elif verb == "add":
                     target.setdefault(prop, []).append(value)
                 elif verb == "remove":
-                    target[prop] = [v for v in target.get(prop, []) if v != value]
+                    target[prop] = [v for v in target.get(prop, []) if not same(v, value)]
                 elif verb == "move":
-                    values = [v for v in target.get(prop, []) if v != value]
+                    values = [v for v in target.get(prop, []) if not same(v, value)]
+                    value = next((v for v in target.get(prop, []) if same(v, value)), value)
                     values.insert(int(command[4]) if len(command) > 4 else 0, value)
                     target[prop] = values
                 else:
                     return 400, {"error": "unknown command " + str(verb)}
             return 200, {"result": "ok"}
+
+    def _notebook_list(self, change):
+        data = self.items.get(self.system_data) if self.system_data else None
+        if data is not None:
+            data["properties"]["workbooks"] = change(data["properties"].get("workbooks", []))
+            data["modified"] = wrap_date(self.clock)
 
     def snapshot(self):
         with self.lock:

@@ -16,7 +16,10 @@ Service paths (under the API prefix, default /api):
                               token, once
   GET  users/me               a small account
   GET  users/me/sync          the generated account (account.py), paged by
-                              createdAfter or modifiedAfter with limit
+                              createdAfter or modifiedAfter with limit; with
+                              --system-data also the system-data item whose
+                              "workbooks" lists the notebooks (kept up to date
+                              as notebooks are created and deleted)
   POST users/me/commands      change records, recorded and applied
   GET  themes/notebooks       the theme sets (media.py, which also serves
                               the pictures and files outside the API)
@@ -564,6 +567,8 @@ def main():
     parser.add_argument("--items", type=int, default=0, help="items in the generated account")
     parser.add_argument("--demo", action="store_true", help="a few dozen items of every type")
     parser.add_argument("--seed", type=int, default=1, help="the generator's seed")
+    parser.add_argument("--system-data", action="store_true",
+                        help="the account's system-data item with the notebook list")
     args = parser.parse_args()
 
     if args.tls_dir:
@@ -579,7 +584,9 @@ def main():
     tls.load_cert_chain(cert, key)
     state = state_t(consumer_key, consumer_secret, args.window, not args.no_auto_approve)
     state.media = media.media_t()
-    state.items = account.account_t(args.items or (36 * len(account.TYPES) if args.demo else 0), args.seed)
+    system_data = state.account["systemData"][6:-2] if args.system_data else None
+    state.items = account.account_t(args.items or (36 * len(account.TYPES) if args.demo else 0), args.seed,
+                                    system_data)
     server = server_t(("127.0.0.1", args.port), state, tls, args.api_prefix.rstrip("/"), args.verbose)
 
     def stop(*_):

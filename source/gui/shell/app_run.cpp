@@ -18,12 +18,9 @@
 #include "gui/wxstring.h"
 #include "localdb.h"
 #include "messagewindow.h"
-#include "signals.h"
-#include "velmora/comms/connector.h"
 #include "velmora/json.h"
 #include "velmora/log.h"
 #include "zuzedozav/block.h"
-#include "zuzedozav/sync.h"
 #include "zuzedozav/uuid.h"
 #include "zuzedozav/zuzedozav.h"
 
@@ -36,29 +33,9 @@ using detail::options;
 // The schema this program writes.
 constexpr unsigned long cDatabaseVersion = 2;
 
-// Nothing else may use the database meanwhile: the sync thread waits,
-// offline.
-void _scrapOrRebuild(bool scrap) {
-    const bool running = svcsync && svcsync->stop();
-    const bool wasOnline = online();
-    velmora::comms::set_online(false);
-    db->_rebuild(scrap);
-    velmora::comms::set_online(wasOnline);
-    if (running) svcsync->start();
-}
-void _scrapDatabases() { _scrapOrRebuild(true); }
-void _rebuildDatabases() { _scrapOrRebuild(false); }
-void _forgetToken() {
-    if (!svc->authorized()) {
-        mainlog.info << "No authorization token to forget" << std::endl;
-        return;
-    }
-    mainlog.info << "User asked to deauthorize token" << std::endl;
-    cfg->authToken(boost::none);
-    svc->authorizationKeys(boost::none);
-    authorizationChanged();
-    mainlog.info << "Authorization token erased" << std::endl;
-}
+void _scrapDatabases() { svc->scrapDatabases(); }
+void _rebuildDatabases() { svc->rebuildDatabases(); }
+void _forgetToken() { svc->deauthorizeAccess(true); }
 
 // Prints the stored item `text` names: as a block (--block) or as the
 // database's record (--dbblock).

@@ -22,6 +22,7 @@
 #include "gui/wxstring.h"
 #include "localdb.h"
 #include "logging.h"
+#include "velmora/comms/connector.h"
 #include "velmora/log.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/zuzedozav.h"
@@ -57,7 +58,7 @@ void frame_t::onUpdateTitleBar(wxCommandEvent&)
     if (db) {
         const velmora::u8string name = db->user.name();
         const velmora::u8string nickname = name.empty() ? velmora::u8string() : db->user.nickname();
-        SetTitle(frame::titleText(name, nickname, online()));
+        SetTitle(frame::titleText(name, nickname, velmora::comms::is_online()));
     }
     UpdateWindowUI(wxUPDATE_UI_NONE);
 }
@@ -123,7 +124,7 @@ void frame_t::onOptions(wxCommandEvent&)
         dialog.fetch(*cfg);
 }
 
-void frame_t::onOffline(wxCommandEvent&) { online(!online()); }
+void frame_t::onOffline(wxCommandEvent&) { zuzedozav_t::_online(!velmora::comms::is_online()); }
 
 void frame_t::onOpenLogWindow(wxCommandEvent&)
 {
@@ -257,7 +258,7 @@ void frame_t::onUpdateCheck(wxCommandEvent&)
 void frame_t::_applyRule(wxUpdateUIEvent& event)
 {
     frame::ruleinputs_t in;
-    in.online = online();
+    in.online = velmora::comms::is_online();
     in.homePersona = homewindow->isHomePersona();
     if (svc)
         in.authorized = svc->authorized();

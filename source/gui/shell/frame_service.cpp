@@ -9,19 +9,59 @@ namespace gui {
 namespace frame {
 namespace service {
 
-// The sync thread object holds no thread yet: it has no status and no round.
-std::optional<wxString> syncStatusText() { return std::nullopt; }
-std::optional<bool> syncBusy() { return std::nullopt; }
-void startAndTriggerSync() {}
-void interruptSync() {}
-void stopSync() {}
+std::optional<wxString> syncStatusText()
+{
+    if (!svcsync)
+        return std::nullopt;
+    return svcsync->statusString();
+}
 
-// The authorisation flow and the notebook operations are not in the client
-// yet.
-bool preConfirm() { return false; }
-void deauthorize() {}
-void createNotebook(const velmora::u8string&, const velmora::u8string&, const velmora::u8string&) {}
-void removeNotebook(const zuzedozav::uuid_t&) {}
+std::optional<bool> syncBusy()
+{
+    if (!svcsync)
+        return std::nullopt;
+    return svcsync->busy();
+}
+
+void startAndTriggerSync()
+{
+    if (!svcsync)
+        return;
+    svcsync->start();
+    svcsync->trigger();
+}
+
+void interruptSync()
+{
+    if (svcsync)
+        svcsync->interrupt();
+}
+
+void stopSync()
+{
+    if (svcsync)
+        svcsync->stop();
+}
+
+bool preConfirm() { return svc && svc->authorizeAccessPreConfirm(); }
+
+void deauthorize()
+{
+    if (svc)
+        svc->deauthorizeAccess(false);
+}
+
+void createNotebook(const velmora::u8string& name, const velmora::u8string& theme, const velmora::u8string& accent)
+{
+    if (svc)
+        svc->createNewNotebook(name, theme, accent);
+}
+
+void removeNotebook(const zuzedozav::uuid_t& notebook)
+{
+    if (svc)
+        svc->removeNotebook(notebook);
+}
 
 }  // namespace service
 }  // namespace frame

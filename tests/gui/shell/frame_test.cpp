@@ -20,6 +20,7 @@
 #include "gui/wxstring.h"
 #include "scripted_prompt.h"
 #include "shell_fixture.h"
+#include "velmora/comms/connector.h"
 #include "signals.h"
 #include "velmora/json.h"
 #include "zuzedozav/block.h"
@@ -57,7 +58,7 @@ protected:
 TEST_F(GuiFrame, TitleFollowsUserInformationAndTheOnlineSwitch)
 {
     const std::string tail = " - " + constants::nameAndVersion.string();
-    online(true);
+    zuzedozav_t::_online(true);
     gui::frame_t* frame = makeFrame();
     EXPECT_EQ(title(frame), constants::nameAndVersion.string()) << "built before anything is known";
 
@@ -74,13 +75,13 @@ TEST_F(GuiFrame, TitleFollowsUserInformationAndTheOnlineSwitch)
     EXPECT_TRUE(enabled(frame, 16));
 
     command(frame, 18);  // Work Offline
-    EXPECT_FALSE(online());
+    EXPECT_FALSE(velmora::comms::is_online());
     pump();
     EXPECT_EQ(title(frame), "Ann Lee (annie) (offline)" + tail);
     EXPECT_TRUE(checked(frame, 18));
     EXPECT_FALSE(enabled(frame, 16)) << "Authorize needs the network";
 
-    online(true);  // any other switch counts the same
+    zuzedozav_t::_online(true);  // any other switch counts the same
     pump();
     EXPECT_EQ(title(frame), "Ann Lee (annie)" + tail);
     EXPECT_FALSE(checked(frame, 18));
@@ -93,7 +94,7 @@ TEST_F(GuiFrame, TitleFollowsUserInformationAndTheOnlineSwitch)
 
 TEST_F(GuiFrame, MenuStatesWithoutServiceObjectsAreLeftAlone)
 {
-    online(true);
+    zuzedozav_t::_online(true);
     gui::frame_t* frame = makeFrame();
     wxMenuBar* bar = frame->GetMenuBar();
     // No client and no sync thread: their three entries keep what they had.

@@ -42,7 +42,7 @@ protected:
         cfg.reset();
         db.reset();
         paths::userdata.clear();
-        online(false);
+        zuzedozav_t::_online(false);
     }
 
     void openDb() { db.reset(new localdb::database_t()); }

@@ -35,7 +35,7 @@ protected:
         for (auto& token : warning::all())
             token->disabled = false;
         openCfg();
-        online(true);
+        zuzedozav_t::_online(true);
         updatecheck::hooks_t h;
         h.now = [this] { return clock; };
         h.noUpdates = [this] { ++sorry; };
