@@ -1,18 +1,35 @@
 #include "globals.h"
 
 #include <cstdlib>
+#include <exception>
 #include <set>
 #include <stdexcept>
+
+#include <boost/filesystem/operations.hpp>
+#include <wx/filesys.h>
+#include <wx/fs_inet.h>
+#include <wx/fs_mem.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/stdpaths.h>
 
 #include "config.h"
 #include "constants.h"
 #include "downloads.h"
+#include "gui/message.h"
+#include "gui/prompt.h"
+#include "gui/wxstring.h"
 #include "localdb.h"
 #include "localdb_downloads.h"
+#include "logging.h"
+#include "oauth.h"
 #include "signals.h"
 #include "taskmanager.h"
+#include "utility/zipresource.h"
+#include "velmora/comms/connector.h"
 #include "velmora/comms/trust.h"
 #include "velmora/comms/url.h"
+#include "velmora/folders.h"
 #include "velmora/log.h"
 #include "zuzedozav/services.h"
 #include "zuzedozav/sync.h"
@@ -96,23 +113,195 @@ void _deinitService() {
 
 }  // namespace
 
-void globals::init() {
+namespace {
+
+// Registered once per process: the toolkit keeps the handlers until exit.
+void _registerFileSystems() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    wxFileSystem::AddHandler(new wxMemoryFSHandler);
+    wxFileSystem::AddHandler(new wxInternetFSHandler);
+}
+
+boost::filesystem::path getBaseUserData() {
+    return boost::filesystem::path(gui::utf(wxStandardPaths::Get().GetUserDataDir()).string());
+}
+
+boost::filesystem::path getResourcePath() { return velmora::os::path::resourcedata(""); }
+
+void _errorBox(const wxString& text, const wxString& caption, long icon) {
+    gui::prompt().ask(nullptr, caption, text, wxOK, icon);
+}
+
+bool createdir(const boost::filesystem::path& folder, int code) {
+    bool ok = false;
+    try {
+        boost::filesystem::create_directories(folder);
+        ok = boost::filesystem::is_directory(folder);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (ok) return true;
+    mainlog.error << "Could not access (or create) critical directory " << code << ": " << folder.string()
+                  << std::endl;
+    _errorBox(wxGetTranslation("Could not access (or create) critical directory ") + wxString::Format("%d", code) +
+                  ":\n" + gui::wx(velmora::u8string(folder.string())),
+              wxGetTranslation("Error"), wxICON_ERROR);
+    return false;
+}
+
+// A path in double quotes, every quote or ampersand inside escaped with "&".
+std::string quoted(const boost::filesystem::path& folder) {
+    std::string out = "\"";
+    for (char c : folder.string()) {
+        if (c == '"' || c == '&') out += '&';
+        out += c;
+    }
+    return out + "\"";
+}
+
+void _alarmCheck(localdb::database_t* database) { database->checkPendingAlerts(); }
+
+// The alarm check's slot, kept so that deinit removes exactly that one.
+boost::signals2::connection alarmConnection;
+
+// Ends the process: the program cannot run without its pictures.
+[[noreturn]] void _fatalIcons(const std::string& logline, const wxString& text, const wxString& caption) {
+    mainlog.fatal << logline << std::endl;
+    gui::prompt().ask(nullptr, caption, text, wxOK | wxCENTRE, 0);
+    std::exit(1);
+}
+
+// Downloads end (or are cancelled) while the database is still there.
+void _stopDownloads() {
+    http::installDownloader(false);
+    taskmanager.stop(10);
+}
+
+}  // namespace
+
+void globals::initService() {
     _initService();
     localdb::setWebBase(constants::baseimageurl + "/");
     http::installDownloader(true);
+}
+
+void globals::deinitService() {
+    _stopDownloads();
+    localdb::setWebBase("");
+    _deinitService();
+}
+
+bool validProfileName(const velmora::u8string& name) {
+    const std::string& text = name.string();
+    if (text.empty() || text == "." || text == "..") return false;
+    return text.find('/') == std::string::npos && text.find('\0') == std::string::npos;
+}
+
+bool hasProfile(const velmora::u8string& name) {
+    if (!validProfileName(name)) return false;
+    boost::system::error_code error;
+    return boost::filesystem::exists(getBaseUserData() / name.string(), error);
+}
+
+bool globals::init(const velmora::u8string& profile, bool online, boost::optional<velmora::u8string> logfile) {
+    gui::setGuiThread();
+    _registerFileSystems();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    if (!validProfileName(profile)) {
+        mainlog.error << "Invalid profile name '" << profile.string() << "'" << std::endl;
+        _errorBox(wxGetTranslation("Cannot use an invalid profile name, exiting."), wxGetTranslation("Error"),
+                  wxICON_ERROR);
+        return false;
+    }
+    initService();
+
+    paths::baseuserdata = getBaseUserData();
+    paths::userdata = paths::baseuserdata / profile.string();
+    cfg.reset(new config_t(paths::userdata / "profile.cfg"));
+
+    const bool logOpened = initLog(logfile);
+    if (!_errlog.is_open()) _errlog.open(logsink_t::singleton());
+    const boost::optional<velmora::u8string> file = ::logfile();
+    if (!logOpened)
+        mainlog.error << "Could not open log file '" << (file ? file->string() : std::string("(none)"))
+                      << "', log cannot be written" << std::endl;
+    else if (file)
+        mainlog.info << "Initializing log file '" << file->string() << "'" << std::endl;
+    else
+        mainlog.info << "Initializing memory-only log" << std::endl;
+    logStamp();
+
+    if (!createdir(paths::userdata, 1)) return false;
+    paths::userdatacache = paths::userdata / "temp";
+    if (!createdir(paths::userdatacache, 1)) return false;
+    paths::themecache = paths::baseuserdata / "theme-cache";
+    if (!createdir(paths::themecache, 2)) return false;
+    paths::resources = getResourcePath();
+    if (!createdir(paths::resources, 3)) return false;
+
+    mainlog.info << "Paths:" << std::endl;
+    mainlog.info << "  userdata: " << quoted(paths::userdata) << std::endl;
+    mainlog.info << "  userdatacache: " << quoted(paths::userdatacache) << std::endl;
+    mainlog.info << "  themecache: " << quoted(paths::themecache) << std::endl;
+    mainlog.info << "  resources: " << quoted(paths::resources) << std::endl;
+
+    const boost::filesystem::path archive = paths::resources / "icons.zip";
+    boost::system::error_code missing;
+    if (!boost::filesystem::exists(archive, missing))
+        _fatalIcons("can't find icons.zip in path '" + paths::resources.string(),
+                    wxString::FromUTF8("Fatal: can't find icons.zip! Please reinstall."),
+                    gui::wx(velmora::u8string(paths::resources.string())));
+    iconres.reset(new zip::resource_t(archive));
+    if (iconres->size() == 0)
+        _fatalIcons("icons.zip is empty?!", wxString::FromUTF8("Fatal: icons.zip is empty?! Please reinstall."),
+                    wxString::FromUTF8("Message"));
+
+    velmora::comms::set_online(online);
+    typeinfo = zuzedozav::type::singleton();
+
+    db.reset(new localdb::database_t());
+    zuzedozav::type::setPictureSources(iconres, [](zuzedozav::type_t code) -> boost::optional<std::string> {
+        return db ? db->icon(code.code) : boost::none;
+    });
+    cfg->readDb();
+    svc.reset(new zuzedozav_t(constants::oauthInfo, oauth::readToken(cfg->authToken())));
+    db->startupMaintenance();
     svcsync.reset(new zuzedozav::thread::sync());
-    // Rounds need the client; without one the thread would only report it.
-    if (svc) svcsync->start();
+
+    userInfoUpdated();
+    syncStatusChanged();
+    dataChanged();
+    alertsChanged();
+    db->checkPendingAlerts();
+    localdb::database_t* database = db.get();
+    alarmConnection = tickMinute1.connect([database] { _alarmCheck(database); });
+    svcsync->start();
+    return true;
 }
 
 void globals::deinit() {
-    // The thread's round uses the client and the database: it goes first.
+    alarmConnection.disconnect();
+    // The thread's round uses the client and the database: it goes first,
+    // then the workers.
     svcsync.reset();
-    // Downloads end (or are cancelled) while the database is still there.
-    http::installDownloader(false);
-    taskmanager.stop(10);
-    localdb::setWebBase("");
-    _deinitService();
+    _stopDownloads();
+    svc.reset();
+    cfg.reset();
+    db.reset();
+    typeinfo.reset();
+    deinitLog();
+    deinitService();
+}
+
+bool online() { return velmora::comms::is_online(); }
+
+void online(bool on) {
+    if (on == online()) return;
+    mainlog.info << "Switching to " << (on ? "online" : "offline") << " mode" << std::endl;
+    velmora::comms::set_online(on);
+    onlineChanged();
 }
 
 bool useAlpha() {

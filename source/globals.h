@@ -11,8 +11,11 @@
 #pragma once
 
 #include <boost/filesystem/path.hpp>
+#include <boost/optional.hpp>
 #include <boost/scoped_ptr.hpp>
 #include <boost/shared_ptr.hpp>
+
+#include "velmora/u8string.h"
 
 namespace velmora {
 class log_t;
@@ -56,18 +59,47 @@ extern boost::shared_ptr<zip::resource_t> iconres;
 extern velmora::log_t mainlog;
 
 namespace globals {
-// Program start-up and shut-down; so far they set up the service's
-// addresses and the sync thread object (started when the service client
-// exists; deinit stops and destroys it first). Two environment variables, read here once, serve tests and
-// demonstrations: BRINDLE_SERVICE (an https origin such as
-// https://localhost:8443) moves every service address there, each keeping
-// its path, and BRINDLE_SERVICE_CA (a PEM file) is trusted in addition, for
-// the service's hosts only. The file-storage base goes to the item model.
-// init throws std::runtime_error naming the variable on a bad value, with
-// nothing changed. Call on the main thread while no other thread runs.
-void init();
+// Program start-up and shut-down, on the GUI thread. init records the calling
+// thread as the GUI thread, then builds the objects above for `profile` in
+// a fixed order: folders, settings, log, icon archive, online switch
+// (`online`, silently), type catalogue, database, stored settings, service
+// client with the stored token, start-up maintenance, sync thread. Returns
+// false, after an error box, for a profile name that is not one path
+// component (validProfileName) and when a critical folder cannot be made;
+// ends the process with status 1 when "icons.zip" is missing or empty.
+// Exceptions of the objects' constructors pass through. deinit tears down
+// in reverse order; each step does nothing when its object is gone, so it
+// is safe after a failed start-up and a second time. The sync thread goes
+// first, then the worker pool (downloads end while the database is there).
+bool init(const velmora::u8string& profile, bool online, boost::optional<velmora::u8string> logfile);
 void deinit();
+
+// The service's addresses, part of init and deinit. Two environment
+// variables, read once per call, serve tests and demonstrations:
+// BRINDLE_SERVICE (an https origin such as https://localhost:8443) moves
+// every service address there, each keeping its path, and
+// BRINDLE_SERVICE_CA (a PEM file) is trusted in addition, for the service's
+// hosts only. The file-storage base goes to the item model, the web base to
+// the download queue, and the background downloader is installed; the
+// shut-down stops the worker pool. Throws
+// std::runtime_error naming the variable on a bad value, with nothing
+// changed. Call while no other thread runs.
+void initService();
+void deinitService();
 }  // namespace globals
+
+// A profile name is one path component inside the data folder: not empty,
+// not "." or "..", no "/" and no NUL.
+bool validProfileName(const velmora::u8string& name);
+// An entry of that name exists in the per-user data folder (asked afresh;
+// the application name must be set). False for an invalid name.
+bool hasProfile(const velmora::u8string& name);
+
+// The networking library's online switch. Switching logs "Switching to ...
+// mode" and fires onlineChanged on the calling thread; setting the current
+// state does nothing. Any thread.
+bool online();
+void online(bool on);
 
 // Whether windows are drawn with alpha transparency; set once on the GUI
 // thread before any window draws, read only there.

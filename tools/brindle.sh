@@ -30,27 +30,35 @@ run_tests() {  # <build dir> [ctest args...]
 
 case "$cmd" in
   run)
+    # No arguments: the demo road, a Release build against the stand-in
+    # service (demo account, auto-approving) in the profile "demo". With
+    # arguments: the same build, run as given.
     bash "$root/tools/setup.sh"
-    configure_and_build "$root/build/debug" -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=address
-    app="$root/build/debug/stage/bin/brindle"
-    if [ -x "$app" ]; then
-      if [ -z "${BRINDLE_SERVICE:-}" ]; then
-        # No service named: run against the stand-in service on a loopback port.
-        standin_out="$(mktemp)"
-        /usr/bin/python3 "$root/tools/standin/standin.py" --consumer "$root/build/debug/oauth-consumer.txt" \
-          --tls-dir "$root/build/standin" >"$standin_out" &
-        standin_pid=$!
-        trap 'kill "$standin_pid" 2>/dev/null; rm -f "$standin_out"' EXIT
-        for _ in $(seq 100); do [ -s "$standin_out" ] && break; sleep 0.1; done
-        port="$(head -n 1 "$standin_out")"
-        [ -n "$port" ] || { echo "brindle: the stand-in service did not start" >&2; exit 1; }
-        echo "brindle: the stand-in service listens on https://localhost:$port"
-        BRINDLE_SERVICE="https://localhost:$port" BRINDLE_SERVICE_CA="$root/build/standin/ca.pem" "$app" "${@:2}"
-        exit $?
-      fi
-      exec "$app" "${@:2}"
+    release="$root/build/release"
+    cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINDLE_TESTS=OFF >/dev/null
+    cmake --build "$release" -j "$jobs" --target brindle
+    app="$release/stage/bin/brindle"
+    [ $# -gt 1 ] && exec "$app" "${@:2}"
+    standin_out="$(mktemp)"
+    # The stand-in makes its CA and localhost certificate once (openssl) in the build folder.
+    /usr/bin/python3 "$root/tools/standin/standin.py" --demo --consumer "$release/oauth-consumer.txt" \
+      --tls-dir "$release/standin" >"$standin_out" &
+    standin_pid=$!
+    trap 'kill "$standin_pid" 2>/dev/null; wait "$standin_pid" 2>/dev/null; rm -f "$standin_out"' EXIT
+    for _ in $(seq 300); do [ -s "$standin_out" ] && break; sleep 0.1; done
+    port="$(head -n 1 "$standin_out")"
+    [ -n "$port" ] || { echo "brindle: the stand-in service did not start" >&2; exit 1; }
+    echo "brindle: the stand-in service listens on https://localhost:$port"
+    export BRINDLE_SERVICE="https://localhost:$port" BRINDLE_SERVICE_CA="$release/standin/ca.pem"
+    # Without a desktop browser the authorise page is fetched by a script.
+    if [ -z "${BROWSER:-}" ] && ! command -v xdg-open >/dev/null; then
+      export BROWSER="$root/tools/standin/open_page.py"
     fi
-    echo "brindle: the libraries are built, but the windowed program is not built yet."
+    profile="--profile=demo"
+    [ -e "${HOME}/.Brindle/demo" ] || profile="--newprofile=demo"
+    status=0
+    "$app" "$profile" || status=$?
+    exit "$status"
     ;;
   test)
     bash "$root/tools/setup.sh"

@@ -79,16 +79,16 @@ TEST_F(ServiceOrigin, StartUpReadsTheEnvironmentOnce) {
     const std::string built = constants::baseurl;
     ::setenv("BRINDLE_SERVICE", "https://localhost:4443", 1);
     ::setenv("BRINDLE_SERVICE_CA", testsupport::test_ca().ca_cert.c_str(), 1);
-    globals::init();
+    globals::initService();
     EXPECT_EQ(constants::baseurl, "https://localhost:4443/api");
     EXPECT_EQ(zuzedozav::services::fileStorageBase(), "https://localhost:4443/");
-    globals::deinit();
+    globals::deinitService();
     EXPECT_EQ(constants::baseurl, built);
     EXPECT_EQ(zuzedozav::services::fileStorageBase(), "");
 
     ::setenv("BRINDLE_SERVICE", "http://localhost:4443", 1);
     try {
-        globals::init();
+        globals::initService();
         ADD_FAILURE() << "accepted plain http";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("BRINDLE_SERVICE: ", 0), 0u) << e.what();
@@ -96,7 +96,7 @@ TEST_F(ServiceOrigin, StartUpReadsTheEnvironmentOnce) {
     ::setenv("BRINDLE_SERVICE", "https://localhost:4443", 1);
     ::setenv("BRINDLE_SERVICE_CA", "/nonexistent/ca.pem", 1);
     try {
-        globals::init();
+        globals::initService();
         ADD_FAILURE() << "accepted a missing CA file";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("BRINDLE_SERVICE_CA: ", 0), 0u) << e.what();
@@ -105,10 +105,10 @@ TEST_F(ServiceOrigin, StartUpReadsTheEnvironmentOnce) {
 
     ::unsetenv("BRINDLE_SERVICE");
     ::unsetenv("BRINDLE_SERVICE_CA");
-    globals::init();
+    globals::initService();
     EXPECT_EQ(constants::baseurl, built);
     EXPECT_EQ(zuzedozav::services::fileStorageBase(), constants::baseuserfiles);
-    globals::deinit();
+    globals::deinitService();
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ protected:
         service = std::make_unique<standin_t>(std::vector<std::string>{"--items", "80", "--system-data"});
         ::setenv("BRINDLE_SERVICE", service->origin().c_str(), 1);
         ::setenv("BRINDLE_SERVICE_CA", testsupport::test_ca().ca_cert.c_str(), 1);
-        globals::init();
+        globals::initService();
         velmora::comms::set_online(true);
         const velmora::json_t t = parse(service->control("POST", "access-token"));
         token = oauth::token_t(t["key"].asString().string(), t["secret"].asString().string());
@@ -59,7 +59,7 @@ protected:
     }
     ~NetNotebooks() override {
         close();
-        globals::deinit();
+        globals::deinitService();
         velmora::comms::set_online(false);
     }
 

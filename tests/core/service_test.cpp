@@ -48,7 +48,7 @@ protected:
         service = std::make_unique<standin_t>(std::vector<std::string>{"--items", std::to_string(items)});
         ::setenv("BRINDLE_SERVICE", service->origin().c_str(), 1);
         ::setenv("BRINDLE_SERVICE_CA", testsupport::test_ca().ca_cert.c_str(), 1);
-        globals::init();
+        globals::initService();
         velmora::comms::set_online(true);
         profile = std::make_unique<testsupport::temp_dir_t>();
         paths::userdata = (profile->path() / "profile").string();
@@ -65,7 +65,7 @@ protected:
         svc.reset();
         cfg.reset();
         db.reset();
-        if (service) globals::deinit();
+        if (service) globals::deinitService();
         service.reset();
         profile.reset();
         velmora::comms::set_online(false);

@@ -244,7 +244,7 @@ protected:
         svc.reset();
         cfg.reset();
         db.reset();
-        if (service) globals::deinit();
+        if (service) globals::deinitService();
         velmora::comms::set_online(false);
     }
 
@@ -252,7 +252,7 @@ protected:
         service = std::make_unique<testsupport::standin_t>(std::vector<std::string>{"--items", std::to_string(items)});
         ::setenv("BRINDLE_SERVICE", service->origin().c_str(), 1);
         ::setenv("BRINDLE_SERVICE_CA", testsupport::test_ca().ca_cert.c_str(), 1);
-        globals::init();
+        globals::initService();
         velmora::comms::set_online(true);
         paths::userdata = (profile.path() / "profile").string();
         std::filesystem::create_directories(paths::userdata.string());

@@ -173,14 +173,14 @@ public:
         service = std::make_unique<standin_t>();
         ::setenv("BRINDLE_SERVICE", service->origin().c_str(), 1);
         ::setenv("BRINDLE_SERVICE_CA", testsupport::test_ca().ca_cert.c_str(), 1);
-        globals::init();
+        globals::initService();
         changed = authorizationChanged.connect([this] { ++signals; });
         gui::setEndProgram([this] { ++ended; });
     }
     ~world_t() {
         close();
         gui::setEndProgram({});
-        globals::deinit();
+        globals::deinitService();
         velmora::comms::set_online(false);
     }
 

@@ -1,0 +1,248 @@
+#include "gui/shell/app.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <boost/optional.hpp>
+#include <wx/bitmap.h>
+#include <wx/icon.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+#include "globals.h"
+#include "gui/message.h"
+#include "gui/prompt.h"
+#include "gui/shell/app_detail.h"
+#include "gui/wxstring.h"
+#include "utility/commandline.h"
+#include "velmora/folders.h"
+#include "velmora/json.h"
+#include "velmora/log.h"
+#include "zuzedozav/type.h"
+
+namespace gui {
+
+namespace detail {
+options_t options;
+
+void beginConsole() {}
+void endConsole() {}
+void catchAllExceptions() {}
+
+void reportError(const std::string& text) {
+    const std::string line = "Unhandled exception: " + text;
+    mainlog.fatal << line << std::endl;
+    beginConsole();
+    std::cout << line << std::endl;
+    endConsole();
+}
+
+void reportError(const std::string& kind, std::exception& e) {
+    reportError(kind + ", '" + e.what() + "'");
+}
+
+bool hasCommand() {
+    return options.rebuild || options.forget || options.scrap || options.scrapThemes || !options.block.empty() ||
+           !options.dbblock.empty();
+}
+}  // namespace detail
+
+namespace {
+
+using detail::options;
+
+const char* const helpText =
+    "Available command-line options:\n"
+    "\n"
+    " -? --help               Show this text and exit.\n"
+    " -p --profile=<name>     Use profile <name> instead of default profile. Must\n"
+    "                         already exist.\n"
+    "    --newprofile=<name>  Create a new profile called <name>. Must not already\n"
+    "                         exist.\n"
+    "    --online             Start online (default, overrides stored option)\n"
+    " -o --offline            Start offline. The program will not attempt to use the\n"
+    "                         Internet while offline.\n"
+    "    --log(=<filename>)   Writes the log data to a file (overrides stored\n"
+    "                         option for one session only).\n"
+    "\n"
+    "These commands are for debugging or internal use, and should almost never be\n"
+    "needed otherwise:\n"
+    "\n"
+    "    --block <uuid>       Display the reformatted contents of the block.\n"
+    "    --dbblock <uuid>     Display the raw database contents of the block.\n"
+    "    --forget             Forget Zuzedozav authorization keys\n"
+    "    --rebuild            Rebuilds the databases.\n"
+    "    --reset              Does --forget, --scrap, and --scrapicons\n"
+    "    --scrap              Discard all personal data and re-download it.\n"
+    "    --scrapicons         Discard theme and icon data and re-download it.\n";
+
+// The toolkit's boxes; a browser named by $BROWSER (one program, given the
+// address as its one argument, no shell) in place of the desktop's, as
+// desktop tools do, so that a session without a desktop can still open the
+// authorise page.
+class app_prompt_t final : public prompt_t {
+public:
+    int ask(wxWindow* parent, const wxString& caption, const wxString& text, long buttons, long icon) override {
+        return toolkitPrompt().ask(parent, caption, text, buttons, icon);
+    }
+    bool launch(const wxString& url) override {
+        const boost::optional<velmora::u8string> browser = velmora::os::env("BROWSER");
+        if (!browser || browser->empty()) return toolkitPrompt().launch(url);
+        const wxString program = wx(*browser);
+        const wchar_t* argv[] = {program.wc_str(), url.wc_str(), nullptr};
+        return wxExecute(const_cast<wchar_t**>(argv), wxEXEC_ASYNC) > 0;
+    }
+};
+
+void _errorBox(const wxString& text) { prompt().ask(nullptr, wxGetTranslation("Error"), text, wxOK, wxICON_ERROR); }
+
+velmora::u8string selectProfile(const commandline::values& values) {
+    auto item = values.find("newprofile");
+    if (item != values.end()) {
+        const velmora::u8string& name = item->val.text;
+        if (!validProfileName(name)) {
+            _errorBox(wxGetTranslation("Cannot use an invalid profile name, exiting."));
+            return velmora::u8string();
+        }
+        if (hasProfile(name)) {
+            _errorBox(wxGetTranslation("Specified profile already exists, exiting."));
+            return velmora::u8string();
+        }
+        return name;
+    }
+    item = values.find("profile");
+    if (item != values.end()) {
+        if (hasProfile(item->val.text)) return item->val.text;
+        _errorBox(wxGetTranslation("Specified profile does not exist, exiting."));
+        return velmora::u8string();
+    }
+    return velmora::u8string("default");
+}
+
+void readJsonFile(const velmora::u8string& file) {
+    std::ifstream in;
+    if (!file.empty()) in.open(file.string(), std::ios::binary);
+    if (file.empty() || !in) {
+        std::cout << "can't open specified file" << std::endl;
+        return;
+    }
+    velmora::json_t value = velmora::json::Null;
+    in >> velmora::json::debug(true) >> value;
+    if (in.fail()) {
+        std::cout << "error reading JSON file?" << std::endl << "next few bytes are:\n";
+        in.clear();
+        for (int i = 0; i < 80 && in.good(); ++i) {
+            const int c = in.get();
+            if (c == std::char_traits<char>::eof())
+                std::cout << "\n<eof>";
+            else
+                std::cout << static_cast<char>(c);
+        }
+        std::cout << std::endl;
+        return;
+    }
+    std::cout << (value.isNoValue() ? "JSON data is NoValue?" : "JSON data apparently okay.") << std::endl;
+}
+
+std::vector<commandline::option> optionTable() {
+    using commandline::option;
+    return {
+        option('?', "help", commandline::arg_none, false),
+        option('p', "profile", commandline::arg_text, false),
+        option("newprofile", commandline::arg_text, false),
+        option("online", commandline::arg_none, false),
+        option('o', "offline", commandline::arg_none, false),
+        option("rebuild", commandline::arg_none, false),
+        option("scrap", commandline::arg_none, false),
+        option("scrapicons", commandline::arg_none, false),
+        option("forget", commandline::arg_none, false),
+        option("reset", commandline::arg_none, false),
+        option("block", commandline::arg_text, false),
+        option("dbblock", commandline::arg_text, false),
+        option("log", commandline::arg_optionaltext, false),
+        option("readjson", commandline::arg_optionaltext, false),
+    };
+}
+
+}  // namespace
+
+namespace detail {
+wxIconBundle getIconBundle() {
+    struct row_t {
+        unsigned code;
+        int height;  // 0: the catalogue's default
+    };
+    static const row_t rows[] = {{0xFFFF0021, 0}, {0xFFFF0020, 0}, {0xFFFF0020, 48}, {0xFFFF0020, 32},
+                                 {0xFFFF0020, 16}};
+    wxIconBundle bundle;
+    wxDisableAsserts();
+    for (const row_t& row : rows) {
+        const zuzedozav::type_t type(row.code);
+        const wxBitmap picture =
+            row.height ? type.icon(row.height, zuzedozav::icontype::color) : type.icon(zuzedozav::icontype::color);
+        if (!picture.IsOk()) continue;
+        wxIcon icon;
+        icon.CopyFromBitmap(picture);
+        if (icon.IsOk()) bundle.AddIcon(icon);
+    }
+    wxSetDefaultAssertHandler();
+    return bundle;
+}
+}  // namespace detail
+
+app_t::app_t() : timer(this, wxID_ANY) {}
+
+app_t::~app_t() = default;
+
+bool app_t::OnInit() {
+    SetAppName("Brindle");
+    velmora::os::setProgramName("brindle-vl");
+    // The boxes below go through the prompt seam, which answers on the GUI
+    // thread only; globals::init records the thread again.
+    setGuiThread();
+    static app_prompt_t appPrompt;
+    setPrompt(&appPrompt);
+
+    bool stop = false;
+    try {
+        const std::vector<commandline::option> table = optionTable();
+        const commandline::values values(table, argc, utf(argv));
+        if (values.find("help") != values.end()) {
+            detail::beginConsole();
+            std::cout << utf(wxGetTranslation(wxString::FromUTF8(helpText))).string() << std::endl;
+            detail::endConsole();
+            return false;
+        }
+        options.profilename = selectProfile(values);
+        const auto has = [&](const char* name) { return values.find(name) != values.end(); };
+        if (has("rebuild")) options.rebuild = true;
+        if (has("scrap")) options.scrap = true;
+        if (has("scrapicons")) options.scrapThemes = true;
+        if (has("forget")) options.forget = true;
+        if (has("reset")) options.scrapThemes = options.scrap = options.forget = true;
+        if (has("offline"))
+            options.startOnline = false;
+        else if (has("online"))
+            options.startOnline = true;
+        if (auto item = values.find("log"); item != values.end()) options.logfile = item->val.text;
+        if (auto item = values.find("block"); item != values.end()) options.block = item->val.text.string();
+        if (auto item = values.find("dbblock"); item != values.end()) options.dbblock = item->val.text.string();
+        if (auto item = values.find("readjson"); item != values.end()) {
+            readJsonFile(item->val.text);
+            stop = true;
+        }
+    } catch (std::runtime_error& e) {
+        detail::reportError("General Runtime Error (OnInit)", e);
+        return false;
+    }
+    if (stop || options.profilename.empty()) return false;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    return true;
+}
+
+}  // namespace gui

@@ -1,0 +1,49 @@
+// What the application object's start-up steps share: the option state that
+// OnInit records and OnRun reads, the error report and the console hooks.
+// GUI thread only.
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include <boost/optional.hpp>
+#include <wx/iconbndl.h>
+
+#include "velmora/u8string.h"
+
+namespace gui {
+namespace detail {
+
+struct options_t {
+    velmora::u8string profilename;  // empty when the profile choice failed
+    bool rebuild = false;
+    bool scrap = false;        // --scrap, --reset
+    bool scrapThemes = false;  // --scrapicons, --reset
+    bool forget = false;       // --forget, --reset
+    std::string block;
+    std::string dbblock;
+    boost::optional<velmora::u8string> logfile;  // an empty text: the default name
+    boost::optional<bool> startOnline;           // none: the stored setting decides
+};
+// Written only by OnInit, read only by OnRun.
+extern options_t options;
+
+// A console command was asked for: a maintenance flag, or a non-empty
+// --block or --dbblock.
+bool hasCommand();
+
+// One fatal log line and one standard-output line, "Unhandled exception: "
+// + text; the second form's text is kind + ", '" + what() + "'".
+void reportError(const std::string& text);
+void reportError(const std::string& kind, std::exception& e);
+
+// Hooks around console output and for the process's exception handling; on
+// this platform they do nothing.
+void beginConsole();
+void endConsole();
+void catchAllExceptions();
+
+wxIconBundle getIconBundle();
+
+}  // namespace detail
+}  // namespace gui

@@ -1,0 +1,157 @@
+// The application timer's ticks, and the start-up's refusals that need no
+// resources: profile names and a profile folder that cannot be made.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem/operations.hpp>
+#include <wx/stdpaths.h>
+
+#include "globals.h"
+#include "gui/shell/app.h"
+#include "gui/wxstring.h"
+#include "guisupport.h"
+#include "scripted_prompt.h"
+#include "signals.h"
+
+namespace shelltest {
+namespace {
+
+// The application object under test, made beside the toolkit's running one
+// (whose place as the instance it keeps).
+class GuiAppTimer : public testsupport::gui_test {
+protected:
+    void SetUp() override {
+        gui_test::SetUp();
+        running = wxApp::GetInstance();
+        app = std::make_unique<gui::app_t>();
+        wxApp::SetInstance(running);
+        const std::pair<globalsignal_t*, std::string> signals[] = {
+            {&tick1, "1"}, {&tick2, "2"}, {&tick4, "4"}, {&tick5, "5"}, {&tick10, "10"}, {&tickMinute1, "M"}};
+        for (const auto& [signal, name] : signals)
+            connections.emplace_back(signal->connect([this, name] { fired.push_back(name); }));
+    }
+    void TearDown() override {
+        connections.clear();
+        app.reset();
+        wxApp::SetInstance(running);
+        gui_test::TearDown();
+    }
+    // One timer event through the application's event table; what it fired.
+    std::vector<std::string> event() {
+        fired.clear();
+        wxTimer source;
+        wxTimerEvent timerEvent(source);
+        app->ProcessEvent(timerEvent);
+        return fired;
+    }
+
+    wxAppConsole* running = nullptr;
+    std::unique_ptr<gui::app_t> app;
+    std::vector<boost::signals2::scoped_connection> connections;
+    std::vector<std::string> fired;
+};
+
+TEST_F(GuiAppTimer, TwelveHundredEventsGiveEachTickItsCountAndOrder) {
+    std::map<std::string, int> counts;
+    for (int n = 1; n <= 1200; ++n) {
+        const std::vector<std::string> now = event();
+        for (const std::string& name : now) ++counts[name];
+        SCOPED_TRACE("event " + std::to_string(n));
+        if (n == 2) {
+            EXPECT_EQ(now, (std::vector<std::string>{"10"}));
+        }
+        if (n == 20) {
+            EXPECT_EQ(now, (std::vector<std::string>{"1", "2", "4", "5", "10"}));
+        }
+        if (n == 1200) {
+            EXPECT_EQ(now, (std::vector<std::string>{"1", "2", "4", "5", "10", "M"}));
+        }
+        if (n == 1199) {
+            EXPECT_EQ(now, (std::vector<std::string>{}));
+        }
+    }
+    EXPECT_EQ(counts, (std::map<std::string, int>{
+                          {"1", 60}, {"2", 120}, {"4", 240}, {"5", 300}, {"10", 600}, {"M", 1}}));
+    // Every counter is back at 0: the next 20 events repeat the first 20.
+    counts.clear();
+    for (int n = 1; n <= 20; ++n)
+        for (const std::string& name : event()) ++counts[name];
+    EXPECT_EQ(counts, (std::map<std::string, int>{{"1", 1}, {"2", 2}, {"4", 4}, {"5", 5}, {"10", 10}}));
+}
+
+TEST_F(GuiAppTimer, ASlotThatThrowsLeavesItsTickDue) {
+    event();  // tick10 is due on the next event
+    bool armed = true;
+    boost::signals2::scoped_connection thrower = tick10.connect([&] {
+        if (armed) throw std::runtime_error("slot failed");
+    });
+    EXPECT_THROW(event(), std::runtime_error);
+    armed = false;
+    // Not reset by the failed round: due again at once, then every 2nd event.
+    const auto ticked10 = [this] {
+        const std::vector<std::string> now = event();
+        return std::count(now.begin(), now.end(), "10") == 1;
+    };
+    EXPECT_TRUE(ticked10());
+    EXPECT_FALSE(ticked10());
+    EXPECT_TRUE(ticked10());
+}
+
+// globals::init refuses, before it builds anything.
+class GuiStartUp : public testsupport::gui_test {
+protected:
+    void TearDown() override {
+        globals::deinit();
+        globals::deinit();  // a second call finds nothing to undo
+        EXPECT_FALSE(cfg);
+        EXPECT_FALSE(db);
+        gui_test::TearDown();
+    }
+    boost::filesystem::path dataFolder() const {
+        return boost::filesystem::path(gui::utf(wxStandardPaths::Get().GetUserDataDir()).string());
+    }
+};
+
+TEST_F(GuiStartUp, ProfileNamesThatAreNotOneFolderAreRefused) {
+    boost::filesystem::create_directories(dataFolder() / "x");
+    for (const char* name : {"", ".", "..", "../x", "a/b", "/tmp", "x/..", "x/"}) {
+        SCOPED_TRACE(std::string("name '") + name + "'");
+        EXPECT_FALSE(validProfileName(velmora::u8string(name)));
+        EXPECT_FALSE(hasProfile(velmora::u8string(name)));
+        testsupport::scripted_prompt_t prompt;
+        prompt.expect("Error", wxOK, "Cannot use an invalid profile name, exiting.");
+        EXPECT_FALSE(globals::init(velmora::u8string(name), false, boost::none));
+        EXPECT_FALSE(cfg) << "nothing built";
+    }
+    EXPECT_FALSE(validProfileName(velmora::u8string(std::string("a\0b", 3))));
+    for (const char* name : {"x", "default", "..x", "a.b", "with space"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(validProfileName(velmora::u8string(name)));
+    }
+    EXPECT_TRUE(hasProfile(velmora::u8string("x")));
+    EXPECT_FALSE(hasProfile(velmora::u8string("y")));
+}
+
+TEST_F(GuiStartUp, AProfileThatIsAFileStopsBeforeTheIconArchive) {
+    boost::filesystem::create_directories(dataFolder());
+    std::ofstream(dataFolder() / "plainfile") << "not a folder";
+    testsupport::scripted_prompt_t prompt;
+    prompt.expect("Error", wxOK);
+    EXPECT_FALSE(globals::init(velmora::u8string("plainfile"), false, boost::none));
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    const std::string text = gui::utf(prompt.boxes[0].text).string();
+    EXPECT_EQ(text.rfind("Could not access (or create) critical directory 1:\n", 0), 0u) << text;
+    EXPECT_NE(text.find("plainfile"), std::string::npos) << text;
+    EXPECT_TRUE(cfg) << "the settings object was made before the folders";
+    EXPECT_FALSE(iconres);
+    EXPECT_FALSE(db);
+}
+
+}  // namespace
+}  // namespace shelltest

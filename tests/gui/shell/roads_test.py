@@ -1,0 +1,307 @@
+#!/usr/bin/python3
+"""The real program's start-up roads, run under a temporary HOME on fixture
+profiles made with the program's own database code (make_profile) and read
+back with python3's sqlite3. Boxes are answered with xdotool on the display
+that the test command gives (xvfb-run).
+
+  roads_test.py --program BRINDLE --probe THROW_PROBE --make-profile MAKE_PROFILE
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+ARGS = None
+ITEM = "00000001-0000-4000-8000-000000000001"
+MISSING = "0000abcd-0000-4000-8000-000000000000"
+WAIT = 30  # seconds: the bound of every wait
+
+
+class run_t:
+    """One run of the program; boxes answered while it runs."""
+
+    def __init__(self, case, args, env=None, program=None):
+        self.case = case
+        full = dict(case.env)
+        full.update(env or {})
+        self.proc = subprocess.Popen([program or ARGS.program] + args, env=full, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+        self.answered = []
+
+    def _find(self, caption, pattern=None):
+        found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name",
+                                pattern or "^" + caption + "$"], capture_output=True, text=True, timeout=WAIT)
+        return found.stdout.split()
+
+    def answer(self, caption, key="Return"):
+        """Waits for a window captioned `caption`, presses `key` in it and
+        waits until it is gone."""
+        deadline = time.monotonic() + WAIT
+        pressed = None
+        while time.monotonic() < deadline and self.proc.poll() is None:
+            ids = self._find(caption)
+            if not ids and pressed:
+                self.answered.append(caption)
+                return
+            if ids and (pressed is None or time.monotonic() - pressed > 2):
+                time.sleep(0.3)  # the box takes its focus
+                subprocess.run(["xdotool", "windowfocus", "--sync", ids[-1]], timeout=WAIT, stderr=subprocess.DEVNULL)
+                subprocess.run(["xdotool", "key", "--clearmodifiers", key], timeout=WAIT)
+                pressed = time.monotonic()
+            time.sleep(0.2)
+        if pressed and self.proc.poll() is not None:
+            self.answered.append(caption)
+            return
+        self.case.fail("no box captioned %r was answered; output: %s" % (caption, self.finish(kill=True)))
+
+    def wait_for_frame(self):
+        """Waits for the main frame, whose title names the program."""
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline and self.proc.poll() is None:
+            if self._find(None, "Brindle"):
+                return True
+            time.sleep(0.2)
+        return False
+
+    def finish(self, kill=False):
+        if kill and self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+        try:
+            out, err = self.proc.communicate(timeout=WAIT)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            out, err = self.proc.communicate(timeout=WAIT)
+        self.status, self.out, self.err = self.proc.returncode, out, err
+        return out + err
+
+
+class roads_t(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="roads-")
+        self.home = os.path.join(self.scratch, "home")
+        os.makedirs(self.home)
+        self.env = dict(os.environ, HOME=self.home, TMPDIR=self.scratch, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        for name in ("BRINDLE_SERVICE", "BRINDLE_SERVICE_CA", "BROWSER"):
+            self.env.pop(name, None)
+        self.data = os.path.join(self.home, ".Brindle")
+
+    def tearDown(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def profile(self, name, items=3, version="2", cfg=None):
+        folder = os.path.join(self.data, name)
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run([ARGS.make_profile, folder, str(items), version], check=True, timeout=WAIT)
+        if cfg is not None:
+            with open(os.path.join(folder, "profile.cfg"), "w") as f:
+                json.dump(cfg, f)
+        return folder
+
+    def run_program(self, args, boxes=(), env=None, program=None):
+        """Runs to the end, answering `boxes` ((caption, key) pairs) in order."""
+        r = run_t(self, args, env, program)
+        for caption, key in boxes:
+            r.answer(caption, key)
+        r.finish()
+        return r
+
+    def version(self, folder):
+        with sqlite3.connect(os.path.join(folder, "storage.sqlite")) as c:
+            row = c.execute("SELECT value FROM numericsettings WHERE name='databaseVersion'").fetchone()
+        return row[0] if row else None
+
+    # --- OnInit's ends: status 255, no road taken ---
+
+    def test_init_ends_without_a_road(self):
+        cases = [
+            (["--help"], (), "Available command-line options:"),
+            (["-?"], (), "Available command-line options:"),
+            (["--help", "--bogus"], (), "Unhandled exception: General Runtime Error (OnInit), "
+                                        "'unrecognized argument 'bogus''"),
+            (["--scrap", "--scrap"], (), "multiple 'scrap' options, only one allowed"),
+            (["--block"], (), "argument required for option 'block', none provided"),
+            (["somefile.txt"], (), "unrecognized argument 'somefile.txt'"),
+            (["--profile=nothere"], (("Error", "Return"),), ""),
+        ]
+        for args, boxes, text in cases:
+            with self.subTest(args=args):
+                r = self.run_program(args, boxes)
+                self.assertEqual(r.status, 255, r.out + r.err)
+                self.assertIn(text, r.out)
+                self.assertFalse(os.path.exists(os.path.join(self.data, "nothere")))
+        r = self.run_program(["--help"])
+        with open(os.path.join(os.path.dirname(__file__), "help.txt")) as f:
+            self.assertEqual(r.out, f.read() + "\n")
+
+    def test_profile_names_that_leave_the_data_folder_are_refused(self):
+        os.makedirs(os.path.join(self.home, "x"))  # what "../x" would name
+        for name in ("../x", "a/b", "", "."):
+            for option, box in (("--profile", "Error"), ("--newprofile", "Error")):
+                with self.subTest(option=option, name=name):
+                    r = self.run_program([option + "=" + name, "--forget"], ((box, "Return"),))
+                    self.assertEqual(r.status, 255, r.out + r.err)
+                    self.assertNotIn("Forgetting", r.out)
+        self.assertFalse(os.path.exists(os.path.join(self.home, "x", "storage.sqlite")))
+        self.assertFalse(os.path.exists(os.path.join(self.data, "a")))
+
+    def test_newprofile_that_exists_and_readjson(self):
+        self.profile("default")
+        r = self.run_program(["--newprofile=default"], (("Error", "Return"),))
+        self.assertEqual(r.status, 255)
+        bad = os.path.join(self.scratch, "cut.json")
+        with open(bad, "w") as f:
+            f.write('{"a": [1, 2')
+        good = os.path.join(self.scratch, "good.json")
+        with open(good, "w") as f:
+            f.write('{"a": [1, 2]}')
+        cases = [("--readjson", "can't open specified file\n"),
+                 ("--readjson=" + good, "JSON data apparently okay.\n"),
+                 ("--readjson=" + bad, "error reading JSON file?\nnext few bytes are:\n\n<eof>\n")]
+        for arg, out in cases:
+            with self.subTest(arg=arg):
+                r = self.run_program([arg])
+                self.assertEqual(r.status, 255)
+                self.assertEqual(r.out, out)
+
+    # --- the console road ---
+
+    def test_console_commands_run_in_their_fixed_order(self):
+        folder = self.profile("default")
+        expected = ("Scrapping downloaded data... done. Data will be redownloaded on next run.\n"
+                    "Scrapping themes and icons... done. Data will be redownloaded on next run.\n"
+                    "Forgetting Zuzedozav authorization token...done.\n"
+                    "Rebuilding databases... done!\n")
+        for args in (["--rebuild", "--forget", "--scrapicons", "--scrap"],
+                     ["--scrap", "--scrapicons", "--forget", "--rebuild"],
+                     ["--rebuild", "--reset"]):
+            with self.subTest(args=args):
+                r = self.run_program(args)
+                self.assertEqual((r.status, r.out), (0, expected), r.err)
+        r = self.run_program(["--reset"])
+        self.assertEqual((r.status, r.out), (0, expected.replace("Rebuilding databases... done!\n", "")), r.err)
+        with sqlite3.connect(os.path.join(folder, "storage.sqlite")) as c:
+            self.assertEqual(c.execute("SELECT count(*) FROM blocks").fetchone()[0], 0, "scrapped")
+
+    def test_block_and_dbblock(self):
+        self.profile("p")
+        for option in ("--block", "--dbblock"):
+            for ident in (ITEM, "/UUID(%s)/" % ITEM):
+                with self.subTest(option=option, ident=ident):
+                    r = self.run_program(["-pp", option, ident, "--scrap"])
+                    self.assertEqual(r.status, 0, r.err)
+                    printed = json.loads(r.out)
+                    self.assertEqual(printed["uuid"], "/UUID(%s)/" % ITEM)
+                    self.assertEqual(printed["name"], "Item 1")
+                    self.assertTrue(r.out.startswith("{\n"), "readable form")
+            for ident in (MISSING, "not-an-id", "x'); DROP TABLE blocks; --"):
+                with self.subTest(option=option, ident=ident):
+                    r = self.run_program(["--profile=p", option + "=" + ident])
+                    self.assertEqual((r.status, r.out), (0, "Item %s not in database.\n" % ident), r.err)
+        r = self.run_program(["--profile=p", "--dbblock", MISSING, "--block", ITEM])
+        self.assertEqual(json.loads(r.out)["name"], "Item 1", "--block wins")
+        r = self.run_program(["--profile=p", "--block", ITEM, "--scrap"])
+        self.assertNotIn("Scrapping", r.out)
+        r = self.run_program(["--profile=p", "--block", ITEM])
+        self.assertEqual(r.status, 0)
+        self.assertIn("Item 1", r.out, "the block command scrapped nothing")
+
+    def test_console_road_start_up_failures(self):
+        os.makedirs(self.data)
+        with open(os.path.join(self.data, "plainfile"), "w") as f:
+            f.write("not a folder")
+        r = self.run_program(["--profile=plainfile", "--forget"], (("Error", "Return"),))
+        self.assertEqual(r.status, 1, r.out + r.err)
+        # An exception on the console road is the toolkit's: status 255.
+        self.profile("default")
+        r = self.run_program(["--forget"], env={"BRINDLE_SERVICE": "http://localhost:1"})
+        self.assertEqual(r.status, 255, r.out + r.err)
+
+    # --- the GUI road ---
+
+    def test_gui_start_up_failures(self):
+        os.makedirs(self.data)
+        with open(os.path.join(self.data, "plainfile"), "w") as f:
+            f.write("not a folder")
+        r = self.run_program(["--profile=plainfile"], (("Error", "Return"),))
+        self.assertEqual(r.status, 1, "a GUI start that fails is a failure")
+        self.profile("default")
+        r = self.run_program([], (("Error", "Return"),), env={"BRINDLE_SERVICE": "http://localhost:1"})
+        self.assertEqual(r.status, 1, r.out + r.err)
+        self.assertEqual(r.out.count("Unhandled exception: "), 1)
+        self.assertTrue(r.out.startswith("Unhandled exception: General Runtime Error, 'BRINDLE_SERVICE: "), r.out)
+
+    def test_schema_versions(self):
+        for version in ("none", "1"):
+            with self.subTest(version=version):
+                folder = self.profile("old" + version, version=version)
+                r = self.run_program(["--profile=old" + version], (("Confirm", "alt+n"),))
+                self.assertEqual(r.status, 1, r.out + r.err)
+                self.assertEqual(self.version(folder), None if version == "none" else 1, "nothing changed")
+                r = self.run_program(["--profile=old" + version],
+                                     (("Confirm", "Return"), ("Program Restart Required", "Return")))
+                self.assertEqual((r.status, r.out), (1, "Rebuilding databases... done!\n"), r.err)
+                self.assertEqual(self.version(folder), 2)
+        for version, boxes in (("2", ()), ("3", (("Warning", "Return"),))):
+            with self.subTest(version=version):
+                self.profile("v" + version, version=version)
+                r = run_t(self, ["--profile=v" + version])
+                for caption, key in boxes:
+                    r.answer(caption, key)
+                self.assertTrue(r.wait_for_frame(), "the frame is shown")
+                r.finish(kill=True)
+
+    def test_online_and_offline_against_the_stored_setting(self):
+        cases = [([], False, True), ([], True, False), (["--online"], True, True), (["--offline"], False, False),
+                 (["--online", "--offline"], False, False), (["--offline", "--online"], False, False)]
+        for args, stored, online in cases:
+            with self.subTest(args=args, stored=stored):
+                self.profile("default", cfg={"startOffline": True} if stored else {})
+                log = os.path.join(self.scratch, "run.log")
+                r = run_t(self, args + ["--log=" + log])
+                self.assertTrue(r.wait_for_frame())
+                deadline = time.monotonic() + WAIT
+                text = ""
+                while time.monotonic() < deadline:
+                    with open(log) as f:
+                        text = f.read()
+                    if "mode" in text:
+                        break
+                    time.sleep(0.1)
+                r.finish(kill=True)
+                if online:
+                    self.assertIn("inf: Switching to online mode\n", text)
+                else:
+                    self.assertIn("inf: Program starting in offline mode\n", text)
+                    self.assertNotIn("Switching to", text)
+
+    def test_a_handler_that_throws_in_the_main_loop(self):
+        self.profile("default")
+        log = os.path.join(self.scratch, "probe.log")
+        r = self.run_program(["--log=" + log], program=ARGS.probe)
+        self.assertEqual(r.status, 1, r.out + r.err)
+        self.assertEqual(r.out, "Unhandled exception: Out of Range (logic), 'probe handler failed'\n")
+        with open(log) as f:
+            fatal = [line for line in f if line.startswith("ftl: ")]
+        self.assertEqual(fatal, ["ftl: Unhandled exception: Out of Range (logic), 'probe handler failed'\n"])
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--make-profile", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
