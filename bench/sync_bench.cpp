@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     // The client: a first round into a fresh profile.
     ::setenv("BRINDLE_SERVICE", service.origin().c_str(), 1);
     ::setenv("BRINDLE_SERVICE_CA", testsupport::test_ca().ca_cert.c_str(), 1);
-    globals::init();
+    globals::initService();
     velmora::comms::set_online(true);
     paths::userdata = (scratch.path() / "profile").string();
     std::filesystem::create_directories(paths::userdata.string());
@@ -130,6 +130,6 @@ int main(int argc, char** argv) {
     svc.reset();
     cfg.reset();
     db.reset();
-    globals::deinit();
+    globals::deinitService();
     return 0;
 }

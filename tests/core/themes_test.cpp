@@ -44,7 +44,7 @@ protected:
         ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
         ::setenv("BRINDLE_SERVICE", service.origin().c_str(), 1);
         ::setenv("BRINDLE_SERVICE_CA", testsupport::test_ca().ca_cert.c_str(), 1);
-        globals::init();
+        globals::initService();
         velmora::comms::set_online(true);
         paths::userdata = (dir.path() / "profile").string();
         paths::themecache = (dir.path() / "theme-cache").string();
@@ -62,7 +62,7 @@ protected:
         svc.reset();
         // The exchanges' last handlers run out before the pool stops.
         eventually([&] { return taskmanager.stopped(); });
-        globals::deinit();  // the downloads end before the database goes
+        globals::deinitService();  // the downloads end before the database goes
         cfg.reset();
         db.reset();
         velmora::comms::set_online(false);
