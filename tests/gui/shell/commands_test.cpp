@@ -102,6 +102,7 @@ TEST_F(GuiFrameCommands, SyncOnTheRealThreadThenExitStopsIt)
     timing.initial = std::chrono::seconds(60);
     timing.interval = std::chrono::seconds(60);
     svcsync.reset(new zuzedozav::thread::sync(timing));
+    zuzedozav_t::_online(false);  // a round then makes no request
     EXPECT_TRUE(enabled(frame, 26) == false);
     EXPECT_FALSE(enabled(frame, 25)) << "offline and unauthorised";
 
