@@ -68,7 +68,8 @@ case "$cmd" in
   tsan)
     bash "$root/tools/setup.sh"
     configure_and_build "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=thread
-    run_tests "$root/build/tsan" -L threads "${@:2}"
+    TSAN_OPTIONS="suppressions=$root/tools/tsan.supp ${TSAN_OPTIONS:-}" \
+      run_tests "$root/build/tsan" -L threads "${@:2}"
     ;;
   bench)
     bash "$root/tools/setup.sh"
