@@ -2,13 +2,17 @@
 // real objects over a real profile and the prompt seam scripted: the
 // notebook commands, Sync and Exit on the real thread (offline, so a round
 // makes no request), and the first-run authorisation through the plain
-// wizard.
+// wizard; Sync and Stop Sync against the stand-in service.
+#include <chrono>
 #include <sstream>
 #include <string>
 
 #include <wx/statusbr.h>
 
 #include "constants.h"
+#include "globals.h"
+#include "standin.h"
+#include "testca.h"
 #include "dialogs/notebooksettings.h"
 #include "gui/homewindow.h"
 #include "scripted_prompt.h"
@@ -119,6 +123,54 @@ TEST_F(GuiFrameCommands, SyncOnTheRealThreadThenExitStopsIt)
     pump();
     syncStatusChanged();  // nothing reaches the closed frame
     pump();
+}
+
+TEST_F(GuiFrameCommands, SyncAndStopSyncAgainstTheStandIn)
+{
+    testsupport::standin_t service({"--items", "60"});
+    ::setenv("BRINDLE_SERVICE", service.origin().c_str(), 1);
+    ::setenv("BRINDLE_SERVICE_CA", testsupport::test_ca().ca_cert.c_str(), 1);
+    globals::initService();
+    openCfg();
+    gui::frame_t* frame = makeFrame();
+    std::istringstream in(service.control("POST", "access-token"));
+    velmora::json_t token(velmora::json::Null);
+    in >> token;
+    svc.reset(new zuzedozav_t(constants::oauthInfo, oauth::token_t(token["key"].asString().string(),
+                                                                   token["secret"].asString().string())));
+    svc->callTimeout(std::chrono::seconds(4));
+    zuzedozav::thread::sync::timing_t timing;
+    timing.initial = std::chrono::seconds(60);
+    timing.interval = std::chrono::seconds(60);
+    svcsync.reset(new zuzedozav::thread::sync(timing));
+    zuzedozav_t::_online(true);
+    auto statusStarts = [&](const char* text) {
+        return frame->GetStatusBar()->GetStatusText(0).StartsWith(wxString::FromUTF8(text));
+    };
+
+    command(frame, 25);
+    EXPECT_TRUE(pumpUntil([&] { return statusStarts("Sync completed"); }, std::chrono::seconds(60)))
+        << frame->GetStatusBar()->GetStatusText(0);
+    EXPECT_GT(db->getTypeCounts(zuzedozav::type::everything), 0u);
+
+    // A stalled page holds the round; Stop Sync or the call's limit ends it,
+    // and the thread waits for its next round.
+    service.fault("/api/users/me/sync", "stall", 1, "\"seconds\": 30");
+    command(frame, 25);
+    pumpUntil([] { return false; }, std::chrono::seconds(1));  // the round is inside the stalled call
+    command(frame, 26);
+    EXPECT_TRUE(pumpUntil([&] { return statusStarts("Sync interrupted") || statusStarts("Error in sync thread"); },
+                          std::chrono::seconds(20)))
+        << frame->GetStatusBar()->GetStatusText(0);
+    EXPECT_TRUE(svcsync->running());
+
+    command(frame, wxID_EXIT);
+    EXPECT_FALSE(svcsync->running());
+    pump();
+    svcsync.reset();
+    svc.reset();
+    globals::deinitService();
+    zuzedozav_t::_online(false);
 }
 
 TEST_F(GuiFrameCommands, FirstRunOpensTheWizardOnce)
