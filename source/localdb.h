@@ -98,7 +98,8 @@ public:
     // --- the item store (localdb_items.cpp) ---
     // A store reads the stored copy first: a failing read aborts it (logged,
     // false). A dependent item is stored inside its parent; false when no
-    // stored parent takes it. The notebook, tag and link upkeep of one store
+    // stored parent takes it. TrackingNumber items, which products name by
+    // identifier, are rows of their own. The notebook, tag and link upkeep of one store
     // or erasure commits in one transaction; itemChanged fires once on the
     // calling thread after the row is written.
     void setparent(const zuzedozav::uuid_t& child, boost::none_t, bool attachment);
@@ -276,6 +277,7 @@ public:
 private:
     void _open();
     void _startBackgroundDownload(velmora::thread::dataobject_t<velmora::json_t> record);
+    static bool _keptInParent(const zuzedozav::block_t& block);
     bool _storeDependent(const zuzedozav::block_t& block, zuzedozav::override::type_t mode);
     void _eraseNotebook(const zuzedozav::uuid_t& notebook);
     velmora::json_t _catalogue(const char* member);

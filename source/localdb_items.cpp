@@ -329,6 +329,13 @@ unsigned long database_t::getTypeCounts(unsigned long type) {
     return blocksTable.getTypeCounts(type);
 }
 
+// A TrackingNumber item is a dependent type, but a product names it by
+// identifier from its "trackingNumber" text and never holds it, so no parent
+// would take it: it is kept, found, counted and erased as a row of its own.
+bool database_t::_keptInParent(const zuzedozav::block_t& block) {
+    return block.isDependentItem() && block.type().code != zuzedozav::type::tnum;
+}
+
 bool database_t::_storeDependent(const zuzedozav::block_t& block, zuzedozav::override::type_t mode) {
     uuid_t parent = getparent(block.uuid(), block.isAttachment());
     if (!parent.isValid()) {
@@ -347,7 +354,7 @@ bool database_t::_storeDependent(const zuzedozav::block_t& block, zuzedozav::ove
 
 bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::override::type_t mode) {
     const uuid_t id = block.uuid();
-    if (block.isDependentItem()) return _storeDependent(block, mode);
+    if (_keptInParent(block)) return _storeDependent(block, mode);
     const unsigned long type = static_cast<unsigned long>(block.type().code);
     const long long modified = block.modified().value();
     const bool flagged = block.isFlagged();

@@ -132,6 +132,77 @@ TEST_F(ItemStore, DependentItemWithoutStoredParentIsRefused) {
     EXPECT_FALSE(d.addOrUpdate(zuzedozav::block_t(parse(text)), zuzedozav::override::server));
 }
 
+// Sub-items stored alone change the stored parent that holds them and get no
+// row; a TrackingNumber item, which products name by identifier and no
+// parent holds, is a row of its own: found, updated in place, counted,
+// erased. python3 reads the rows.
+TEST_F(ItemStore, TrackingNumbersAreRowsOfTheirOwnSubItemsStayInTheirParents) {
+    auto& d = open();
+    const std::string parent = uuidText(100);
+    auto sub = [](unsigned n, const std::string& type, const std::string& value) {
+        return "{\"uuid\":\"/UUID(" + uuidText(n) + ")/\",\"type\":\"/Type(" + type +
+               ")/\",\"properties\":{\"v\":\"" + value + "\"}}";
+    };
+    struct case_t {
+        unsigned id;
+        const char* type;
+        const char* key;
+        bool list;
+    };
+    const case_t cases[] = {{201, "DateObject", "date", false},     {202, "DateTimeObject", "toDate", false},
+                            {203, "Frequency", "frequency", false}, {204, "CheckListItem", "items", true},
+                            {205, "Phone", "contactInfo", true},    {206, "Account", "emails", true},
+                            {207, "Address", "addresses", true},    {208, "TrackingNumber", "trackingNumbers", true}};
+    std::string props;
+    for (const case_t& c : cases) {
+        const std::string s = sub(c.id, c.type, "old");
+        props += std::string(props.empty() ? "" : ",") + "\"" + c.key + "\":" + (c.list ? "[" + s + "]" : s);
+    }
+    ASSERT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse("{\"uuid\":\"/UUID(" + parent +
+                                                       ")/\",\"type\":\"/Type(Task)/\",\"properties\":{" + props + "}}")),
+                              zuzedozav::override::server));
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.type);
+        const uuid_t id(uuidText(c.id));
+        EXPECT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(sub(c.id, c.type, "new"))), zuzedozav::override::server));
+        const velmora::json_t held = d.getData(uuid_t(parent), nullptr, zuzedozav::override::local).props()[c.key];
+        const velmora::json_t inParent = c.list ? held[std::size_t(0)] : held;
+        const bool ownRow = std::string(c.type) == "TrackingNumber";
+        EXPECT_EQ(inParent["properties"]["v"].asString(), velmora::u8string(ownRow ? "old" : "new"));
+        EXPECT_EQ(d.index(id) != 0, ownRow);
+    }
+
+    // One without any parent, as a product's save makes it.
+    const uuid_t number(uuidText(300));
+    const auto tnum = [&](const std::string& n, long long modified) {
+        return zuzedozav::block_t(parse("{\"uuid\":\"/UUID(" + number.value() +
+                                        ")/\",\"type\":\"/Type(TrackingNumber)/\",\"modified\":\"/Date(" +
+                                        std::to_string(modified) + ")/\",\"properties\":{\"number\":\"" + n + "\"}}"));
+    };
+    ASSERT_TRUE(d.addOrUpdate(tnum("1Z1", 10), zuzedozav::override::server));
+    const unsigned long index = d.index(number);
+    ASSERT_TRUE(d.addOrUpdate(tnum("1Z2", 11), zuzedozav::override::server));
+    EXPECT_EQ(d.index(number), index);
+    unsigned long type = 0;
+    EXPECT_EQ(d.getData(number, &type, zuzedozav::override::local).prop("number").asString(), velmora::u8string("1Z2"));
+    EXPECT_EQ(type, static_cast<unsigned long>(zuzedozav::type::tnum));
+    // The catalogue shows the type in lists: counted by type and among everything.
+    EXPECT_EQ(d.getTypeCounts(zuzedozav::type::tnum), 2u);
+    EXPECT_EQ(d.getTypeCounts(zuzedozav::type::everything), 3u);
+    const char* const rows =
+        "import sqlite3,sys\n"
+        "print(sorted(sqlite3.connect(sys.argv[1]).execute("
+        "'SELECT uuid, visible FROM blocks WHERE type==0x544E554D')))";
+    EXPECT_EQ(python(rows), "[('" + uuidText(208) + "', 1), ('" + number.value() + "', 1)]\n");
+    close();
+    auto& again = open();
+    EXPECT_EQ(again.getData(number, nullptr, zuzedozav::override::server).prop("number").asString(),
+              velmora::u8string("1Z2"));
+    EXPECT_TRUE(again.erase(number, zuzedozav::override::local));
+    EXPECT_EQ(again.index(number), 0u);
+    EXPECT_EQ(python(rows), "[('" + uuidText(208) + "', 1)]\n");
+}
+
 TEST_F(ItemStore, FaultInTheUpkeepLeavesTheFileAsItWas) {
     auto& d = open();
     std::string id = uuidText(11);

@@ -251,6 +251,30 @@ TEST_F(NetService, AnUploadStopsAtA5xxAndSetsA4xxRowAside) {
     EXPECT_TRUE(db->getData(zuzedozav::uuid_t(ids[3]), nullptr, zuzedozav::override::server).isNull());
 }
 
+// A TrackingNumber item the service sends on its own (as it keeps the one a
+// product's save creates) is stored as a row of its own, not set aside for
+// want of a parent; the service's deletion erases it. The tracking numbers
+// a generated product holds stay inside it.
+TEST_F(NetService, ATrackingNumberFromTheServiceIsARowOfItsOwn) {
+    start(18);
+    ASSERT_TRUE(round()) << error;
+    const zuzedozav::uuid_t id("/UUID(7a000000-0000-4000-8000-000000000001)/");
+    db->appendChange("[[\"create\",\"TrackingNumber\",\"" + id.str() + "\"],[\"set\",\"" + id.str() +
+                     "\",\"number\",\"1Z7\"]]");
+    ASSERT_TRUE(round()) << error;
+    EXPECT_TRUE(db->setAside("item").empty());
+    unsigned long type = 0;
+    const zuzedozav::block_t stored = db->getData(id, &type, zuzedozav::override::server);
+    EXPECT_EQ(type, static_cast<unsigned long>(zuzedozav::type::tnum));
+    EXPECT_EQ(stored.prop("number").asString(), velmora::u8string("1Z7"));
+    expectStoreMatchesAccount();
+
+    db->appendChange("[[\"delete\",\"" + id.str() + "\"]]");
+    ASSERT_TRUE(round()) << error;
+    EXPECT_TRUE(db->getData(id, nullptr, zuzedozav::override::server).isNull());
+    expectStoreMatchesAccount();
+}
+
 TEST_F(NetService, RowsThatAreNotOneValueAreSetAside) {
     start(3);
     for (const char* row : {"[[\"delete\"", "null", "[] []"}) db->appendChange(row);

@@ -83,43 +83,22 @@ std::map<std::string, json_t> generatedItems() {
     return items;
 }
 
-// The profile's database with TrackingNumber items kept as rows of their
-// own, as the product type expects of the store. The item store keeps none:
-// the type is a dependent one and a tracking number has no parent to hold
-// it. Everything else goes to the real database.
-class tnumstore_t : public itemdatabase_t {
-public:
-    tnumstore_t() { services::setDatabase(this); }
-    ~tnumstore_t() override { services::setDatabase(db.get()); }
+// The identifiers of the TrackingNumber rows in the file, sorted, one line
+// each, as python3 reads them.
+std::string const tnumRows =
+    "import sqlite3, sys\n"
+    "for (u,) in sqlite3.connect(sys.argv[1]).execute('select uuid from blocks where type==0x544E554D order by uuid'):\n"
+    "    print(u)\n";
 
-    block_t getData(uuid_t const& uuid, unsigned long* type, override::type_t mode) override {
-        auto found = held.find(uuid.value());
-        if (found == held.end()) return db->getData(uuid, type, mode);
-        if (type) *type = type::tnum;
-        return block_t(found->second, false);
-    }
-    long long getLastModified() override { return db->getLastModified(); }
-    bool addOrUpdate(block_t const& block, override::type_t mode) override {
-        if (block.type().code != type::tnum) return db->addOrUpdate(block, mode);
-        held.insert_or_assign(block.uuid().value(), json_t(block.json()));
-        return true;
-    }
-    bool erase(uuid_t const& id, override::type_t mode) override { return db->erase(id, mode); }
-    void setparent(uuid_t const& child, uuid_t const& parent, bool attachment) override {
-        db->setparent(child, parent, attachment);
-    }
-
-    std::map<std::string, json_t> held;
-};
+std::string bare(std::string const& wrapped) { return uuid_t(wrapped).value(); }
 
 }  // namespace
 
 TEST(TypeFixtures, GeneratedItemsGoBackAsTheyCame) {
     typedatatest::profile_t profile;
-    tnumstore_t store;
     std::map<std::string, json_t> items = generatedItems();
     ASSERT_EQ(items.size(), 18u);
-    ASSERT_TRUE(store.addOrUpdate(block_t(items.at("TNUM"), false), override::server));
+    ASSERT_TRUE(db->addOrUpdate(block_t(items.at("TNUM"), false), override::server));
     for (auto const& [code, json] : items) {
         if (code == "TNUM") continue;
         SCOPED_TRACE(code);
@@ -354,22 +333,21 @@ TEST(TypeProperties, DueDateKeepsItsSubitem) {
 
 TEST(TypeProducts, TrackingNumberItem) {
     typedatatest::profile_t profile;
-    tnumstore_t store;
     object_t product = create(type_t(type::prod));
     auto& d = dynamic_cast<product_t::data_t&>(product->_data());
     d.name = u8string("Drill");
     ASSERT_TRUE(product->_storeWorkingCopy());
-    // The first save makes the item, an empty number too.
-    ASSERT_EQ(store.held.size(), 1u);
+    // The first save makes one row, an empty number too.
     std::string const first = product->block().prop("trackingNumber").asString().native();
+    ASSERT_EQ(profile.python(tnumRows), bare(first) + "\n");
     block_t tnum(uuid_t(first), override::local);
     EXPECT_EQ(tnum.type().code, type::tnum);
     EXPECT_EQ(text(tnum.prop("number")), R"("")");
 
-    // Later saves update that item and leave the product's name of it.
+    // Later saves update that row and leave the product's name of it.
     d.trackingNumber = trackingnumber_t(u8string("1Z999"));
     product->_storeWorkingCopy();
-    EXPECT_EQ(store.held.size(), 1u);
+    EXPECT_EQ(profile.python(tnumRows), bare(first) + "\n");
     EXPECT_EQ(product->block().prop("trackingNumber").asString().native(), first);
     EXPECT_EQ(block_t(uuid_t(first), override::local).prop("number").asString(), u8string("1Z999"));
     uuid_t const productId = product->uuid();
@@ -387,11 +365,11 @@ TEST(TypeProducts, TrackingNumberItem) {
 
 TEST(TypeProducts, ANameOfAnotherItemIsNotOverwritten) {
     typedatatest::profile_t profile;
-    tnumstore_t store;
     std::string const noteId = "ab300000-0000-4000-8000-0000000000e1";
     block_t note = itemOf(type::note, R"({"text": "mine", "number": "n"})", noteId);
     ASSERT_TRUE(db->addOrUpdate(note, override::server));
     std::string const noteProps = text(block_t(uuid_t("/UUID(" + noteId + ")/"), override::local).props());
+    std::string rows;
     for (std::string const& target : {"/UUID(" + noteId + ")/", std::string("/UUID(ab300000-0000-4000-8000-0000000000e2)/"),
                                       std::string("not an identifier"), std::string("/UUID(short)/")}) {
         SCOPED_TRACE(target);
@@ -399,12 +377,15 @@ TEST(TypeProducts, ANameOfAnotherItemIsNotOverwritten) {
         object_t product = create(stored.type(), stored);
         EXPECT_EQ(as<product_t>(product->_data()).trackingNumber.number, u8string(""));
         dynamic_cast<product_t::data_t&>(product->_data()).trackingNumber = trackingnumber_t(u8string("T1"));
-        std::size_t const before = store.held.size();
         product->writeblock(stored);
-        EXPECT_EQ(store.held.size(), before + 1);
         uuid_t const made(stored.prop("trackingNumber").asString().native());
         ASSERT_TRUE(made.isCanonical());
         EXPECT_NE(made.value(), noteId);
+        // One new row, the item just named.
+        std::string const now = profile.python(tnumRows);
+        EXPECT_EQ(now.size(), rows.size() + made.value().size() + 1) << now;
+        EXPECT_NE(now.find(made.value() + "\n"), std::string::npos) << now;
+        rows = now;
         EXPECT_EQ(block_t(made, override::local).prop("number").asString(), u8string("T1"));
     }
     block_t const kept(uuid_t("/UUID(" + noteId + ")/"), override::local);
@@ -413,19 +394,34 @@ TEST(TypeProducts, ANameOfAnotherItemIsNotOverwritten) {
     EXPECT_EQ(count(profile.python(commands), noteId), 0u);
 }
 
-TEST(TypeProducts, OnTheItemStoreAsItIs) {
-    // The store refuses a TrackingNumber item of its own (see tnumstore_t):
-    // the creation still reaches the change queue.
+// The number is in storage.sqlite: after reopening the file the product
+// reads it, and its next save updates the same item instead of making one.
+TEST(TypeProducts, ANumberSurvivesReopeningAndTheNextSaveKeepsItsItem) {
     typedatatest::profile_t profile;
     object_t product = create(type_t(type::prod));
     dynamic_cast<product_t::data_t&>(product->_data()).trackingNumber = trackingnumber_t(u8string("1Z1"));
     ASSERT_TRUE(product->_storeWorkingCopy());
     std::string const first = product->block().prop("trackingNumber").asString().native();
     EXPECT_TRUE(uuid_t(first).isCanonical());
+    uuid_t const productId = product->uuid();
     product.reset();
+
+    db.reset();
+    db.reset(new localdb::database_t());
+    object_t again = load(productId);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(as<product_t>(again->_data()).trackingNumber.number, u8string("1Z1"));
+    dynamic_cast<product_t::data_t&>(again->_data()).trackingNumber = trackingnumber_t(u8string("1Z2"));
+    ASSERT_TRUE(again->_storeWorkingCopy());
+    EXPECT_EQ(again->block().prop("trackingNumber").asString().native(), first);
+    again.reset();
+
+    EXPECT_EQ(profile.python(tnumRows), bare(first) + "\n");
+    EXPECT_EQ(block_t(uuid_t(first), override::server).prop("number").asString(), u8string("1Z2"));
     std::string const out = profile.python(commands);
-    EXPECT_EQ(count(out, "create TrackingNumber " + first), 1u) << out;
+    EXPECT_EQ(count(out, "create TrackingNumber"), 1u) << out;
     EXPECT_EQ(count(out, "set " + first + " number 1Z1"), 1u) << out;
+    EXPECT_EQ(count(out, "set " + first + " number 1Z2"), 1u) << out;
 }
 
 // --- dates in two zones, python3's zoneinfo the oracle
