@@ -171,9 +171,11 @@ class demo_road_t(unittest.TestCase):
 
     def tearDown(self):
         for run in self.runs:
-            if run.proc.poll() is None:
+            try:
                 os.killpg(run.proc.pid, signal.SIGKILL)
-                run.proc.wait(timeout=WAIT)
+            except ProcessLookupError:
+                pass
+            run.proc.wait(timeout=WAIT)
         shutil.rmtree(self.scratch, ignore_errors=True)
 
     def start(self):
