@@ -27,7 +27,7 @@ run_tests() {  # <build dir> [ctest args...]
   trap 'rm -rf "$scratch"' RETURN
   mkdir -p "$scratch/home" "$scratch/tmp"
   HOME="$scratch/home" TMPDIR="$scratch/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
 }
 
@@ -93,7 +93,7 @@ case "$cmd" in
     bash "$root/tools/setup.sh"
     configure_and_build "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=ON
     # The GUI benchmarks draw on a display of their own.
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c \
       'for b in "$0"/build/bench/bench/bin/*; do [ -x "$b" ] && "$b" "$@"; done' "$root" "${@:2}"
     ;;
   demo)
