@@ -4,6 +4,9 @@
 #   tools/brindle.sh test   set up, build, and run the whole test suite
 #   tools/brindle.sh tsan   the same tests built with ThreadSanitizer (label threads)
 #   tools/brindle.sh bench  build the benchmarks (release) and run them
+#   tools/brindle.sh demo PROGRAM BUILD_DIR
+#                           the demo road of `run` on a program already built
+#                           in BUILD_DIR (the tests drive the debug build so)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cmd="${1:-}"
@@ -24,8 +27,42 @@ run_tests() {  # <build dir> [ctest args...]
   trap 'rm -rf "$scratch"' RETURN
   mkdir -p "$scratch/home" "$scratch/tmp"
   HOME="$scratch/home" TMPDIR="$scratch/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+}
+
+# The demo road: the stand-in service on loopback (demo account with its
+# notebook list, auto-approving), then <program> in the profile "demo"
+# (created on first use) against it. The stand-in stops when the program
+# ends; the program's status is the road's.
+demo() {  # <program> <build dir>
+  local app="$1" dir="$2" consumer port profile status=0
+  # The OAuth consumer pair the program was built with.
+  consumer="$(sed -n 's/^BRINDLE_OAUTH_CONSUMER_FILE:[A-Z]*=//p' "$dir/CMakeCache.txt")"
+  [ -n "$consumer" ] || consumer="$dir/oauth-consumer.txt"
+  standin_out="$(mktemp)"
+  # The stand-in makes its CA and localhost certificate once (openssl) in the build folder.
+  /usr/bin/python3 "$root/tools/standin/standin.py" --demo --system-data --consumer "$consumer" \
+    --tls-dir "$dir/standin" >"$standin_out" &
+  standin_pid=$!
+  trap 'kill "$standin_pid" 2>/dev/null; wait "$standin_pid" 2>/dev/null; rm -f "$standin_out"' EXIT
+  for _ in $(seq 300); do
+    [ -s "$standin_out" ] && break
+    kill -0 "$standin_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  port="$(head -n 1 "$standin_out")"
+  [ -n "$port" ] || { echo "brindle: the stand-in service did not start" >&2; exit 1; }
+  echo "brindle: the stand-in service listens on https://localhost:$port"
+  export BRINDLE_SERVICE="https://localhost:$port" BRINDLE_SERVICE_CA="$dir/standin/ca.pem"
+  # Without a desktop browser the authorise page is fetched by a script.
+  if [ -z "${BROWSER:-}" ] && ! command -v xdg-open >/dev/null; then
+    export BROWSER="$root/tools/standin/open_page.py"
+  fi
+  profile="--profile=demo"
+  [ -e "${HOME}/.Brindle/demo" ] || profile="--newprofile=demo"
+  "$app" "$profile" || status=$?
+  exit "$status"
 }
 
 case "$cmd" in
@@ -39,26 +76,7 @@ case "$cmd" in
     cmake --build "$release" -j "$jobs" --target brindle
     app="$release/stage/bin/brindle"
     [ $# -gt 1 ] && exec "$app" "${@:2}"
-    standin_out="$(mktemp)"
-    # The stand-in makes its CA and localhost certificate once (openssl) in the build folder.
-    /usr/bin/python3 "$root/tools/standin/standin.py" --demo --consumer "$release/oauth-consumer.txt" \
-      --tls-dir "$release/standin" >"$standin_out" &
-    standin_pid=$!
-    trap 'kill "$standin_pid" 2>/dev/null; wait "$standin_pid" 2>/dev/null; rm -f "$standin_out"' EXIT
-    for _ in $(seq 300); do [ -s "$standin_out" ] && break; sleep 0.1; done
-    port="$(head -n 1 "$standin_out")"
-    [ -n "$port" ] || { echo "brindle: the stand-in service did not start" >&2; exit 1; }
-    echo "brindle: the stand-in service listens on https://localhost:$port"
-    export BRINDLE_SERVICE="https://localhost:$port" BRINDLE_SERVICE_CA="$release/standin/ca.pem"
-    # Without a desktop browser the authorise page is fetched by a script.
-    if [ -z "${BROWSER:-}" ] && ! command -v xdg-open >/dev/null; then
-      export BROWSER="$root/tools/standin/open_page.py"
-    fi
-    profile="--profile=demo"
-    [ -e "${HOME}/.Brindle/demo" ] || profile="--newprofile=demo"
-    status=0
-    "$app" "$profile" || status=$?
-    exit "$status"
+    demo "$app" "$release"
     ;;
   test)
     bash "$root/tools/setup.sh"
@@ -75,11 +93,15 @@ case "$cmd" in
     bash "$root/tools/setup.sh"
     configure_and_build "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=ON
     # The GUI benchmarks draw on a display of their own.
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c \
       'for b in "$0"/build/bench/bench/bin/*; do [ -x "$b" ] && "$b" "$@"; done' "$root" "${@:2}"
     ;;
+  demo)
+    [ $# -eq 3 ] || { echo "usage: tools/brindle.sh demo PROGRAM BUILD_DIR" >&2; exit 2; }
+    demo "$2" "$3"
+    ;;
   *)
-    echo "usage: tools/brindle.sh run|test|tsan|bench [args...]" >&2
+    echo "usage: tools/brindle.sh run|test|tsan|bench|demo [args...]" >&2
     exit 2
     ;;
 esac

@@ -15,6 +15,8 @@ import uuid as uuidlib
 TYPES = ["Note", "GeneralList", "Task", "Appointment", "Reminder", "Recipe", "Movie", "TVShow", "Book", "Wine",
          "Restaurant", "Business", "Product", "Person", "Bookmark", "File", "Photo", "Video"]
 BASE_TIME = 1600000000000
+# The demo account: a few dozen items of every type.
+DEMO_ITEMS = 36 * len(TYPES)
 
 
 def ident(rng):
@@ -58,7 +60,8 @@ class account_t:
         tags = ["home", "work", "later", "ideas", "travel"]
         for i in range(count):
             kind = TYPES[i % len(TYPES)]
-            props = {"workbooks": [wrap_id(rng.choice(notebooks))],
+            # Notebook memberships are bare identifier texts.
+            props = {"workbooks": [rng.choice(notebooks)],
                      "tags": rng.sample(tags, rng.randint(0, 2))}
             self._subitems(rng, kind, props)
             if i % 7 == 3:

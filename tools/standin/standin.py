@@ -591,7 +591,7 @@ def main():
     state = state_t(consumer_key, consumer_secret, args.window, not args.no_auto_approve)
     state.media = media.media_t()
     system_data = state.account["systemData"][6:-2] if args.system_data else None
-    state.items = account.account_t(args.items or (36 * len(account.TYPES) if args.demo else 0), args.seed,
+    state.items = account.account_t(args.items or (account.DEMO_ITEMS if args.demo else 0), args.seed,
                                     system_data)
     server = server_t(("127.0.0.1", args.port), state, tls, args.api_prefix.rstrip("/"), args.verbose)
 
