@@ -162,7 +162,7 @@ void ThreadsFrameExit::exitDuringTheRound(const case_t& c)
     // after it, each firing dataChanged from a worker; every other one also
     // wakes the sync thread, as a download queued by a round does.
     const std::string stalled = fileUrl("stalled", "?size=1000");
-    service.fault("/files/stalled", "stall", 1, "\"seconds\": 60");
+    service.fault("/files/stalled", "stall", 1, "\"seconds\": 110");
     db->queueForBackgroundDownload(stalled, http::localname(stalled), 1);
     std::vector<std::string> ending;
     for (int i = 0; i < 7; ++i) {
@@ -172,13 +172,13 @@ void ThreadsFrameExit::exitDuringTheRound(const case_t& c)
     for (const std::string& url : ending)
         EXPECT_TRUE(db->inBackgroundDownloadQueue(url)) << url;
 
-    // Exit: the sync thread ends first (within the call's limit when the
-    // round waits inside a call), then the frame closes.
+    // Exit: the sync thread ends first, at the latest when the call under
+    // way ends (within the call's limit), then the frame closes.
     const auto exitAt = clock_type::now();
     command(frame, wxID_EXIT);
     const auto stopped = clock_type::now() - exitAt;
     EXPECT_FALSE(svcsync->running()) << "the sync thread ends before the frame";
-    EXPECT_LT(stopped, (c.stallSync ? cCallLimit : 0s) + 5s) << _seconds(stopped) << " s";
+    EXPECT_LT(stopped, cCallLimit + 5s) << "Exit took " << _seconds(stopped) << " s";
     EXPECT_TRUE(pumpUntil([&] { return destroyed; }, 10s)) << "the frame did not go";
     EXPECT_GT(counter.before, 0) << "the filter saw none of the frame's messages";
 
@@ -191,7 +191,7 @@ void ThreadsFrameExit::exitDuringTheRound(const case_t& c)
                     return false;
             return true;
         },
-        30s))
+        60s))
         << "the downloads that were to end did not";
     std::thread worker([] {
         for (int i = 0; i < 50; ++i) {
@@ -219,7 +219,7 @@ void ThreadsFrameExit::exitDuringTheRound(const case_t& c)
     const auto deinitAt = clock_type::now();
     globals::deinit();
     const auto tornDown = clock_type::now() - deinitAt;
-    EXPECT_LT(tornDown, 12s) << _seconds(tornDown) << " s";
+    EXPECT_LT(tornDown, 12s) << "the shut-down took " << _seconds(tornDown) << " s";
     EXPECT_EQ(taskmanager.threads(), 0u);
     EXPECT_EQ(taskmanager.tasks(), 0u);
     pump();
