@@ -31,7 +31,7 @@ std::string _text(const velmora::json_t& value) {
 }  // namespace
 
 zuzedozav_t::zuzedozav_t(const oauth::accountinfo_t& account, const boost::optional<oauth::token_t>& accessToken)
-    : mSigner(oauth_t(account, accessToken)) {
+    : mSigner(oauth_t(account, accessToken)), mAuthorized(bool(accessToken)) {
     zuzedozav::change_t::setQueueSink([this](const zuzedozav::change_t& record) { _queueChange(record); });
     // The sets stored by an earlier run serve until the next update.
     if (db) _loadAllThemeInfo();
@@ -79,12 +79,14 @@ void zuzedozav_t::_interruptionPoint() {
     if (fn) fn();
 }
 
-bool zuzedozav_t::authorized() const { return mSigner.data()->authorized(); }
+bool zuzedozav_t::authorized() const { return mAuthorized; }
 
 boost::optional<oauth::token_t> zuzedozav_t::authorizationKeys() const { return mSigner.data()->authorizationKeys(); }
 
 void zuzedozav_t::authorizationKeys(const boost::optional<oauth::token_t>& token) {
-    mSigner.data()->authorizationKeys(token);
+    auto signer = mSigner.data();
+    signer->authorizationKeys(token);
+    mAuthorized = signer->authorized();
 }
 
 // Every visible item: the type code of "everything" is 32 bits wide.

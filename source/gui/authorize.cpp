@@ -195,6 +195,7 @@ bool zuzedozav_t::authorizeAccessVerify() {
         // Obtained only when the temporary token was traded in: a token
         // held from before is no success of this step.
         if (signer->requestPermanentToken() && !signer->temporaryToken()) token = signer->authorizationKeys();
+        mAuthorized = signer->authorized();
     }
     if (!token) {
         mainlog.error << "Authorization failed in step 3" << std::endl;

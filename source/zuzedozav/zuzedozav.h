@@ -34,13 +34,15 @@
 // run on the sync thread only, one at a time; the signer's lock is held for
 // a whole exchange, so the authorisation flow on the GUI thread waits for a
 // running call. _queueChange and _holdChanges may run on any thread (the
-// change-queue lock). authorized() and authorizationKeys() take the
-// signer's lock for the moment of the read. The theme readers (getTheme,
+// change-queue lock). authorized() reads a copy kept beside the signer
+// and never waits, so the GUI's menu states do not stall behind a call;
+// authorizationKeys() takes the signer's lock. The theme readers (getTheme,
 // getAccent, getBackground, all...) run on any thread: the theme lock
 // guards the maps and the picture cache for short moments only, never
 // across a decode or a request.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -221,6 +223,9 @@ private:
     void _interruptionPoint();
 
     velmora::thread::dataobject_t<oauth_t, boost::recursive_timed_mutex> mSigner;
+    // Whether the signer holds an access token; written under the signer's
+    // lock whenever the token may change.
+    std::atomic<bool> mAuthorized{false};
     velmora::comms::http::cookiejar_t mCookies;
     boost::optional<std::string> mLastCallError;
     std::chrono::milliseconds mCallTimeout{60000};
