@@ -159,6 +159,17 @@ private:
     [[no_unique_address]] KeyCompare _comp{};
 };
 
+// Asks for the memory a member points at ahead of its destruction; nothing
+// unless the member's type says otherwise.
+template <class T>
+struct member_prefetch {
+    static void run(T const&) noexcept {}
+};
+template <class K, class V>
+struct member_prefetch<std::pair<const K, V>> {
+    static void run(std::pair<const K, V> const& m) noexcept { member_prefetch<V>::run(m.second); }
+};
+
 // The tree proper; `Compare` orders elements (and keys against elements).
 template <class T, class Compare, class Alloc = std::allocator<T>, class SizeType = std::uint64_t>
 class _base_indexed_set {
@@ -317,7 +328,14 @@ public:
     void clear() noexcept {
         // A map built in one go is destroyed slot by slot, in memory order.
         if (auto* run = static_cast<node_t*>(_pool._only_run(std::size_t(_size)))) {
-            for (std::size_t i = 0; i < _size; ++i) node_traits::destroy(_alloc, run + i);
+            // The walk waits on memory: what the next members point at is
+            // fetched while this one is destroyed.
+            std::size_t const n = std::size_t(_size);
+            for (std::size_t i = 0; i < n && i < cAhead; ++i) member_prefetch<T>::run(run[i].member);
+            for (std::size_t i = 0; i < n; ++i) {
+                if (i + cAhead < n) member_prefetch<T>::run(run[i + cAhead].member);
+                node_traits::destroy(_alloc, run + i);
+            }
         } else {
             _destroy(static_cast<node_t*>(_root));
         }
@@ -507,6 +525,9 @@ private:
         ++_size;
         return {iterator(this, n), true};
     }
+
+    // How many members ahead clear() fetches.
+    static constexpr std::size_t cAhead = 2;
 
     [[no_unique_address]] Compare _comp;
     [[no_unique_address]] node_alloc_t _alloc;

@@ -456,6 +456,8 @@ public:
     array_t const& _elements() const noexcept;
     object_map_t const& _members() const noexcept;
     json::detail::raw_t const& _rawbody() const noexcept { return *mData.p; }
+    // The payload's pointer, whatever the kind (a hint for memory walks).
+    void const* _payload() const noexcept { return mData.s; }
 
 private:
     friend class _base_iterator;
@@ -507,6 +509,14 @@ struct ObjectWithCount : WithCount, body_storage {
 }  // namespace json::detail
 
 namespace detail {
+// A string, huge integer or body is fetched ahead of its release.
+template <>
+struct member_prefetch<json_t> {
+    static void run(json_t const& v) noexcept {
+        if (v.type() >= json::detail::type::huge && v.type() != json::detail::type::real && v.type() <= json::detail::type::object)
+            __builtin_prefetch(v._payload());
+    }
+};
 // Probe members of the object map carry Null.
 template <>
 struct probe_value<json_t> {
