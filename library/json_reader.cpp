@@ -11,6 +11,10 @@
 // are scanned in place and whole runs copied.
 #include <velmora/json.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -350,6 +354,27 @@ inline std::uint64_t _has_byte(std::uint64_t w, unsigned char b) {
 inline char const* _scan_text(char const* first, char const* last, std::size_t& extra) {
     auto const* p = reinterpret_cast<unsigned char const*>(first);
     auto const* const e = reinterpret_cast<unsigned char const*>(last);
+#if defined(__SSE2__)
+    // Sixteen bytes at a time to the next quote, backslash or byte above
+    // 0x7F; a multi-byte sequence is checked where it starts.
+    __m128i const quote = _mm_set1_epi8('"');
+    __m128i const backslash = _mm_set1_epi8('\\');
+    while (e - p >= 16) {
+        __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+        __m128i const stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), v);
+        unsigned const mask = unsigned(_mm_movemask_epi8(stop));
+        if (!mask) {
+            p += 16;
+            continue;
+        }
+        p += __builtin_ctz(mask);
+        if (*p < 0x80) return reinterpret_cast<char const*>(p);
+        std::ptrdiff_t const len = _utf8_sequence(p, e);
+        if (!len) return reinterpret_cast<char const*>(p);
+        p += len;
+        extra += std::size_t(len - 1);
+    }
+#endif
     while (p < e) {
         if (e - p >= 8) {
             std::uint64_t w;

@@ -323,10 +323,16 @@ void json_t::_release() noexcept {
         json::detail::delete_text(d.s);
         break;
     case kind::array:
-        if (d.a->detach()) delete d.a;
+        if (d.a->detach()) {
+            velmora::detail::give_batch_t batch(velmora::detail::arena_of(d.a));
+            delete d.a;
+        }
         break;
     case kind::object:
-        if (d.o->detach()) delete d.o;
+        if (d.o->detach()) {
+            velmora::detail::give_batch_t batch(velmora::detail::arena_of(d.o));
+            delete d.o;
+        }
         break;
     case kind::raw:
         if (d.p->count-- <= 1) delete d.p;

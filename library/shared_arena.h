@@ -39,9 +39,9 @@ public:
     // The maker lets go; the arena is freed now when no piece is left, else
     // with the last piece.
     void finish() noexcept;
-    // One piece back.
-    void give() noexcept {
-        if (_live.fetch_sub(1, std::memory_order_acq_rel) == 1) _destroy();
+    // n pieces back.
+    void give(std::int64_t n = 1) noexcept {
+        if (_live.fetch_sub(n, std::memory_order_acq_rel) == n) _destroy();
     }
 
     static constexpr std::size_t cHeader = sizeof(void*);
@@ -66,6 +66,46 @@ private:
     std::size_t _next_size = 0;
 };
 
+// The arena a piece from unit_alloc came from; null for the heap.
+inline shared_arena_t* arena_of(void const* q) noexcept {
+    return *reinterpret_cast<shared_arena_t* const*>(static_cast<char const*>(q) - shared_arena_t::cHeader);
+}
+
+// While one lives on a thread, pieces of its arena freed on that thread are
+// only counted and go back in one step when it ends: releasing a parsed
+// document frees hundreds of thousands of pieces, each an atomic step
+// otherwise. The first one made on a thread is the one that counts; later
+// ones (nested releases) do nothing.
+class give_batch_t {
+public:
+    explicit give_batch_t(shared_arena_t* a) noexcept {
+        if (a && !tCurrent) {
+            _arena = a;
+            tCurrent = this;
+        }
+    }
+    ~give_batch_t() {
+        if (tCurrent != this) return;
+        tCurrent = nullptr;
+        if (_count) _arena->give(_count);
+    }
+    give_batch_t(give_batch_t const&) = delete;
+    give_batch_t& operator=(give_batch_t const&) = delete;
+
+    // Counts a piece of `a`; false when this batch is for another arena.
+    static bool take(shared_arena_t* a) noexcept {
+        give_batch_t* const b = tCurrent;
+        if (!b || b->_arena != a) return false;
+        ++b->_count;
+        return true;
+    }
+
+private:
+    static inline thread_local give_batch_t* tCurrent = nullptr;
+    shared_arena_t* _arena = nullptr;
+    std::int64_t _count = 0;
+};
+
 // n bytes from `a`, or from the heap when `a` is null; the result is aligned
 // to 8 and goes back through unit_free whichever it came from.
 inline void* unit_alloc(std::size_t n, shared_arena_t* a) {
@@ -78,8 +118,11 @@ inline void* unit_alloc(std::size_t n, shared_arena_t* a) {
 inline void unit_free(void* q) noexcept {
     if (!q) return;
     char* const p = static_cast<char*>(q) - shared_arena_t::cHeader;
-    if (shared_arena_t* a = *reinterpret_cast<shared_arena_t**>(p)) a->give();
-    else ::operator delete(p);
+    if (shared_arena_t* a = *reinterpret_cast<shared_arena_t**>(p)) {
+        if (!give_batch_t::take(a)) a->give();
+    } else {
+        ::operator delete(p);
+    }
 }
 
 }  // namespace velmora::detail

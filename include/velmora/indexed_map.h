@@ -119,6 +119,7 @@ public:
     // As _only_run, and only while the slots follow the key order.
     void* _ordered_run(std::size_t n) const noexcept { return _block && _block->in_order ? _only_run(n) : nullptr; }
     void swap(indexed_pool& o) noexcept { std::swap(_block, o._block); }
+    void const* _first_block() const noexcept { return _block; }
 
 private:
     struct block_t {
@@ -157,6 +158,21 @@ public:
 
 private:
     [[no_unique_address]] KeyCompare _comp{};
+};
+
+// Asks for the memory a member points at ahead of its destruction; nothing
+// unless the member's type says otherwise.
+// run() asks for what the member points at; next(), called later, for what
+// that points at in turn.
+template <class T>
+struct member_prefetch {
+    static void run(T const&) noexcept {}
+    static void next(T const&) noexcept {}
+};
+template <class K, class V>
+struct member_prefetch<std::pair<const K, V>> {
+    static void run(std::pair<const K, V> const& m) noexcept { member_prefetch<V>::run(m.second); }
+    static void next(std::pair<const K, V> const& m) noexcept { member_prefetch<V>::next(m.second); }
 };
 
 // The tree proper; `Compare` orders elements (and keys against elements).
@@ -317,7 +333,16 @@ public:
     void clear() noexcept {
         // A map built in one go is destroyed slot by slot, in memory order.
         if (auto* run = static_cast<node_t*>(_pool._only_run(std::size_t(_size)))) {
-            for (std::size_t i = 0; i < _size; ++i) node_traits::destroy(_alloc, run + i);
+            // The walk waits on memory: what the next members point at is
+            // fetched while this one is destroyed.
+            std::size_t const n = std::size_t(_size);
+            for (std::size_t i = 0; i < n && i < 2 * cAhead; ++i) member_prefetch<T>::run(run[i].member);
+            for (std::size_t i = 0; i < n && i < cAhead; ++i) member_prefetch<T>::next(run[i].member);
+            for (std::size_t i = 0; i < n; ++i) {
+                if (i + 2 * cAhead < n) member_prefetch<T>::run(run[i + 2 * cAhead].member);
+                if (i + cAhead < n) member_prefetch<T>::next(run[i + cAhead].member);
+                node_traits::destroy(_alloc, run + i);
+            }
         } else {
             _destroy(static_cast<node_t*>(_root));
         }
@@ -464,6 +489,8 @@ public:
     void erase(iterator pos) noexcept { erase(const_iterator(pos)); }
 
     Compare const& _value_comp() const noexcept { return _comp; }
+    // Where the nodes' storage starts (a hint for memory walks); null when empty.
+    void const* _storage() const noexcept { return _pool._first_block(); }
 
 private:
     template <class V>
@@ -507,6 +534,9 @@ private:
         ++_size;
         return {iterator(this, n), true};
     }
+
+    // How many members ahead clear() fetches.
+    static constexpr std::size_t cAhead = 2;
 
     [[no_unique_address]] Compare _comp;
     [[no_unique_address]] node_alloc_t _alloc;

@@ -456,6 +456,8 @@ public:
     array_t const& _elements() const noexcept;
     object_map_t const& _members() const noexcept;
     json::detail::raw_t const& _rawbody() const noexcept { return *mData.p; }
+    // The payload's pointer, whatever the kind (a hint for memory walks).
+    void const* _payload() const noexcept { return mData.s; }
 
 private:
     friend class _base_iterator;
@@ -507,6 +509,25 @@ struct ObjectWithCount : WithCount, body_storage {
 }  // namespace json::detail
 
 namespace detail {
+// A string, huge integer or body is fetched ahead of its release, then the
+// text's own buffer (with the heap's word before it) or the object's nodes.
+template <>
+struct member_prefetch<json_t> {
+    static void run(json_t const& v) noexcept {
+        if (v.type() >= json::detail::type::huge && v.type() != json::detail::type::real && v.type() <= json::detail::type::object)
+            __builtin_prefetch(v._payload());
+    }
+    static void next(json_t const& v) noexcept {
+        if (v.type() == json::detail::type::string || v.type() == json::detail::type::huge) {
+            auto const at = reinterpret_cast<std::uintptr_t>(v._text().native().data());
+            __builtin_prefetch(reinterpret_cast<void const*>(at - sizeof(void*)));
+        } else if (v.type() == json::detail::type::object) {
+            // The block's header and its first nodes, which its release reads first.
+            if (auto const* at = static_cast<char const*>(v._members()._tree()._storage()))
+                for (int line = 0; line < 4; ++line) __builtin_prefetch(at + 64 * line);
+        }
+    }
+};
 // Probe members of the object map carry Null.
 template <>
 struct probe_value<json_t> {

@@ -631,3 +631,39 @@ TEST(JsonReader, Utf8AgreesWithTextType) {
         }
     }
 }
+
+// Long strings are scanned many bytes at a time: what stops the scan (an
+// escape, a multi-byte sequence, an ill-formed byte, the closing quote) must
+// be found wherever it falls in or across such a step.
+TEST(JsonReader, StopsAtEveryOffsetOfALongString) {
+    struct row {
+        char const* written;  // between the quotes
+        char const* read;     // what the string holds; null: the read fails
+        std::size_t points;   // code points of `read`
+    };
+    row const rows[] = {
+        {"\\n", "\n", 1},
+        {"\\\"", "\"", 1},
+        {"\\\\", "\\", 1},
+        {"\\u00e9", "\xC3\xA9", 1},
+        {"\xC3\xA9", "\xC3\xA9", 1},
+        {"\xE6\x97\xA5", "\xE6\x97\xA5", 1},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", 1},
+        {"\xC3", nullptr, 0},
+        {"\xED\xA0\x80", nullptr, 0},
+        {"\xFF", nullptr, 0},
+    };
+    std::string const tail(35, 'z');
+    for (row const& r : rows) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            std::string const head(at, 'a');
+            SCOPED_TRACE(::testing::PrintToString(r.written) + " after " + std::to_string(at) + " bytes");
+            result_t const got = read("\"" + head + r.written + tail + "\",");
+            ASSERT_EQ(got.failed, r.read == nullptr);
+            if (!r.read) continue;
+            ASSERT_EQ(got.value._text().native(), head + r.read + tail);
+            ASSERT_EQ(got.value._text().length(), at + r.points + tail.size());
+            ASSERT_EQ(got.rest, ",");
+        }
+    }
+}

@@ -119,6 +119,30 @@ TEST_P(SharedArenaDocument, WritersKeepKeyOrderAfterChanges) {
     }
 }
 
+// A document's release gives its own arena's pieces back in one step; pieces
+// of another document that it holds, shared or moved in, go back to theirs.
+// The sanitizers catch a piece credited to the wrong arena.
+TEST_P(SharedArenaDocument, DocumentsHoldingEachOthersPieces) {
+    for (bool a_first : {true, false}) {
+        SCOPED_TRACE(a_first ? "a released first" : "b released first");
+        json_t a = read_as(GetParam(), document());
+        json_t b = read_as(GetParam(), document());
+        a["shared"] = b["obj"];
+        b["moved"] = std::move(a["list"]);
+        json_t kept = b["obj"]["k"];
+        if (a_first) {
+            a = json::Null;
+            EXPECT_EQ(jsontest::compact(b["moved"]), R"([1,")" + cLong + R"(",{"x":3}])");
+            b = json::Null;
+        } else {
+            b = json::Null;
+            EXPECT_EQ(jsontest::compact(a["shared"]), R"({"k":"v","n":[true]})");
+            a = json::Null;
+        }
+        EXPECT_EQ(kept.asString(), "v");
+    }
+}
+
 // Pieces of one document moved to several threads and freed there at once.
 TEST(ThreadsSharedArena, PiecesFreedOnManyThreads) {
     constexpr int cThreads = 8;
