@@ -23,6 +23,7 @@
 #include <velmora/toss.h>
 
 #include "json_members.h"
+#include "json_prefetch.h"
 #include "json_storage.h"
 
 namespace velmora {
@@ -198,11 +199,11 @@ private:
 
     template <class F>
     static void _each(json_t::array_t const& a, F&& f) {
-        for (json_t const& e : a) f(e);
+        each_element(a, f);
     }
     template <class F>
     static void _each(json_t::object_map_t const& m, F&& f) {
-        m._tree()._for_each(f);
+        each_member(m, f);
     }
 
     template <class E, class Get>
