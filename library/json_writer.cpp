@@ -18,7 +18,7 @@
 #include <velmora/base92.h>
 #include <velmora/codepage.h>
 
-#include "json_prefetch.h"
+#include "json_walk.h"
 
 namespace velmora {
 
@@ -96,20 +96,7 @@ public:
                 return;
             }
         }
-        char* const d = _buf + _n;
-        // Most pieces are short (keys, numbers, words): copied in place
-        // rather than through a call.
-        if (n >= 8 && n <= 16) {
-            std::memcpy(d, p, 8);
-            std::memcpy(d + n - 8, p + n - 8, 8);
-        } else if (n >= 4 && n < 8) {
-            std::memcpy(d, p, 4);
-            std::memcpy(d + n - 4, p + n - 4, 4);
-        } else if (n < 4) {
-            for (std::size_t i = 0; i < n; ++i) d[i] = p[i];
-        } else {
-            std::memcpy(d, p, n);
-        }
+        detail::copy_bytes(_buf + _n, p, n);
         _n += n;
     }
     void put(std::string const& s) { put(s.data(), s.size()); }

@@ -1,16 +1,35 @@
-// Walks for the writers that ask for an entry's payload (text, body) a few
-// entries before it is written. A large document is a tree of small pieces
-// spread over the heap, and a plain walk spends most of its time waiting for
-// each piece in turn; with the next payloads already on their way, the
-// waits overlap the work on the current entry. Only addresses are formed
-// ahead of time: no payload is read before its entry is written.
+// What the text and binary writers share: walks that ask for an entry's
+// payload (text, body) a few entries before it is written, and short copies.
+//
+// A large document is a tree of small pieces spread over the heap, and a
+// plain walk spends most of its time waiting for each piece in turn; with
+// the next payloads already on their way, the waits overlap the work on the
+// current entry. The walks only read the value being written; nothing in it
+// changes.
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include <velmora/json.h>
 
 namespace velmora::json::detail {
+
+// n bytes from p to d. Most pieces a writer copies are short (keys,
+// numbers, words): those are moved in place rather than through a call.
+inline void copy_bytes(char* d, char const* p, std::size_t n) noexcept {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(d, p, 8);
+        std::memcpy(d + n - 8, p + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(d, p, 4);
+        std::memcpy(d + n - 4, p + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) d[i] = p[i];
+    } else {
+        std::memcpy(d, p, n);
+    }
+}
 
 inline void prefetch_payload(json_t const& v) noexcept {
     switch (v.type()) {
