@@ -149,34 +149,21 @@ public:
             if (sizeof(_buf) - _n < 16 + 6) flush();
             char* const d = _buf + _n;
             std::size_t const left = std::size_t(e - p);
-            std::size_t k;  // bytes before the first escape in this step
-#if defined(__SSE2__)
+            std::size_t step;  // bytes looked at
+            std::size_t k;     // of those, the ones before the first escape
             if (left >= 16) {
-                __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), x);
-                int const m = _mm_movemask_epi8(_escape_hits(x));
-                k = m ? std::size_t(std::countr_zero(unsigned(m))) : 16;
-            } else
-#endif
-                if (left >= 8) {
-                std::memcpy(d, p, 8);
-                std::uint64_t const m = _escape_mask(p);
-                k = m ? std::size_t(std::countr_zero(m)) / 8 : 8;
+                step = 16;
+                k = _copy16(d, p);
+            } else if (left >= 8) {
+                step = 8;
+                k = _copy8(d, p);
             } else {
-                k = 0;
-                while (k < left && !cEscapes.t[static_cast<unsigned char>(p[k])]) {
-                    d[k] = p[k];
-                    ++k;
-                }
-                if (k == left) {
-                    _n += k;
-                    return;
-                }
+                step = left;
+                for (k = 0; k < step && !cEscapes.t[static_cast<unsigned char>(p[k])]; ++k) d[k] = p[k];
             }
             _n += k;
             p += k;
-            if (k == 16 || k == 8) continue;  // no escape among them
-            _escape(static_cast<unsigned char>(*p++));
+            if (k < step) _escape(static_cast<unsigned char>(*p++));
         }
     }
 
@@ -209,12 +196,32 @@ private:
         }
     }
 
+    // Copies the sixteen bytes at p to d; returns how many of them come
+    // before the first that needs an escape (16 when none does).
+    static std::size_t _copy16(char* d, char const* p) noexcept {
+#if defined(__SSE2__)
+        __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), x);
+        unsigned const m = unsigned(_mm_movemask_epi8(_escape_hits(x)));
+        return m ? std::size_t(std::countr_zero(m)) : 16;
+#else
+        std::size_t const k = _copy8(d, p);
+        return k < 8 ? k : 8 + _copy8(d + 8, p + 8);
+#endif
+    }
+
+    // The same for eight bytes.
+    static std::size_t _copy8(char* d, char const* p) noexcept {
+        std::memcpy(d, p, 8);
+        std::uint64_t const m = _escape_mask(p);
+        return m ? std::size_t(std::countr_zero(m)) / 8 : 8;
+    }
+
 #if defined(__SSE2__)
     // 0xFF in each byte that needs an escape (a control character, a quote
     // or a backslash).
     static __m128i _escape_hits(__m128i x) noexcept {
-        __m128i const quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
-                      control = _mm_set1_epi8(0x1F);
+        __m128i const quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
         return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
                             _mm_cmpeq_epi8(_mm_max_epu8(x, control), control));
     }
