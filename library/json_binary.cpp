@@ -23,6 +23,7 @@
 #include <velmora/toss.h>
 
 #include "json_members.h"
+#include "json_walk.h"
 #include "json_storage.h"
 
 namespace velmora {
@@ -127,18 +128,8 @@ public:
     void writeMarker(marker::type_t tag) { *_room(1) = tag, ++mN; }
 
     void writeMarkerAndSize(marker::type_t shortTag, marker::type_t longTag, std::uint64_t size) {
-        char* p = _room(5);
-        if (size <= cMaxShortSize) {
-            p[0] = shortTag;
-            p[1] = char(size);
-            mN += 2;
-            return;
-        }
-        if (size > cMaxLongSize)
-            toss(std::length_error("json binary form: size or count above 4294967295"));
-        p[0] = longTag;
-        writeBinaryInt(p + 1, std::uint32_t(size));
-        mN += 5;
+        _checkSize(size);
+        mN = std::size_t(_sizeField(_room(5), shortTag, longTag, size) - mBuf);
     }
 
     void writeInteger(std::int64_t v) {
@@ -162,9 +153,13 @@ public:
         }
     }
 
+    // The tag, the size and the bytes, with one check for room.
     void writeText(marker::type_t shortTag, marker::type_t longTag, std::string const& bytes) {
-        writeMarkerAndSize(shortTag, longTag, bytes.size());
-        _bytes(bytes.data(), bytes.size());
+        std::size_t const n = bytes.size();
+        _checkSize(n);
+        char* const p = _sizeField(_room(5 + n), shortTag, longTag, n);
+        copy_bytes(p, bytes.data(), n);
+        mN = std::size_t(p + n - mBuf);
     }
 
     // Most significant byte first.
@@ -177,6 +172,22 @@ public:
     }
 
 private:
+    static void _checkSize(std::uint64_t size) {
+        if (size > cMaxLongSize) toss(std::length_error("json binary form: size or count above 4294967295"));
+    }
+
+    // The tag and size at p; returns where the payload goes.
+    static char* _sizeField(char* p, marker::type_t shortTag, marker::type_t longTag, std::uint64_t size) noexcept {
+        if (size <= cMaxShortSize) {
+            p[0] = shortTag;
+            p[1] = char(size);
+            return p + 2;
+        }
+        p[0] = longTag;
+        writeBinaryInt(p + 1, std::uint32_t(size));
+        return p + 5;
+    }
+
     // NoValue entries are left out, so the count is known only afterwards.
     // With at most 254 entries the count fits the one-byte form whatever it
     // is: that byte is patched. Larger containers are counted first.
@@ -198,11 +209,11 @@ private:
 
     template <class F>
     static void _each(json_t::array_t const& a, F&& f) {
-        for (json_t const& e : a) f(e);
+        each_element(a, f);
     }
     template <class F>
     static void _each(json_t::object_map_t const& m, F&& f) {
-        m._tree()._for_each(f);
+        each_member(m, f);
     }
 
     template <class E, class Get>

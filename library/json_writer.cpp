@@ -4,14 +4,21 @@
 // buffer in blocks; the readable layout still ends every line with a flush.
 #include <velmora/json.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <locale>
 #include <ostream>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <velmora/base92.h>
 #include <velmora/codepage.h>
+
+#include "json_walk.h"
 
 namespace velmora {
 
@@ -89,7 +96,7 @@ public:
                 return;
             }
         }
-        std::memcpy(_buf + _n, p, n);
+        detail::copy_bytes(_buf + _n, p, n);
         _n += n;
     }
     void put(std::string const& s) { put(s.data(), s.size()); }
@@ -131,29 +138,33 @@ public:
         put(tmp, n);
     }
 
-    // Text between the quotes of a string or key.
+    // Text between the quotes of a string or key. As UTF-8, the bytes are
+    // copied while they are scanned, sixteen or eight at a time, and the
+    // copy then resumes after the first byte that needs an escape.
     void escaped(std::string const& s) {
         char const* p = s.data();
         char const* const e = p + s.size();
-        char const* run = p;
-        for (; p != e; ++p) {
-            // Eight bytes at a time while none of them needs an escape.
-            while (e - p >= 8 && !_needs_escape(p)) p += 8;
-            if (p == e) break;
-            char const esc = cEscapes.t[static_cast<unsigned char>(*p)];
-            if (!esc) continue;
-            _text(run, p);
-            run = p + 1;
-            if (esc == 'u') {
-                unsigned char const c = static_cast<unsigned char>(*p);
-                char u[6] = {'\\', 'u', '0', '0', cHex[c >> 4], cHex[c & 15]};
-                put(u, 6);
+        if (!_utf8) return _escaped_runs(p, e);
+        while (p != e) {
+            if (sizeof(_buf) - _n < 16 + 6) flush();
+            char* const d = _buf + _n;
+            std::size_t const left = std::size_t(e - p);
+            std::size_t step;  // bytes looked at
+            std::size_t k;     // of those, the ones before the first escape
+            if (left >= 16) {
+                step = 16;
+                k = _copy16(d, p);
+            } else if (left >= 8) {
+                step = 8;
+                k = _copy8(d, p);
             } else {
-                char b[2] = {'\\', esc};
-                put(b, 2);
+                step = left;
+                for (k = 0; k < step && !cEscapes.t[static_cast<unsigned char>(p[k])]; ++k) d[k] = p[k];
             }
+            _n += k;
+            p += k;
+            if (k < step) _escape(static_cast<unsigned char>(*p++));
         }
-        _text(run, e);
     }
 
     void flush() {
@@ -162,18 +173,88 @@ public:
     }
 
 private:
-    // Whether any of the eight bytes at p is a control character, a quote or
-    // a backslash (may also answer true for bytes above them; never false).
-    static bool _needs_escape(char const* p) noexcept {
+    // Escapes between runs that go out through the text output (another code
+    // page than UTF-8).
+    void _escaped_runs(char const* p, char const* const e) {
+        char const* run = p;
+        while ((p = _find_escape(p, e)) != e) {
+            _text(run, p);
+            _escape(static_cast<unsigned char>(*p));
+            run = ++p;
+        }
+        _text(run, e);
+    }
+
+    void _escape(unsigned char c) {
+        char const esc = cEscapes.t[c];
+        if (esc == 'u') {
+            char u[6] = {'\\', 'u', '0', '0', cHex[c >> 4], cHex[c & 15]};
+            put(u, 6);
+        } else {
+            char b[2] = {'\\', esc};
+            put(b, 2);
+        }
+    }
+
+    // Copies the sixteen bytes at p to d; returns how many of them come
+    // before the first that needs an escape (16 when none does).
+    static std::size_t _copy16(char* d, char const* p) noexcept {
+#if defined(__SSE2__)
+        __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), x);
+        unsigned const m = unsigned(_mm_movemask_epi8(_escape_hits(x)));
+        return m ? std::size_t(std::countr_zero(m)) : 16;
+#else
+        std::size_t const k = _copy8(d, p);
+        return k < 8 ? k : 8 + _copy8(d + 8, p + 8);
+#endif
+    }
+
+    // The same for eight bytes.
+    static std::size_t _copy8(char* d, char const* p) noexcept {
+        std::memcpy(d, p, 8);
+        std::uint64_t const m = _escape_mask(p);
+        return m ? std::size_t(std::countr_zero(m)) / 8 : 8;
+    }
+
+#if defined(__SSE2__)
+    // 0xFF in each byte that needs an escape (a control character, a quote
+    // or a backslash).
+    static __m128i _escape_hits(__m128i x) noexcept {
+        __m128i const quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                            _mm_cmpeq_epi8(_mm_max_epu8(x, control), control));
+    }
+#endif
+
+    // The first byte in [p, e) that needs an escape, or e.
+    static char const* _find_escape(char const* p, char const* const e) noexcept {
+#if defined(__SSE2__)
+        for (; e - p >= 16; p += 16) {
+            __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(p));
+            if (int const m = _mm_movemask_epi8(_escape_hits(x))) return p + std::countr_zero(unsigned(m));
+        }
+#endif
+        for (; e - p >= 8; p += 8) {
+            if (std::uint64_t const m = _escape_mask(p)) return p + std::countr_zero(m) / 8;
+        }
+        while (p != e && !cEscapes.t[static_cast<unsigned char>(*p)]) ++p;
+        return p;
+    }
+
+    // The high bit of each of the eight bytes at p that needs an escape; a
+    // byte above a marked one may be marked as well, never one below.
+    static std::uint64_t _escape_mask(char const* p) noexcept {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
+        if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
         constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
         auto const equal = [w](unsigned char b) {
             std::uint64_t const x = w ^ (ones * b);
             return (x - ones) & ~x & highs;
         };
         std::uint64_t const below_space = (w - ones * 0x20) & ~w & highs;
-        return (below_space | equal('"') | equal('\\')) != 0;
+        return below_space | equal('"') | equal('\\');
     }
 
     void _raw(char const* p, std::size_t n) {
@@ -273,18 +354,18 @@ private:
     void _compact_array(json_t const& v) {
         _out.put('[');
         bool first = true;
-        for (json_t const& e : v._elements()) {
-            if (e.isNoValue()) continue;
+        detail::each_element(v._elements(), [&](json_t const& e) {
+            if (e.isNoValue()) return;
             if (!first) _out.put(',');
             first = false;
             value(e, 0);
-        }
+        });
         _out.put(']');
     }
     void _compact_object(json_t const& v) {
         _out.put('{');
         bool first = true;
-        v._members()._tree()._for_each([&](auto const& m) {
+        detail::each_member(v._members(), [&](auto const& m) {
             if (m.second.isNoValue()) return;
             if (!first) _out.put(',');
             first = false;
@@ -297,8 +378,8 @@ private:
         _out.put('[');
         _out.endline();
         bool first = true;
-        for (json_t const& e : v._elements()) {
-            if (e.isNoValue()) continue;
+        detail::each_element(v._elements(), [&](json_t const& e) {
+            if (e.isNoValue()) return;
             if (!first) {
                 _out.put(',');
                 _out.endline();
@@ -306,7 +387,7 @@ private:
             first = false;
             indent(level + 1);
             value(e, level + 1);
-        }
+        });
         if (!first) _out.endline();
         indent(level);
         _out.put(']');
@@ -315,7 +396,7 @@ private:
         _out.put('{');
         _out.endline();
         bool first = true;
-        v._members()._tree()._for_each([&](auto const& m) {
+        detail::each_member(v._members(), [&](auto const& m) {
             if (m.second.isNoValue()) return;
             if (!first) {
                 _out.put(',');

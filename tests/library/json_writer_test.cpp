@@ -132,6 +132,40 @@ TEST(JsonWriter, StringEscapes) {
     EXPECT_EQ(compact(o), "{\"k\\u0002\\\"\":1}");
 }
 
+// Text is scanned in blocks: an escape at every position of strings up to
+// three blocks long, alone and in pairs, among ASCII and multi-byte
+// characters, written as python's json module writes it (which escapes the
+// same characters the same way when it keeps non-ASCII text as it is).
+TEST(JsonWriter, EscapesAtEveryPositionAsPythonWrites) {
+    char const* const script = R"PY(
+import json
+specials = ['"', '\\', '\n', '\t', '\b', '\x00', '\x01', '\x1f', '\x7f', '/', '\u00e9', '\U0001F600']
+for n in range(0, 50):
+    for i in range(n):
+        for k, c in enumerate(specials):
+            base = ('ab\u00e9' * 20)[:n] if k % 3 == 0 else 'x' * n
+            s = base[:i] + c + base[i + 1:]
+            if i + 9 < n:
+                s = s[:i + 9] + specials[(k + 1) % len(specials)] + s[i + 10:]
+            print(s.encode().hex(), json.dumps(s, ensure_ascii=False).encode().hex())
+)PY";
+    auto const r = testsupport::run_python(script);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string in, want;
+    int count = 0;
+    while (lines >> in >> want) {
+        std::string text, expected;
+        for (std::size_t i = 0; i + 1 < in.size(); i += 2)
+            text += char(std::stoi(in.substr(i, 2), nullptr, 16));
+        for (std::size_t i = 0; i + 1 < want.size(); i += 2)
+            expected += char(std::stoi(want.substr(i, 2), nullptr, 16));
+        ASSERT_EQ(compact(json_t(text)), expected) << in;
+        ++count;
+    }
+    EXPECT_GT(count, 10000);
+}
+
 TEST(JsonWriter, RawData) {
     unsigned char bytes[3] = {0x00, 0xFF, 0x41};
     json_t v(json::Pointer(3));

@@ -1,0 +1,109 @@
+// What the text and binary writers share: walks that ask for an entry's
+// payload (text, body) a few entries before it is written, and short copies.
+//
+// A large document is a tree of small pieces spread over the heap, and a
+// plain walk spends most of its time waiting for each piece in turn; with
+// the next payloads already on their way, the waits overlap the work on the
+// current entry. The walks only read the value being written; nothing in it
+// changes.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include <velmora/json.h>
+
+namespace velmora::json::detail {
+
+// n bytes from p to d. Most pieces a writer copies are short (keys,
+// numbers, words): those are moved in place rather than through a call.
+inline void copy_bytes(char* d, char const* p, std::size_t n) noexcept {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(d, p, 8);
+        std::memcpy(d + n - 8, p + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(d, p, 4);
+        std::memcpy(d + n - 4, p + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) d[i] = p[i];
+    } else {
+        std::memcpy(d, p, n);
+    }
+}
+
+inline void prefetch_payload(json_t const& v) noexcept {
+    switch (v.type()) {
+        case type::string:
+        case type::huge:
+            __builtin_prefetch(&v._text());
+            break;
+        case type::array:
+            __builtin_prefetch(&v._elements());
+            break;
+        case type::object:
+            __builtin_prefetch(&v._members());
+            break;
+        case type::raw:
+            __builtin_prefetch(&v._rawbody());
+            break;
+        default:
+            break;
+    }
+}
+
+// One step further, once the payload has arrived: a text's bytes, an
+// array's elements.
+inline void prefetch_contents(json_t const& v) {
+    switch (v.type()) {
+        case type::string:
+        case type::huge:
+            __builtin_prefetch(v._text().native().data());
+            break;
+        case type::array:
+            __builtin_prefetch(v._elements().data());
+            break;
+        default:
+            break;
+    }
+}
+
+// Entries ahead of the one written whose payload is asked for, and half as
+// many whose contents are.
+constexpr std::size_t cLookAhead = 4;
+constexpr std::size_t cContentsAhead = cLookAhead / 2;
+
+// f(e) for every element, in order.
+template <class F>
+void each_element(json_t::array_t const& a, F&& f) {
+    std::size_t const n = a.size();
+    json_t const* const p = a.data();
+    for (std::size_t i = 0; i < n && i < cLookAhead; ++i) prefetch_payload(p[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + cLookAhead < n) prefetch_payload(p[i + cLookAhead]);
+        if (i + cContentsAhead < n) prefetch_contents(p[i + cContentsAhead]);
+        f(p[i]);
+    }
+}
+
+// f(m) for every member, in key order. Members come one at a time from the
+// map's own walk, so each is held back until the next few have been seen.
+template <class F>
+void each_member(object_map_t const& m, F&& f) {
+    using member_t = object_map_t::value_type;
+    member_t const* ring[cLookAhead];
+    std::size_t n = 0;
+    m._tree()._for_each([&](member_t const& e) {
+        prefetch_payload(e.second);
+        if (n >= cContentsAhead) prefetch_contents(ring[(n - cContentsAhead) % cLookAhead]->second);
+        member_t const*& slot = ring[n % cLookAhead];
+        if (n >= cLookAhead) f(*slot);
+        slot = &e;
+        ++n;
+    });
+    for (std::size_t i = n > cLookAhead ? n - cLookAhead : 0; i < n; ++i) {
+        if (i + cContentsAhead < n) prefetch_contents(ring[(i + cContentsAhead) % cLookAhead]->second);
+        f(*ring[i % cLookAhead]);
+    }
+}
+
+}  // namespace velmora::json::detail
