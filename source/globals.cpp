@@ -283,10 +283,12 @@ bool globals::init(const velmora::u8string& profile, bool online, boost::optiona
 
 void globals::deinit() {
     alarmConnection.disconnect();
-    // The thread's round uses the client and the database: it goes first,
-    // then the workers.
-    svcsync.reset();
+    // The thread's round uses the client and the database: it stops first,
+    // then the workers; a finishing download still wakes the thread, so the
+    // object goes only after the workers have.
+    if (svcsync) svcsync->stop();
     _stopDownloads();
+    svcsync.reset();
     svc.reset();
     cfg.reset();
     db.reset();
