@@ -106,9 +106,10 @@ private:
     void _read(Stream& stream) {
         std::string& buffer = mState->mBuffer;
         if (mSome) {
-            // Whatever the next read brings, within the piece's bound.
+            // A whole piece per completion (fewer bytes only at the end of
+            // the stream): one handler for several TLS records.
             boost::asio::async_read(stream, boost::asio::dynamic_buffer(buffer, buffer.size() + *mCount),
-                                    boost::asio::transfer_at_least(1), wrapper<receive_coroutine>(this));
+                                    boost::asio::transfer_at_least(*mCount), wrapper<receive_coroutine>(this));
         } else if (!mCount) {
             boost::asio::async_read_until(stream, boost::asio::dynamic_buffer(buffer, session_t::max_line),
                                           '\n', wrapper<receive_coroutine>(this));
