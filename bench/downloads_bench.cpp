@@ -1,7 +1,7 @@
 // Background downloads from the stand-in on loopback: 100 small files and
 // one 200 MB file through the worker pool (five at once per host), against
-// curl --parallel --parallel-max 5 on the same URLs, with the peak memory
-// each needed. And the longest wait of a background lookup on this thread
+// curl --parallel --parallel-max 5 on the same URLs into files, with the
+// peak memory each needed. And the longest wait of a background lookup on this thread
 // while another thread decodes 50 theme pictures.
 #include <benchmark/benchmark.h>
 
@@ -106,7 +106,9 @@ long curl(const std::vector<std::string>& urls) {
            "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss if r == 0 else -1)' "
            "curl --silent --show-error --fail --http1.0 --parallel --parallel-max 5 --cacert '"
         << testsupport::test_ca().ca_cert.string() << "'";
-    for (const std::string& u : urls) cmd << " -o /dev/null '" << u << "'";
+    // Into files, as the pool writes them.
+    for (std::size_t i = 0; i < urls.size(); ++i)
+        cmd << " -o '" << (env().dir.path() / ("c" + std::to_string(i))).string() << "' '" << urls[i] << "'";
     FILE* out = ::popen(cmd.str().c_str(), "r");
     long kb = -1;
     if (!out || std::fscanf(out, "%ld", &kb) != 1) kb = -1;

@@ -2,8 +2,11 @@
 // file, the cache names and the local database's downloader.
 #include "downloads.h"
 
-#include <cstdio>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
@@ -24,33 +27,103 @@
 
 namespace http {
 
+namespace detail {
+
+// The body of a 2xx reply, written as it arrives into a new file beside the
+// target and renamed over it only once the whole body is in; anything else
+// removes the file, so the old target stays whole.
+class file_sink_t : public velmora::comms::http::body_sink_t {
+public:
+    explicit file_sink_t(boost::filesystem::path target) : mTarget(std::move(target)) {}
+    ~file_sink_t() override { discard(); }
+    file_sink_t(const file_sink_t&) = delete;
+    file_sink_t& operator=(const file_sink_t&) = delete;
+
+    bool open(const velmora::comms::http::response_t& response) override {
+        const std::uint64_t code = response.statuscode();
+        if (code < 200 || code > 299) return false;
+        _create();
+        return true;
+    }
+
+    void write(const char* bytes, std::size_t length) override {
+        if (mFd < 0) _fail("write without a file");
+        while (length) {
+            const ssize_t n = ::write(mFd, bytes, length);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                _fail(std::strerror(errno));
+            }
+            bytes += n;
+            length -= static_cast<std::size_t>(n);
+        }
+    }
+
+    // The temporary file in place of the target (an empty one when no body
+    // came); false, and no temporary file, when that failed.
+    bool commit() {
+        try {
+            if (mFailed) {
+                discard();
+                return false;
+            }
+            if (mFd < 0) _create();
+            const int fd = std::exchange(mFd, -1);
+            if (::close(fd) != 0) _fail(std::strerror(errno));
+            boost::system::error_code ec;
+            boost::filesystem::rename(mTemp, mTarget, ec);
+            if (ec) _fail("rename: " + ec.message());
+            mTemp.clear();
+            return true;
+        } catch (const std::exception&) {
+            discard();
+            return false;
+        }
+    }
+
+    // Removes the temporary file, if any.
+    void discard() {
+        if (mFd >= 0) ::close(std::exchange(mFd, -1));
+        if (!mTemp.empty()) {
+            boost::system::error_code ec;
+            boost::filesystem::remove(mTemp, ec);
+            if (ec) mainlog.error << "could not remove " << mTemp.string() << ": " << ec.message() << std::endl;
+            mTemp.clear();
+        }
+    }
+
+    // Opening or writing the file failed (the exchange then ended too).
+    bool failed() const { return mFailed; }
+
+private:
+    void _create() {
+        mTemp = mTarget;
+        mTemp += ".part-" + velmora::uuid();
+        mFd = ::open(mTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (mFd < 0) {
+            const std::string reason = std::strerror(errno);
+            mTemp.clear();
+            _fail(reason);
+        }
+    }
+
+    [[noreturn]] void _fail(const std::string& reason) {
+        mFailed = true;
+        mainlog.error << "background download could not write " << mTarget.string() << ": " << reason << std::endl;
+        throw std::runtime_error("error writing file: " + reason);
+    }
+
+    boost::filesystem::path mTarget;
+    boost::filesystem::path mTemp;  // empty while there is none
+    int mFd = -1;
+    bool mFailed = false;
+};
+
+}  // namespace detail
+
 namespace {
 
 using lock_t = boost::lock_guard<boost::recursive_mutex>;
-
-// The body into a new file beside the target, then renamed over it, so a
-// failure leaves the old file whole. False when anything failed; no
-// temporary file is left then.
-bool _writeFile(const boost::filesystem::path& target, const char* bytes, std::size_t length) {
-    boost::filesystem::path temp = target;
-    temp += ".part-" + velmora::uuid();
-    bool ok = false;
-    {
-        std::ofstream out(temp.string(), std::ios::binary | std::ios::trunc);
-        if (out) {
-            if (length) out.write(bytes, static_cast<std::streamsize>(length));
-            out.close();
-            ok = bool(out);
-        }
-    }
-    boost::system::error_code ec;
-    if (ok) {
-        boost::filesystem::rename(temp, target, ec);
-        ok = !ec;
-    }
-    if (!ok) boost::filesystem::remove(temp, ec);
-    return ok;
-}
 
 }  // namespace
 
@@ -144,6 +217,8 @@ void download_t::_reallyStart() {
         }
         velmora::comms::http::request_t request(mUrl, velmora::comms::http::get, velmora::comms::connector_t(io()));
         request.timeout(mTimeout);
+        mSink = std::make_shared<detail::file_sink_t>(mTarget);
+        request.bodySink(mSink);
         boost::shared_ptr<comms::task_t> self = ptr();
         request.send(
             [this, self](velmora::comms::http::response_t response) { onCompletion(response, self); }, true);
@@ -169,19 +244,23 @@ void download_t::onCompletion(const velmora::comms::http::response_t& response, 
             cancelled = mCancelled;
         }
         _releaseSlot();
+        const std::shared_ptr<detail::file_sink_t> sink = std::move(mSink);
         // A cancelled download has reported already.
         if (cancelled) {
+            if (sink) sink->discard();
             markComplete();
             return;
         }
         const std::uint64_t code = response.statuscode();
         if (code >= 200 && code <= 299) {
-            if (_writeFile(mTarget, response.bodyBytes(), response.bodyLength()))
+            if (sink && sink->commit())
                 _finish(true, std::string());
             else
                 _finish(false, "error writing file");
         } else {
-            _finish(false, "HTTP error, status code " + std::to_string(code));
+            if (sink) sink->discard();
+            _finish(false, sink && sink->failed() ? std::string("error writing file")
+                                                  : "HTTP error, status code " + std::to_string(code));
         }
     } catch (const std::exception& e) {
         mainlog.error << "background download: " << e.what() << std::endl;

@@ -1,9 +1,10 @@
 // http::download_t: the background download of one URL into a file, a task
 // of the worker pool. At most five downloads run at once per host (the
 // URL's lower-case host); the rest wait in their host's queue in arrival
-// order. The body of a 2xx reply goes to a temporary file beside the target
-// and is renamed over it; any failure leaves the old file (or none) and no
-// temporary file. The outcome goes into the status record ("success" true or
+// order. The body of a 2xx reply is written as it arrives (never held whole)
+// into a temporary file beside the target and renamed over it once complete;
+// any failure (status, short body, stall, a write that fails) leaves the old
+// file (or none) and no temporary file. The outcome goes into the status record ("success" true or
 // false, reasons appended to "log"), then the completion function runs;
 // after a cancellation "success" stays absent. Each download takes its
 // host's slot once and gives it back once, whichever way it ends, and
@@ -23,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <boost/filesystem/path.hpp>
@@ -40,6 +42,10 @@ class response_t;
 }
 
 namespace http {
+
+namespace detail {
+class file_sink_t;
+}
 
 class download_t : public comms::task_t {
 public:
@@ -89,6 +95,9 @@ private:
     record_t mRecord;
     completion_t mCompletion;
     std::chrono::milliseconds mTimeout{120000};
+    // Set before the request is sent; then used only by the exchange's
+    // steps and the completion, which run one after another.
+    std::shared_ptr<detail::file_sink_t> mSink;
     // Guarded by the host mutex.
     bool mStarted = false;
     bool mCancelled = false;

@@ -41,6 +41,11 @@ struct background_data_t {
     clock_type::time_point mDeadline;
     response_t::body_t mBody;
     std::size_t mAsked = 0;  // bytes the body read asked for
+    // A body that goes to the request's sink: the bytes handed over so far
+    // and the piece being read.
+    bool mStreaming = false;
+    std::size_t mStreamed = 0;
+    std::string mPiece;
 };
 
 namespace {
@@ -85,6 +90,43 @@ session_t::timeouts_t narrowed(session_t::timeouts_t limits, std::chrono::millis
 
 void narrow(background_data_t& data, session_t& session) {
     session.timeouts(narrowed(session_t::timeouts_t(), remaining(data)));
+}
+
+// The largest piece of a body read for a sink at once.
+constexpr std::size_t cStreamPiece = 64 * 1024;
+
+// Reads the body for the sink one piece at a time, each read started from
+// the last one's completion, until the length is reached or the stream
+// ends; then the body check decides, as for a body held whole.
+void streamBody(const std::shared_ptr<background_data_t>& data, const request_t::tracer_t& at) {
+    using step = request_t::step;
+    try {
+        const std::size_t want = data->mContentLength < 0 ? session_t::to_eof
+                                                          : static_cast<std::size_t>(data->mContentLength);
+        if (data->mStreamed >= want) return request_t::background_call(data, step::receivebodyerrorcheck, at, {});
+        const session_ptr session = data->mRequest.session();
+        narrow(*data, *session);
+        session->receiveSome(
+            [data, at](boost::system::error_code error) {
+                if (error || data->mPiece.empty())
+                    return request_t::background_call(data, step::receivebodyerrorcheck, at, error);
+                try {
+                    const std::size_t size = data->mPiece.size();
+                    const std::optional<std::size_t>& limit = data->mRequest.maxBody();
+                    if (limit && data->mStreamed + size > *limit)
+                        return request_t::background_err(
+                            data, at, "reply body longer than the " + velmora::str(*limit) + " bytes allowed");
+                    data->mStreamed += size;
+                    data->mRequest.bodySink()->write(data->mPiece.data(), size);
+                } catch (const std::exception& e) {
+                    return request_t::background_err(data, at, e.what());
+                }
+                streamBody(data, at);
+            },
+            data->mPiece, std::min(want - data->mStreamed, cStreamPiece));
+    } catch (const std::exception& e) {
+        request_t::background_err(data, at, e.what());
+    }
 }
 
 }  // namespace
@@ -345,6 +387,7 @@ void request_t::_step(const std::shared_ptr<background_data_t>& data, step::type
         case step::receivebody: {
             log().debug << "step::receivebody from " << trace << std::endl;
             const tracer_t at = trace.next(step::receivebody);
+            if (request.mSink) data->mStreaming = request.mSink->open(response);
             if (data->mContentLength == 0) {
                 response.body(response_t::body_t());
                 request.mSession->body_complete(true);
@@ -354,6 +397,7 @@ void request_t::_step(const std::shared_ptr<background_data_t>& data, step::type
             if (limit && data->mContentLength > 0 && static_cast<std::size_t>(data->mContentLength) > *limit)
                 throw std::runtime_error("reply body of " + velmora::str(data->mContentLength) +
                                          " bytes is longer than the " + velmora::str(*limit) + " allowed");
+            if (data->mStreaming) return streamBody(data, at);
             std::size_t count = data->mContentLength < 0 ? session_t::to_eof
                                                          : static_cast<std::size_t>(data->mContentLength);
             // Without a length, a limit reads one byte beyond it to tell.
@@ -381,6 +425,13 @@ void request_t::_step(const std::shared_ptr<background_data_t>& data, step::type
         case step::receivebodyerrorcheck: {
             log().debug << "step::receivebodyerrorcheck from " << trace << std::endl;
             const tracer_t at = trace.next(step::receivebodyerrorcheck);
+            if (data->mStreaming) {
+                const bool cleanEnd = request.mSession->eof();
+                if (const auto fault = response_t::_checkBodyLength(data->mStreamed, cleanEnd, data->mContentLength))
+                    return background_err(data, at, data->mSync ? "src/comms/http 308:" + *fault : *fault);
+                if (data->mContentLength > 0) request.mSession->body_complete(true);
+                return background_call(data, step::done, at, {});
+            }
             response.body(data->mBody);
             const std::optional<std::size_t>& limit = request.mMaxBody;
             if (limit && response.bodyLength() > *limit)

@@ -121,12 +121,17 @@ bool response_t::_parseFirstHeaderLine(const std::string& line, requesttype_t me
 
 boost::optional<std::string> response_t::_checkForBodyErrors(bool cleanEnd, int expectedLength) const
 {
+    if (expectedLength > 0 && !mBody)
+        return "expected " + std::to_string(expectedLength) + " bytes, received null body instead";
+    return _checkBodyLength(mBody ? mBody->size() : 0, cleanEnd, expectedLength);
+}
+
+boost::optional<std::string> response_t::_checkBodyLength(std::size_t received, bool cleanEnd, int expectedLength)
+{
     if (expectedLength > 0) {
-        if (!mBody)
-            return "expected " + std::to_string(expectedLength) + " bytes, received null body instead";
-        if (mBody->size() != static_cast<std::size_t>(expectedLength))
-            return "expected " + std::to_string(expectedLength) + " bytes, received " +
-                   std::to_string(mBody->size()) + " instead";
+        if (received != static_cast<std::size_t>(expectedLength))
+            return "expected " + std::to_string(expectedLength) + " bytes, received " + std::to_string(received) +
+                   " instead";
     } else if (expectedLength < 0 && !cleanEnd) {
         return std::string("expected to read to clean shutdown, but never received it");
     }

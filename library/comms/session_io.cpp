@@ -57,9 +57,11 @@ private:
 
 class receive_coroutine : public session_coroutine {
 public:
+    // `count`: none for a line; a byte count or to_eof; with `some`, the
+    // most bytes a piece may take.
     receive_coroutine(std::shared_ptr<session_state_t> state, boost::optional<std::size_t> count,
-                      callback_t callback)
-        : session_coroutine(state, std::move(callback)), mSsl(state->mSsl), mCount(count) {}
+                      callback_t callback, bool some = false)
+        : session_coroutine(state, std::move(callback)), mSsl(state->mSsl), mCount(count), mSome(some) {}
 
     void operator()() override { step(boost::system::error_code(), 0); }
 
@@ -103,7 +105,12 @@ private:
     template <class Stream>
     void _read(Stream& stream) {
         std::string& buffer = mState->mBuffer;
-        if (!mCount) {
+        if (mSome) {
+            // A whole piece per completion (fewer bytes only at the end of
+            // the stream): one handler for several TLS records.
+            boost::asio::async_read(stream, boost::asio::dynamic_buffer(buffer, buffer.size() + *mCount),
+                                    boost::asio::transfer_at_least(*mCount), wrapper<receive_coroutine>(this));
+        } else if (!mCount) {
             boost::asio::async_read_until(stream, boost::asio::dynamic_buffer(buffer, session_t::max_line),
                                           '\n', wrapper<receive_coroutine>(this));
         } else if (*mCount == session_t::to_eof) {
@@ -137,6 +144,7 @@ private:
 
     bool mSsl;
     boost::optional<std::size_t> mCount;
+    bool mSome;
     boost::system::error_code mReadError;
 };
 
@@ -254,6 +262,26 @@ void receive_bin(session_state_t& state, const callback_t& callback,
     if (callback) callback(error);
 }
 
+// Hands out the front of the read buffer, at most `most` bytes; none after
+// the end of the stream.
+void receive_some(session_state_t& state, const callback_t& callback, std::string& bytes, std::size_t most,
+                  boost::system::error_code error) {
+    bytes.clear();
+    if (!error) {
+        std::string& buffer = state.mBuffer;
+        if (buffer.size() <= most) {
+            // The buffer keeps the old piece's room for the next read.
+            bytes.swap(buffer);
+        } else {
+            bytes.assign(buffer, 0, most);
+            buffer.erase(0, most);
+        }
+        if (!bytes.empty() && log().enabled(loglevel::debug))
+            log().debug << "<< (binary/" << bytes.size() << ")" << std::endl;
+    }
+    if (callback) callback(error);
+}
+
 void ssl_end_callback(session_state_t& state, const callback_t& callback, boost::system::error_code error) {
     state.mSsl = false;
     if (callback) callback(error);
@@ -350,6 +378,19 @@ void session_t::receiveBinary(callback_t callback, boost::shared_ptr<std::vector
                                       [state, callback, target, count](boost::system::error_code error) {
                                           detail::receive_bin(*state, callback, *target, count, error);
                                       }),
+                mState->mStrand);
+}
+
+void session_t::receiveSome(callback_t callback, std::string& bytes, std::size_t most) {
+    if (most == 0) most = 1;
+    if (!mState->mBuffer.empty()) return detail::receive_some(*mState, callback, bytes, most, {});
+    auto state = mState;
+    std::string* target = &bytes;
+    detail::run(new receive_coroutine(mState, most,
+                                      [state, callback, target, most](boost::system::error_code error) {
+                                          detail::receive_some(*state, callback, *target, most, error);
+                                      },
+                                      true),
                 mState->mStrand);
 }
 

@@ -5,6 +5,10 @@
 // cache names against sha1sum.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -195,6 +199,103 @@ TEST_F(NetDownloads, StartFailuresGiveTheirSlotBack) {
     fetch(url("localhost", "/files/seventh?size=3"), target("seventh"));
     ASSERT_TRUE(finished(7));
     EXPECT_TRUE(done[6]["success"].asBool(false)) << text(done[6]);
+}
+
+// Digests of the downloaded file (sha1sum) and of the stand-in's pattern
+// (python's hashlib), each computed by its own peer.
+std::string sha1sumOf(const fs::path& file) {
+    const auto r = testsupport::run_process({"/usr/bin/sha1sum", file.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r.out.substr(0, 40);
+}
+
+std::string patternSha1(std::size_t size) {
+    const auto r = testsupport::run_python(
+        "import hashlib, sys\n"
+        "n = int(sys.argv[1])\n"
+        "block = bytes(range(256)) * 4096\n"
+        "h = hashlib.sha1()\n"
+        "for at in range(0, n, len(block)):\n"
+        "    h.update(block[:min(len(block), n - at)])\n"
+        "print(h.hexdigest())\n",
+        {std::to_string(size)});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r.out.substr(0, 40);
+}
+
+TEST_F(NetDownloads, ALargeBodyArrivesByteExactOverAnOldFile) {
+    const std::size_t size = (32u << 20) + 12345;
+    const fs::path file = target("large");
+    testsupport::write_file(file, "old");
+    fetch(url("localhost", "/files/large?size=" + std::to_string(size)), file, 60s);
+    ASSERT_TRUE(finished(1, 90s));
+    EXPECT_TRUE(done[0]["success"].asBool(false)) << text(done[0]);
+    EXPECT_EQ(fs::file_size(file), size);
+    EXPECT_EQ(sha1sumOf(file), patternSha1(size));
+    expectAlone(file);
+}
+
+TEST_F(NetDownloads, ABodyCutShortMidStreamKeepsTheOldFile) {
+    // The stand-in sends half of the 20 MB, then drops the connection.
+    service.fault("/files/cut", "short", 1, "");
+    const fs::path file = target("cut");
+    testsupport::write_file(file, "old");
+    fetch(url("localhost", "/files/cut?size=" + std::to_string(20u << 20)), file, 60s);
+    ASSERT_TRUE(finished(1, 90s));
+    EXPECT_FALSE(done[0]["success"].asBool(true)) << text(done[0]);
+    EXPECT_EQ(done[0]["log"].asString().string(), "HTTP error, status code 0") << text(done[0]);
+    EXPECT_EQ(testsupport::read_file(file), "old");
+    expectAlone(file);
+}
+
+// Lowers the largest file this process may write while it lives: a write
+// beyond it fails (EFBIG), as on a full disk.
+class file_size_limit_t {
+public:
+    explicit file_size_limit_t(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &mSaved);
+        mSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = mSaved;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~file_size_limit_t() {
+        ::setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, mSignal);
+    }
+    file_size_limit_t(const file_size_limit_t&) = delete;
+    file_size_limit_t& operator=(const file_size_limit_t&) = delete;
+
+private:
+    rlimit mSaved{};
+    void (*mSignal)(int);
+};
+
+TEST_F(NetDownloads, AWriteThatFailsIsAFailedDownload) {
+    {
+        SCOPED_TRACE("the target's folder removed while the reply is on its way");
+        const fs::path folder = dir.path() / "profile" / "gone";
+        fs::create_directories(folder);
+        fetch(url("localhost", "/files/gone?size=100000&delay=1"), folder / "file");
+        fs::remove_all(folder);
+        ASSERT_TRUE(finished(1));
+        EXPECT_FALSE(done[0]["success"].asBool(true)) << text(done[0]);
+        EXPECT_EQ(done[0]["log"].asString().string(), "error writing file") << text(done[0]);
+        EXPECT_FALSE(fs::exists(folder));
+        done.clear();
+    }
+    {
+        SCOPED_TRACE("a write refused mid-body");
+        const fs::path file = target("limited");
+        testsupport::write_file(file, "old");
+        file_size_limit_t limit(2u << 20);
+        fetch(url("localhost", "/files/limited?size=" + std::to_string(16u << 20)), file, 60s);
+        ASSERT_TRUE(finished(1, 90s));
+        EXPECT_FALSE(done[0]["success"].asBool(true)) << text(done[0]);
+        EXPECT_EQ(done[0]["log"].asString().string(), "error writing file") << text(done[0]);
+        EXPECT_EQ(testsupport::read_file(file), "old");
+        expectAlone(file);
+    }
 }
 
 TEST(CacheNames, AreTheSha1OfTheUrlText) {

@@ -49,6 +49,23 @@ inline constexpr std::size_t cMaxLineLength = 16384;
 class response_t;
 struct background_data_t;
 
+// Takes a reply's body piece by piece as it arrives, in place of the
+// response holding it whole (a download of any size then needs only a
+// piece's memory). Its calls run on the exchange's thread, one at a time,
+// all before the exchange's callback. An exception from either call fails
+// the exchange (status 0, the exception's text as reason phrase) and reads
+// nothing further.
+class body_sink_t {
+public:
+    virtual ~body_sink_t() = default;
+    // Once the header block has been read, before any body byte, also for
+    // a reply without a body: true takes the body (the response then has
+    // none), false leaves it to the response as usual.
+    virtual bool open(const response_t& response) = 0;
+    // The next bytes of the body, in order, at least one.
+    virtual void write(const char* bytes, std::size_t length) = 0;
+};
+
 class request_t {
 public:
     static constexpr unsigned short cSecurePort = 443;
@@ -131,6 +148,10 @@ public:
     // being read further. Unlimited when unset.
     const std::optional<std::size_t>& maxBody() const { return mMaxBody; }
     void maxBody(const std::optional<std::size_t>& limit) { mMaxBody = limit; }
+    // Where the reply's body goes instead of the response; none: the
+    // response holds it. The same limits and checks apply either way.
+    const std::shared_ptr<body_sink_t>& bodySink() const { return mSink; }
+    void bodySink(std::shared_ptr<body_sink_t> sink) { mSink = std::move(sink); }
 
     // Synchronous exchange on the calling thread; the jar is sent and
     // updated. The connection stays in the request: open after a success,
@@ -178,6 +199,7 @@ private:
     session_ptr mSession;
     std::chrono::milliseconds mTimeout = cDefaultTimeout;
     std::optional<std::size_t> mMaxBody;
+    std::shared_ptr<body_sink_t> mSink;
     bool mReusable = true;  // the last reply let the connection persist
 };
 
@@ -217,6 +239,8 @@ public:
     // The body's failure text, none when sound. expectedLength < 0: the body
     // ran to the end of the stream, which must have ended cleanly.
     boost::optional<std::string> _checkForBodyErrors(bool cleanEnd, int expectedLength) const;
+    // The same check for a body of `received` bytes that went to a sink.
+    static boost::optional<std::string> _checkBodyLength(std::size_t received, bool cleanEnd, int expectedLength);
     void _parseBodyLines() const;
     // Marks the exchange failed: status 0, the failure's text as reason.
     void _fail(const std::string& text);

@@ -120,6 +120,12 @@ public:
     // to_eof everything up to the end of the stream.
     void receiveBinary(callback_t callback, boost::shared_ptr<std::vector<char>>& bytes, std::size_t count);
     boost::shared_ptr<std::vector<char>> receiveBinary(std::size_t count);
+    // The next piece of the stream, at most `most` bytes (most > 0): what
+    // the read buffer holds when it holds anything, else a read of `most`
+    // bytes that ends early only at the end of the stream; none once the
+    // stream has ended. `bytes` is replaced. For reading a long body piece
+    // by piece without holding it whole; callback form only.
+    void receiveSome(callback_t callback, std::string& bytes, std::size_t most);
 
     // Sends TLS close-notify and waits for the peer's; TLS is off afterwards.
     void ssl_end(callback_t callback = {});
