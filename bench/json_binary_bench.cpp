@@ -118,7 +118,7 @@ nlohmann::json to_nlohmann(json_t const& v) {
         case kind::integer: return nlohmann::json(v._int());
         case kind::real: return nlohmann::json(v._real());
         case kind::string:
-        case kind::huge: return nlohmann::json(v._text().string());
+        case kind::huge: return nlohmann::json(std::string(v._text().native()));
         case kind::array: {
             nlohmann::json a = nlohmann::json::array();
             for (json_t const& e : v._elements()) a.push_back(to_nlohmann(e));

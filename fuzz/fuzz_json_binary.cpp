@@ -24,7 +24,7 @@ bool hasBadHuge(json_t const& v)
     namespace kind = velmora::json::detail::type;
     switch (v.type()) {
         case kind::huge: {
-            std::string const& t = v._text().native();
+            std::string const t(v._text().native());
             std::size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
             if (i == t.size())
                 return true;

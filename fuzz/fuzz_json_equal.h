@@ -17,7 +17,7 @@ inline std::string number(velmora::json_t const& v)
 {
     if (v.isInteger())
         return std::to_string(v._int());
-    std::string const& t = v._text().native();
+    std::string const t(v._text().native());
     std::size_t i = 0;
     std::string sign;
     if (i < t.size() && (t[i] == '-' || t[i] == '+'))

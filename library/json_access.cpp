@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <velmora/toss.h>
 
@@ -410,7 +411,7 @@ u8string json_t::asString() const {
         return ascii(std::to_string(mData.i));
     case kind::huge:
     case kind::string:
-        return *mData.s;
+        return mData.s->to_u8string();
     case kind::real:
         return _real_to_string(mData.r);
     case kind::array:
@@ -440,7 +441,7 @@ bool json_t::asBool(bool fallback) const {
         return mData.r != 0.0;  // a NaN is true
     case kind::string: {
         // Only the empty text and "0" are false.
-        std::string const& b = mData.s->native();
+        std::string_view const b = mData.s->native();
         return !(b.empty() || b == "0");
     }
     case kind::array:
@@ -457,8 +458,9 @@ bool json_t::asBool(bool fallback) const {
 
 namespace json::detail {
 
-boost::optional<long long> string_to_int(u8string const& s, bool negative) {
-    std::string const& b = s.native();
+namespace {
+
+boost::optional<long long> bytes_to_int(std::string_view b, bool negative) {
     auto first = b.begin();
     if (!negative && first != b.end() && *first == '-') {
         negative = true;
@@ -467,6 +469,10 @@ boost::optional<long long> string_to_int(u8string const& s, bool negative) {
     if (first == b.end()) return boost::none;
     return string_to_int<long long>(first, b.end(), negative);
 }
+
+}  // namespace
+
+boost::optional<long long> string_to_int(u8string const& s, bool negative) { return bytes_to_int(s.native(), negative); }
 
 }  // namespace json::detail
 
@@ -481,7 +487,7 @@ boost::optional<std::int64_t> json_t::_asSigned() const {
         return mData.i;
     case kind::huge:
     case kind::string: {
-        boost::optional<long long> r = json::detail::string_to_int(*mData.s);
+        boost::optional<long long> r = json::detail::bytes_to_int(mData.s->native(), false);
         if (!r) return boost::none;
         return std::int64_t(*r);
     }
@@ -514,7 +520,7 @@ boost::optional<std::uint64_t> json_t::_asUnsigned() const {
         return std::uint64_t(mData.i);
     case kind::huge:
     case kind::string: {
-        std::string const& b = mData.s->native();
+        std::string_view const b = mData.s->native();
         auto first = b.begin();
         if (first != b.end() && *first == '-') return boost::none;
         if (first != b.end() && *first == '+') ++first;

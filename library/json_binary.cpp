@@ -100,10 +100,10 @@ public:
                 break;
             }
             case kind::huge:
-                writeText(marker::huge, marker::hugelong, v._text().string());
+                writeText(marker::huge, marker::hugelong, v._text().native());
                 break;
             case kind::string:
-                writeText(marker::string, marker::stringlong, v._text().string());
+                writeText(marker::string, marker::stringlong, v._text().native());
                 break;
             case kind::array:
                 _array(v._elements());
@@ -154,7 +154,7 @@ public:
     }
 
     // The tag, the size and the bytes, with one check for room.
-    void writeText(marker::type_t shortTag, marker::type_t longTag, std::string const& bytes) {
+    void writeText(marker::type_t shortTag, marker::type_t longTag, std::string_view bytes) {
         std::size_t const n = bytes.size();
         _checkSize(n);
         char* const p = _sizeField(_room(5 + n), shortTag, longTag, n);
@@ -322,29 +322,13 @@ public:
             case marker::huge:
             case marker::hugelong: {
                 std::uint64_t const n = c == marker::huge ? readShortSize() : readSize();
-                u8string digits;
-                if (!readBinaryString(n, digits)) break;
-                // Only a sign and digits are a huge integer: anything else is a
-                // damaged blob, whose text form would not even be JSON.
-                if (!_hugeText(digits.native())) {
-                    mState |= std::ios_base::failbit;
-                    break;
-                }
-                target._setHuge(digits);
+                readText(n, type::huge, target);
                 break;
             }
             case marker::string:
             case marker::stringlong: {
                 std::uint64_t const n = c == marker::string ? readShortSize() : readSize();
-                u8string text;
-                if (!readBinaryString(n, text)) break;
-                if (mArena) {
-                    json_t::data_t d;
-                    d.s = new_text(mArena, std::move(text));
-                    _set(target, json_t::_adopt(type::string, d));
-                } else {
-                    _set(target, json_t(std::move(text)));
-                }
+                readText(n, type::string, target);
                 break;
             }
             case marker::array:
@@ -421,6 +405,31 @@ public:
         return true;
     }
 
+    // A string's or huge integer's n bytes, read into the text that becomes
+    // the target's payload (from the blob's arena, the heap for a lone text);
+    // the target keeps what it held when the input ends first or the text
+    // is no huge integer. Ill-formed UTF-8 throws the conversion error.
+    void readText(std::uint64_t n, type::type_t kind, json_t& target) {
+        if (!good()) return;
+        json_t::data_t d;
+        if (n <= cSmallBlock || std::streamsize(n) <= mSb->in_avail()) {
+            d.s = start_text(mArena, std::size_t(n), 0);
+            json_t t = json_t::_adopt(kind, d);
+            if (!_block(d.s->_bytes(), std::size_t(n))) return;
+            if (!_text(d.s, kind)) return;
+            target.swap(t);
+            return;
+        }
+        // Beyond what is buffered: gathered as it arrives, then copied.
+        std::string bytes;
+        if (!_bytes(bytes, n)) return;
+        d.s = start_text(mArena, bytes.size(), 0);
+        json_t t = json_t::_adopt(kind, d);
+        std::memcpy(d.s->_bytes(), bytes.data(), bytes.size());
+        if (!_text(d.s, kind)) return;
+        target.swap(t);
+    }
+
     void readBinaryArray(std::uint64_t n, bool shortForm, json_t::array_t& elements) {
         if (shortForm && n == cOpenEnded) {
             while (good()) {
@@ -460,8 +469,23 @@ private:
 
     void _ended() noexcept { mState |= std::ios_base::eofbit | std::ios_base::failbit; }
 
+    // Counts the code points of a text read into t and writes them into
+    // it: false (failed) for a huge integer that is not one.
+    bool _text(text_t* t, type::type_t kind) {
+        std::string_view const b = t->native();
+        std::size_t const count = count_text(b.data(), b.size());
+        // Only a sign and digits are a huge integer: anything else is a
+        // damaged blob, whose text form would not even be JSON.
+        if (kind == type::huge && !_hugeText(b)) {
+            mState |= std::ios_base::failbit;
+            return false;
+        }
+        text_t::_start(t, b.size(), count);
+        return true;
+    }
+
     // An optional "-" and one or more decimal digits.
-    static bool _hugeText(std::string const& t) noexcept {
+    static bool _hugeText(std::string_view t) noexcept {
         std::size_t const from = !t.empty() && t[0] == '-';
         if (t.size() == from) return false;
         return std::all_of(t.begin() + std::ptrdiff_t(from), t.end(), [](char c) { return c >= '0' && c <= '9'; });

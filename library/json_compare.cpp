@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace velmora {
@@ -18,33 +19,32 @@ namespace {
 
 int sign(int v) noexcept { return (v > 0) - (v < 0); }
 
+// The bytes and code points of a huge integer's text.
+struct digits_t {
+    digits_t(u8string const& s) : bytes(s.native()), length(s.length()) {}
+    digits_t(json::detail::text_t const& t) noexcept : bytes(t.native()), length(t.length()) {}
+    digits_t(char const* s) noexcept : bytes(s), length(bytes.size()) {}  // ASCII
+    std::string_view bytes;
+    std::size_t length;
+};
+
 // Two non-negative decimal texts without leading zeros: the longer is
 // greater, equal lengths compare code point by code point.
-int compare_unsigned_huge(u8string const& a, u8string const& b) {
-    std::size_t const la = a.length(), lb = b.length();
+int compare_unsigned_huge(digits_t const& a, digits_t const& b) {
+    std::size_t const la = a.length, lb = b.length;
     if (la != lb) return la < lb ? -1 : 1;
     // UTF-8 byte order is code-point order.
-    return sign(a.native().compare(b.native()));
+    return sign(a.bytes.compare(b.bytes));
 }
 
-int compare_signed_huge(u8string const& a, u8string const& b) {
-    bool const na = !a.native().empty() && a.native()[0] == '-';
-    bool const nb = !b.native().empty() && b.native()[0] == '-';
+int compare_signed_huge(digits_t const& a, digits_t const& b) {
+    bool const na = !a.bytes.empty() && a.bytes[0] == '-';
+    bool const nb = !b.bytes.empty() && b.bytes[0] == '-';
     if (na != nb) return na ? -1 : 1;
     return na ? compare_unsigned_huge(b, a) : compare_unsigned_huge(a, b);
 }
 
-u8string const& zerostring() {
-    static u8string const s("0");
-    return s;
-}
-
-u8string const& onestring() {
-    static u8string const s("1");
-    return s;
-}
-
-u8string const& bstr(long long n) { return n ? onestring() : zerostring(); }
+digits_t bstr(long long n) { return digits_t(n ? "1" : "0"); }
 
 int compare_reals(double a, double b) noexcept {
     if (a < b) return -1;
@@ -54,14 +54,10 @@ int compare_reals(double a, double b) noexcept {
     return std::isnan(a) ? 1 : -1;
 }
 
-int compare_bytes(std::string const& a, std::string const& b) noexcept { return sign(a.compare(b)); }
+int compare_bytes(std::string_view a, std::string_view b) noexcept { return sign(a.compare(b)); }
 
-}  // namespace
-
-// --- huge integers and generic numbers as reals ---
-
-double json::detail::genericnumber_t::huge_to_real(u8string const& digits) {
-    std::string const& d = digits.native();
+// The double nearest to the first 15 significant digits (see huge_to_real).
+double digits_to_real(std::string_view d) {
     std::string s;
     std::size_t i = 0;
     if (!d.empty() && d[0] == '-') {
@@ -79,13 +75,19 @@ double json::detail::genericnumber_t::huge_to_real(u8string const& digits) {
     return x;
 }
 
+}  // namespace
+
+// --- huge integers and generic numbers as reals ---
+
+double json::detail::genericnumber_t::huge_to_real(u8string const& digits) { return digits_to_real(digits.native()); }
+
 double json::detail::genericnumber_t::toReal() const {
     if (real) return *real;
     if (integer) return double(*integer);
     return huge_to_real(text);
 }
 
-double json_t::_huge_to_real() const { return json::detail::genericnumber_t::huge_to_real(*mData.s); }
+double json_t::_huge_to_real() const { return digits_to_real(mData.s->native()); }
 
 // --- the comparison ---
 
@@ -115,6 +117,12 @@ double scalar_real(json_t const& v) {
     default:
         return 0.0;
     }
+}
+
+// A scalar against a text: a string by its bytes, anything else by its text form.
+int compare_to_text(json_t const& v, std::string_view text) {
+    if (v.type() == kind::string) return compare_bytes(v._text().native(), text);
+    return compare_bytes(scalar_text(v).native(), text);
 }
 
 // Object members that are NoValue take no part in a comparison: the object
@@ -188,13 +196,13 @@ int json_t::compare(json_t const& b) const {
     if (cb) return -container_vs_scalar(b, *this);
 
     // Two scalars.
-    if (tb == kind::string) return _compare_string(*b.mData.s);
-    if (ta == kind::string) return -b._compare_string(*mData.s);
-    if (ta == kind::huge && tb == kind::huge) return _compare_huge(*b.mData.s);
+    if (tb == kind::string) return compare_to_text(*this, b.mData.s->native());
+    if (ta == kind::string) return -compare_to_text(b, mData.s->native());
+    if (ta == kind::huge && tb == kind::huge) return compare_signed_huge(*mData.s, *b.mData.s);
     if (ta == kind::huge) {
         if (tb == kind::real) return _compare_real(b.mData.r);
         // Outside the 64-bit range: the sign alone decides.
-        return compare_signed_huge(*mData.s, tb == kind::boolean ? bstr(b.mData.i) : zerostring());
+        return compare_signed_huge(*mData.s, tb == kind::boolean ? bstr(b.mData.i) : digits_t("0"));
     }
     if (tb == kind::huge) return -b.compare(*this);
     if (tb == kind::real) return _compare_real(b.mData.r);
@@ -211,10 +219,7 @@ int json_t::_compare_real(double x) const { return compare_reals(scalar_real(*th
 
 int json_t::_compare_huge(u8string const& digits) const { return compare_signed_huge(*mData.s, digits); }
 
-int json_t::_compare_string(u8string const& text) const {
-    if (mType == kind::string) return compare_bytes(mData.s->native(), text.native());
-    return compare_bytes(scalar_text(*this).native(), text.native());
-}
+int json_t::_compare_string(u8string const& text) const { return compare_to_text(*this, text.native()); }
 
 int json_t::_compare_array(json::detail::ArrayWithCount const* body) const {
     if (body == mData.a) return 0;

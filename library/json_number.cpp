@@ -32,7 +32,7 @@ boost::optional<double> json_t::asRealOrNone() const {
         return mData.r;
     case kind::string: {
         json::detail::genericnumber_t n;
-        if (!n.set(*mData.s)) return boost::none;
+        if (!n.set(mData.s->to_u8string())) return boost::none;
         return n.toReal();
     }
     case kind::array:

@@ -408,6 +408,15 @@ struct stop_table_t {
 };
 constexpr stop_table_t cStops;
 
+// A string as read: its bytes, where the reader left them (the input's
+// buffer or the reader's own), good until the next read from the input.
+struct read_text_t {
+    char const* data = nullptr;
+    std::size_t size = 0;
+    std::size_t count = 0;  // code points
+    std::string_view bytes() const noexcept { return {data, size}; }
+};
+
 // Reads the rest of a string after its opening double quote, up to and
 // including the closing one, resolving escapes. Returns false when the input
 // ends first. Throws std::logic_error for a malformed escape and the text
@@ -417,6 +426,13 @@ public:
     explicit string_reader_t(input_t& in) : _in(in) {}
 
     bool read(u8string& result) {
+        read_text_t t;
+        if (!read(t)) return false;
+        result = u8string(t.count, std::string(t.data, t.size));
+        return true;
+    }
+
+    bool read(read_text_t& result) {
         if (_plain(result)) return true;
         _bytes.clear();
         // Code points are counted while the bytes are checked. A byte the
@@ -476,30 +492,31 @@ public:
                 break;
             }
         }
-        // Copied out rather than moved, so the scratch buffer keeps its
-        // capacity for the next string.
-        if (!unchecked) {
-            result = u8string(_bytes.size() - extra, _bytes);
-        } else {
-            std::size_t count = 0;
-            // The text type names the fault of ill-formed bytes.
-            if (_utf8_count(_bytes.data(), _bytes.data() + _bytes.size(), count)) result = u8string(count, _bytes);
-            else result = u8string(_bytes);
-        }
+        // Left in the scratch buffer, which keeps its capacity for the next
+        // string; the caller copies the bytes out.
+        std::size_t count = _bytes.size() - extra;
+        // The text type names the fault of ill-formed bytes.
+        if (unchecked && !_utf8_count(_bytes.data(), _bytes.data() + _bytes.size(), count))
+            count = u8string::validate(_bytes, unicode::policy());
+        result.data = _bytes.data();
+        result.size = _bytes.size();
+        result.count = count;
         return true;
     }
 
 private:
     // The usual string: no escape, closing quote in the buffer. Checked,
-    // counted and its end found in one pass where it lies, then copied once;
-    // false (nothing taken) otherwise.
-    bool _plain(u8string& result) {
+    // counted and its end found in one pass where it lies, and left there
+    // for the caller's one copy; false (nothing taken) otherwise.
+    bool _plain(read_text_t& result) {
         char const* const s = _in.cur();
         char const* const e = _in.end();
         std::size_t extra = 0;
         char const* const p = _scan_text(s, e, extra);
         if (p == e || *p != '"') return false;
-        result = u8string(std::size_t(p - s) - extra, std::string(s, p));
+        result.data = s;
+        result.size = std::size_t(p - s);
+        result.count = result.size - extra;
         _in.skip_to(p + 1);
         return true;
     }
@@ -548,7 +565,7 @@ public:
             if (!(_state & std::ios_base::eofbit)) _fail("error while reading JSON: found null character?!");
             return;
         case '"': {
-            u8string s;
+            read_text_t s;
             try {
                 if (!_strings.read(s)) {
                     _unterminated();
@@ -558,14 +575,12 @@ public:
                 _fail(std::string("error while reading JSON: exception reading escaped string, ") + e.what());
                 return;
             }
-            if (_arena) {
-                json_t::data_t d;
-                d.s = new_text(_arena, std::move(s));
-                json_t v = json_t::_adopt(type::string, d);
-                target.swap(v);
-            } else {
-                target = json_t(std::move(s));
-            }
+            // Straight from where the reader left the bytes into the
+            // document's arena (the heap for a lone string).
+            json_t::data_t d;
+            d.s = new_text(_arena, s.bytes(), s.count);
+            json_t v = json_t::_adopt(type::string, d);
+            target.swap(v);
             return;
         }
         case '&':
@@ -730,11 +745,13 @@ private:
             target = json_t(_num.integer);
         } else {
             // Beyond 64 bits: the digits as text, without a plus sign.
-            std::string& t = _num.text;
-            if (t[0] == '+') t.erase(0, 1);
-            std::size_t const n = t.size();
+            std::string_view t = _num.text;
+            if (t[0] == '+') t.remove_prefix(1);
             target.clear();
-            target._setHuge(u8string(n, std::move(t)));
+            json_t::data_t d;
+            d.s = new_text(_arena, t, t.size());
+            json_t v = json_t::_adopt(type::huge, d);
+            target.swap(v);
         }
     }
 

@@ -228,11 +228,17 @@ json_t::json_t(json::detail::emptyobject_t const&) : mType(kind::object), mData{
     mData.o = new json::detail::ObjectWithCount;
 }
 
-json_t::json_t(char const* s) : mType(kind::string), mData{0} { mData.s = json::detail::new_text(nullptr, s); }
-json_t::json_t(std::string const& s) : mType(kind::string), mData{0} { mData.s = json::detail::new_text(nullptr, s); }
-json_t::json_t(std::wstring const& s) : mType(kind::string), mData{0} { mData.s = json::detail::new_text(nullptr, s); }
+// UTF-8 bytes are checked and counted where they lie, then copied once.
+json_t::json_t(char const* s) : mType(kind::string), mData{0} {
+    std::size_t const n = std::strlen(s);
+    mData.s = json::detail::new_text(nullptr, std::string_view(s, n), json::detail::count_text(s, n));
+}
+json_t::json_t(std::string const& s) : mType(kind::string), mData{0} {
+    mData.s = json::detail::new_text(nullptr, s, json::detail::count_text(s.data(), s.size()));
+}
+json_t::json_t(std::wstring const& s) : mType(kind::string), mData{0} { mData.s = json::detail::new_text(nullptr, u8string(s)); }
 json_t::json_t(u8string const& s) : mType(kind::string), mData{0} { mData.s = json::detail::new_text(nullptr, s); }
-json_t::json_t(u8string&& s) : mType(kind::string), mData{0} { mData.s = json::detail::new_text(nullptr, std::move(s)); }
+json_t::json_t(u8string&& s) : mType(kind::string), mData{0} { mData.s = json::detail::new_text(nullptr, s); }
 
 json_t::json_t(array_t const& elements) : mType(kind::array), mData{0} {
     mData.a = new json::detail::ArrayWithCount(elements);
@@ -320,7 +326,7 @@ void json_t::_release() noexcept {
     switch (t) {
     case kind::string:
     case kind::huge:
-        json::detail::delete_text(d.s);
+        json::detail::free_text(d.s);
         break;
     case kind::array:
         if (d.a->detach()) {
@@ -347,9 +353,8 @@ void json_t::_setUnsigned(unsigned long long v) {
         mType = kind::integer;
         mData.i = std::int64_t(v);
     } else {
-        std::string digits = std::to_string(v);
-        std::size_t const n = digits.size();
-        mData.s = json::detail::new_text(nullptr, n, std::move(digits));
+        std::string const digits = std::to_string(v);
+        mData.s = json::detail::new_text(nullptr, digits, digits.size());
         mType = kind::huge;
     }
 }

@@ -51,13 +51,13 @@ inline void prefetch_payload(json_t const& v) noexcept {
     }
 }
 
-// One step further, once the payload has arrived: a text's bytes, an
-// array's elements.
+// One step further, once the payload has arrived: a text's bytes past the
+// line its counts share with the first of them, an array's elements.
 inline void prefetch_contents(json_t const& v) {
     switch (v.type()) {
         case type::string:
         case type::huge:
-            __builtin_prefetch(v._text().native().data());
+            __builtin_prefetch(static_cast<char const*>(v._payload()) + 64);
             break;
         case type::array:
             __builtin_prefetch(v._elements().data());

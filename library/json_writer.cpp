@@ -141,7 +141,7 @@ public:
     // Text between the quotes of a string or key. As UTF-8, the bytes are
     // copied while they are scanned, sixteen or eight at a time, and the
     // copy then resumes after the first byte that needs an escape.
-    void escaped(std::string const& s) {
+    void escaped(std::string_view s) {
         char const* p = s.data();
         char const* const e = p + s.size();
         if (!_utf8) return _escaped_runs(p, e);
@@ -303,9 +303,11 @@ public:
         case kind::integer:
             _out.integer(v._int());
             break;
-        case kind::huge:
-            _out.put(v._text().native());
+        case kind::huge: {
+            std::string_view const t = v._text().native();
+            _out.put(t.data(), t.size());
             break;
+        }
         case kind::real:
             _out.real(v._real());
             break;

@@ -205,6 +205,61 @@ class writehelper_t;
 class binarywritehelper_t;
 class binaryreadwritehelper_t;
 
+// The payload of a string or huge integer: one allocation holding the byte
+// count, the code-point count and the bytes, made by the library's storage
+// helpers (from a parsed document's arena or the heap). It never changes
+// once made; a new text replaces it whole.
+class text_t {
+public:
+    text_t(text_t const&) = delete;
+    text_t& operator=(text_t const&) = delete;
+
+    // The UTF-8 bytes (kept as they came when a caller's text held
+    // ill-formed ones under a replacing policy).
+    std::string_view native() const noexcept {
+        if (mSize != cWide) [[likely]]
+            return {reinterpret_cast<char const*>(this + 1), mSize};
+        return {reinterpret_cast<char const*>(_wide() + 2), std::size_t(_wide()[0])};
+    }
+    // Code points, counted when the text was made.
+    std::size_t length() const noexcept { return mSize != cWide ? mLength : std::size_t(_wide()[1]); }
+    bool empty() const noexcept { return mSize == 0; }
+    // The text as the system's text type: the bytes copied once, the count
+    // taken as it is.
+    u8string to_u8string() const {
+        std::string_view const b = native();
+        return u8string(length(), std::string(b));
+    }
+
+    // The room a text of n bytes takes; _start writes the counts at `at`
+    // (room of that size, aligned to 8) and the bytes then go to _bytes().
+    static std::size_t _room(std::size_t n) noexcept { return sizeof(text_t) + (n < cWide ? n : 16 + n); }
+    static text_t* _start(void* at, std::size_t n, std::size_t count) noexcept {
+        auto* t = ::new (at) text_t;
+        if (n < cWide) {
+            t->mSize = std::uint32_t(n);
+            t->mLength = std::uint32_t(count);
+        } else {
+            t->mSize = t->mLength = cWide;
+            t->_wide()[0] = n;
+            t->_wide()[1] = count;
+        }
+        return t;
+    }
+    char* _bytes() noexcept { return const_cast<char*>(native().data()); }
+
+private:
+    text_t() = default;
+
+    // Texts of 4 GiB and more keep both counts in 64 bits after the header.
+    static constexpr std::uint32_t cWide = 0xFFFFFFFFu;
+    std::uint64_t const* _wide() const noexcept { return reinterpret_cast<std::uint64_t const*>(this + 1); }
+    std::uint64_t* _wide() noexcept { return reinterpret_cast<std::uint64_t*>(this + 1); }
+
+    std::uint32_t mSize;
+    std::uint32_t mLength;
+};
+
 }  // namespace detail
 
 struct Bool {
@@ -267,7 +322,7 @@ public:
     union data_t {
         std::int64_t i;  // Bool (0 or 1) and integer
         double r;
-        u8string* s;  // string and huge integer
+        json::detail::text_t* s;  // string and huge integer
         json::detail::ArrayWithCount* a;
         json::detail::ObjectWithCount* o;
         json::detail::raw_t* p;
@@ -452,7 +507,7 @@ public:
     // --- direct reads for the writers, without unsharing; the kind must match ---
     std::int64_t _int() const noexcept { return mData.i; }
     double _real() const noexcept { return mData.r; }
-    u8string const& _text() const noexcept { return *mData.s; }  // string and huge
+    json::detail::text_t const& _text() const noexcept { return *mData.s; }  // string and huge
     array_t const& _elements() const noexcept;
     object_map_t const& _members() const noexcept;
     json::detail::raw_t const& _rawbody() const noexcept { return *mData.p; }
@@ -510,7 +565,7 @@ struct ObjectWithCount : WithCount, body_storage {
 
 namespace detail {
 // A string, huge integer or body is fetched ahead of its release, then the
-// text's own buffer (with the heap's word before it) or the object's nodes.
+// word before a text (its arena) or the object's nodes.
 template <>
 struct member_prefetch<json_t> {
     static void run(json_t const& v) noexcept {
@@ -519,8 +574,8 @@ struct member_prefetch<json_t> {
     }
     static void next(json_t const& v) noexcept {
         if (v.type() == json::detail::type::string || v.type() == json::detail::type::huge) {
-            auto const at = reinterpret_cast<std::uintptr_t>(v._text().native().data());
-            __builtin_prefetch(reinterpret_cast<void const*>(at - sizeof(void*)));
+            // The word before the text, naming where its room came from.
+            __builtin_prefetch(static_cast<char const*>(v._payload()) - sizeof(void*));
         } else if (v.type() == json::detail::type::object) {
             // The block's header and its first nodes, which its release reads first.
             if (auto const* at = static_cast<char const*>(v._members()._tree()._storage()))
