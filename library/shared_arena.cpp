@@ -18,7 +18,10 @@ char* shared_arena_t::_fresh(std::size_t need) {
     bool const alone = need > cLargestBlock / 4;
     std::size_t size = cLink + need;
     if (!alone) {
+        // Room for more than the block due next holds (a long text early
+        // on) takes the doubling further.
         size = _next_size ? _next_size : cFirstBlock;
+        while (size < cLink + need) size *= 2;
         _next_size = size < cLargestBlock ? size * 2 : cLargestBlock;
     }
     auto* b = static_cast<char*>(::operator new(size));

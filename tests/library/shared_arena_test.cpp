@@ -3,6 +3,7 @@
 // be freed from any thread. The sanitizers catch a piece freed the wrong way,
 // freed twice or leaked.
 #include <barrier>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -201,6 +202,23 @@ TEST(SharedArena, FreedWithTheLastPiece) {
     }
     void* heap = velmora::detail::unit_alloc(16, nullptr);
     velmora::detail::unit_free(heap);
+}
+
+// Room between the block due next and a block of its own (texts of a few
+// KiB) must still lie wholly inside the block it is carved from.
+TEST(SharedArena, RoomLargerThanTheBlockDueNext) {
+    for (std::size_t first : {5000u, 12000u, 16000u}) {
+        SCOPED_TRACE(first);
+        shared_arena_t* a = shared_arena_t::make();
+        std::vector<void*> taken;
+        for (std::size_t n : {first, std::size_t(24), first, std::size_t(3 * first)}) {
+            auto* p = static_cast<unsigned char*>(velmora::detail::unit_alloc(n, a));
+            std::memset(p, 0xCD, n);
+            taken.push_back(p);
+        }
+        a->finish();
+        for (void* p : taken) velmora::detail::unit_free(p);
+    }
 }
 
 }  // namespace
