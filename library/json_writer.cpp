@@ -141,7 +141,7 @@ public:
     // Text between the quotes of a string or key. As UTF-8, the bytes are
     // copied while they are scanned, sixteen or eight at a time, and the
     // copy then resumes after the first byte that needs an escape.
-    void escaped(std::string const& s) {
+    void escaped(std::string_view s) {
         char const* p = s.data();
         char const* const e = p + s.size();
         if (!_utf8) return _escaped_runs(p, e);
@@ -343,9 +343,9 @@ public:
         for (std::uint32_t i = 0; i < level; ++i) _out.put("  ", 2);
     }
 
-    void key(u8string const& k) {
+    void key(std::string_view k) {
         _out.put('"');
-        _out.escaped(k.native());
+        _out.escaped(k);
         _out.put("\":", 2);
         if (_readable) _out.put(' ');
     }
@@ -365,11 +365,11 @@ private:
     void _compact_object(json_t const& v) {
         _out.put('{');
         bool first = true;
-        detail::each_member(v._members(), [&](auto const& m) {
+        detail::each_member(v._object(), [&](auto const& m) {
             if (m.second.isNoValue()) return;
             if (!first) _out.put(',');
             first = false;
-            key(m.first);
+            key(m.first.native());
             value(m.second, 0);
         });
         _out.put('}');
@@ -396,7 +396,7 @@ private:
         _out.put('{');
         _out.endline();
         bool first = true;
-        detail::each_member(v._members(), [&](auto const& m) {
+        detail::each_member(v._object(), [&](auto const& m) {
             if (m.second.isNoValue()) return;
             if (!first) {
                 _out.put(',');
@@ -404,7 +404,7 @@ private:
             }
             first = false;
             indent(level + 1);
-            key(m.first);
+            key(m.first.native());
             value(m.second, level + 1);
         });
         if (!first) _out.endline();
@@ -468,7 +468,7 @@ std::ostream& operator<<(std::ostream& os, writehelper_t const& w) {
     guarded(os, [&](sink_t& out) {
         writer_t writer(out, w.mReadable);
         if (w.mReadable) writer.indent(w.mLevel);
-        if (!w.mKey.empty()) writer.key(w.mKey);
+        if (!w.mKey.empty()) writer.key(w.mKey.native());
         writer.value(w.mValue, w.mLevel);
     });
     return os;
