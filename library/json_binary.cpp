@@ -372,9 +372,8 @@ public:
                 readBinaryObject(n, shortForm, run);
                 --mDepth;
                 json_t::data_t d;
-                d.o = new (mArena) ObjectWithCount;
+                d.o = build_flat(run, mArena);
                 json_t t = json_t::_adopt(type::object, d);
-                build_flat(run, *d.o, mArena);
                 run.clear();
                 target.swap(t);
                 break;

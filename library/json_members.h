@@ -16,11 +16,11 @@ namespace velmora::json::detail {
 // Members in the order they were read; their keys already interned.
 using flat_run_t = std::vector<flat_member_t>;
 
-// Puts the run in key order, a repeated key keeping its first place and
-// taking its last value, and hands it to the empty body as its flat run, in
-// one piece from `arena` (which holds the keys). The run is left with
+// A new object body from the run: in key order, a repeated key keeping its
+// first place and taking its last value, the members right behind the body
+// in one piece from `arena` (which holds the keys). The run is left with
 // moved-from members.
-void build_flat(flat_run_t& run, ObjectWithCount& body, velmora::detail::shared_arena_t* arena);
+ObjectWithCount* build_flat(flat_run_t& run, velmora::detail::shared_arena_t* arena);
 
 // An interned key: bytes in the document's arena, their length and code points.
 struct key_ref_t {

@@ -860,9 +860,8 @@ private:
         --_depth;
         if (_good()) {
             json_t::data_t d;
-            d.o = new (_arena) ObjectWithCount;
+            d.o = build_flat(gathered, _arena);
             json_t v = json_t::_adopt(type::object, d);
-            build_flat(gathered, *d.o, _arena);
             gathered.clear();
             target.swap(v);
         } else {

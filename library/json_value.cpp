@@ -186,9 +186,9 @@ struct flat_walk_t {
 
 }  // namespace
 
-void build_flat(flat_run_t& run, ObjectWithCount& body, velmora::detail::shared_arena_t* arena) {
+ObjectWithCount* build_flat(flat_run_t& run, velmora::detail::shared_arena_t* arena) {
     std::size_t const n = run.size();
-    if (n == 0) return;
+    if (n == 0) return new (arena) ObjectWithCount;
     std::size_t small[32];
     std::vector<std::size_t> large;
     std::size_t* order = small;
@@ -197,9 +197,15 @@ void build_flat(flat_run_t& run, ObjectWithCount& body, velmora::detail::shared_
         order = large.data();
     }
     std::size_t const kept = sort_positions(run, order);
-    auto* out = static_cast<flat_member_t*>(arena->take(kept * sizeof(flat_member_t)));
+    // One piece: what reads the body reads its first members with it, and
+    // the body's release gives both back.
+    static_assert(sizeof(ObjectWithCount) % alignof(flat_member_t) == 0);
+    void* const room = arena->take(sizeof(ObjectWithCount) + kept * sizeof(flat_member_t));
+    auto* const body = ::new (room) ObjectWithCount;
+    auto* const out = reinterpret_cast<flat_member_t*>(body + 1);
     for (std::size_t i = 0; i < kept; ++i) ::new (out + i) flat_member_t(std::move(run[order[i]]));
-    body._adopt_run(out, kept);
+    body->_adopt_run(out, kept);
+    return body;
 }
 
 key_ref_t key_interner_t::intern(velmora::detail::shared_arena_t* arena, char const* p, std::size_t n,
@@ -253,7 +259,8 @@ ObjectWithCount::~ObjectWithCount() {
         if (i + ahead < n) fetch::next(run[i + ahead].value);
         run[i].value.~json_t();
     }
-    velmora::detail::unit_free(run);
+    // A run apart from the body is a piece of its own.
+    if (run != reinterpret_cast<flat_member_t*>(this + 1)) velmora::detail::unit_free(run);
 }
 
 object_map_t ObjectWithCount::copy() const {

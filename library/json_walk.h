@@ -64,7 +64,9 @@ inline void prefetch_contents(json_t const& v) {
             __builtin_prefetch(v._elements().data());
             break;
         case type::object:
-            __builtin_prefetch(v._object()._storage());
+            // A parsed body's first members lie right behind it; asking for
+            // them needs no read of the body, which may not have arrived yet.
+            __builtin_prefetch(static_cast<char const*>(v._payload()) + sizeof(ObjectWithCount));
             break;
         default:
             break;

@@ -3,6 +3,7 @@
 // be freed from any thread. The sanitizers catch a piece freed the wrong way,
 // freed twice or leaked.
 #include <barrier>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -201,6 +202,24 @@ TEST(SharedArena, FreedWithTheLastPiece) {
     }
     void* heap = velmora::detail::unit_alloc(16, nullptr);
     velmora::detail::unit_free(heap);
+}
+
+// A piece larger than the block that is due, yet not large enough for a
+// block of its own by size alone, is writable to its end; so is room taken
+// without counting.
+TEST(SharedArena, PiecesLargerThanTheNextBlock) {
+    for (std::size_t n : {4089u, 6000u, 12000u, 16000u}) {
+        SCOPED_TRACE(n);
+        shared_arena_t* a = shared_arena_t::make();
+        void* first = velmora::detail::unit_alloc(n, a);
+        std::memset(first, 0xAB, n);
+        std::memset(a->take_uncounted(n), 0xCD, n);
+        void* second = velmora::detail::unit_alloc(n, a);
+        std::memset(second, 0xEF, n);
+        a->finish();
+        velmora::detail::unit_free(first);
+        velmora::detail::unit_free(second);
+    }
 }
 
 }  // namespace
