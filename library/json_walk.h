@@ -130,10 +130,14 @@ void each_member(ObjectWithCount const& o, F&& f) {
     if (!o.flat()) return each_member(o.mValue, f);
     std::size_t const n = std::size_t(o.mFlatSize);
     flat_member_t const* const p = o.mFlat;
-    for (std::size_t i = 0; i < n && i < cLookAhead; ++i) prefetch_payload(p[i].value);
+    // Members lie side by side, so the walk can look further ahead than
+    // through a map.
+    constexpr std::size_t ahead = 2 * cLookAhead, contents = 2 * cContentsAhead;
+    for (std::size_t i = 0; i < n && i < ahead; ++i) prefetch_payload(p[i].value);
+    for (std::size_t i = 0; i < n && i < contents; ++i) prefetch_contents(p[i].value);
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + cLookAhead < n) prefetch_payload(p[i + cLookAhead].value);
-        if (i + cContentsAhead < n) prefetch_contents(p[i + cContentsAhead].value);
+        if (i + ahead < n) prefetch_payload(p[i + ahead].value);
+        if (i + contents < n) prefetch_contents(p[i + contents].value);
         f(flat_entry_t{flat_key_t{p[i].key_bytes()}, p[i].value});
     }
 }
