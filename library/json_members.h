@@ -67,6 +67,8 @@ private:
     }
     void _grow();
 
+    static constexpr std::size_t cMostKeys = std::size_t(1) << 16;
+
     std::vector<slot_t> _slots;
     std::size_t _used = 0;
 };

@@ -212,6 +212,14 @@ key_ref_t key_interner_t::intern(velmora::detail::shared_arena_t* arena, char co
                                  std::size_t points) {
     if (n == 0) return key_ref_t{"", 0, 0};
     if (n >= flat_member_t::cUncounted) toss(std::length_error("object key of 4 GiB or more"));
+    std::uint32_t const counted = points == u8string::npos ? flat_member_t::cUncounted : std::uint32_t(points);
+    // A document of that many distinct keys is a table, not records: its
+    // keys are stored as they come rather than looked up in an ever larger index.
+    if (_used >= cMostKeys) {
+        auto* b = static_cast<char*>(arena->take_uncounted(n));
+        std::memcpy(b, p, n);
+        return key_ref_t{b, std::uint32_t(n), counted};
+    }
     if (2 * (_used + 1) > _slots.size()) _grow();
     std::uint64_t const h = _hash(p, n);
     std::size_t const mask = _slots.size() - 1;
@@ -220,7 +228,6 @@ key_ref_t key_interner_t::intern(velmora::detail::shared_arena_t* arena, char co
         if (!s.key.bytes) {
             auto* b = static_cast<char*>(arena->take_uncounted(n));
             std::memcpy(b, p, n);
-            std::uint32_t const counted = points == u8string::npos ? flat_member_t::cUncounted : std::uint32_t(points);
             s.hash = h;
             s.key = key_ref_t{b, std::uint32_t(n), counted};
             ++_used;

@@ -100,6 +100,23 @@ TEST(JsonFlat, ParsedMembersMatchTheMapBuiltFromThem) {
     }
 }
 
+TEST(JsonFlat, DocumentsOfManyDistinctKeys) {
+    // More distinct keys than are indexed for sharing: the later ones are
+    // stored apart, and read the same.
+    constexpr int n = 70000;
+    std::string text = "{";
+    for (int i = n - 1; i >= 0; --i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += R"("k5":"again","k69999":"last"})";
+    json_t const v = parse(text);
+    EXPECT_EQ(v.size(), std::uint64_t(n));
+    EXPECT_EQ(v["k0"].asInteger(), 0);
+    EXPECT_EQ(v["k5"].asString().native(), "again");
+    EXPECT_EQ(v["k69998"].asInteger(), 69998);
+    EXPECT_EQ(v["k69999"].asString().native(), "last");
+    EXPECT_EQ(v[std::uint64_t(10)].asInteger(), 10);  // digit runs by value
+    EXPECT_EQ(compact(v), compact(with_tree(text)));
+}
+
 TEST(JsonFlat, ComparisonOrdersByKeysAndValuesAcrossForms) {
     json_t const a = parse(R"({"a":1,"b":2})");
     json_t const b = parse(R"({"a":1,"c":2})");
