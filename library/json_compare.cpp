@@ -119,8 +119,8 @@ double scalar_real(json_t const& v) {
 }
 
 // Object members that are NoValue take no part in a comparison: the object
-// is what its writers put out, and they leave those members out.
-// The members of an object body in key order, in either of its forms.
+// is what its writers put out, and they leave those members out. The cursor
+// walks the others in key order, in either form of the body.
 class member_cursor_t {
 public:
     explicit member_cursor_t(json::detail::ObjectWithCount const& o) : _flat(o.flat()) {
