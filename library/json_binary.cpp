@@ -372,7 +372,7 @@ public:
                 readBinaryObject(n, shortForm, run);
                 --mDepth;
                 json_t::data_t d;
-                d.o = build_flat(run, mArena);
+                d.o = build_flat(run, mArena, &mShapes);
                 json_t t = json_t::_adopt(type::object, d);
                 run.clear();
                 target.swap(t);
@@ -545,6 +545,7 @@ private:
     // A deque: growing it leaves the outer levels' runs where they are.
     std::deque<flat_run_t> mMembers;
     key_interner_t mKeys;
+    shape_cache_t mShapes;
 };
 
 void _write(std::ostream& os, json_t const* v) {

@@ -16,11 +16,40 @@ namespace velmora::json::detail {
 // Members in the order they were read; their keys already interned.
 using flat_run_t = std::vector<flat_member_t>;
 
+// The objects of one shape (the records of an array, say) list the same keys
+// in the same order, and the same keys sort the same way: the order found
+// for one is kept for the next that lists exactly those keys. Keys are
+// interned, so the addresses of their bytes tell. Shapes with a repeated key
+// are not kept.
+class shape_cache_t {
+public:
+    // Fills order[0..n) with the run's positions in key order when its
+    // shape is kept.
+    bool find(flat_run_t const& run, std::size_t* order) const;
+    void keep(flat_run_t const& run, std::size_t const* order);
+
+private:
+    static constexpr std::size_t cSlots = 64;
+    static constexpr std::size_t cMostMembers = 64;
+    struct shape_t {
+        std::vector<char const*> keys;
+        std::vector<std::size_t> order;
+    };
+    static std::size_t _slot(flat_run_t const& run) noexcept {
+        std::size_t const n = run.size();
+        auto h = std::uint64_t(n) * 0x9E3779B97F4A7C15ull;
+        h ^= reinterpret_cast<std::uintptr_t>(run[0].key) * 0xFF51AFD7ED558CCDull;
+        h ^= reinterpret_cast<std::uintptr_t>(run[n - 1].key) * 0xC4CEB9FE1A85EC53ull;
+        return std::size_t(h >> 58) % cSlots;
+    }
+    shape_t _shapes[cSlots];
+};
+
 // A new object body from the run: in key order, a repeated key keeping its
 // first place and taking its last value, the members right behind the body
 // in one piece from `arena` (which holds the keys). The run is left with
-// moved-from members.
-ObjectWithCount* build_flat(flat_run_t& run, velmora::detail::shared_arena_t* arena);
+// moved-from members. `shapes`, when given, remembers orders across calls.
+ObjectWithCount* build_flat(flat_run_t& run, velmora::detail::shared_arena_t* arena, shape_cache_t* shapes = nullptr);
 
 // An interned key: bytes in the document's arena, their length and code points.
 struct key_ref_t {
@@ -50,20 +79,49 @@ private:
 
     static std::uint64_t _hash(char const* p, std::size_t n) noexcept {
         std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-        while (n >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-            h ^= h >> 32;
-            p += 8;
-            n -= 8;
+        std::uint64_t w = 0;
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 < n; i += 8) {
+                std::memcpy(&w, p + i, 8);
+                h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+                h ^= h >> 32;
+            }
+            std::memcpy(&w, p + n - 8, 8);
+        } else if (n >= 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            w = (std::uint64_t(a) << 32) | b;
+        } else {
+            for (std::size_t i = 0; i < n; ++i) w = (w << 8) | static_cast<unsigned char>(p[i]);
         }
-        if (n) {
-            std::uint64_t w = 0;
-            std::memcpy(&w, p, n);
-            h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-        }
+        h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
         return h ^ (h >> 29);
+    }
+    // Keys are short: compared in place rather than through a call.
+    static bool _same(char const* a, char const* b, std::size_t n) noexcept {
+        std::uint64_t x, y;
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 < n; i += 8) {
+                std::memcpy(&x, a + i, 8);
+                std::memcpy(&y, b + i, 8);
+                if (x != y) return false;
+            }
+            std::memcpy(&x, a + n - 8, 8);
+            std::memcpy(&y, b + n - 8, 8);
+            return x == y;
+        }
+        if (n >= 4) {
+            std::uint32_t u, v, w, z;
+            std::memcpy(&u, a, 4);
+            std::memcpy(&v, b, 4);
+            std::memcpy(&w, a + n - 4, 4);
+            std::memcpy(&z, b + n - 4, 4);
+            return u == v && w == z;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
     }
     void _grow();
 

@@ -860,7 +860,7 @@ private:
         --_depth;
         if (_good()) {
             json_t::data_t d;
-            d.o = build_flat(gathered, _arena);
+            d.o = build_flat(gathered, _arena, &_shapes);
             json_t v = json_t::_adopt(type::object, d);
             gathered.clear();
             target.swap(v);
@@ -893,6 +893,7 @@ private:
     std::deque<std::vector<json_t>> _scratch;
     std::deque<flat_run_t> _member_scratch;
     key_interner_t _keys;
+    shape_cache_t _shapes;
 };
 
 // Saves the stream's format flags and gives them back on every way out.

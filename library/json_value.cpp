@@ -186,7 +186,27 @@ struct flat_walk_t {
 
 }  // namespace
 
-ObjectWithCount* build_flat(flat_run_t& run, velmora::detail::shared_arena_t* arena) {
+bool shape_cache_t::find(flat_run_t const& run, std::size_t* order) const {
+    std::size_t const n = run.size();
+    if (n == 0 || n > cMostMembers) return false;
+    shape_t const& s = _shapes[_slot(run)];
+    if (s.keys.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (s.keys[i] != run[i].key) return false;
+    std::copy(s.order.begin(), s.order.end(), order);
+    return true;
+}
+
+void shape_cache_t::keep(flat_run_t const& run, std::size_t const* order) {
+    std::size_t const n = run.size();
+    if (n == 0 || n > cMostMembers) return;
+    shape_t& s = _shapes[_slot(run)];
+    s.keys.resize(n);
+    for (std::size_t i = 0; i < n; ++i) s.keys[i] = run[i].key;
+    s.order.assign(order, order + n);
+}
+
+ObjectWithCount* build_flat(flat_run_t& run, velmora::detail::shared_arena_t* arena, shape_cache_t* shapes) {
     std::size_t const n = run.size();
     if (n == 0) return new (arena) ObjectWithCount;
     std::size_t small[32];
@@ -196,7 +216,11 @@ ObjectWithCount* build_flat(flat_run_t& run, velmora::detail::shared_arena_t* ar
         large.resize(n);
         order = large.data();
     }
-    std::size_t const kept = sort_positions(run, order);
+    std::size_t kept = n;
+    if (!shapes || !shapes->find(run, order)) {
+        kept = sort_positions(run, order);
+        if (shapes && kept == n) shapes->keep(run, order);
+    }
     // One piece: what reads the body reads its first members with it, and
     // the body's release gives both back.
     static_assert(sizeof(ObjectWithCount) % alignof(flat_member_t) == 0);
@@ -233,7 +257,7 @@ key_ref_t key_interner_t::intern(velmora::detail::shared_arena_t* arena, char co
             ++_used;
             return s.key;
         }
-        if (s.hash == h && s.key.size == n && std::memcmp(s.key.bytes, p, n) == 0) return s.key;
+        if (s.hash == h && s.key.size == n && _same(s.key.bytes, p, n)) return s.key;
     }
 }
 

@@ -74,6 +74,10 @@ TEST(JsonFlat, ParsedMembersMatchTheMapBuiltFromThem) {
         {R"({"\u00e9":1,"a\"b":2,"\u00e9t\u00e9":3,"a very long key beyond fifteen bytes":4})",
          "{\"a very long key beyond fifteen bytes\":4,\"a\\\"b\":2,\"\xC3\xA9\":1,\"\xC3\xA9t\xC3\xA9\":3}"},
         {R"({"o":{"b":{"d":1,"c":2},"a":[{"y":1,"x":2}]},"n":novalue})", R"({"o":{"a":[{"x":2,"y":1}],"b":{"c":2,"d":1}}})"},
+        // Records of one shape sort alike; a record that differs only inside,
+        // or repeats a key, is sorted for itself.
+        {R"({"r":[{"b":1,"m":2,"a":3},{"b":1,"A":2,"a":3},{"b":1,"m":2,"a":3,"m":4},{"b":5,"m":6,"a":7}]})",
+         R"({"r":[{"a":3,"b":1,"m":2},{"A":2,"a":3,"b":1},{"a":3,"b":1,"m":4},{"a":7,"b":5,"m":6}]})"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
