@@ -444,13 +444,16 @@ public:
     void readBinaryObject(std::uint64_t n, bool shortForm, flat_run_t& members) {
         bool const open = shortForm && n == cOpenEnded;
         for (std::uint64_t i = 0; good() && (open || i < n); ++i) {
-            u8string key;
             int const k = _keyTag(open);
             if (k == 0) break;
-            if (!readBinaryString(k == marker::string ? readShortSize() : readSize(), key)) break;
+            // Read and checked in place: only the interned copy is kept.
+            std::string& b = mKeyBytes;
+            b.clear();
+            std::uint64_t const size = k == marker::string ? readShortSize() : readSize();
+            if (!good() || !_bytes(b, size)) break;
+            std::size_t const points = u8string::validate(b, unicode::policy());
             // A repeated key keeps its first place and takes the last value.
-            std::string const& b = key.native();
-            key_ref_t const ref = mKeys.intern(mArena, b.data(), b.size(), key.length());
+            key_ref_t const ref = mKeys.intern(mArena, b.data(), b.size(), points);
             members.push_back(flat_member_t{ref.bytes, ref.size, ref.points, json_t(Null)});
             value(members.back().value);
         }
@@ -545,6 +548,7 @@ private:
     // A deque: growing it leaves the outer levels' runs where they are.
     std::deque<flat_run_t> mMembers;
     key_interner_t mKeys;
+    std::string mKeyBytes;
     shape_cache_t mShapes;
 };
 
