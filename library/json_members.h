@@ -47,7 +47,7 @@ private:
 
 // A new object body from the run: in key order, a repeated key keeping its
 // first place and taking its last value, the members right behind the body
-// in one piece from `arena` (which holds the keys). The run is left with
+// in one allocation from `arena` (which holds the keys). The run is left with
 // moved-from members. `shapes`, when given, remembers orders across calls.
 ObjectWithCount* build_flat(flat_run_t& run, velmora::detail::shared_arena_t* arena, shape_cache_t* shapes = nullptr);
 

@@ -221,8 +221,8 @@ ObjectWithCount* build_flat(flat_run_t& run, velmora::detail::shared_arena_t* ar
         kept = sort_positions(run, order);
         if (shapes && kept == n) shapes->keep(run, order);
     }
-    // One piece: what reads the body reads its first members with it, and
-    // the body's release gives both back.
+    // One allocation: what reads the body reads its first members with it,
+    // and the body's release gives both back.
     static_assert(sizeof(ObjectWithCount) % alignof(flat_member_t) == 0);
     void* const room = arena->take(sizeof(ObjectWithCount) + kept * sizeof(flat_member_t));
     auto* const body = ::new (room) ObjectWithCount;
@@ -290,7 +290,7 @@ ObjectWithCount::~ObjectWithCount() {
         if (i + ahead < n) fetch::next(run[i + ahead].value);
         run[i].value.~json_t();
     }
-    // A run apart from the body is a piece of its own.
+    // A run apart from the body was allocated on its own.
     if (run != reinterpret_cast<flat_member_t*>(this + 1)) velmora::detail::unit_free(run);
 }
 

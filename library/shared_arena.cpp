@@ -16,7 +16,7 @@ shared_arena_t* shared_arena_t::make() { return new shared_arena_t; }
 
 char* shared_arena_t::_fresh(std::size_t need) {
     std::size_t size = _next_size ? _next_size : cFirstBlock;
-    // Also alone: a piece that does not fit the block that is due.
+    // Also alone: a request that does not fit the block that is due.
     bool const alone = need > cLargestBlock / 4 || need > size - cLink;
     if (alone) size = cLink + need;
     else _next_size = size < cLargestBlock ? size * 2 : cLargestBlock;

@@ -36,10 +36,10 @@ public:
         ++_taken;
         return p + cHeader;
     }
-    // Room for n bytes, aligned to 8, that is not a piece: it has no header,
+    // Room for n bytes, aligned to 8, that is not counted: it has no header,
     // is never given back on its own and lasts as long as the arena. Only
-    // for bytes that pieces of the same arena refer to (the keys a parsed
-    // document's members share), so the pieces keep the bytes alive.
+    // for bytes that counted room of the same arena refers to (the keys a
+    // parsed document's members share), which keeps the bytes alive.
     void* take_uncounted(std::size_t n) {
         std::size_t const need = (n + 7) & ~std::size_t(7);
         char* p = _cur;

@@ -547,8 +547,8 @@ struct ObjectWithCount : WithCount, body_storage {
     // Where the members' storage starts (a hint for memory walks).
     void const* _storage() const noexcept { return mFlatLive ? static_cast<void const*>(mFlat) : mValue._tree()._storage(); }
     // Takes over a run of n members in key order, either right behind the
-    // body in its own piece or a piece of its own, from the arena that holds
-    // their keys; the map must be empty.
+    // body in the same allocation or in one of its own, from the arena that
+    // holds their keys; the map must be empty.
     void _adopt_run(flat_member_t* run, std::uint64_t n) noexcept {
         mFlat = run;
         mFlatSize = n;

@@ -125,7 +125,7 @@ TEST(JsonFlat, ComparisonOrdersByKeysAndValuesAcrossForms) {
     json_t const a = parse(R"({"a":1,"b":2})");
     json_t const b = parse(R"({"a":1,"c":2})");
     json_t const c = parse(R"({"a":1,"b":3})");
-    json_t const d = parse(R"({"a":1,"b":2,"n":novalue})");  // NoValue takes no part
+    json_t const d = parse(R"({"a":1,"b":2,"n":novalue})");  // NoValue members are left out
     EXPECT_LT(a.compare(b), 0);
     EXPECT_LT(a.compare(c), 0);
     EXPECT_EQ(a.compare(d), 0);
@@ -227,7 +227,7 @@ TEST(JsonFlat, AssigningAValueIntoItselfCopiesFlatBodies) {
     EXPECT_EQ(compact(w), R"({"k":{"m":[1],)" + pushed + R"(:{"k":{"m":[1]}}}})");
 }
 
-TEST(JsonFlat, PiecesOutliveTheDocument) {
+TEST(JsonFlat, ValuesTakenOutOutliveTheDocument) {
     json_t item(json::Null), name(json::Null), inner(json::Null);
     {
         json_t const doc = parse(R"({"items":[{"name":"first item with a long name","tags":{"t":1}},{"name":"x"}]})");

@@ -204,10 +204,10 @@ TEST(SharedArena, FreedWithTheLastPiece) {
     velmora::detail::unit_free(heap);
 }
 
-// A piece larger than the block that is due, yet not large enough for a
-// block of its own by size alone, is writable to its end; so is room taken
-// without counting.
-TEST(SharedArena, PiecesLargerThanTheNextBlock) {
+// Room larger than the block that is due, yet not large enough for a block
+// of its own by size alone, is writable to its end; so is room taken without
+// counting.
+TEST(SharedArena, RoomLargerThanTheNextBlock) {
     for (std::size_t n : {4089u, 6000u, 12000u, 16000u}) {
         SCOPED_TRACE(n);
         shared_arena_t* a = shared_arena_t::make();
