@@ -102,7 +102,7 @@ u8string json_t::_nextObjectKey() const {
     // After the greatest generated key, so that pushed values keep the order
     // in which they came. Generated keys sort before every key that begins
     // with a digit, and all of those sort at or after "0".
-    object_map_t const& m = mData.o->mValue;
+    object_map_t const& m = mData.o->tree();
     static u8string const zero("0");
     auto* at_zero = m._tree()._lower_bound(zero);
     auto it = at_zero ? object_map_t::const_iterator(&m._tree(), at_zero) : m.end();
@@ -146,6 +146,18 @@ json_t const& json_t::operator[](anystring_t const& key) const {
 boost::optional<json_t&> json_t::exists(anystring_t const& key) { return _existsKey(*key); }
 
 boost::optional<json_t const&> json_t::exists(anystring_t const& key) const {
+    if (mType == kind::object) {
+        const_cast<json_t*>(this)->make_unique(true);
+        // A flat body answers from its run; the map is not built for a read.
+        if (json::detail::ObjectWithCount const& o = *mData.o; o.flat()) {
+            u8string const& k = *key;
+            std::int64_t const pos = _key(k);
+            if (pos >= 0) return exists(size_type(pos));
+            json::detail::flat_member_t const* m = o.find_flat(k.native());
+            if (!m || m->value.isNoValue()) return boost::none;
+            return boost::optional<json_t const&>(m->value);
+        }
+    }
     boost::optional<json_t&> r = const_cast<json_t*>(this)->_existsKey(*key);
     if (!r) return boost::none;
     return boost::optional<json_t const&>(*r);
@@ -199,7 +211,16 @@ json_t& json_t::_index(size_type n) {
 
 json_t& json_t::operator[](size_type n) { return _index(n); }
 
-json_t const& json_t::operator[](size_type n) const { return const_cast<json_t*>(this)->_index(n); }
+json_t const& json_t::operator[](size_type n) const {
+    if (mType == kind::object) {
+        const_cast<json_t*>(this)->make_unique(true);
+        if (json::detail::ObjectWithCount const& o = *mData.o; o.flat()) {
+            if (n >= o.mFlatSize) toss(std::out_of_range("invalid json::Object index"));
+            return o.mFlat[n].value;
+        }
+    }
+    return const_cast<json_t*>(this)->_index(n);
+}
 
 boost::optional<json_t&> json_t::exists(size_type n) {
     switch (mType) {
@@ -223,6 +244,15 @@ boost::optional<json_t&> json_t::exists(size_type n) {
 }
 
 boost::optional<json_t const&> json_t::exists(size_type n) const {
+    if (mType == kind::object && mData.o->flat()) {
+        if (n >= mData.o->mFlatSize) return boost::none;
+        const_cast<json_t*>(this)->make_unique(true);
+        if (json::detail::ObjectWithCount const& o = *mData.o; o.flat()) {
+            json_t const& v = o.mFlat[n].value;
+            if (v.isNoValue()) return boost::none;
+            return boost::optional<json_t const&>(v);
+        }
+    }
     boost::optional<json_t&> r = const_cast<json_t*>(this)->exists(n);
     if (!r) return boost::none;
     return boost::optional<json_t const&>(*r);
@@ -326,7 +356,7 @@ json_t::object_map_t json_t::asObjectCopy() const {
     case kind::novalue:
         return object_map_t();
     case kind::object:
-        return mData.o->mValue;
+        return mData.o->copy();
     case kind::array: {
         object_map_t m;
         array_t const& a = mData.a->mValue;
@@ -350,9 +380,14 @@ json_t::array_t json_t::asArrayCopy() const {
     case kind::array:
         return mData.a->mValue;
     case kind::object: {
+        json::detail::ObjectWithCount const& o = *mData.o;
         array_t a;
-        a.reserve(mData.o->mValue.size());
-        for (auto const& m : mData.o->mValue) a.push_back(m.second);
+        a.reserve(o.size());
+        if (o.flat()) {
+            for (std::uint64_t i = 0; i < o.mFlatSize; ++i) a.push_back(o.mFlat[i].value);
+        } else {
+            for (auto const& m : o.mValue) a.push_back(m.second);
+        }
         return a;
     }
     default:
@@ -398,7 +433,9 @@ namespace {
 // The first entry of a non-empty container; null for an empty one.
 json_t const* first_entry(json_t const& v) {
     if (v.isArray()) return v._elements().empty() ? nullptr : &v._elements().front();
-    return v._members().empty() ? nullptr : &v._members().begin()->second;
+    json::detail::ObjectWithCount const& o = v._object();
+    if (o.flat()) return &o.mFlat[0].value;
+    return o.mValue.empty() ? nullptr : &o.mValue.begin()->second;
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ public:
                 _array(v._elements());
                 break;
             case kind::object:
-                _object(v._members());
+                _object(v._object());
                 break;
             case kind::raw: {
                 raw_t const& r = v._rawbody();
@@ -212,8 +212,8 @@ private:
         each_element(a, f);
     }
     template <class F>
-    static void _each(json_t::object_map_t const& m, F&& f) {
-        each_member(m, f);
+    static void _each(ObjectWithCount const& o, F&& f) {
+        each_member(o, f);
     }
 
     template <class E, class Get>
@@ -228,7 +228,7 @@ private:
     void _array(json_t::array_t const& a) {
         _entries(marker::array, marker::arraylong, a, [](json_t const& e) -> json_t const& { return e; });
     }
-    void _object(json_t::object_map_t const& m) {
+    void _object(ObjectWithCount const& m) {
         _entries(marker::object, marker::objectlong, m, [](auto const& e) -> json_t const& { return e.second; });
     }
 
@@ -351,14 +351,13 @@ public:
                 if (!_enter()) break;
                 // Members gather per level and become the map in one go.
                 if (mMembers.size() < std::size_t(mDepth)) mMembers.resize(std::size_t(mDepth));
-                member_run_t& run = mMembers[std::size_t(mDepth - 1)];
+                flat_run_t& run = mMembers[std::size_t(mDepth - 1)];
                 run.clear();
                 readBinaryObject(n, shortForm, run);
                 --mDepth;
                 json_t::data_t d;
-                d.o = new (mArena) ObjectWithCount;
+                d.o = build_flat(run, mArena, &mShapes);
                 json_t t = json_t::_adopt(type::object, d);
-                build_members(run, d.o->mValue, mArena);
                 run.clear();
                 target.swap(t);
                 break;
@@ -451,16 +450,21 @@ public:
         }
     }
 
-    void readBinaryObject(std::uint64_t n, bool shortForm, member_run_t& members) {
+    void readBinaryObject(std::uint64_t n, bool shortForm, flat_run_t& members) {
         bool const open = shortForm && n == cOpenEnded;
         for (std::uint64_t i = 0; good() && (open || i < n); ++i) {
-            u8string key;
             int const k = _keyTag(open);
             if (k == 0) break;
-            if (!readBinaryString(k == marker::string ? readShortSize() : readSize(), key)) break;
+            // Read and checked in place: only the interned copy is kept.
+            std::string& b = mKeyBytes;
+            b.clear();
+            std::uint64_t const size = k == marker::string ? readShortSize() : readSize();
+            if (!good() || !_bytes(b, size)) break;
+            std::size_t const points = u8string::validate(b, unicode::policy());
             // A repeated key keeps its first place and takes the last value.
-            members.emplace_back(std::move(key), json_t(Null));
-            value(members.back().second);
+            key_ref_t const ref = mKeys.intern(mArena, b.data(), b.size(), points);
+            members.push_back(flat_member_t{ref.bytes, ref.size, ref.points, json_t(Null)});
+            value(members.back().value);
         }
     }
 
@@ -566,7 +570,10 @@ private:
     std::ios_base::iostate mState = std::ios_base::goodbit;
     int mDepth = 0;
     // A deque: growing it leaves the outer levels' runs where they are.
-    std::deque<member_run_t> mMembers;
+    std::deque<flat_run_t> mMembers;
+    key_interner_t mKeys;
+    std::string mKeyBytes;
+    shape_cache_t mShapes;
 };
 
 void _write(std::ostream& os, json_t const* v) {

@@ -126,13 +126,42 @@ int compare_to_text(json_t const& v, std::string_view text) {
 }
 
 // Object members that are NoValue take no part in a comparison: the object
-// is what its writers put out, and they leave those members out.
-using member_it = json_t::object_map_t::const_iterator;
+// is what its writers put out, and they leave those members out. The cursor
+// walks the others in key order, in either form of the body.
+class member_cursor_t {
+public:
+    explicit member_cursor_t(json::detail::ObjectWithCount const& o) : _flat(o.flat()) {
+        if (_flat) {
+            _f = o.mFlat;
+            _fend = o.mFlat + o.mFlatSize;
+        } else {
+            _i = o.mValue.begin();
+            _end = o.mValue.end();
+        }
+        _skip();
+    }
+    bool done() const noexcept { return _flat ? _f == _fend : _i == _end; }
+    std::string_view key() const { return _flat ? _f->key_bytes() : std::string_view(_i->first.native()); }
+    json_t const& value() const { return _flat ? _f->value : _i->second; }
+    void next() {
+        _step();
+        _skip();
+    }
 
-member_it next_member(member_it i, member_it end) {
-    while (i != end && i->second.isNoValue()) ++i;
-    return i;
-}
+private:
+    void _step() {
+        if (_flat) ++_f;
+        else ++_i;
+    }
+    void _skip() {
+        while (!done() && value().isNoValue()) _step();
+    }
+
+    bool _flat;
+    json::detail::flat_member_t const* _f = nullptr;
+    json::detail::flat_member_t const* _fend = nullptr;
+    json_t::object_map_t::const_iterator _i{}, _end{};
+};
 
 // A container's entries as a comparison sees them: the first one (null when
 // there is none) and whether there is more than one.
@@ -149,11 +178,11 @@ entries_t entries(json_t const& c) {
         r.more = a.size() > 1;
         return r;
     }
-    json_t::object_map_t const& m = c._members();
-    member_it i = next_member(m.begin(), m.end());
-    if (i == m.end()) return r;
-    r.first = &i->second;
-    r.more = next_member(++i, m.end()) != m.end();
+    member_cursor_t i(c._object());
+    if (i.done()) return r;
+    r.first = &i.value();
+    i.next();
+    r.more = !i.done();
     return r;
 }
 
@@ -232,27 +261,24 @@ int json_t::_compare_array(json::detail::ArrayWithCount const* body) const {
 }
 
 int json_t::_compare_object(json::detail::ArrayWithCount const* body) const {
-    object_map_t const& x = mData.o->mValue;
     array_t const& y = body->mValue;
-    member_it it = next_member(x.begin(), x.end());
+    member_cursor_t it(*mData.o);
     std::size_t i = 0;
-    for (; i < y.size() && it != x.end(); ++i, it = next_member(++it, x.end()))
-        if (int r = it->second.compare(y[i])) return r;
-    bool const xmore = it != x.end(), ymore = i < y.size();
+    for (; i < y.size() && !it.done(); ++i, it.next())
+        if (int r = it.value().compare(y[i])) return r;
+    bool const xmore = !it.done(), ymore = i < y.size();
     return xmore ? 1 : ymore ? -1 : 0;
 }
 
 int json_t::_compare_object(json::detail::ObjectWithCount const* body) const {
     if (body == mData.o) return 0;
-    object_map_t const& x = mData.o->mValue;
-    object_map_t const& y = body->mValue;
-    member_it i = next_member(x.begin(), x.end());
-    member_it j = next_member(y.begin(), y.end());
-    for (; i != x.end() && j != y.end(); i = next_member(++i, x.end()), j = next_member(++j, y.end())) {
-        if (int r = json::detail::key_compare(i->first, j->first)) return sign(r);
-        if (int r = i->second.compare(j->second)) return r;
+    member_cursor_t i(*mData.o);
+    member_cursor_t j(*body);
+    for (; !i.done() && !j.done(); i.next(), j.next()) {
+        if (int r = json::detail::key_compare(i.key(), j.key())) return sign(r);
+        if (int r = i.value().compare(j.value())) return r;
     }
-    return i != x.end() ? 1 : j != y.end() ? -1 : 0;
+    return !i.done() ? 1 : !j.done() ? -1 : 0;
 }
 
 }  // namespace velmora

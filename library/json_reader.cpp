@@ -434,6 +434,32 @@ public:
 
     bool read(read_text_t& result) {
         if (_plain(result)) return true;
+        return _escaped(result);
+    }
+
+    // Reads an object key as read() does, handing back its interned copy
+    // instead of a text of its own.
+    bool read_key(key_interner_t& keys, velmora::detail::shared_arena_t* arena, key_ref_t& out) {
+        char const* const s = _in.cur();
+        char const* const e = _in.end();
+        std::size_t extra = 0;
+        char const* const p = _scan_text(s, e, extra);
+        if (p != e && *p == '"') {
+            std::size_t const n = std::size_t(p - s);
+            out = keys.intern(arena, s, n, n - extra);
+            _in.skip_to(p + 1);
+            return true;
+        }
+        u8string k;
+        if (!_escaped(k)) return false;
+        std::string const& b = k.native();
+        out = keys.intern(arena, b.data(), b.size(), k.length());
+        return true;
+    }
+
+private:
+    // The general case of read(): escapes, or text beyond the buffer.
+    bool _escaped(u8string& result) {
         _bytes.clear();
         // Code points are counted while the bytes are checked. A byte the
         // check could not place (ill-formed, or a sequence split by the end of
@@ -504,7 +530,6 @@ public:
         return true;
     }
 
-private:
     // The usual string: no escape, closing quote in the buffer. Checked,
     // counted and its end found in one pass where it lies, and left there
     // for the caller's one copy; false (nothing taken) otherwise.
@@ -816,9 +841,9 @@ private:
             _fail("error while reading JSON: nesting deeper than 512 levels");
             return;
         }
-        // Members gather per level in text order and become the map in one go.
+        // Members gather per level in text order and become the flat run in one go.
         if (_member_scratch.size() < std::size_t(_depth)) _member_scratch.resize(std::size_t(_depth));
-        member_run_t& gathered = _member_scratch[std::size_t(_depth - 1)];
+        flat_run_t& gathered = _member_scratch[std::size_t(_depth - 1)];
         gathered.clear();
         char c = 0;
         _extract(c);
@@ -830,9 +855,9 @@ private:
                     _fail("error while reading JSON: object label doesn't start with double-quote");
                     break;
                 }
-                u8string key;
+                key_ref_t key;
                 try {
-                    if (!_strings.read(key)) _unterminated();
+                    if (!_strings.read_key(_keys, _arena, key)) _unterminated();
                 } catch (std::exception const& e) {
                     _fail(std::string("error while reading JSON: exception reading object label string: ") + e.what());
                 }
@@ -841,8 +866,8 @@ private:
                     _fail("error while reading JSON: no colon between object label and item");
                     break;
                 }
-                gathered.emplace_back(std::move(key), json_t(json::Null));
-                value(gathered.back().second);
+                gathered.push_back(flat_member_t{key.bytes, key.size, key.points, json_t(json::Null)});
+                value(gathered.back().value);
                 _extract(c);
                 if (c == '}') break;
                 if (c == ',') continue;
@@ -852,9 +877,8 @@ private:
         --_depth;
         if (_good()) {
             json_t::data_t d;
-            d.o = new (_arena) ObjectWithCount;
+            d.o = build_flat(gathered, _arena, &_shapes);
             json_t v = json_t::_adopt(type::object, d);
-            build_members(gathered, d.o->mValue, _arena);
             gathered.clear();
             target.swap(v);
         } else {
@@ -884,7 +908,9 @@ private:
     number_t _num;
     // Deques: growing one leaves the outer levels' buffers where they are.
     std::deque<std::vector<json_t>> _scratch;
-    std::deque<member_run_t> _member_scratch;
+    std::deque<flat_run_t> _member_scratch;
+    key_interner_t _keys;
+    shape_cache_t _shapes;
 };
 
 // Saves the stream's format flags and gives them back on every way out.

@@ -44,8 +44,14 @@ bool holds(json_t const& v, json_t const* p) {
             json_t::array_t const& a = c->_elements();
             if (!a.empty() && !before(p, a.data()) && before(p, a.data() + a.size())) return true;
             for (json_t const& e : a) more(e);
+        } else if (ObjectWithCount const& o = c->_object(); o.flat()) {
+            for (std::uint64_t i = 0; i < o.mFlatSize; ++i) {
+                json_t const& e = o.mFlat[i].value;
+                if (&e == p) return true;
+                more(e);
+            }
         } else {
-            for (auto const& m : c->_members()) {
+            for (auto const& m : o.mValue) {
                 if (&m.second == p) return true;
                 more(m.second);
             }
@@ -120,33 +126,18 @@ int key_compare(std::string_view a, std::string_view b) noexcept {
 int key_compare(u8string const& a, u8string const& b) { return key_compare(std::string_view(a.native()), std::string_view(b.native())); }
 
 namespace {
-// Walks the run in a given order, each member handed out to be moved.
-struct run_order_t {
-    member_run_t* run;
-    std::size_t const* at;
-    member_run_t::value_type&& operator*() const { return std::move((*run)[*at]); }
-    run_order_t& operator++() {
-        ++at;
-        return *this;
-    }
-};
-}  // namespace
 
-void build_members(member_run_t& run, object_map_t& members, velmora::detail::shared_arena_t* arena) {
+// Positions into the run in key order, each repeated key once: at its first
+// place, holding its last value. Returns how many are kept.
+std::size_t sort_positions(flat_run_t& run, std::size_t* order) {
     std::size_t const n = run.size();
-    // Sorted as positions into the run, so each member moves once: into its node.
-    std::size_t small[32];
-    std::vector<std::size_t> large;
-    std::size_t* order = small;
-    if (n > std::size(small)) {
-        large.resize(n);
-        order = large.data();
-    }
     for (std::size_t i = 0; i < n; ++i) order[i] = i;
-    auto const before = [&run](std::size_t a, std::size_t b) { return key_compare(run[a].first, run[b].first) < 0; };
+    auto const before = [&run](std::size_t a, std::size_t b) {
+        return key_compare(run[a].key_bytes(), run[b].key_bytes()) < 0;
+    };
     // Text written by the library is already in key order; short runs out of
     // order are insertion-sorted. Both keep repeated keys in reading order.
-    if (n <= std::size(small)) {
+    if (n <= 32) {
         for (std::size_t i = 1; i < n; ++i) {
             std::size_t const m = order[i];
             if (!before(m, order[i - 1])) continue;
@@ -159,11 +150,187 @@ void build_members(member_run_t& run, object_map_t& members, velmora::detail::sh
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (kept && key_compare(run[order[kept - 1]].first, run[order[i]].first) == 0)
-            run[order[kept - 1]].second.swap(run[order[i]].second);
+        // Interned keys with the same bytes share them: equal pointers settle most.
+        flat_member_t& last = run[order[kept ? kept - 1 : 0]];
+        flat_member_t& here = run[order[i]];
+        if (kept && (last.key == here.key || key_compare(last.key_bytes(), here.key_bytes()) == 0))
+            last.value.swap(here.value);
         else order[kept++] = order[i];
     }
-    members._assign_sorted(run_order_t{&run, order}, kept, arena);
+    return kept;
+}
+
+// A map key from a member's key bytes.
+u8string make_key(flat_member_t const& m) {
+    std::size_t const points = m.points == flat_member_t::cUncounted ? u8string::npos : std::size_t(m.points);
+    return u8string(points, std::string(m.key, m.bytes));
+}
+
+// Walks a flat run, each member handed out as a map member: the value
+// copied, or moved when Move.
+template <bool Move>
+struct flat_walk_t {
+    flat_member_t* at;
+    u8string* keys;  // made beforehand, or null
+    std::pair<u8string, json_t> operator*() const {
+        u8string k = keys ? std::move(*keys) : make_key(*at);
+        if constexpr (Move) return {std::move(k), std::move(at->value)};
+        else return {std::move(k), at->value};
+    }
+    flat_walk_t& operator++() {
+        ++at;
+        if (keys) ++keys;
+        return *this;
+    }
+};
+
+}  // namespace
+
+bool shape_cache_t::find(flat_run_t const& run, std::size_t* order) const {
+    std::size_t const n = run.size();
+    if (n == 0 || n > cMostMembers) return false;
+    shape_t const& s = _shapes[_slot(run)];
+    if (s.keys.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (s.keys[i] != run[i].key) return false;
+    std::copy(s.order.begin(), s.order.end(), order);
+    return true;
+}
+
+void shape_cache_t::keep(flat_run_t const& run, std::size_t const* order) {
+    std::size_t const n = run.size();
+    if (n == 0 || n > cMostMembers) return;
+    shape_t& s = _shapes[_slot(run)];
+    s.keys.resize(n);
+    for (std::size_t i = 0; i < n; ++i) s.keys[i] = run[i].key;
+    s.order.assign(order, order + n);
+}
+
+ObjectWithCount* build_flat(flat_run_t& run, velmora::detail::shared_arena_t* arena, shape_cache_t* shapes) {
+    std::size_t const n = run.size();
+    if (n == 0) return new (arena) ObjectWithCount;
+    std::size_t small[32];
+    std::vector<std::size_t> large;
+    std::size_t* order = small;
+    if (n > std::size(small)) {
+        large.resize(n);
+        order = large.data();
+    }
+    std::size_t kept = n;
+    if (!shapes || !shapes->find(run, order)) {
+        kept = sort_positions(run, order);
+        if (shapes && kept == n) shapes->keep(run, order);
+    }
+    // One allocation: what reads the body reads its first members with it,
+    // and the body's release gives both back.
+    static_assert(sizeof(ObjectWithCount) % alignof(flat_member_t) == 0);
+    void* const room = arena->take(sizeof(ObjectWithCount) + kept * sizeof(flat_member_t));
+    auto* const body = ::new (room) ObjectWithCount;
+    auto* const out = reinterpret_cast<flat_member_t*>(body + 1);
+    for (std::size_t i = 0; i < kept; ++i) ::new (out + i) flat_member_t(std::move(run[order[i]]));
+    body->_adopt_run(out, kept);
+    return body;
+}
+
+key_ref_t key_interner_t::intern(velmora::detail::shared_arena_t* arena, char const* p, std::size_t n,
+                                 std::size_t points) {
+    if (n == 0) return key_ref_t{"", 0, 0};
+    if (n >= flat_member_t::cUncounted) toss(std::length_error("object key of 4 GiB or more"));
+    std::uint32_t const counted = points == u8string::npos ? flat_member_t::cUncounted : std::uint32_t(points);
+    // A document of that many distinct keys is a table, not records: its
+    // keys are stored as they come rather than looked up in an ever larger index.
+    if (_used >= cMostKeys) {
+        auto* b = static_cast<char*>(arena->take_uncounted(n));
+        std::memcpy(b, p, n);
+        return key_ref_t{b, std::uint32_t(n), counted};
+    }
+    if (2 * (_used + 1) > _slots.size()) _grow();
+    std::uint64_t const h = _hash(p, n);
+    std::size_t const mask = _slots.size() - 1;
+    for (std::size_t i = std::size_t(h) & mask;; i = (i + 1) & mask) {
+        slot_t& s = _slots[i];
+        if (!s.key.bytes) {
+            auto* b = static_cast<char*>(arena->take_uncounted(n));
+            std::memcpy(b, p, n);
+            s.hash = h;
+            s.key = key_ref_t{b, std::uint32_t(n), counted};
+            ++_used;
+            return s.key;
+        }
+        if (s.hash == h && s.key.size == n && _same(s.key.bytes, p, n)) return s.key;
+    }
+}
+
+void key_interner_t::_grow() {
+    std::vector<slot_t> old(_slots.empty() ? 64 : 2 * _slots.size(), slot_t{0, key_ref_t{}});
+    old.swap(_slots);
+    std::size_t const mask = _slots.size() - 1;
+    for (slot_t const& s : old) {
+        if (!s.key.bytes) continue;
+        std::size_t i = std::size_t(s.hash) & mask;
+        while (_slots[i].key.bytes) i = (i + 1) & mask;
+        _slots[i] = s;
+    }
+}
+
+// --- the two forms of an object body ---
+
+ObjectWithCount::~ObjectWithCount() {
+    flat_member_t* const run = mFlat;
+    if (!run) return;
+    // The walk waits on memory: what the next values point at is fetched
+    // while this one is released.
+    std::size_t const n = std::size_t(mFlatSize);
+    using fetch = velmora::detail::member_prefetch<json_t>;
+    constexpr std::size_t ahead = 2;
+    for (std::size_t i = 0; i < n && i < 2 * ahead; ++i) fetch::run(run[i].value);
+    for (std::size_t i = 0; i < n && i < ahead; ++i) fetch::next(run[i].value);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 2 * ahead < n) fetch::run(run[i + 2 * ahead].value);
+        if (i + ahead < n) fetch::next(run[i + ahead].value);
+        run[i].value.~json_t();
+    }
+    // A run apart from the body was allocated on its own.
+    if (run != reinterpret_cast<flat_member_t*>(this + 1)) velmora::detail::unit_free(run);
+}
+
+object_map_t ObjectWithCount::copy() const {
+    if (!mFlatLive) return mValue;
+    object_map_t m;
+    m._assign_sorted(flat_walk_t<false>{mFlat, nullptr}, std::size_t(mFlatSize));
+    return m;
+}
+
+flat_member_t const* ObjectWithCount::find_flat(std::string_view k) const noexcept {
+    flat_member_t const* lo = mFlat;
+    std::size_t len = std::size_t(mFlatSize);
+    while (len > 0) {
+        std::size_t const half = len / 2;
+        if (key_compare(lo[half].key_bytes(), k) < 0) {
+            lo += half + 1;
+            len -= half + 1;
+        } else {
+            len = half;
+        }
+    }
+    if (lo == mFlat + mFlatSize || key_compare(lo->key_bytes(), k) != 0) return nullptr;
+    return lo;
+}
+
+void ObjectWithCount::_materialise() {
+    std::size_t const n = std::size_t(mFlatSize);
+    // Values move into the map one by one, so nothing may fail once the
+    // first has moved: keys too long to be held in place are made first.
+    std::vector<u8string> keys;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (mFlat[i].bytes > 15) {
+            keys.reserve(n);
+            for (std::size_t j = 0; j < n; ++j) keys.push_back(make_key(mFlat[j]));
+            break;
+        }
+    }
+    mValue._assign_sorted(flat_walk_t<true>{mFlat, keys.empty() ? nullptr : keys.data()}, n);
+    mFlatLive = false;
 }
 
 int debugjson_index() {
@@ -407,13 +574,19 @@ bool json_t::make_unique(bool shallow) {
         break;
     case kind::object:
         if (!mData.o->is_unique()) {
-            auto* n = new json::detail::ObjectWithCount(mData.o->mValue);
+            auto* n = new json::detail::ObjectWithCount(mData.o->copy());
             mData.o->detach();
             mData.o = n;
             copied = true;
         }
-        if (!shallow)
-            for (auto& m : mData.o->mValue) copied = m.second.make_unique(false) || copied;
+        if (!shallow) {
+            json::detail::ObjectWithCount& o = *mData.o;
+            if (o.flat()) {
+                for (std::uint64_t i = 0; i < o.mFlatSize; ++i) copied = o.mFlat[i].value.make_unique(false) || copied;
+            } else {
+                for (auto& m : o.mValue) copied = m.second.make_unique(false) || copied;
+            }
+        }
         break;
     case kind::raw:
         if (mData.p->count > 1) {
@@ -441,7 +614,7 @@ bool json_t::empty() const noexcept {
     case kind::array:
         return mData.a->mValue.empty();
     case kind::object:
-        return mData.o->mValue.empty();
+        return mData.o->empty();
     case kind::raw:
         return mData.p->data == nullptr;
     default:
@@ -457,7 +630,7 @@ json_t::size_type json_t::size() const noexcept {
     case kind::array:
         return mData.a->mValue.size();
     case kind::object:
-        return mData.o->mValue.size();
+        return mData.o->size();
     default:
         return 1;
     }
@@ -470,7 +643,11 @@ json_t::size_type json_t::sizeWithoutNoValues() const noexcept {
         for (json_t const& e : mData.a->mValue) n += !e.isNoValue();
         return n;
     case kind::object:
-        for (auto const& m : mData.o->mValue) n += !m.second.isNoValue();
+        if (mData.o->flat()) {
+            for (std::uint64_t i = 0; i < mData.o->mFlatSize; ++i) n += !mData.o->mFlat[i].value.isNoValue();
+        } else {
+            for (auto const& m : mData.o->mValue) n += !m.second.isNoValue();
+        }
         return n;
     default:
         return size();

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include <velmora/json.h>
 
@@ -41,7 +42,7 @@ inline void prefetch_payload(json_t const& v) noexcept {
             __builtin_prefetch(&v._elements());
             break;
         case type::object:
-            __builtin_prefetch(&v._members());
+            __builtin_prefetch(v._payload());
             break;
         case type::raw:
             __builtin_prefetch(&v._rawbody());
@@ -61,6 +62,11 @@ inline void prefetch_contents(json_t const& v) {
             break;
         case type::array:
             __builtin_prefetch(v._elements().data());
+            break;
+        case type::object:
+            // A parsed body's first members lie right behind it; asking for
+            // them needs no read of the body, which may not have arrived yet.
+            __builtin_prefetch(static_cast<char const*>(v._payload()) + sizeof(ObjectWithCount));
             break;
         default:
             break;
@@ -103,6 +109,36 @@ void each_member(object_map_t const& m, F&& f) {
     for (std::size_t i = n > cLookAhead ? n - cLookAhead : 0; i < n; ++i) {
         if (i + cContentsAhead < n) prefetch_contents(ring[(i + cContentsAhead) % cLookAhead]->second);
         f(*ring[i % cLookAhead]);
+    }
+}
+
+// A member of a flat run as the member walks hand it out: `first` reads
+// like a map key (native() and string() give its bytes), `second` is the value.
+struct flat_key_t {
+    std::string_view bytes;
+    std::string_view native() const noexcept { return bytes; }
+    std::string_view string() const noexcept { return bytes; }
+};
+struct flat_entry_t {
+    flat_key_t first;
+    json_t const& second;
+};
+
+// f(m) for every member of an object body, in key order, whichever its form.
+template <class F>
+void each_member(ObjectWithCount const& o, F&& f) {
+    if (!o.flat()) return each_member(o.mValue, f);
+    std::size_t const n = std::size_t(o.mFlatSize);
+    flat_member_t const* const p = o.mFlat;
+    // Members lie side by side, so the walk can look further ahead than
+    // through a map.
+    constexpr std::size_t ahead = 2 * cLookAhead, contents = 2 * cContentsAhead;
+    for (std::size_t i = 0; i < n && i < ahead; ++i) prefetch_payload(p[i].value);
+    for (std::size_t i = 0; i < n && i < contents; ++i) prefetch_contents(p[i].value);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + ahead < n) prefetch_payload(p[i + ahead].value);
+        if (i + contents < n) prefetch_contents(p[i + contents].value);
+        f(flat_entry_t{flat_key_t{p[i].key_bytes()}, p[i].value});
     }
 }
 

@@ -345,9 +345,9 @@ public:
         for (std::uint32_t i = 0; i < level; ++i) _out.put("  ", 2);
     }
 
-    void key(u8string const& k) {
+    void key(std::string_view k) {
         _out.put('"');
-        _out.escaped(k.native());
+        _out.escaped(k);
         _out.put("\":", 2);
         if (_readable) _out.put(' ');
     }
@@ -367,11 +367,11 @@ private:
     void _compact_object(json_t const& v) {
         _out.put('{');
         bool first = true;
-        detail::each_member(v._members(), [&](auto const& m) {
+        detail::each_member(v._object(), [&](auto const& m) {
             if (m.second.isNoValue()) return;
             if (!first) _out.put(',');
             first = false;
-            key(m.first);
+            key(m.first.native());
             value(m.second, 0);
         });
         _out.put('}');
@@ -398,7 +398,7 @@ private:
         _out.put('{');
         _out.endline();
         bool first = true;
-        detail::each_member(v._members(), [&](auto const& m) {
+        detail::each_member(v._object(), [&](auto const& m) {
             if (m.second.isNoValue()) return;
             if (!first) {
                 _out.put(',');
@@ -406,7 +406,7 @@ private:
             }
             first = false;
             indent(level + 1);
-            key(m.first);
+            key(m.first.native());
             value(m.second, level + 1);
         });
         if (!first) _out.endline();
@@ -470,7 +470,7 @@ std::ostream& operator<<(std::ostream& os, writehelper_t const& w) {
     guarded(os, [&](sink_t& out) {
         writer_t writer(out, w.mReadable);
         if (w.mReadable) writer.indent(w.mLevel);
-        if (!w.mKey.empty()) writer.key(w.mKey);
+        if (!w.mKey.empty()) writer.key(w.mKey.native());
         writer.value(w.mValue, w.mLevel);
     });
     return os;

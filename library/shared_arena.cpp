@@ -15,15 +15,11 @@ constexpr std::size_t cLink = sizeof(void*);
 shared_arena_t* shared_arena_t::make() { return new shared_arena_t; }
 
 char* shared_arena_t::_fresh(std::size_t need) {
-    bool const alone = need > cLargestBlock / 4;
-    std::size_t size = cLink + need;
-    if (!alone) {
-        // Room for more than the block due next holds (a long text early
-        // on) takes the doubling further.
-        size = _next_size ? _next_size : cFirstBlock;
-        while (size < cLink + need) size *= 2;
-        _next_size = size < cLargestBlock ? size * 2 : cLargestBlock;
-    }
+    std::size_t size = _next_size ? _next_size : cFirstBlock;
+    // Also alone: a request that does not fit the block that is due.
+    bool const alone = need > cLargestBlock / 4 || need > size - cLink;
+    if (alone) size = cLink + need;
+    else _next_size = size < cLargestBlock ? size * 2 : cLargestBlock;
     auto* b = static_cast<char*>(::operator new(size));
     *reinterpret_cast<void**>(b) = _blocks;
     _blocks = b;

@@ -36,6 +36,17 @@ public:
         ++_taken;
         return p + cHeader;
     }
+    // Room for n bytes, aligned to 8, that is not counted: it has no header,
+    // is never given back on its own and lasts as long as the arena. Only
+    // for bytes that counted room of the same arena refers to (the keys a
+    // parsed document's members share), which keeps the bytes alive.
+    void* take_uncounted(std::size_t n) {
+        std::size_t const need = (n + 7) & ~std::size_t(7);
+        char* p = _cur;
+        if (std::size_t(_end - _cur) >= need) _cur += need;
+        else p = _fresh(need);
+        return p;
+    }
     // The maker lets go; the arena is freed now when no piece is left, else
     // with the last piece.
     void finish() noexcept;

@@ -5,6 +5,10 @@
 // in bodies that copies share and that are copied on the first write. Objects
 // keep their members in natural key order (digit runs compare by value).
 //
+// A const reference from a lookup stays safe to read when the value changes
+// afterwards; a member of a parsed object then reads as Null once it has moved
+// into the object's map (see ObjectWithCount).
+//
 // Thread safety: share counts are plain integers and even const lookups and
 // iteration may unshare a body, so a json_t and every value sharing a body
 // with it are never used on two threads at once, reading included. Values
@@ -509,7 +513,10 @@ public:
     double _real() const noexcept { return mData.r; }
     json::detail::text_t const& _text() const noexcept { return *mData.s; }  // string and huge
     array_t const& _elements() const noexcept;
-    object_map_t const& _members() const noexcept;
+    // The members as a map; a parsed object builds it here on first use.
+    object_map_t const& _members() const;
+    // The object body in whichever form it is (see ObjectWithCount).
+    json::detail::ObjectWithCount const& _object() const noexcept { return *mData.o; }
     json::detail::raw_t const& _rawbody() const noexcept { return *mData.p; }
     // The payload's pointer, whatever the kind (a hint for memory walks).
     void const* _payload() const noexcept { return mData.s; }
@@ -522,7 +529,7 @@ private:
     void _setReal(double x) noexcept;
     void* _rawData() const noexcept;
     array_t& _arr() noexcept;
-    object_map_t& _obj() noexcept;
+    object_map_t& _obj();
     u8string _nextObjectKey() const;
     boost::optional<std::int64_t> _asSigned() const;
     boost::optional<std::uint64_t> _asUnsigned() const;
@@ -551,14 +558,67 @@ struct ArrayWithCount : WithCount, body_storage {
     std::vector<json_t> mValue;
 };
 
+// One member of a parsed object's flat run: the key's bytes, which live in
+// the arena of the document the run belongs to, and the value.
+struct flat_member_t {
+    static constexpr std::uint32_t cUncounted = 0xFFFFFFFFu;
+
+    char const* key;
+    std::uint32_t bytes;
+    std::uint32_t points;  // code points, or cUncounted
+    json_t value;
+
+    std::string_view key_bytes() const noexcept { return std::string_view(key, bytes); }
+};
+
+// An object body has one of two forms. Made by a reader, it is a flat run
+// of members in key order (mFlat) and its map is empty; the map is built
+// from the run, once, when something needs it (tree()). Lookups that only
+// read, sizes, comparison, the writers and the release read the run
+// directly. Every writable reference points into the map, so it stays valid
+// as before; a const reference taken from the run never dangles either: the
+// run is kept with the body after the map is built, its values then read as
+// Null.
 struct ObjectWithCount : WithCount, body_storage {
     ObjectWithCount() = default;
     explicit ObjectWithCount(object_map_t const& m) : mValue(m) {}
+    explicit ObjectWithCount(object_map_t&& m) noexcept : mValue(std::move(m)) {}
+    ObjectWithCount(ObjectWithCount const&) = delete;
+    ObjectWithCount& operator=(ObjectWithCount const&) = delete;
+    ~ObjectWithCount();
+
+    bool flat() const noexcept { return mFlatLive; }
+    std::uint64_t size() const noexcept { return mFlatLive ? mFlatSize : mValue.size(); }
+    bool empty() const noexcept { return size() == 0; }
+    // The map, built from the run first when the body is flat.
+    object_map_t& tree() {
+        if (mFlatLive) _materialise();
+        return mValue;
+    }
+    // A map holding copies of the members, whichever the form.
+    object_map_t copy() const;
+    // The flat member with key k, or null (the body must be flat).
+    flat_member_t const* find_flat(std::string_view k) const noexcept;
+    // Where the members' storage starts (a hint for memory walks).
+    void const* _storage() const noexcept { return mFlatLive ? static_cast<void const*>(mFlat) : mValue._tree()._storage(); }
+    // Takes over a run of n members in key order, either right behind the
+    // body in the same allocation or in one of its own, from the arena that
+    // holds their keys; the map must be empty.
+    void _adopt_run(flat_member_t* run, std::uint64_t n) noexcept {
+        mFlat = run;
+        mFlatSize = n;
+        mFlatLive = n != 0;
+    }
+    void _materialise();
+
     object_map_t mValue;
     // The array body this object was made from, kept until the object is
     // next looked into: a reference taken into the array just before the
     // lookup that converted it (a["x"] = a[0]) still reads the old element.
     std::unique_ptr<ArrayWithCount> mFormer;
+    flat_member_t* mFlat = nullptr;
+    std::uint64_t mFlatSize = 0;
+    bool mFlatLive = false;
 };
 
 }  // namespace json::detail
@@ -578,7 +638,7 @@ struct member_prefetch<json_t> {
             __builtin_prefetch(static_cast<char const*>(v._payload()) - sizeof(void*));
         } else if (v.type() == json::detail::type::object) {
             // The block's header and its first nodes, which its release reads first.
-            if (auto const* at = static_cast<char const*>(v._members()._tree()._storage()))
+            if (auto const* at = static_cast<char const*>(v._object()._storage()))
                 for (int line = 0; line < 4; ++line) __builtin_prefetch(at + 64 * line);
         }
     }
@@ -591,9 +651,9 @@ struct probe_value<json_t> {
 }  // namespace detail
 
 inline json_t::array_t const& json_t::_elements() const noexcept { return mData.a->mValue; }
-inline json_t::object_map_t const& json_t::_members() const noexcept { return mData.o->mValue; }
+inline json_t::object_map_t const& json_t::_members() const { return mData.o->tree(); }
 inline json_t::array_t& json_t::_arr() noexcept { return mData.a->mValue; }
-inline json_t::object_map_t& json_t::_obj() noexcept { return mData.o->mValue; }
+inline json_t::object_map_t& json_t::_obj() { return mData.o->tree(); }
 template <class T>
 boost::optional<T> json_t::asIntOrNone() const {
     static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);

@@ -204,20 +204,22 @@ TEST(SharedArena, FreedWithTheLastPiece) {
     velmora::detail::unit_free(heap);
 }
 
-// Room between the block due next and a block of its own (texts of a few
-// KiB) must still lie wholly inside the block it is carved from.
-TEST(SharedArena, RoomLargerThanTheBlockDueNext) {
-    for (std::size_t first : {5000u, 12000u, 16000u}) {
-        SCOPED_TRACE(first);
+// Room larger than the block that is due, yet not large enough for a block
+// of its own by size alone (texts or member runs of a few KiB), is writable
+// to its end; so is room taken without counting, and what comes after it.
+TEST(SharedArena, RoomLargerThanTheNextBlock) {
+    for (std::size_t n : {4089u, 5000u, 6000u, 12000u, 16000u}) {
+        SCOPED_TRACE(n);
         shared_arena_t* a = shared_arena_t::make();
-        std::vector<void*> taken;
-        for (std::size_t n : {first, std::size_t(24), first, std::size_t(3 * first)}) {
-            auto* p = static_cast<unsigned char*>(velmora::detail::unit_alloc(n, a));
-            std::memset(p, 0xCD, n);
-            taken.push_back(p);
+        std::vector<void*> counted;
+        for (std::size_t size : {n, std::size_t(24), n, 3 * n}) {
+            void* p = velmora::detail::unit_alloc(size, a);
+            std::memset(p, 0xAB, size);
+            counted.push_back(p);
+            std::memset(a->take_uncounted(n), 0xCD, n);
         }
         a->finish();
-        for (void* p : taken) velmora::detail::unit_free(p);
+        for (void* p : counted) velmora::detail::unit_free(p);
     }
 }
 
