@@ -450,16 +450,15 @@ public:
             _in.skip_to(p + 1);
             return true;
         }
-        u8string k;
+        read_text_t k;
         if (!_escaped(k)) return false;
-        std::string const& b = k.native();
-        out = keys.intern(arena, b.data(), b.size(), k.length());
+        out = keys.intern(arena, k.data, k.size, k.count);
         return true;
     }
 
 private:
     // The general case of read(): escapes, or text beyond the buffer.
-    bool _escaped(u8string& result) {
+    bool _escaped(read_text_t& result) {
         _bytes.clear();
         // Code points are counted while the bytes are checked. A byte the
         // check could not place (ill-formed, or a sequence split by the end of
