@@ -145,19 +145,10 @@ json_t const& json_t::operator[](anystring_t const& key) const {
 
 boost::optional<json_t&> json_t::exists(anystring_t const& key) { return _existsKey(*key); }
 
+// A lookup builds a flat body's map first, reading included: the reference
+// it hands out then points where any later change leaves the member, as a
+// reference from a writable lookup does.
 boost::optional<json_t const&> json_t::exists(anystring_t const& key) const {
-    if (mType == kind::object) {
-        const_cast<json_t*>(this)->make_unique(true);
-        // A flat body answers from its run; the map is not built for a read.
-        if (json::detail::ObjectWithCount const& o = *mData.o; o.flat()) {
-            u8string const& k = *key;
-            std::int64_t const pos = _key(k);
-            if (pos >= 0) return exists(size_type(pos));
-            json::detail::flat_member_t const* m = o.find_flat(k.native());
-            if (!m || m->value.isNoValue()) return boost::none;
-            return boost::optional<json_t const&>(m->value);
-        }
-    }
     boost::optional<json_t&> r = const_cast<json_t*>(this)->_existsKey(*key);
     if (!r) return boost::none;
     return boost::optional<json_t const&>(*r);
@@ -212,13 +203,6 @@ json_t& json_t::_index(size_type n) {
 json_t& json_t::operator[](size_type n) { return _index(n); }
 
 json_t const& json_t::operator[](size_type n) const {
-    if (mType == kind::object) {
-        const_cast<json_t*>(this)->make_unique(true);
-        if (json::detail::ObjectWithCount const& o = *mData.o; o.flat()) {
-            if (n >= o.mFlatSize) toss(std::out_of_range("invalid json::Object index"));
-            return o.mFlat[n].value;
-        }
-    }
     return const_cast<json_t*>(this)->_index(n);
 }
 
@@ -244,15 +228,6 @@ boost::optional<json_t&> json_t::exists(size_type n) {
 }
 
 boost::optional<json_t const&> json_t::exists(size_type n) const {
-    if (mType == kind::object && mData.o->flat()) {
-        if (n >= mData.o->mFlatSize) return boost::none;
-        const_cast<json_t*>(this)->make_unique(true);
-        if (json::detail::ObjectWithCount const& o = *mData.o; o.flat()) {
-            json_t const& v = o.mFlat[n].value;
-            if (v.isNoValue()) return boost::none;
-            return boost::optional<json_t const&>(v);
-        }
-    }
     boost::optional<json_t&> r = const_cast<json_t*>(this)->exists(n);
     if (!r) return boost::none;
     return boost::optional<json_t const&>(*r);

@@ -301,22 +301,6 @@ object_map_t ObjectWithCount::copy() const {
     return m;
 }
 
-flat_member_t const* ObjectWithCount::find_flat(std::string_view k) const noexcept {
-    flat_member_t const* lo = mFlat;
-    std::size_t len = std::size_t(mFlatSize);
-    while (len > 0) {
-        std::size_t const half = len / 2;
-        if (key_compare(lo[half].key_bytes(), k) < 0) {
-            lo += half + 1;
-            len -= half + 1;
-        } else {
-            len = half;
-        }
-    }
-    if (lo == mFlat + mFlatSize || key_compare(lo->key_bytes(), k) != 0) return nullptr;
-    return lo;
-}
-
 void ObjectWithCount::_materialise() {
     std::size_t const n = std::size_t(mFlatSize);
     // Values move into the map one by one, so nothing may fail once the

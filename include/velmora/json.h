@@ -5,10 +5,6 @@
 // in bodies that copies share and that are copied on the first write. Objects
 // keep their members in natural key order (digit runs compare by value).
 //
-// A const reference from a lookup stays safe to read when the value changes
-// afterwards; a member of a parsed object then reads as Null once it has moved
-// into the object's map (see ObjectWithCount).
-//
 // Thread safety: share counts are plain integers and even const lookups and
 // iteration may unshare a body, so a json_t and every value sharing a body
 // with it are never used on two threads at once, reading included. Values
@@ -573,12 +569,10 @@ struct flat_member_t {
 
 // An object body has one of two forms. Made by a reader, it is a flat run
 // of members in key order (mFlat) and its map is empty; the map is built
-// from the run, once, when something needs it (tree()). Lookups that only
-// read, sizes, comparison, the writers and the release read the run
-// directly. Every writable reference points into the map, so it stays valid
-// as before; a const reference taken from the run never dangles either: the
-// run is kept with the body after the map is built, its values then read as
-// Null.
+// from the run, once, when something needs it (tree()). Sizes, comparison,
+// the writers, copies and the release read the run directly; every lookup,
+// reading ones included, builds the map first, so every reference handed out
+// points into the map and stays valid through later changes as before.
 struct ObjectWithCount : WithCount, body_storage {
     ObjectWithCount() = default;
     explicit ObjectWithCount(object_map_t const& m) : mValue(m) {}
@@ -597,8 +591,6 @@ struct ObjectWithCount : WithCount, body_storage {
     }
     // A map holding copies of the members, whichever the form.
     object_map_t copy() const;
-    // The flat member with key k, or null (the body must be flat).
-    flat_member_t const* find_flat(std::string_view k) const noexcept;
     // Where the members' storage starts (a hint for memory walks).
     void const* _storage() const noexcept { return mFlatLive ? static_cast<void const*>(mFlat) : mValue._tree()._storage(); }
     // Takes over a run of n members in key order, either right behind the

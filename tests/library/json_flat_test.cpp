@@ -137,7 +137,7 @@ TEST(JsonFlat, ComparisonOrdersByKeysAndValuesAcrossForms) {
     EXPECT_GT(a.compare(json_t(1)), 0);
 }
 
-TEST(JsonFlat, ConstLookupsReadTheRunWithoutBuildingTheMap) {
+TEST(JsonFlat, ConstLookupsAnswerAsTheMapDoes) {
     json_t const v = parse(R"({"b":{"x":"text"},"a":1,"n":novalue,"a10":[true],"a9":2.5})");
     EXPECT_EQ(v["a"].asInteger(), 1);
     EXPECT_EQ(v["b"]["x"].asString().native(), "text");
@@ -157,8 +157,8 @@ TEST(JsonFlat, ConstLookupsReadTheRunWithoutBuildingTheMap) {
     EXPECT_FALSE(v.exists(std::uint64_t(5)));
     EXPECT_THROW((void)v[std::uint64_t(5)], std::out_of_range);
     EXPECT_EQ(v.asInteger(), 1);  // the first member
-    EXPECT_TRUE(is_flat(v));
-    EXPECT_TRUE(is_flat(v["b"]));
+    // A lookup builds the map, so what it hands out outlives later changes.
+    EXPECT_FALSE(is_flat(v));
 }
 
 TEST(JsonFlat, ReferencesFromConstLookupsSurviveChanges) {
@@ -166,15 +166,24 @@ TEST(JsonFlat, ReferencesFromConstLookupsSurviveChanges) {
     json_t const& a = std::as_const(v)["a"];
     json_t const& c = std::as_const(v)["b"]["c"];
     EXPECT_EQ(a.asString().native(), "a string too long to be held in place");
-    // The map is built: the values move into it, the old places read Null.
     v["e"] = 5;
-    EXPECT_TRUE(a.isNull());
+    EXPECT_EQ(a.asString().native(), "a string too long to be held in place");
     EXPECT_EQ(compact(v), R"({"a":"a string too long to be held in place","b":{"c":[1,2,3]},"d":4,"e":5})");
     // The inner body was not touched, so its reference still reads it.
     EXPECT_EQ(compact(c), "[1,2,3]");
     v["b"]["c"] = json::Null;
     v.erase("a");
     EXPECT_EQ(compact(v), R"({"b":{"c":null},"d":4,"e":5})");
+}
+
+// The value read first is the one assigned, also when the assignment is the
+// change that needs the map.
+TEST(JsonFlat, AssigningAMemberReadThroughAConstLookup) {
+    json_t v = parse(R"({"y":"a text longer than sixteen bytes","z":[1]})");
+    v["x"] = std::as_const(v)["y"];
+    v["w"] = std::as_const(v).get("z", json_t(0));
+    v["v"] = std::as_const(v)[std::uint64_t(0)];
+    EXPECT_EQ(compact(v), R"({"v":[1],"w":[1],"x":"a text longer than sixteen bytes","y":"a text longer than sixteen bytes","z":[1]})");
 }
 
 TEST(JsonFlat, IterationAndMutationAfterConstLookups) {
