@@ -62,6 +62,14 @@ inline void prefetch_contents(json_t const& v) {
         case type::array:
             __builtin_prefetch(v._elements().data());
             break;
+        case type::object:
+            if (auto const* at = static_cast<char const*>(v._members()._tree()._storage())) {
+                using node_t = object_map_t::set_type::node_t;
+                std::size_t const n = v._members().size() < 8 ? std::size_t(v._members().size()) : 8;
+                char const* const end = at + 64 + n * sizeof(node_t);
+                for (; at < end; at += 64) __builtin_prefetch(at);
+            }
+            break;
         default:
             break;
     }

@@ -67,6 +67,9 @@ constexpr char cHex[] = "0123456789abcdef";
 // only through flush(): a destructor must not meet a stream buffer that
 // throws.
 class sink_t {
+    // How far ahead of the scan a long text is fetched.
+    static constexpr std::ptrdiff_t cAhead = 1024;
+
 public:
     explicit sink_t(std::ostream& os) : _os(os), _sb(os.rdbuf()) {
         // Text goes out as UTF-8 bytes unless another code page is selected;
@@ -139,13 +142,25 @@ public:
     }
 
     // Text between the quotes of a string or key. As UTF-8, the bytes are
-    // copied while they are scanned, sixteen or eight at a time, and the
-    // copy then resumes after the first byte that needs an escape.
+    // copied while they are scanned, sixteen at a time, and the copy then
+    // resumes after the first byte that needs an escape.
     void escaped(std::string const& s) {
         char const* p = s.data();
         char const* const e = p + s.size();
         if (!_utf8) return _escaped_runs(p, e);
+        // A long text is cold in memory: its lines are asked for well before
+        // the scan reaches them, not one after the other.
+        char const* ahead = p + 64;
+        if (e - p > cAhead) {
+            for (; ahead < p + cAhead; ahead += 64) __builtin_prefetch(ahead);
+        } else {
+            ahead = e;
+        }
         while (p != e) {
+            if (ahead < e) {
+                __builtin_prefetch(ahead);
+                ahead += 64;
+            }
             if (sizeof(_buf) - _n < 16 + 6) flush();
             char* const d = _buf + _n;
             std::size_t const left = std::size_t(e - p);
@@ -154,12 +169,10 @@ public:
             if (left >= 16) {
                 step = 16;
                 k = _copy16(d, p);
-            } else if (left >= 8) {
-                step = 8;
-                k = _copy8(d, p);
             } else {
                 step = left;
-                for (k = 0; k < step && !cEscapes.t[static_cast<unsigned char>(p[k])]; ++k) d[k] = p[k];
+                detail::copy_bytes(d, p, left);
+                k = _scan_short(p, left);
             }
             _n += k;
             p += k;
@@ -242,12 +255,44 @@ private:
         return p;
     }
 
+    // Of the n (below 16) bytes at p, how many come before the first that
+    // needs an escape (n when none does). Reads only those bytes: two
+    // overlapping windows, the second looked at only when the first is clean.
+    static std::size_t _scan_short(char const* p, std::size_t n) noexcept {
+        if (n >= 8) {
+            if (std::uint64_t const m = _escape_mask(p)) return std::size_t(std::countr_zero(m)) / 8;
+            std::uint64_t const m = _escape_mask(p + n - 8);
+            return m ? n - 8 + std::size_t(std::countr_zero(m)) / 8 : n;
+        }
+        if (n >= 4) {
+            std::uint32_t lo, hi;
+            std::memcpy(&lo, p, 4);
+            std::memcpy(&hi, p + n - 4, 4);
+            if constexpr (std::endian::native == std::endian::big) {
+                lo = __builtin_bswap32(lo);
+                hi = __builtin_bswap32(hi);
+            }
+            std::uint64_t const m = _escape_mask_word(std::uint64_t(hi) << 32 | lo);
+            if (!m) return n;
+            std::size_t const b = std::size_t(std::countr_zero(m)) / 8;
+            return b < 4 ? b : n - 8 + b;
+        }
+        std::size_t k = 0;
+        while (k < n && !cEscapes.t[static_cast<unsigned char>(p[k])]) ++k;
+        return k;
+    }
+
     // The high bit of each of the eight bytes at p that needs an escape; a
     // byte above a marked one may be marked as well, never one below.
     static std::uint64_t _escape_mask(char const* p) noexcept {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
         if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+        return _escape_mask_word(w);
+    }
+
+    // The same for eight bytes held in a word, the first in its low byte.
+    static std::uint64_t _escape_mask_word(std::uint64_t w) noexcept {
         constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
         auto const equal = [w](unsigned char b) {
             std::uint64_t const x = w ^ (ones * b);
@@ -363,6 +408,7 @@ private:
         _out.put(']');
     }
     void _compact_object(json_t const& v) {
+        detail::each_member(v._members(), [](auto const& m) { detail::prefetch_payload(m.second); });
         _out.put('{');
         bool first = true;
         detail::each_member(v._members(), [&](auto const& m) {
