@@ -93,6 +93,18 @@ void each_element(json_t::array_t const& a, F&& f) {
     }
 }
 
+// Before a small object is written: the payloads of all its members asked
+// for at once, then, as they arrive, the contents of those that are arrays
+// or objects; the walk's own look-ahead reaches only a few members ahead.
+constexpr std::size_t cPrefetchAllMost = 32;
+inline void prefetch_members(object_map_t const& m) {
+    if (m.size() > cPrefetchAllMost) return;
+    m._tree()._for_each([](object_map_t::value_type const& e) { prefetch_payload(e.second); });
+    m._tree()._for_each([](object_map_t::value_type const& e) {
+        if (e.second.type() == type::object || e.second.type() == type::array) prefetch_contents(e.second);
+    });
+}
+
 // f(m) for every member, in key order. Members come one at a time from the
 // map's own walk, so each is held back until the next few have been seen.
 template <class F>

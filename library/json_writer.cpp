@@ -10,6 +10,9 @@
 #include <cstring>
 #include <locale>
 #include <ostream>
+#include <sstream>
+#include <streambuf>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -62,10 +65,23 @@ constexpr escape_table_t cEscapes;
 
 constexpr char cHex[] = "0123456789abcdef";
 
+// The put area of a stream buffer, read and moved on from outside it.
+struct put_area_t : std::streambuf {
+    static char* next(std::streambuf* sb) noexcept { return (sb->*&put_area_t::pptr)(); }
+    static char* end(std::streambuf* sb) noexcept { return (sb->*&put_area_t::epptr)(); }
+    static void advance(std::streambuf* sb, int n) { (sb->*&put_area_t::pbump)(n); }
+};
+
 // Collects output and hands it to the stream buffer in blocks. Writes
 // nothing once the stream has gone bad. What is still collected goes out
 // only through flush(): a destructor must not meet a stream buffer that
 // throws.
+//
+// A std::stringbuf (what a std::ostringstream writes to) is written in
+// place: while its put area has room, output goes straight there and is
+// counted in at the next flush, as its own sputn would copy it in. When the
+// area runs short, output goes through the local buffer once more, and the
+// sputn of that block makes the string grow.
 class sink_t {
     // How far ahead of the scan a long text is fetched.
     static constexpr std::ptrdiff_t cAhead = 1024;
@@ -83,24 +99,26 @@ public:
         _plain_ints = (base == std::ios_base::dec || base == std::ios_base::fmtflags(0)) &&
                       !(f & std::ios_base::showpos) &&
                       std::use_facet<std::numpunct<char>>(_os.getloc()).grouping().empty();
+        _in_place = _sb && typeid(*_sb) == typeid(std::stringbuf);
     }
     sink_t(sink_t const&) = delete;
     sink_t& operator=(sink_t const&) = delete;
 
     void put(char c) {
-        if (_n == sizeof(_buf)) flush();
-        _buf[_n++] = c;
+        if (_cur == _lim) _refill(1);
+        *_cur++ = c;
     }
     void put(char const* p, std::size_t n) {
-        if (n > sizeof(_buf) - _n) {
-            flush();
+        if (n > std::size_t(_lim - _cur)) {
             if (n > sizeof(_buf)) {
+                flush();
                 _raw(p, n);
                 return;
             }
+            _refill(n);
         }
-        detail::copy_bytes(_buf + _n, p, n);
-        _n += n;
+        detail::copy_bytes(_cur, p, n);
+        _cur += n;
     }
     void put(std::string const& s) { put(s.data(), s.size()); }
     void put(char const* s) { put(s, std::strlen(s)); }
@@ -161,8 +179,8 @@ public:
                 __builtin_prefetch(ahead);
                 ahead += 64;
             }
-            if (sizeof(_buf) - _n < 16 + 6) flush();
-            char* const d = _buf + _n;
+            if (_lim - _cur < 16 + 6) _refill(16 + 6);
+            char* const d = _cur;
             std::size_t const left = std::size_t(e - p);
             std::size_t step;  // bytes looked at
             std::size_t k;     // of those, the ones before the first escape
@@ -174,15 +192,21 @@ public:
                 detail::copy_bytes(d, p, left);
                 k = _scan_short(p, left);
             }
-            _n += k;
+            _cur += k;
             p += k;
             if (k < step) _escape(static_cast<unsigned char>(*p++));
         }
     }
 
+    // Hands over what is collected; the next output takes a fresh window,
+    // so the stream may be written to directly in between.
     void flush() {
-        if (_n) _raw(_buf, _n);
-        _n = 0;
+        std::size_t const n = std::size_t(_cur - _start);
+        if (n) {
+            if (_start == _buf) _raw(_buf, n);
+            else put_area_t::advance(_sb, int(n));
+        }
+        _start = _cur = _lim = _buf;
     }
 
 private:
@@ -302,6 +326,23 @@ private:
         return below_space | equal('"') | equal('\\');
     }
 
+    // Room for k (at most the local buffer's size) more bytes: the stream
+    // buffer's put area when it is written in place and has room enough,
+    // else the local buffer.
+    void _refill(std::size_t k) {
+        flush();
+        if (_in_place && _ok) {
+            char* const p = put_area_t::next(_sb);
+            std::size_t const room = p ? std::size_t(put_area_t::end(_sb) - p) : 0;
+            if (room >= k && room >= cInPlaceRoom) {
+                _start = _cur = p;
+                _lim = p + (room < cInPlaceMost ? room : cInPlaceMost);
+                return;
+            }
+        }
+        _lim = _buf + sizeof(_buf);
+    }
+
     void _raw(char const* p, std::size_t n) {
         if (!_ok) return;
         if (_sb->sputn(p, std::streamsize(n)) != std::streamsize(n)) _fail();
@@ -326,7 +367,14 @@ private:
     bool _ok = true;
     bool _utf8 = true;
     bool _plain_ints = true;
-    std::size_t _n = 0;
+    bool _in_place = false;
+    // Smaller room is not worth the switch; counts move on as int.
+    static constexpr std::size_t cInPlaceRoom = 256;
+    static constexpr std::size_t cInPlaceMost = std::size_t(1) << 30;
+    // The current window: collected output in [_start, _cur), room up to _lim.
+    char* _start = _buf;
+    char* _cur = _buf;
+    char* _lim = _buf;
     char _buf[16384];
 };
 
@@ -408,7 +456,7 @@ private:
         _out.put(']');
     }
     void _compact_object(json_t const& v) {
-        detail::each_member(v._members(), [](auto const& m) { detail::prefetch_payload(m.second); });
+        detail::prefetch_members(v._members());
         _out.put('{');
         bool first = true;
         detail::each_member(v._members(), [&](auto const& m) {
