@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include <velmora/json.h>
@@ -103,6 +104,22 @@ inline void prefetch_members(object_map_t const& m) {
     m._tree()._for_each([](object_map_t::value_type const& e) {
         if (e.second.type() == type::object || e.second.type() == type::array) prefetch_contents(e.second);
     });
+}
+
+// The reader lays out the pieces of an array or object it makes (texts,
+// bodies, member blocks) in the order it meets them, each container's body
+// and members after its contents: the bytes just below the body hold most
+// of what a walk over the value reads. Those are asked for in one go. Only
+// a hint: the addresses are never read, and one that holds something else
+// costs a cache line.
+constexpr std::uintptr_t cRegionBytes = 8192;
+inline void prefetch_region(json_t const& v) noexcept {
+    void const* body;
+    if (v.type() == type::object) body = &v._members();
+    else if (v.type() == type::array) body = &v._elements();
+    else return;
+    std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(body) & ~std::uintptr_t(63);
+    for (std::uintptr_t k = 0; k <= cRegionBytes && k <= at; k += 64) __builtin_prefetch(reinterpret_cast<char const*>(at - k));
 }
 
 // f(m) for every member, in key order. Members come one at a time from the

@@ -447,12 +447,18 @@ private:
     void _compact_array(json_t const& v) {
         _out.put('[');
         bool first = true;
-        detail::each_element(v._elements(), [&](json_t const& e) {
+        // The entries of an outermost array (a document's items) are large:
+        // the next one's pieces are asked for while this one is written.
+        json_t::array_t const& a = v._elements();
+        json_t const* const last = _depth++ || a.empty() ? nullptr : a.data() + (a.size() - 1);
+        detail::each_element(a, [&](json_t const& e) {
+            if (&e < last) detail::prefetch_region(*(&e + 1));
             if (e.isNoValue()) return;
             if (!first) _out.put(',');
             first = false;
             value(e, 0);
         });
+        --_depth;
         _out.put(']');
     }
     void _compact_object(json_t const& v) {
@@ -508,6 +514,7 @@ private:
 
     sink_t& _out;
     bool _readable;
+    std::uint32_t _depth = 0;  // compact arrays open
 };
 
 // Runs one write on a stream that passed its sentry. An exception on the
@@ -563,6 +570,7 @@ std::ostream& operator<<(std::ostream& os, writehelper_t const& w) {
         writer_t writer(out, w.mReadable);
         if (w.mReadable) writer.indent(w.mLevel);
         if (!w.mKey.empty()) writer.key(w.mKey);
+        detail::prefetch_region(w.mValue);
         writer.value(w.mValue, w.mLevel);
     });
     return os;
