@@ -94,18 +94,6 @@ void each_element(json_t::array_t const& a, F&& f) {
     }
 }
 
-// Before a small object is written: the payloads of all its members asked
-// for at once, then, as they arrive, the contents of those that are arrays
-// or objects; the walk's own look-ahead reaches only a few members ahead.
-constexpr std::size_t cPrefetchAllMost = 32;
-inline void prefetch_members(object_map_t const& m) {
-    if (m.size() > cPrefetchAllMost) return;
-    m._tree()._for_each([](object_map_t::value_type const& e) { prefetch_payload(e.second); });
-    m._tree()._for_each([](object_map_t::value_type const& e) {
-        if (e.second.type() == type::object || e.second.type() == type::array) prefetch_contents(e.second);
-    });
-}
-
 // The reader lays out the pieces of an array or object it makes (texts,
 // bodies, member blocks) in the order it meets them, each container's body
 // and members after its contents: the bytes just below the body hold most

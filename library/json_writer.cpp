@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <locale>
 #include <ostream>
 #include <sstream>
@@ -69,6 +70,7 @@ constexpr char cHex[] = "0123456789abcdef";
 struct put_area_t : std::streambuf {
     static char* next(std::streambuf* sb) noexcept { return (sb->*&put_area_t::pptr)(); }
     static char* end(std::streambuf* sb) noexcept { return (sb->*&put_area_t::epptr)(); }
+    static char* read_end(std::streambuf* sb) noexcept { return (sb->*&put_area_t::egptr)(); }
     static void advance(std::streambuf* sb, int n) { (sb->*&put_area_t::pbump)(n); }
 };
 
@@ -81,7 +83,9 @@ struct put_area_t : std::streambuf {
 // place: while its put area has room, output goes straight there and is
 // counted in at the next flush, as its own sputn would copy it in. When the
 // area runs short, output goes through the local buffer once more, and the
-// sputn of that block makes the string grow.
+// sputn of that block makes the string grow. Only room past everything the
+// string holds is used so, so a write cut short leaves the string as the
+// local buffer would.
 class sink_t {
     // How far ahead of the scan a long text is fetched.
     static constexpr std::ptrdiff_t cAhead = 1024;
@@ -334,7 +338,8 @@ private:
         if (_in_place && _ok) {
             char* const p = put_area_t::next(_sb);
             std::size_t const room = p ? std::size_t(put_area_t::end(_sb) - p) : 0;
-            if (room >= k && room >= cInPlaceRoom) {
+            bool const past_text = !std::greater<char const*>()(put_area_t::read_end(_sb), p);
+            if (room >= k && room >= cInPlaceRoom && past_text) {
                 _start = _cur = p;
                 _lim = p + (room < cInPlaceMost ? room : cInPlaceMost);
                 return;
@@ -383,6 +388,12 @@ namespace kind = detail::type;
 class writer_t {
 public:
     writer_t(sink_t& out, bool readable) : _out(out), _readable(readable) {}
+
+    // The whole value to write: its pieces are asked for before the walk.
+    void root(json_t const& v) {
+        _root = &v;
+        detail::prefetch_region(v);
+    }
 
     void value(json_t const& v, std::uint32_t level) {
         switch (v.type()) {
@@ -447,22 +458,22 @@ private:
     void _compact_array(json_t const& v) {
         _out.put('[');
         bool first = true;
-        // The entries of an outermost array (a document's items) are large:
-        // the next one's pieces are asked for while this one is written.
+        // The entries of an array written as the whole value (a document's
+        // items) are large: the next one's pieces are asked for while one is
+        // written.
         json_t::array_t const& a = v._elements();
-        json_t const* const last = _depth++ || a.empty() ? nullptr : a.data() + (a.size() - 1);
+        json_t const* const end = a.data() + a.size();
+        bool const outer = &v == _root;
         detail::each_element(a, [&](json_t const& e) {
-            if (&e < last) detail::prefetch_region(*(&e + 1));
+            if (outer && &e + 1 != end) detail::prefetch_region(*(&e + 1));
             if (e.isNoValue()) return;
             if (!first) _out.put(',');
             first = false;
             value(e, 0);
         });
-        --_depth;
         _out.put(']');
     }
     void _compact_object(json_t const& v) {
-        detail::prefetch_members(v._members());
         _out.put('{');
         bool first = true;
         detail::each_member(v._members(), [&](auto const& m) {
@@ -514,7 +525,7 @@ private:
 
     sink_t& _out;
     bool _readable;
-    std::uint32_t _depth = 0;  // compact arrays open
+    json_t const* _root = nullptr;
 };
 
 // Runs one write on a stream that passed its sentry. An exception on the
@@ -570,7 +581,7 @@ std::ostream& operator<<(std::ostream& os, writehelper_t const& w) {
         writer_t writer(out, w.mReadable);
         if (w.mReadable) writer.indent(w.mLevel);
         if (!w.mKey.empty()) writer.key(w.mKey);
-        detail::prefetch_region(w.mValue);
+        writer.root(w.mValue);
         writer.value(w.mValue, w.mLevel);
     });
     return os;

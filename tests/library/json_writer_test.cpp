@@ -357,8 +357,9 @@ protected:
 // A string stream is written straight into its own buffer while that has
 // room, through the writer's buffer when it runs short: a value that makes
 // the string grow many times comes out as it does through a plain stream
-// buffer, also after text of the caller's, in the readable layout, with
-// integers the stream formats itself, and read back from the same stream.
+// buffer, also after text of the caller's, over text the stream was made
+// with, in the readable layout, with integers the stream formats itself, and
+// read back from the same stream.
 TEST(JsonWriter, StringStreamSameBytesAsAnyStreamBuffer) {
     json_t big(json::EmptyArray);
     for (int i = 0; i < 3000; ++i) {
@@ -393,6 +394,16 @@ TEST(JsonWriter, StringStreamSameBytesAsAnyStreamBuffer) {
     hexed << big;
     EXPECT_EQ(hexed.str(), through_plain(big, hex));
     EXPECT_NE(hexed.str(), plain);
+
+    // A stream made with text of its own writes over it from the start.
+    std::string const own(1000, '#');
+    std::ostringstream over(own);
+    over << big;
+    EXPECT_EQ(over.str(), plain);
+    std::ostringstream under(own);
+    under << big[0];
+    std::string const first = compact(big[0]);
+    EXPECT_EQ(under.str(), first + own.substr(first.size()));
 
     std::stringstream both;
     both << big;
