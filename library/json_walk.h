@@ -94,8 +94,8 @@ void each_element(json_t::array_t const& a, F&& f) {
     }
 }
 
-// The reader lays out the pieces of an array or object it makes (texts,
-// bodies, member blocks) in the order it meets them, each container's body
+// The reader lays out what it makes for an array or object (texts, bodies,
+// member blocks) in the order it meets it, each container's body
 // and members after its contents: the bytes just below the body hold most
 // of what a walk over the value reads. Those are asked for in one go. Only
 // a hint: the addresses are never read, and one that holds something else

@@ -389,7 +389,7 @@ class writer_t {
 public:
     writer_t(sink_t& out, bool readable) : _out(out), _readable(readable) {}
 
-    // The whole value to write: its pieces are asked for before the walk.
+    // The whole value to write: its storage is asked for before the walk.
     void root(json_t const& v) {
         _root = &v;
         detail::prefetch_region(v);
@@ -459,7 +459,7 @@ private:
         _out.put('[');
         bool first = true;
         // The entries of an array written as the whole value (a document's
-        // items) are large: the next one's pieces are asked for while one is
+        // items) are large: the next one's storage is asked for while one is
         // written.
         json_t::array_t const& a = v._elements();
         json_t const* const end = a.data() + a.size();
