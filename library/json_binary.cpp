@@ -578,6 +578,7 @@ private:
 
 void _write(std::ostream& os, json_t const* v) {
     if (!v) return;
+    prefetch_region(*v);
     writer_t w;
     w.value(*v);
     os.write(w.data(), std::streamsize(w.size()));

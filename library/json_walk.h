@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -63,11 +64,21 @@ inline void prefetch_contents(json_t const& v) {
         case type::array:
             __builtin_prefetch(v._elements().data());
             break;
-        case type::object:
+        case type::object: {
             // A parsed body's first members lie right behind it; asking for
-            // them needs no read of the body, which may not have arrived yet.
+            // them needs no read of the body. A map's nodes need the body's
+            // word for where they are.
             __builtin_prefetch(static_cast<char const*>(v._payload()) + sizeof(ObjectWithCount));
+            ObjectWithCount const& o = v._object();
+            if (o.flat()) break;
+            if (auto const* at = static_cast<char const*>(o.mValue._tree()._storage())) {
+                using node_t = object_map_t::set_type::node_t;
+                std::size_t const n = o.mValue.size() < 8 ? std::size_t(o.mValue.size()) : 8;
+                char const* const end = at + 64 + n * sizeof(node_t);
+                for (; at < end; at += 64) __builtin_prefetch(at);
+            }
             break;
+        }
         default:
             break;
     }
@@ -89,6 +100,20 @@ void each_element(json_t::array_t const& a, F&& f) {
         if (i + cContentsAhead < n) prefetch_contents(p[i + cContentsAhead]);
         f(p[i]);
     }
+}
+
+// The reader lays out what it makes for an array or object (texts, bodies,
+// member blocks) in the order it meets it, each container's body
+// and members after its contents: the bytes just below the body hold most
+// of what a walk over the value reads. Those are asked for in one go. Only
+// a hint: the addresses are never read, and one that holds something else
+// costs a cache line.
+constexpr std::uintptr_t cRegionBytes = 8192;
+inline void prefetch_region(json_t const& v) noexcept {
+    if (v.type() != type::object && v.type() != type::array) return;
+    void const* const body = v._payload();
+    std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(body) & ~std::uintptr_t(63);
+    for (std::uintptr_t k = 0; k <= cRegionBytes && k <= at; k += 64) __builtin_prefetch(reinterpret_cast<char const*>(at - k));
 }
 
 // f(m) for every member, in key order. Members come one at a time from the

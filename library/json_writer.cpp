@@ -8,8 +8,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <locale>
 #include <ostream>
+#include <sstream>
+#include <streambuf>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -62,11 +66,30 @@ constexpr escape_table_t cEscapes;
 
 constexpr char cHex[] = "0123456789abcdef";
 
+// The put area of a stream buffer, read and moved on from outside it.
+struct put_area_t : std::streambuf {
+    static char* next(std::streambuf* sb) noexcept { return (sb->*&put_area_t::pptr)(); }
+    static char* end(std::streambuf* sb) noexcept { return (sb->*&put_area_t::epptr)(); }
+    static char* read_end(std::streambuf* sb) noexcept { return (sb->*&put_area_t::egptr)(); }
+    static void advance(std::streambuf* sb, int n) { (sb->*&put_area_t::pbump)(n); }
+};
+
 // Collects output and hands it to the stream buffer in blocks. Writes
 // nothing once the stream has gone bad. What is still collected goes out
 // only through flush(): a destructor must not meet a stream buffer that
 // throws.
+//
+// A std::stringbuf (what a std::ostringstream writes to) is written in
+// place: while its put area has room, output goes straight there and is
+// counted in at the next flush, as its own sputn would copy it in. When the
+// area runs short, output goes through the local buffer once more, and the
+// sputn of that block makes the string grow. Only room past everything the
+// string holds is used so, so a write cut short leaves the string as the
+// local buffer would.
 class sink_t {
+    // How far ahead of the scan a long text is fetched.
+    static constexpr std::ptrdiff_t cAhead = 1024;
+
 public:
     explicit sink_t(std::ostream& os) : _os(os), _sb(os.rdbuf()) {
         // Text goes out as UTF-8 bytes unless another code page is selected;
@@ -80,24 +103,26 @@ public:
         _plain_ints = (base == std::ios_base::dec || base == std::ios_base::fmtflags(0)) &&
                       !(f & std::ios_base::showpos) &&
                       std::use_facet<std::numpunct<char>>(_os.getloc()).grouping().empty();
+        _in_place = _sb && typeid(*_sb) == typeid(std::stringbuf);
     }
     sink_t(sink_t const&) = delete;
     sink_t& operator=(sink_t const&) = delete;
 
     void put(char c) {
-        if (_n == sizeof(_buf)) flush();
-        _buf[_n++] = c;
+        if (_cur == _lim) _refill(1);
+        *_cur++ = c;
     }
     void put(char const* p, std::size_t n) {
-        if (n > sizeof(_buf) - _n) {
-            flush();
+        if (n > std::size_t(_lim - _cur)) {
             if (n > sizeof(_buf)) {
+                flush();
                 _raw(p, n);
                 return;
             }
+            _refill(n);
         }
-        detail::copy_bytes(_buf + _n, p, n);
-        _n += n;
+        detail::copy_bytes(_cur, p, n);
+        _cur += n;
     }
     void put(std::string const& s) { put(s.data(), s.size()); }
     void put(char const* s) { put(s, std::strlen(s)); }
@@ -139,37 +164,53 @@ public:
     }
 
     // Text between the quotes of a string or key. As UTF-8, the bytes are
-    // copied while they are scanned, sixteen or eight at a time, and the
-    // copy then resumes after the first byte that needs an escape.
+    // copied while they are scanned, sixteen at a time, and the copy then
+    // resumes after the first byte that needs an escape.
     void escaped(std::string_view s) {
         char const* p = s.data();
         char const* const e = p + s.size();
         if (!_utf8) return _escaped_runs(p, e);
+        // A long text is cold in memory: its lines are asked for well before
+        // the scan reaches them, not one after the other.
+        char const* ahead = p + 64;
+        if (e - p > cAhead) {
+            for (; ahead < p + cAhead; ahead += 64) __builtin_prefetch(ahead);
+        } else {
+            ahead = e;
+        }
         while (p != e) {
-            if (sizeof(_buf) - _n < 16 + 6) flush();
-            char* const d = _buf + _n;
+            if (ahead < e) {
+                __builtin_prefetch(ahead);
+                ahead += 64;
+            }
+            if (_lim - _cur < 16 + 6) _refill(16 + 6);
+            char* const d = _cur;
             std::size_t const left = std::size_t(e - p);
             std::size_t step;  // bytes looked at
             std::size_t k;     // of those, the ones before the first escape
             if (left >= 16) {
                 step = 16;
                 k = _copy16(d, p);
-            } else if (left >= 8) {
-                step = 8;
-                k = _copy8(d, p);
             } else {
                 step = left;
-                for (k = 0; k < step && !cEscapes.t[static_cast<unsigned char>(p[k])]; ++k) d[k] = p[k];
+                detail::copy_bytes(d, p, left);
+                k = _scan_short(p, left);
             }
-            _n += k;
+            _cur += k;
             p += k;
             if (k < step) _escape(static_cast<unsigned char>(*p++));
         }
     }
 
+    // Hands over what is collected; the next output takes a fresh window,
+    // so the stream may be written to directly in between.
     void flush() {
-        if (_n) _raw(_buf, _n);
-        _n = 0;
+        std::size_t const n = std::size_t(_cur - _start);
+        if (n) {
+            if (_start == _buf) _raw(_buf, n);
+            else put_area_t::advance(_sb, int(n));
+        }
+        _start = _cur = _lim = _buf;
     }
 
 private:
@@ -242,12 +283,44 @@ private:
         return p;
     }
 
+    // Of the n (below 16) bytes at p, how many come before the first that
+    // needs an escape (n when none does). Reads only those bytes: two
+    // overlapping windows, the second looked at only when the first is clean.
+    static std::size_t _scan_short(char const* p, std::size_t n) noexcept {
+        if (n >= 8) {
+            if (std::uint64_t const m = _escape_mask(p)) return std::size_t(std::countr_zero(m)) / 8;
+            std::uint64_t const m = _escape_mask(p + n - 8);
+            return m ? n - 8 + std::size_t(std::countr_zero(m)) / 8 : n;
+        }
+        if (n >= 4) {
+            std::uint32_t lo, hi;
+            std::memcpy(&lo, p, 4);
+            std::memcpy(&hi, p + n - 4, 4);
+            if constexpr (std::endian::native == std::endian::big) {
+                lo = __builtin_bswap32(lo);
+                hi = __builtin_bswap32(hi);
+            }
+            std::uint64_t const m = _escape_mask_word(std::uint64_t(hi) << 32 | lo);
+            if (!m) return n;
+            std::size_t const b = std::size_t(std::countr_zero(m)) / 8;
+            return b < 4 ? b : n - 8 + b;
+        }
+        std::size_t k = 0;
+        while (k < n && !cEscapes.t[static_cast<unsigned char>(p[k])]) ++k;
+        return k;
+    }
+
     // The high bit of each of the eight bytes at p that needs an escape; a
     // byte above a marked one may be marked as well, never one below.
     static std::uint64_t _escape_mask(char const* p) noexcept {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
         if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+        return _escape_mask_word(w);
+    }
+
+    // The same for eight bytes held in a word, the first in its low byte.
+    static std::uint64_t _escape_mask_word(std::uint64_t w) noexcept {
         constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
         auto const equal = [w](unsigned char b) {
             std::uint64_t const x = w ^ (ones * b);
@@ -255,6 +328,24 @@ private:
         };
         std::uint64_t const below_space = (w - ones * 0x20) & ~w & highs;
         return below_space | equal('"') | equal('\\');
+    }
+
+    // Room for k (at most the local buffer's size) more bytes: the stream
+    // buffer's put area when it is written in place and has room enough,
+    // else the local buffer.
+    void _refill(std::size_t k) {
+        flush();
+        if (_in_place && _ok) {
+            char* const p = put_area_t::next(_sb);
+            std::size_t const room = p ? std::size_t(put_area_t::end(_sb) - p) : 0;
+            bool const past_text = !std::greater<char const*>()(put_area_t::read_end(_sb), p);
+            if (room >= k && room >= cInPlaceRoom && past_text) {
+                _start = _cur = p;
+                _lim = p + (room < cInPlaceMost ? room : cInPlaceMost);
+                return;
+            }
+        }
+        _lim = _buf + sizeof(_buf);
     }
 
     void _raw(char const* p, std::size_t n) {
@@ -281,7 +372,14 @@ private:
     bool _ok = true;
     bool _utf8 = true;
     bool _plain_ints = true;
-    std::size_t _n = 0;
+    bool _in_place = false;
+    // Smaller room is not worth the switch; counts move on as int.
+    static constexpr std::size_t cInPlaceRoom = 256;
+    static constexpr std::size_t cInPlaceMost = std::size_t(1) << 30;
+    // The current window: collected output in [_start, _cur), room up to _lim.
+    char* _start = _buf;
+    char* _cur = _buf;
+    char* _lim = _buf;
     char _buf[16384];
 };
 
@@ -290,6 +388,12 @@ namespace kind = detail::type;
 class writer_t {
 public:
     writer_t(sink_t& out, bool readable) : _out(out), _readable(readable) {}
+
+    // The whole value to write: its storage is asked for before the walk.
+    void root(json_t const& v) {
+        _root = &v;
+        detail::prefetch_region(v);
+    }
 
     void value(json_t const& v, std::uint32_t level) {
         switch (v.type()) {
@@ -356,7 +460,14 @@ private:
     void _compact_array(json_t const& v) {
         _out.put('[');
         bool first = true;
-        detail::each_element(v._elements(), [&](json_t const& e) {
+        // The entries of an array written as the whole value (a document's
+        // items) are large: the next one's storage is asked for while one is
+        // written.
+        json_t::array_t const& a = v._elements();
+        json_t const* const end = a.data() + a.size();
+        bool const outer = &v == _root;
+        detail::each_element(a, [&](json_t const& e) {
+            if (outer && &e + 1 != end) detail::prefetch_region(*(&e + 1));
             if (e.isNoValue()) return;
             if (!first) _out.put(',');
             first = false;
@@ -416,6 +527,7 @@ private:
 
     sink_t& _out;
     bool _readable;
+    json_t const* _root = nullptr;
 };
 
 // Runs one write on a stream that passed its sentry. An exception on the
@@ -471,6 +583,7 @@ std::ostream& operator<<(std::ostream& os, writehelper_t const& w) {
         writer_t writer(out, w.mReadable);
         if (w.mReadable) writer.indent(w.mLevel);
         if (!w.mKey.empty()) writer.key(w.mKey.native());
+        writer.root(w.mValue);
         writer.value(w.mValue, w.mLevel);
     });
     return os;

@@ -334,6 +334,85 @@ TEST(JsonWriter, LargeOutputCrossesBufferBlocks) {
     EXPECT_EQ(compact(a), expect);
 }
 
+namespace {
+
+// Collects what it is given, with no put area of its own.
+class collectbuf_t : public std::streambuf {
+public:
+    std::string mGot;
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) mGot.push_back(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(char const* s, std::streamsize n) override {
+        mGot.append(s, std::size_t(n));
+        return n;
+    }
+};
+
+}  // namespace
+
+// A string stream is written straight into its own buffer while that has
+// room, through the writer's buffer when it runs short: a value that makes
+// the string grow many times comes out as it does through a plain stream
+// buffer, also after text of the caller's, over text the stream was made
+// with, in the readable layout, with integers the stream formats itself, and
+// read back from the same stream.
+TEST(JsonWriter, StringStreamSameBytesAsAnyStreamBuffer) {
+    json_t big(json::EmptyArray);
+    for (int i = 0; i < 3000; ++i) {
+        json_t o(json::EmptyObject);
+        o["text"] = std::string(std::size_t(i % 53), char('a' + i % 26)) + (i % 3 ? "\"" : "\n") + "\xC3\xA9";
+        o["n"] = i * 7919;
+        o["x"] = i + 0.25;
+        big.push_back(o);
+    }
+    auto through_plain = [](auto const& v, auto setup) {
+        collectbuf_t buf;
+        std::ostream os(&buf);
+        setup(os);
+        os << v;
+        return buf.mGot;
+    };
+    auto const none = [](std::ostream&) {};
+    std::string const plain = through_plain(big, none);
+    ASSERT_GT(plain.size(), 100000u);
+    EXPECT_EQ(compact(big), plain);
+
+    std::ostringstream after;
+    after << "prefix ";
+    after << big << " suffix";
+    EXPECT_EQ(after.str(), "prefix " + plain + " suffix");
+
+    EXPECT_EQ(readable(big), through_plain(big.readable(), none));
+
+    auto const hex = [](std::ostream& os) { os << std::hex; };
+    std::ostringstream hexed;
+    hex(hexed);
+    hexed << big;
+    EXPECT_EQ(hexed.str(), through_plain(big, hex));
+    EXPECT_NE(hexed.str(), plain);
+
+    // A stream made with text of its own writes over it from the start.
+    std::string const own(1000, '#');
+    std::ostringstream over(own);
+    over << big;
+    EXPECT_EQ(over.str(), plain);
+    std::ostringstream under(own);
+    under << big[0];
+    std::string const first = compact(big[0]);
+    EXPECT_EQ(under.str(), first + own.substr(first.size()));
+
+    std::stringstream both;
+    both << big;
+    json_t back(json::Null);
+    both >> back;
+    ASSERT_FALSE(both.fail());
+    EXPECT_EQ(compact(back), plain);
+}
+
 TEST(JsonWriter, KindOutputOperators) {
     std::ostringstream os;
     os << json::True << ' ' << json::False << ' ' << json::Null << ' ' << json::NoValue << ' '
