@@ -55,6 +55,21 @@ std::string const pushed = "\"\xF4\x8F\xBF\xBF\\u0000\"";
 
 bool is_flat(json_t const& v) { return v.isObject() && v._object().flat(); }
 
+// Every non-empty object inside v still a run (looked at without lookups).
+bool all_flat(json_t const& v) {
+    if (v.isArray()) {
+        for (json_t const& e : v._elements())
+            if (!all_flat(e)) return false;
+        return true;
+    }
+    if (!v.isObject()) return true;
+    auto const& o = v._object();
+    if (!o.flat()) return o.size() == 0;
+    for (std::uint64_t i = 0; i < o.mFlatSize; ++i)
+        if (!all_flat(o.mFlat[i].value)) return false;
+    return true;
+}
+
 struct shape_case_t {
     char const* text;
     char const* compact;  // as written, members in key order
@@ -92,6 +107,8 @@ TEST(JsonFlat, ParsedMembersMatchTheMapBuiltFromThem) {
         EXPECT_EQ(tree.compare(flat), 0);
         EXPECT_EQ(flat.size(), tree.size());
         EXPECT_EQ(flat.sizeWithoutNoValues(), tree.sizeWithoutNoValues());
+        // Writing, encoding, comparing and sizes read the runs and leave them.
+        EXPECT_TRUE(all_flat(flat));
         // What the binary reader makes reads the same way.
         json_t const decoded = from_binary(binary_of(flat));
         EXPECT_EQ(compact(decoded), c.compact);
