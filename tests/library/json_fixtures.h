@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "velmora/json.h"
+#include "velmora/json_binary.h"
 
 namespace jsontest {
 
@@ -25,6 +28,30 @@ inline json_t real(double x) {
     velmora::json::detail::genericnumber_t n;
     n.real = x;
     return json_t(n);
+}
+
+// The value read from JSON text; a failed read fails the test.
+inline json_t read_text(std::string const& text) {
+    json_t v(velmora::json::NoValue);
+    std::istringstream is(text);
+    is >> v;
+    EXPECT_FALSE(is.fail()) << text;
+    return v;
+}
+
+inline std::string binary_of(json_t const& v) {
+    std::ostringstream os;
+    os << v.binary();
+    return os.str();
+}
+
+// The value read from its binary form; a failed read fails the test.
+inline json_t read_binary(std::string const& bytes) {
+    json_t v(velmora::json::NoValue);
+    std::istringstream is(bytes);
+    is >> v.binary();
+    EXPECT_FALSE(is.fail());
+    return v;
 }
 
 inline std::string compact(json_t const& v) {

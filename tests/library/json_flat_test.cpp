@@ -18,34 +18,15 @@ namespace json = velmora::json;
 
 namespace {
 
+using jsontest::binary_of;
 using jsontest::compact;
+using jsontest::read_binary;
+using jsontest::read_text;
 using jsontest::same;
-
-json_t parse(std::string const& text) {
-    std::istringstream is(text);
-    json_t v(json::Null);
-    is >> v;
-    EXPECT_FALSE(is.fail()) << text;
-    return v;
-}
-
-std::string binary_of(json_t const& v) {
-    std::ostringstream os;
-    os << v.binary();
-    return os.str();
-}
-
-json_t from_binary(std::string const& bytes) {
-    std::istringstream is(bytes);
-    json_t v(json::Null);
-    is >> v.binary();
-    EXPECT_FALSE(is.fail());
-    return v;
-}
 
 // The same text with its map built: begin() on a value of its own.
 json_t with_tree(std::string const& text) {
-    json_t v = parse(text);
+    json_t v = read_text(text);
     (void)v.begin();
     return v;
 }
@@ -96,7 +77,7 @@ TEST(JsonFlat, ParsedMembersMatchTheMapBuiltFromThem) {
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
-        json_t const flat = parse(c.text);
+        json_t const flat = read_text(c.text);
         json_t const tree = with_tree(c.text);
         ASSERT_TRUE(flat.isObject());
         EXPECT_EQ(compact(flat), c.compact);
@@ -110,11 +91,11 @@ TEST(JsonFlat, ParsedMembersMatchTheMapBuiltFromThem) {
         // Writing, encoding, comparing and sizes read the runs and leave them.
         EXPECT_TRUE(all_flat(flat));
         // What the binary reader makes reads the same way.
-        json_t const decoded = from_binary(binary_of(flat));
+        json_t const decoded = read_binary(binary_of(flat));
         EXPECT_EQ(compact(decoded), c.compact);
         EXPECT_EQ(decoded.compare(tree), 0);
         // The map built from the run: same members, keys counted right.
-        json_t built = parse(c.text);
+        json_t built = read_text(c.text);
         (void)built._members();
         EXPECT_TRUE(same(built, tree));
         for (auto const& m : built._members()) EXPECT_EQ(m.first.length(), velmora::u8string(m.first.native()).length());
@@ -128,7 +109,7 @@ TEST(JsonFlat, DocumentsOfManyDistinctKeys) {
     std::string text = "{";
     for (int i = n - 1; i >= 0; --i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
     text += R"("k5":"again","k69999":"last"})";
-    json_t const v = parse(text);
+    json_t const v = read_text(text);
     EXPECT_EQ(v.size(), std::uint64_t(n));
     EXPECT_EQ(v["k0"].asInteger(), 0);
     EXPECT_EQ(v["k5"].asString().native(), "again");
@@ -139,23 +120,23 @@ TEST(JsonFlat, DocumentsOfManyDistinctKeys) {
 }
 
 TEST(JsonFlat, ComparisonOrdersByKeysAndValuesAcrossForms) {
-    json_t const a = parse(R"({"a":1,"b":2})");
-    json_t const b = parse(R"({"a":1,"c":2})");
-    json_t const c = parse(R"({"a":1,"b":3})");
-    json_t const d = parse(R"({"a":1,"b":2,"n":novalue})");  // NoValue members are left out
+    json_t const a = read_text(R"({"a":1,"b":2})");
+    json_t const b = read_text(R"({"a":1,"c":2})");
+    json_t const c = read_text(R"({"a":1,"b":3})");
+    json_t const d = read_text(R"({"a":1,"b":2,"n":novalue})");  // NoValue members are left out
     EXPECT_LT(a.compare(b), 0);
     EXPECT_LT(a.compare(c), 0);
     EXPECT_EQ(a.compare(d), 0);
     EXPECT_LT(a.compare(with_tree(R"({"a":1,"c":2})")), 0);
     EXPECT_GT(with_tree(R"({"a":1,"b":3})").compare(a), 0);
     // Against an array the values decide; against a scalar the first value.
-    EXPECT_EQ(a.compare(parse("[1,2]")), 0);
-    EXPECT_EQ(parse(R"({"x":5})").compare(json_t(5)), 0);
+    EXPECT_EQ(a.compare(read_text("[1,2]")), 0);
+    EXPECT_EQ(read_text(R"({"x":5})").compare(json_t(5)), 0);
     EXPECT_GT(a.compare(json_t(1)), 0);
 }
 
 TEST(JsonFlat, ConstLookupsAnswerAsTheMapDoes) {
-    json_t const v = parse(R"({"b":{"x":"text"},"a":1,"n":novalue,"a10":[true],"a9":2.5})");
+    json_t const v = read_text(R"({"b":{"x":"text"},"a":1,"n":novalue,"a10":[true],"a9":2.5})");
     EXPECT_EQ(v["a"].asInteger(), 1);
     EXPECT_EQ(v["b"]["x"].asString().native(), "text");
     EXPECT_TRUE(v["missing"].isNoValue());
@@ -179,7 +160,7 @@ TEST(JsonFlat, ConstLookupsAnswerAsTheMapDoes) {
 }
 
 TEST(JsonFlat, ReferencesFromConstLookupsSurviveChanges) {
-    json_t v = parse(R"({"a":"a string too long to be held in place","b":{"c":[1,2,3]},"d":4})");
+    json_t v = read_text(R"({"a":"a string too long to be held in place","b":{"c":[1,2,3]},"d":4})");
     json_t const& a = std::as_const(v)["a"];
     json_t const& c = std::as_const(v)["b"]["c"];
     EXPECT_EQ(a.asString().native(), "a string too long to be held in place");
@@ -196,7 +177,7 @@ TEST(JsonFlat, ReferencesFromConstLookupsSurviveChanges) {
 // The value read first is the one assigned, also when the assignment is the
 // change that needs the map.
 TEST(JsonFlat, AssigningAMemberReadThroughAConstLookup) {
-    json_t v = parse(R"({"y":"a text longer than sixteen bytes","z":[1]})");
+    json_t v = read_text(R"({"y":"a text longer than sixteen bytes","z":[1]})");
     v["x"] = std::as_const(v)["y"];
     v["w"] = std::as_const(v).get("z", json_t(0));
     v["v"] = std::as_const(v)[std::uint64_t(0)];
@@ -204,7 +185,7 @@ TEST(JsonFlat, AssigningAMemberReadThroughAConstLookup) {
 }
 
 TEST(JsonFlat, IterationAndMutationAfterConstLookups) {
-    json_t v = parse(R"({"y":2,"x":1,"z":{"q":true}})");
+    json_t v = read_text(R"({"y":2,"x":1,"z":{"q":true}})");
     EXPECT_EQ(std::as_const(v)["z"]["q"].asBool(), true);
     std::vector<std::string> keys;
     for (auto i = std::as_const(v).begin(); i != std::as_const(v).end(); ++i) keys.push_back(i.key().native());
@@ -224,7 +205,7 @@ TEST(JsonFlat, IterationAndMutationAfterConstLookups) {
 }
 
 TEST(JsonFlat, CopiesAreUnsharedIntoMapsOfTheirOwn) {
-    json_t const original = parse(R"({"b":[1],"a":{"k":"v"}})");
+    json_t const original = read_text(R"({"b":[1],"a":{"k":"v"}})");
     json_t copy = original;
     copy["a"]["k"] = "changed";
     copy["c"] = 3;
@@ -244,11 +225,11 @@ TEST(JsonFlat, CopiesAreUnsharedIntoMapsOfTheirOwn) {
 }
 
 TEST(JsonFlat, AssigningAValueIntoItselfCopiesFlatBodies) {
-    json_t v = parse(R"({"a":{"b":{"c":1}}})");
+    json_t v = read_text(R"({"a":{"b":{"c":1}}})");
     json_t& b = v["a"]["b"];
     b = v;
     EXPECT_EQ(compact(v), R"({"a":{"b":{"a":{"b":{"c":1}}}}})");
-    json_t w = parse(R"({"k":{"m":[1]}})");
+    json_t w = read_text(R"({"k":{"m":[1]}})");
     w["k"].push_back(w);
     EXPECT_EQ(compact(w), R"({"k":{"m":[1],)" + pushed + R"(:{"k":{"m":[1]}}}})");
 }
@@ -256,7 +237,7 @@ TEST(JsonFlat, AssigningAValueIntoItselfCopiesFlatBodies) {
 TEST(JsonFlat, ValuesTakenOutOutliveTheDocument) {
     json_t item(json::Null), name(json::Null), inner(json::Null);
     {
-        json_t const doc = parse(R"({"items":[{"name":"first item with a long name","tags":{"t":1}},{"name":"x"}]})");
+        json_t const doc = read_text(R"({"items":[{"name":"first item with a long name","tags":{"t":1}},{"name":"x"}]})");
         item = doc["items"][0];
         name = doc["items"][0]["name"];
         inner = doc["items"][0]["tags"];
@@ -264,7 +245,7 @@ TEST(JsonFlat, ValuesTakenOutOutliveTheDocument) {
     EXPECT_EQ(compact(item), R"({"name":"first item with a long name","tags":{"t":1}})");
     EXPECT_EQ(std::as_const(item)["name"].asString().native(), "first item with a long name");
     EXPECT_EQ(name.asString().native(), "first item with a long name");
-    EXPECT_EQ(binary_of(inner), binary_of(parse(R"({"t":1})")));
+    EXPECT_EQ(binary_of(inner), binary_of(read_text(R"({"t":1})")));
     item["tags"]["u"] = 2;
     EXPECT_EQ(compact(item), R"({"name":"first item with a long name","tags":{"t":1,"u":2}})");
     EXPECT_EQ(compact(inner), R"({"t":1})");
@@ -288,7 +269,7 @@ TEST(JsonFlat, MalformedObjectsFailCleanly) {
         EXPECT_TRUE(v.isNull());
     }
     // A binary blob cut short inside an object.
-    std::string const blob = binary_of(parse(R"({"a":{"b":"a string too long to be held in place"},"c":1})"));
+    std::string const blob = binary_of(read_text(R"({"a":{"b":"a string too long to be held in place"},"c":1})"));
     for (std::size_t n = 1; n < blob.size(); ++n) {
         std::istringstream is(blob.substr(0, n));
         json_t v(json::Null);

@@ -21,28 +21,9 @@ using velmora::json_t;
 using velmora::u8string;
 namespace json = velmora::json;
 namespace kind = velmora::json::detail::type;
-
-json_t read_text(std::string const& text) {
-    json_t v(json::NoValue);
-    std::istringstream is(text);
-    is >> v;
-    EXPECT_FALSE(is.fail()) << text;
-    return v;
-}
-
-std::string binary_of(json_t const& v) {
-    std::ostringstream os;
-    os << v.binary();
-    return os.str();
-}
-
-json_t read_binary(std::string const& bytes) {
-    json_t v(json::NoValue);
-    std::istringstream is(bytes);
-    is >> v.binary();
-    EXPECT_FALSE(is.fail());
-    return v;
-}
+using jsontest::binary_of;
+using jsontest::read_binary;
+using jsontest::read_text;
 
 // The JSON text of a string value (escapes as the writer makes them).
 std::string quoted(std::string const& bytes) { return jsontest::compact(json_t(bytes)); }
