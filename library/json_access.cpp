@@ -358,11 +358,7 @@ json_t::array_t json_t::asArrayCopy() const {
         json::detail::ObjectWithCount const& o = *mData.o;
         array_t a;
         a.reserve(o.size());
-        if (o.flat()) {
-            for (std::uint64_t i = 0; i < o.mFlatSize; ++i) a.push_back(o.mFlat[i].value);
-        } else {
-            for (auto const& m : o.mValue) a.push_back(m.second);
-        }
+        o.each_value([&a](json_t const& e) { a.push_back(e); });
         return a;
     }
     default:
@@ -408,9 +404,7 @@ namespace {
 // The first entry of a non-empty container; null for an empty one.
 json_t const* first_entry(json_t const& v) {
     if (v.isArray()) return v._elements().empty() ? nullptr : &v._elements().front();
-    json::detail::ObjectWithCount const& o = v._object();
-    if (o.flat()) return &o.mFlat[0].value;
-    return o.mValue.empty() ? nullptr : &o.mValue.begin()->second;
+    return v._object().first();
 }
 
 }  // namespace

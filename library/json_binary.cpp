@@ -410,21 +410,16 @@ public:
     // is no huge integer. Ill-formed UTF-8 throws the conversion error.
     void readText(std::uint64_t n, type::type_t kind, json_t& target) {
         if (!good()) return;
+        // Beyond what is buffered, the bytes are gathered as they arrive
+        // (room for a claimed size is not taken before the bytes are there).
+        bool const buffered = n <= cSmallBlock || std::streamsize(n) <= mSb->in_avail();
+        std::string gathered;
+        if (!buffered && !_bytes(gathered, n)) return;
         json_t::data_t d;
-        if (n <= cSmallBlock || std::streamsize(n) <= mSb->in_avail()) {
-            d.s = start_text(mArena, std::size_t(n), 0);
-            json_t t = json_t::_adopt(kind, d);
-            if (!_block(d.s->_bytes(), std::size_t(n))) return;
-            if (!_text(d.s, kind)) return;
-            target.swap(t);
-            return;
-        }
-        // Beyond what is buffered: gathered as it arrives, then copied.
-        std::string bytes;
-        if (!_bytes(bytes, n)) return;
-        d.s = start_text(mArena, bytes.size(), 0);
+        d.s = start_text(mArena, std::size_t(n), 0);
         json_t t = json_t::_adopt(kind, d);
-        std::memcpy(d.s->_bytes(), bytes.data(), bytes.size());
+        if (!buffered) std::memcpy(d.s->_bytes(), gathered.data(), std::size_t(n));
+        else if (!_block(d.s->_bytes(), std::size_t(n))) return;
         if (!_text(d.s, kind)) return;
         target.swap(t);
     }

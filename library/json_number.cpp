@@ -38,8 +38,8 @@ boost::optional<double> json_t::asRealOrNone() const {
     case kind::array:
         return mData.a->mValue.empty() ? 0.0 : mData.a->mValue.front().asReal(0.0);
     case kind::object:
-        if (mData.o->flat()) return mData.o->mFlat[0].value.asReal(0.0);
-        return mData.o->mValue.empty() ? 0.0 : mData.o->mValue.begin()->second.asReal(0.0);
+        if (json_t const* e = mData.o->first()) return e->asReal(0.0);
+        return 0.0;
     case kind::raw:
         return mData.p->data ? 1.0 : 0.0;
     }

@@ -440,18 +440,8 @@ public:
     // Reads an object key as read() does, handing back its interned copy
     // instead of a text of its own.
     bool read_key(key_interner_t& keys, velmora::detail::shared_arena_t* arena, key_ref_t& out) {
-        char const* const s = _in.cur();
-        char const* const e = _in.end();
-        std::size_t extra = 0;
-        char const* const p = _scan_text(s, e, extra);
-        if (p != e && *p == '"') {
-            std::size_t const n = std::size_t(p - s);
-            out = keys.intern(arena, s, n, n - extra);
-            _in.skip_to(p + 1);
-            return true;
-        }
         read_text_t k;
-        if (!_escaped(k)) return false;
+        if (!read(k)) return false;
         out = keys.intern(arena, k.data, k.size, k.count);
         return true;
     }

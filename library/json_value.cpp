@@ -44,17 +44,13 @@ bool holds(json_t const& v, json_t const* p) {
             json_t::array_t const& a = c->_elements();
             if (!a.empty() && !before(p, a.data()) && before(p, a.data() + a.size())) return true;
             for (json_t const& e : a) more(e);
-        } else if (ObjectWithCount const& o = c->_object(); o.flat()) {
-            for (std::uint64_t i = 0; i < o.mFlatSize; ++i) {
-                json_t const& e = o.mFlat[i].value;
-                if (&e == p) return true;
-                more(e);
-            }
         } else {
-            for (auto const& m : o.mValue) {
-                if (&m.second == p) return true;
-                more(m.second);
-            }
+            bool found = false;
+            c->_object().each_value([&](json_t const& e) {
+                found = found || &e == p;
+                more(e);
+            });
+            if (found) return true;
         }
         if (todo.empty()) return false;
         c = todo.back();
@@ -278,24 +274,14 @@ void key_interner_t::_grow() {
 ObjectWithCount::~ObjectWithCount() {
     flat_member_t* const run = mFlat;
     if (!run) return;
-    // The walk waits on memory: what the next values point at is fetched
-    // while this one is released.
-    std::size_t const n = std::size_t(mFlatSize);
-    using fetch = velmora::detail::member_prefetch<json_t>;
-    constexpr std::size_t ahead = 2;
-    for (std::size_t i = 0; i < n && i < 2 * ahead; ++i) fetch::run(run[i].value);
-    for (std::size_t i = 0; i < n && i < ahead; ++i) fetch::next(run[i].value);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + 2 * ahead < n) fetch::run(run[i + 2 * ahead].value);
-        if (i + ahead < n) fetch::next(run[i + ahead].value);
-        run[i].value.~json_t();
-    }
-    // A run apart from the body was allocated on its own.
-    if (run != reinterpret_cast<flat_member_t*>(this + 1)) velmora::detail::unit_free(run);
+    // The run lies behind the body and goes with it.
+    velmora::detail::release_ahead<json_t>(
+        std::size_t(mFlatSize), [run](std::size_t i) -> json_t const& { return run[i].value; },
+        [run](std::size_t i) { run[i].value.~json_t(); });
 }
 
 object_map_t ObjectWithCount::copy() const {
-    if (!mFlatLive) return mValue;
+    if (!mFlat) return mValue;
     object_map_t m;
     m._assign_sorted(flat_walk_t<false>{mFlat, nullptr}, std::size_t(mFlatSize));
     return m;
@@ -314,7 +300,11 @@ void ObjectWithCount::_materialise() {
         }
     }
     mValue._assign_sorted(flat_walk_t<true>{mFlat, keys.empty() ? nullptr : keys.data()}, n);
-    mFlatLive = false;
+    // What is left of the run (moved-from values) holds nothing; its room
+    // goes with the body.
+    for (std::size_t i = 0; i < n; ++i) mFlat[i].value.~json_t();
+    mFlat = nullptr;
+    mFlatSize = 0;
 }
 
 int debugjson_index() {
@@ -563,14 +553,7 @@ bool json_t::make_unique(bool shallow) {
             mData.o = n;
             copied = true;
         }
-        if (!shallow) {
-            json::detail::ObjectWithCount& o = *mData.o;
-            if (o.flat()) {
-                for (std::uint64_t i = 0; i < o.mFlatSize; ++i) copied = o.mFlat[i].value.make_unique(false) || copied;
-            } else {
-                for (auto& m : o.mValue) copied = m.second.make_unique(false) || copied;
-            }
-        }
+        if (!shallow) mData.o->each_value([&copied](json_t& e) { copied = e.make_unique(false) || copied; });
         break;
     case kind::raw:
         if (mData.p->count > 1) {
@@ -627,11 +610,7 @@ json_t::size_type json_t::sizeWithoutNoValues() const noexcept {
         for (json_t const& e : mData.a->mValue) n += !e.isNoValue();
         return n;
     case kind::object:
-        if (mData.o->flat()) {
-            for (std::uint64_t i = 0; i < mData.o->mFlatSize; ++i) n += !mData.o->mFlat[i].value.isNoValue();
-        } else {
-            for (auto const& m : mData.o->mValue) n += !m.second.isNoValue();
-        }
+        std::as_const(*mData.o).each_value([&n](json_t const& e) { n += !e.isNoValue(); });
         return n;
     default:
         return size();

@@ -33,20 +33,15 @@ inline void copy_bytes(char* d, char const* p, std::size_t n) noexcept {
     }
 }
 
+// A text's or body's first line (the kinds whose payload is a pointer).
 inline void prefetch_payload(json_t const& v) noexcept {
     switch (v.type()) {
         case type::string:
         case type::huge:
-            __builtin_prefetch(&v._text());
-            break;
         case type::array:
-            __builtin_prefetch(&v._elements());
-            break;
         case type::object:
-            __builtin_prefetch(v._payload());
-            break;
         case type::raw:
-            __builtin_prefetch(&v._rawbody());
+            __builtin_prefetch(v._payload());
             break;
         default:
             break;

@@ -124,7 +124,7 @@ public:
         detail::copy_bytes(_cur, p, n);
         _cur += n;
     }
-    void put(std::string const& s) { put(s.data(), s.size()); }
+    void put(std::string_view s) { put(s.data(), s.size()); }
     void put(char const* s) { put(s, std::strlen(s)); }
 
     // The stream's end of line with flush.
@@ -407,11 +407,9 @@ public:
         case kind::integer:
             _out.integer(v._int());
             break;
-        case kind::huge: {
-            std::string_view const t = v._text().native();
-            _out.put(t.data(), t.size());
+        case kind::huge:
+            _out.put(v._text().native());
             break;
-        }
         case kind::real:
             _out.real(v._real());
             break;

@@ -28,10 +28,7 @@ public:
 
     // Room for n bytes, aligned to 8, counted as one piece.
     void* take(std::size_t n) {
-        std::size_t const need = cHeader + ((n + 7) & ~std::size_t(7));
-        char* p = _cur;
-        if (std::size_t(_end - _cur) >= need) _cur += need;
-        else p = _fresh(need);
+        char* const p = _bump(cHeader + _rounded(n));
         *reinterpret_cast<shared_arena_t**>(p) = this;
         ++_taken;
         return p + cHeader;
@@ -40,13 +37,7 @@ public:
     // is never given back on its own and lasts as long as the arena. Only
     // for bytes that counted room of the same arena refers to (the keys a
     // parsed document's members share), which keeps the bytes alive.
-    void* take_uncounted(std::size_t n) {
-        std::size_t const need = (n + 7) & ~std::size_t(7);
-        char* p = _cur;
-        if (std::size_t(_end - _cur) >= need) _cur += need;
-        else p = _fresh(need);
-        return p;
-    }
+    void* take_uncounted(std::size_t n) { return _bump(_rounded(n)); }
     // The maker lets go; the arena is freed now when no piece is left, else
     // with the last piece.
     void finish() noexcept;
@@ -60,6 +51,14 @@ public:
 private:
     shared_arena_t() = default;
     ~shared_arena_t() = default;
+    static std::size_t _rounded(std::size_t n) noexcept { return (n + 7) & ~std::size_t(7); }
+    // `need` bytes (a multiple of 8) from the current block, or a new one.
+    char* _bump(std::size_t need) {
+        char* const p = _cur;
+        if (std::size_t(_end - _cur) < need) return _fresh(need);
+        _cur += need;
+        return p;
+    }
     // Room for a piece of `need` bytes (header included) in a new block.
     char* _fresh(std::size_t need);
     void _destroy() noexcept;

@@ -175,6 +175,21 @@ struct member_prefetch<std::pair<const K, V>> {
     static void next(std::pair<const K, V> const& m) noexcept { member_prefetch<V>::next(m.second); }
 };
 
+// Calls done(i) for every i below n, in order, while asking for what the
+// members two and four places ahead point at (member(i) gives the i-th): a
+// release walk waits on memory otherwise.
+template <class T, class Member, class Done>
+void release_ahead(std::size_t n, Member member, Done done) {
+    constexpr std::size_t ahead = 2;
+    for (std::size_t i = 0; i < n && i < 2 * ahead; ++i) member_prefetch<T>::run(member(i));
+    for (std::size_t i = 0; i < n && i < ahead; ++i) member_prefetch<T>::next(member(i));
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 2 * ahead < n) member_prefetch<T>::run(member(i + 2 * ahead));
+        if (i + ahead < n) member_prefetch<T>::next(member(i + ahead));
+        done(i);
+    }
+}
+
 // The tree proper; `Compare` orders elements (and keys against elements).
 template <class T, class Compare, class Alloc = std::allocator<T>, class SizeType = std::uint64_t>
 class _base_indexed_set {
@@ -333,16 +348,9 @@ public:
     void clear() noexcept {
         // A map built in one go is destroyed slot by slot, in memory order.
         if (auto* run = static_cast<node_t*>(_pool._only_run(std::size_t(_size)))) {
-            // The walk waits on memory: what the next members point at is
-            // fetched while this one is destroyed.
-            std::size_t const n = std::size_t(_size);
-            for (std::size_t i = 0; i < n && i < 2 * cAhead; ++i) member_prefetch<T>::run(run[i].member);
-            for (std::size_t i = 0; i < n && i < cAhead; ++i) member_prefetch<T>::next(run[i].member);
-            for (std::size_t i = 0; i < n; ++i) {
-                if (i + 2 * cAhead < n) member_prefetch<T>::run(run[i + 2 * cAhead].member);
-                if (i + cAhead < n) member_prefetch<T>::next(run[i + cAhead].member);
-                node_traits::destroy(_alloc, run + i);
-            }
+            release_ahead<T>(
+                std::size_t(_size), [run](std::size_t i) -> T const& { return run[i].member; },
+                [&](std::size_t i) { node_traits::destroy(_alloc, run + i); });
         } else {
             _destroy(static_cast<node_t*>(_root));
         }
@@ -534,9 +542,6 @@ private:
         ++_size;
         return {iterator(this, n), true};
     }
-
-    // How many members ahead clear() fetches.
-    static constexpr std::size_t cAhead = 2;
 
     [[no_unique_address]] Compare _comp;
     [[no_unique_address]] node_alloc_t _alloc;

@@ -581,25 +581,46 @@ struct ObjectWithCount : WithCount, body_storage {
     ObjectWithCount& operator=(ObjectWithCount const&) = delete;
     ~ObjectWithCount();
 
-    bool flat() const noexcept { return mFlatLive; }
-    std::uint64_t size() const noexcept { return mFlatLive ? mFlatSize : mValue.size(); }
+    bool flat() const noexcept { return mFlat != nullptr; }
+    std::uint64_t size() const noexcept { return mFlat ? mFlatSize : mValue.size(); }
     bool empty() const noexcept { return size() == 0; }
     // The map, built from the run first when the body is flat.
     object_map_t& tree() {
-        if (mFlatLive) _materialise();
+        if (mFlat) _materialise();
         return mValue;
     }
     // A map holding copies of the members, whichever the form.
     object_map_t copy() const;
+    // The first member's value in key order; null when there is none.
+    json_t const* first() const noexcept {
+        if (mFlat) return &mFlat[0].value;
+        return mValue.empty() ? nullptr : &mValue.begin()->second;
+    }
+    // f(value) for every member in key order, whichever the form.
+    template <class F>
+    void each_value(F&& f) const {
+        if (mFlat) {
+            for (std::uint64_t i = 0; i < mFlatSize; ++i) f(std::as_const(mFlat[i].value));
+        } else {
+            for (auto const& m : mValue) f(m.second);
+        }
+    }
+    template <class F>
+    void each_value(F&& f) {
+        if (mFlat) {
+            for (std::uint64_t i = 0; i < mFlatSize; ++i) f(mFlat[i].value);
+        } else {
+            for (auto& m : mValue) f(m.second);
+        }
+    }
     // Where the members' storage starts (a hint for memory walks).
-    void const* _storage() const noexcept { return mFlatLive ? static_cast<void const*>(mFlat) : mValue._tree()._storage(); }
-    // Takes over a run of n members in key order, either right behind the
-    // body in the same allocation or in one of its own, from the arena that
-    // holds their keys; the map must be empty.
+    void const* _storage() const noexcept { return mFlat ? static_cast<void const*>(mFlat) : mValue._tree()._storage(); }
+    // Takes over a run of n members in key order that lies right behind the
+    // body, in the same allocation from the arena that holds their keys; the
+    // map must be empty.
     void _adopt_run(flat_member_t* run, std::uint64_t n) noexcept {
-        mFlat = run;
+        mFlat = n ? run : nullptr;
         mFlatSize = n;
-        mFlatLive = n != 0;
     }
     void _materialise();
 
@@ -608,9 +629,9 @@ struct ObjectWithCount : WithCount, body_storage {
     // next looked into: a reference taken into the array just before the
     // lookup that converted it (a["x"] = a[0]) still reads the old element.
     std::unique_ptr<ArrayWithCount> mFormer;
+    // The run while the body is flat; null once the map is built.
     flat_member_t* mFlat = nullptr;
     std::uint64_t mFlatSize = 0;
-    bool mFlatLive = false;
 };
 
 }  // namespace json::detail
