@@ -334,7 +334,7 @@ json_t::object_map_t json_t::asObjectCopy() const {
         return mData.o->copy();
     case kind::array: {
         object_map_t m;
-        array_t const& a = mData.a->mValue;
+        std::span<json_t const> const a = mData.a->items();
         // Position keys come in key order: each is appended after the last.
         for (size_type i = 0; i < a.size(); ++i) m.insert(m.end(), object_map_t::value_type(_key(i), a[i]));
         return m;
@@ -352,8 +352,10 @@ json_t::array_t json_t::asArrayCopy() const {
     case kind::null:
     case kind::novalue:
         return array_t();
-    case kind::array:
-        return mData.a->mValue;
+    case kind::array: {
+        std::span<json_t const> const a = mData.a->items();
+        return array_t(a.begin(), a.end());
+    }
     case kind::object: {
         json::detail::ObjectWithCount const& o = *mData.o;
         array_t a;
@@ -373,6 +375,7 @@ void json_t::_toObject() {
     if (mType == kind::array && mData.a->is_unique()) {
         // The old elements outlive the conversion for a moment: the caller
         // may hold a reference to one of them as the value to assign.
+        mData.a->_touch();
         t.mData.o->mFormer.reset(mData.a);
         mType = kind::null;
         mData.i = 0;
@@ -403,7 +406,7 @@ namespace {
 
 // The first entry of a non-empty container; null for an empty one.
 json_t const* first_entry(json_t const& v) {
-    if (v.isArray()) return v._elements().empty() ? nullptr : &v._elements().front();
+    if (v.isArray()) return v._array().empty() ? nullptr : v._array().data();
     return v._object().first();
 }
 

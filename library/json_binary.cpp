@@ -106,7 +106,7 @@ public:
                 writeText(marker::string, marker::stringlong, v._text().native());
                 break;
             case kind::array:
-                _array(v._elements());
+                _array(v._array().items());
                 break;
             case kind::object:
                 _object(v._object());
@@ -208,7 +208,7 @@ private:
     }
 
     template <class F>
-    static void _each(json_t::array_t const& a, F&& f) {
+    static void _each(std::span<json_t const> a, F&& f) {
         each_element(a, f);
     }
     template <class F>
@@ -225,7 +225,7 @@ private:
         return true;
     }
 
-    void _array(json_t::array_t const& a) {
+    void _array(std::span<json_t const> a) {
         _entries(marker::array, marker::arraylong, a, [](json_t const& e) -> json_t const& { return e; });
     }
     void _object(ObjectWithCount const& m) {
@@ -263,13 +263,22 @@ class reader_t {
 public:
     explicit reader_t(std::streambuf* sb) noexcept : mSb(sb) {}
     ~reader_t() {
-        if (mArena) mArena->finish();
+        if (mArena) mArena->finish(mRoot);
     }
     reader_t(reader_t const&) = delete;
     reader_t& operator=(reader_t const&) = delete;
 
     std::ios_base::iostate state() const noexcept { return mState; }
     bool good() const noexcept { return mState == std::ios_base::goodbit; }
+
+    // Reads the outermost value; its body, when this read made it, is the
+    // root of the document the arena holds.
+    void document(json_t& target) {
+        value(target);
+        if (mArena && (target.isArray() || target.isObject()) &&
+            velmora::detail::arena_of(target._payload()) == mArena)
+            mRoot = target._payload();
+    }
 
     // Reads one value into `target`; on failure the target keeps what it held.
     void value(json_t& target) {
@@ -336,11 +345,16 @@ public:
                 bool const shortForm = c == marker::array;
                 std::uint64_t const n = shortForm ? readShortSize() : readSize();
                 if (!_enter()) break;
-                json_t::data_t d;
-                d.a = new (mArena) ArrayWithCount;
-                json_t t = json_t::_adopt(type::array, d);
-                readBinaryArray(n, shortForm, d.a->mValue);
+                // Elements gather per level and become the body in one go.
+                if (mElements.size() < std::size_t(mDepth)) mElements.resize(std::size_t(mDepth));
+                std::vector<json_t>& gathered = mElements[std::size_t(mDepth - 1)];
+                gathered.clear();
+                readBinaryArray(n, shortForm, gathered);
                 --mDepth;
+                json_t::data_t d;
+                d.a = build_array(gathered, mArena);
+                json_t t = json_t::_adopt(type::array, d);
+                gathered.clear();
                 target.swap(t);
                 break;
             }
@@ -547,6 +561,8 @@ private:
     }
 
     void _raw(json_t& target, std::uint64_t n) {
+        // Its bytes are on the heap: the document goes back piece by piece.
+        if (mArena) mArena->touch();
         if (n <= cSmallBlock || std::streamsize(n) <= mSb->in_avail()) {
             json_t t{Pointer(n)};
             if (n && !_block(t.asPointer<char>(), std::size_t(n))) return;
@@ -562,10 +578,12 @@ private:
 
     std::streambuf* mSb;
     velmora::detail::shared_arena_t* mArena = nullptr;
+    void const* mRoot = nullptr;
     std::ios_base::iostate mState = std::ios_base::goodbit;
     int mDepth = 0;
-    // A deque: growing it leaves the outer levels' runs where they are.
+    // Deques: growing one leaves the outer levels' buffers where they are.
     std::deque<flat_run_t> mMembers;
+    std::deque<std::vector<json_t>> mElements;
     key_interner_t mKeys;
     std::string mKeyBytes;
     shape_cache_t mShapes;
@@ -601,7 +619,7 @@ std::istream& operator>>(std::istream& is, binaryreadwritehelper_t r) {
     if (!is.good()) return is;
     reader_t rd(is.rdbuf());
     try {
-        rd.value(*r.mValue);
+        rd.document(*r.mValue);
     } catch (...) {
         // Ill-formed text in the blob: the read has failed, and says so twice.
         std::ios_base::iostate const st = rd.state() | std::ios_base::failbit;

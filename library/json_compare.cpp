@@ -173,7 +173,7 @@ struct entries_t {
 entries_t entries(json_t const& c) {
     entries_t r;
     if (c.isArray()) {
-        json_t::array_t const& a = c._elements();
+        std::span<json_t const> const a = c._array().items();
         if (!a.empty()) r.first = &a.front();
         r.more = a.size() > 1;
         return r;
@@ -252,8 +252,8 @@ int json_t::_compare_string(u8string const& text) const { return compare_to_text
 
 int json_t::_compare_array(json::detail::ArrayWithCount const* body) const {
     if (body == mData.a) return 0;
-    array_t const& x = mData.a->mValue;
-    array_t const& y = body->mValue;
+    std::span<json_t const> const x = mData.a->items();
+    std::span<json_t const> const y = body->items();
     std::size_t const n = std::min(x.size(), y.size());
     for (std::size_t i = 0; i < n; ++i)
         if (int r = x[i].compare(y[i])) return r;
@@ -261,7 +261,7 @@ int json_t::_compare_array(json::detail::ArrayWithCount const* body) const {
 }
 
 int json_t::_compare_object(json::detail::ArrayWithCount const* body) const {
-    array_t const& y = body->mValue;
+    std::span<json_t const> const y = body->items();
     member_cursor_t it(*mData.o);
     std::size_t i = 0;
     for (; i < y.size() && !it.done(); ++i, it.next())

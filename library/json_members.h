@@ -51,6 +51,10 @@ private:
 // moved-from members. `shapes`, when given, remembers orders across calls.
 ObjectWithCount* build_flat(flat_run_t& run, velmora::detail::shared_arena_t* arena, shape_cache_t* shapes = nullptr);
 
+// A new array body of the gathered elements, moved right behind the body in
+// one allocation from `arena`; the vector is left with moved-from elements.
+ArrayWithCount* build_array(std::vector<json_t>& gathered, velmora::detail::shared_arena_t* arena);
+
 // An interned key: bytes in the document's arena, their length and code points.
 struct key_ref_t {
     char const* bytes = nullptr;

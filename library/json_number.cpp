@@ -36,7 +36,7 @@ boost::optional<double> json_t::asRealOrNone() const {
         return n.toReal();
     }
     case kind::array:
-        return mData.a->mValue.empty() ? 0.0 : mData.a->mValue.front().asReal(0.0);
+        return mData.a->empty() ? 0.0 : mData.a->data()->asReal(0.0);
     case kind::object:
         if (json_t const* e = mData.o->first()) return e->asReal(0.0);
         return 0.0;

@@ -563,12 +563,21 @@ public:
     reader_t(std::istream& is, input_t& in)
         : _in(in), _ct(std::use_facet<std::ctype<char>>(is.getloc())), _debug(hasDebugFlag(is)), _strings(in) {}
     ~reader_t() {
-        if (_arena) _arena->finish();
+        if (_arena) _arena->finish(_root);
     }
     reader_t(reader_t const&) = delete;
     reader_t& operator=(reader_t const&) = delete;
 
     std::ios_base::iostate state() const { return _state; }
+
+    // Reads the outermost value; its body, when this read made it, is the
+    // root of the document the arena holds.
+    void document(json_t& target) {
+        value(target);
+        if (_arena && (target.isArray() || target.isObject()) &&
+            velmora::detail::arena_of(target._payload()) == _arena)
+            _root = target._payload();
+    }
 
     void value(json_t& target) {
         if (!_good()) return;
@@ -733,6 +742,8 @@ private:
             std::vector<char> const bytes = base92::decode(text.native());
             json_t v(json::Pointer(bytes.size()));
             if (!bytes.empty()) std::memcpy(v.asPointer<char>(), bytes.data(), bytes.size());
+            // Its bytes are on the heap: the document goes back piece by piece.
+            if (_arena) _arena->touch();
             target.swap(v);
         } catch (std::exception const& e) {
             _fail(std::string("error while reading JSON: exception reading raw-data escaped string, ") + e.what());
@@ -812,9 +823,8 @@ private:
         --_depth;
         if (_good()) {
             json_t::data_t d;
-            d.a = new (_arena) ArrayWithCount;
+            d.a = build_array(gathered, _arena);
             json_t v = json_t::_adopt(type::array, d);
-            d.a->mValue.assign(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
             gathered.clear();
             target.swap(v);
         } else {
@@ -889,6 +899,7 @@ private:
 
     input_t& _in;
     velmora::detail::shared_arena_t* _arena = nullptr;
+    void const* _root = nullptr;
     std::ctype<char> const& _ct;
     bool const _debug;
     std::ios_base::iostate _state = std::ios_base::goodbit;
@@ -991,7 +1002,7 @@ std::istream& operator>>(std::istream& is, json_t& v) {
     {
         json::detail::input_t in(is.rdbuf());
         json::detail::reader_t reader(is, in);
-        reader.value(v);
+        reader.document(v);
         st = reader.state();
     }
     if (st) is.setstate(st);

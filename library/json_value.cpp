@@ -41,7 +41,7 @@ bool holds(json_t const& v, json_t const* p) {
     };
     for (json_t const* c = &v;;) {
         if (c->isArray()) {
-            json_t::array_t const& a = c->_elements();
+            std::span<json_t const> const a = c->_array().items();
             if (!a.empty() && !before(p, a.data()) && before(p, a.data() + a.size())) return true;
             for (json_t const& e : a) more(e);
         } else {
@@ -287,7 +287,9 @@ object_map_t ObjectWithCount::copy() const {
     return m;
 }
 
-void ObjectWithCount::_materialise() {
+void ObjectWithCount::_open() {
+    _touch();
+    if (!mFlat) return;
     std::size_t const n = std::size_t(mFlatSize);
     // Values move into the map one by one, so nothing may fail once the
     // first has moved: keys too long to be held in place are made first.
@@ -305,6 +307,41 @@ void ObjectWithCount::_materialise() {
     for (std::size_t i = 0; i < n; ++i) mFlat[i].value.~json_t();
     mFlat = nullptr;
     mFlatSize = 0;
+}
+
+// --- the two forms of an array body ---
+
+ArrayWithCount::~ArrayWithCount() {
+    json_t* const run = mFlat;
+    if (!run) return;
+    velmora::detail::release_ahead<json_t>(
+        std::size_t(mFlatSize), [run](std::size_t i) -> json_t const& { return run[i]; },
+        [run](std::size_t i) { run[i].~json_t(); });
+}
+
+void ArrayWithCount::_open() {
+    _touch();
+    if (!mFlat) return;
+    std::size_t const n = std::size_t(mFlatSize);
+    // Room first: nothing may fail once the first element has moved.
+    mValue.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) mValue.emplace_back(std::move(mFlat[i]));
+    for (std::size_t i = 0; i < n; ++i) mFlat[i].~json_t();
+    mFlat = nullptr;
+    mFlatSize = 0;
+}
+
+ArrayWithCount* build_array(std::vector<json_t>& gathered, velmora::detail::shared_arena_t* arena) {
+    std::size_t const n = gathered.size();
+    if (n == 0) return new (arena) ArrayWithCount;
+    // One allocation, the elements right behind the body, as for objects.
+    static_assert(sizeof(ArrayWithCount) % alignof(json_t) == 0);
+    void* const room = arena->take(sizeof(ArrayWithCount) + n * sizeof(json_t));
+    auto* const body = ::new (room) ArrayWithCount;
+    auto* const out = reinterpret_cast<json_t*>(body + 1);
+    for (std::size_t i = 0; i < n; ++i) ::new (out + i) json_t(std::move(gathered[i]));
+    body->_adopt_run(out, n);
+    return body;
 }
 
 int debugjson_index() {
@@ -336,6 +373,10 @@ void* body_storage::operator new(std::size_t n, velmora::detail::shared_arena_t*
 }
 void body_storage::operator delete(void* p) noexcept { velmora::detail::unit_free(p); }
 void body_storage::operator delete(void* p, velmora::detail::shared_arena_t*) noexcept { velmora::detail::unit_free(p); }
+
+void body_storage::_touch() const noexcept {
+    if (velmora::detail::shared_arena_t* a = velmora::detail::arena_of(this)) a->touch();
+}
 
 raw_t::raw_t(Pointer const& p) : data(p.data), size(p.size), owned(p.owned), count(1) {
     if (!data && size) {
@@ -416,11 +457,12 @@ json_t::json_t(json_t const& o) : mType(o.mType), mData(o.mData) {
     case kind::huge:
         mData.s = json::detail::new_text(nullptr, *o.mData.s);
         break;
+    // A shared body of a parsed document: that document no longer goes back whole.
     case kind::array:
-        mData.a->attach();
+        if (mData.a->attach() == 2) mData.a->_touch();
         break;
     case kind::object:
-        mData.o->attach();
+        if (mData.o->attach() == 2) mData.o->_touch();
         break;
     case kind::raw:
         ++mData.p->count;
@@ -459,6 +501,18 @@ json_t& json_t::operator=(json::Bool b) noexcept {
     return *this;
 }
 
+namespace {
+
+template <class Body>
+void release_body(Body* b) noexcept {
+    velmora::detail::shared_arena_t* const a = velmora::detail::arena_of(b);
+    if (a && a->release_whole(b)) return;
+    velmora::detail::give_batch_t batch(a);
+    delete b;
+}
+
+}  // namespace
+
 void json_t::_release() noexcept {
     type_t const t = mType;
     data_t const d = mData;
@@ -470,16 +524,10 @@ void json_t::_release() noexcept {
         json::detail::free_text(d.s);
         break;
     case kind::array:
-        if (d.a->detach()) {
-            velmora::detail::give_batch_t batch(velmora::detail::arena_of(d.a));
-            delete d.a;
-        }
+        if (d.a->detach()) release_body(d.a);
         break;
     case kind::object:
-        if (d.o->detach()) {
-            velmora::detail::give_batch_t batch(velmora::detail::arena_of(d.o));
-            delete d.o;
-        }
+        if (d.o->detach()) release_body(d.o);
         break;
     case kind::raw:
         if (d.p->count-- <= 1) delete d.p;
@@ -538,13 +586,13 @@ bool json_t::make_unique(bool shallow) {
     switch (mType) {
     case kind::array:
         if (!mData.a->is_unique()) {
-            auto* n = new json::detail::ArrayWithCount(mData.a->mValue);
+            auto* n = new json::detail::ArrayWithCount(mData.a->items());
             mData.a->detach();  // shared, so never the last holder
             mData.a = n;
             copied = true;
         }
         if (!shallow)
-            for (json_t& e : mData.a->mValue) copied = e.make_unique(false) || copied;
+            for (json_t& e : mData.a->_items()) copied = e.make_unique(false) || copied;
         break;
     case kind::object:
         if (!mData.o->is_unique()) {
@@ -579,7 +627,7 @@ bool json_t::empty() const noexcept {
     case kind::novalue:
         return true;
     case kind::array:
-        return mData.a->mValue.empty();
+        return mData.a->empty();
     case kind::object:
         return mData.o->empty();
     case kind::raw:
@@ -595,7 +643,7 @@ json_t::size_type json_t::size() const noexcept {
     case kind::novalue:
         return 0;
     case kind::array:
-        return mData.a->mValue.size();
+        return mData.a->size();
     case kind::object:
         return mData.o->size();
     default:
@@ -607,7 +655,7 @@ json_t::size_type json_t::sizeWithoutNoValues() const noexcept {
     size_type n = 0;
     switch (mType) {
     case kind::array:
-        for (json_t const& e : mData.a->mValue) n += !e.isNoValue();
+        for (json_t const& e : mData.a->items()) n += !e.isNoValue();
         return n;
     case kind::object:
         std::as_const(*mData.o).each_value([&n](json_t const& e) { n += !e.isNoValue(); });

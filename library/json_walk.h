@@ -57,7 +57,9 @@ inline void prefetch_contents(json_t const& v) {
             __builtin_prefetch(static_cast<char const*>(v._payload()) + 64);
             break;
         case type::array:
-            __builtin_prefetch(v._elements().data());
+            // A parsed body's elements lie right behind it.
+            __builtin_prefetch(static_cast<char const*>(v._payload()) + sizeof(ArrayWithCount));
+            __builtin_prefetch(v._array().data());
             break;
         case type::object: {
             // A parsed body's first members lie right behind it; asking for
@@ -86,7 +88,7 @@ constexpr std::size_t cContentsAhead = cLookAhead / 2;
 
 // f(e) for every element, in order.
 template <class F>
-void each_element(json_t::array_t const& a, F&& f) {
+void each_element(std::span<json_t const> a, F&& f) {
     std::size_t const n = a.size();
     json_t const* const p = a.data();
     for (std::size_t i = 0; i < n && i < cLookAhead; ++i) prefetch_payload(p[i]);

@@ -461,7 +461,7 @@ private:
         // The entries of an array written as the whole value (a document's
         // items) are large: the next one's storage is asked for while one is
         // written.
-        json_t::array_t const& a = v._elements();
+        std::span<json_t const> const a = v._array().items();
         json_t const* const end = a.data() + a.size();
         bool const outer = &v == _root;
         detail::each_element(a, [&](json_t const& e) {
@@ -489,7 +489,7 @@ private:
         _out.put('[');
         _out.endline();
         bool first = true;
-        detail::each_element(v._elements(), [&](json_t const& e) {
+        detail::each_element(v._array().items(), [&](json_t const& e) {
             if (e.isNoValue()) return;
             if (!first) {
                 _out.put(',');

@@ -39,8 +39,20 @@ public:
     // parsed document's members share), which keeps the bytes alive.
     void* take_uncounted(std::size_t n) { return _bump(_rounded(n)); }
     // The maker lets go; the arena is freed now when no piece is left, else
-    // with the last piece.
-    void finish() noexcept;
+    // with the last piece. `root` is the outermost body of the document the
+    // arena holds, when the maker made one.
+    void finish(void const* root = nullptr) noexcept;
+    // Something may have taken a piece out of the document, shared one, or
+    // put room of the heap into it: from now on it goes back piece by piece.
+    void touch() noexcept {
+        if (!_touched.load(std::memory_order_relaxed)) _touched.store(true, std::memory_order_relaxed);
+    }
+    // The last holder lets go of `body`. When that is the root of a document
+    // nothing has touched, every piece still out lies inside it and nothing
+    // outside refers to one: the blocks go back at once, unwalked, and true
+    // is returned.
+    bool release_whole(void const* body) noexcept;
+    bool touched() const noexcept { return _touched.load(std::memory_order_relaxed); }
     // n pieces back.
     void give(std::int64_t n = 1) noexcept {
         if (_live.fetch_sub(n, std::memory_order_acq_rel) == n) _destroy();
@@ -68,6 +80,8 @@ private:
     // hold for the number taken, so take() never touches the atomic.
     static constexpr std::int64_t cHold = std::int64_t(1) << 62;
     std::atomic<std::int64_t> _live{cHold};
+    std::atomic<bool> _touched{false};
+    void const* _root = nullptr;
     // Only the maker's thread, until finish().
     std::int64_t _taken = 0;
     char* _cur = nullptr;
@@ -102,6 +116,8 @@ public:
     give_batch_t(give_batch_t const&) = delete;
     give_batch_t& operator=(give_batch_t const&) = delete;
 
+    // True when a batch for `a` is open on this thread.
+    static bool counting(shared_arena_t const* a) noexcept { return tCurrent && tCurrent->_arena == a; }
     // Counts a piece of `a`; false when this batch is for another arena.
     static bool take(shared_arena_t* a) noexcept {
         give_batch_t* const b = tCurrent;

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -508,7 +509,10 @@ public:
     std::int64_t _int() const noexcept { return mData.i; }
     double _real() const noexcept { return mData.r; }
     json::detail::text_t const& _text() const noexcept { return *mData.s; }  // string and huge
-    array_t const& _elements() const noexcept;
+    // The elements as a vector; a parsed array fills it here on first use.
+    array_t const& _elements() const;
+    // The array body in whichever form it is (see ArrayWithCount).
+    json::detail::ArrayWithCount const& _array() const noexcept { return *mData.a; }
     // The members as a map; a parsed object builds it here on first use.
     object_map_t const& _members() const;
     // The object body in whichever form it is (see ObjectWithCount).
@@ -524,7 +528,7 @@ private:
     void _setUnsigned(unsigned long long v);
     void _setReal(double x) noexcept;
     void* _rawData() const noexcept;
-    array_t& _arr() noexcept;
+    array_t& _arr();
     object_map_t& _obj();
     u8string _nextObjectKey() const;
     boost::optional<std::int64_t> _asSigned() const;
@@ -546,12 +550,55 @@ struct body_storage {
     static void* operator new(std::size_t n, velmora::detail::shared_arena_t* a);
     static void operator delete(void* p) noexcept;
     static void operator delete(void* p, velmora::detail::shared_arena_t* a) noexcept;
+
+    // Whether this body's room came from a document's arena (the word
+    // before every piece names it).
+    bool _in_arena() const noexcept {
+        return *reinterpret_cast<void const* const*>(reinterpret_cast<char const*>(this) - sizeof(void*)) != nullptr;
+    }
+    // Tells the arena this body lives in that its contents may change or
+    // leave it (see shared_arena_t::touch).
+    void _touch() const noexcept;
 };
 
+// An array body has two forms. Made by a reader, its elements are a run
+// right behind the body in the document's arena (mFlat) and the vector is
+// empty; the vector is filled from the run, once, when something looks up or
+// changes an element (vec()). Sizes, comparison, the writers, copies and the
+// release read the run directly.
 struct ArrayWithCount : WithCount, body_storage {
     ArrayWithCount() = default;
-    explicit ArrayWithCount(std::vector<json_t> const& v) : mValue(v) {}
+    explicit ArrayWithCount(std::span<json_t const> v) : mValue(v.begin(), v.end()) {}
+    ArrayWithCount(ArrayWithCount const&) = delete;
+    ArrayWithCount& operator=(ArrayWithCount const&) = delete;
+    ~ArrayWithCount();
+
+    bool flat() const noexcept { return mFlat != nullptr; }
+    std::uint64_t size() const noexcept { return mFlat ? mFlatSize : mValue.size(); }
+    bool empty() const noexcept { return size() == 0; }
+    json_t const* data() const noexcept { return mFlat ? mFlat : mValue.data(); }
+    // The elements, whichever the form.
+    std::span<json_t const> items() const noexcept { return {data(), std::size_t(size())}; }
+    // The elements in place, for walks that change no element's kind or
+    // place (unsharing, releasing).
+    std::span<json_t> _items() noexcept { return {mFlat ? mFlat : mValue.data(), std::size_t(size())}; }
+    // The vector, filled from the run first when the body is flat.
+    std::vector<json_t>& vec() {
+        if (mFlat || _in_arena()) _open();
+        return mValue;
+    }
+    // Takes over a run of n elements that lies right behind the body, in the
+    // same allocation; the vector must be empty.
+    void _adopt_run(json_t* run, std::uint64_t n) noexcept {
+        mFlat = n ? run : nullptr;
+        mFlatSize = n;
+    }
+    void _open();
+
     std::vector<json_t> mValue;
+    // The run while the body is flat; null once the vector is filled.
+    json_t* mFlat = nullptr;
+    std::uint64_t mFlatSize = 0;
 };
 
 // One member of a parsed object's flat run: the key's bytes, which live in
@@ -586,7 +633,7 @@ struct ObjectWithCount : WithCount, body_storage {
     bool empty() const noexcept { return size() == 0; }
     // The map, built from the run first when the body is flat.
     object_map_t& tree() {
-        if (mFlat) _materialise();
+        if (mFlat || _in_arena()) _open();
         return mValue;
     }
     // A map holding copies of the members, whichever the form.
@@ -622,7 +669,8 @@ struct ObjectWithCount : WithCount, body_storage {
         mFlat = n ? run : nullptr;
         mFlatSize = n;
     }
-    void _materialise();
+    // Builds the map when the body is flat, and touches its arena.
+    void _open();
 
     object_map_t mValue;
     // The array body this object was made from, kept until the object is
@@ -653,6 +701,9 @@ struct member_prefetch<json_t> {
             // The block's header and its first nodes, which its release reads first.
             if (auto const* at = static_cast<char const*>(v._object()._storage()))
                 for (int line = 0; line < 4; ++line) __builtin_prefetch(at + 64 * line);
+        } else if (v.type() == json::detail::type::array) {
+            if (auto const* at = reinterpret_cast<char const*>(v._array().data()))
+                for (int line = 0; line < 4; ++line) __builtin_prefetch(at + 64 * line);
         }
     }
 };
@@ -663,9 +714,9 @@ struct probe_value<json_t> {
 };
 }  // namespace detail
 
-inline json_t::array_t const& json_t::_elements() const noexcept { return mData.a->mValue; }
+inline json_t::array_t const& json_t::_elements() const { return mData.a->vec(); }
 inline json_t::object_map_t const& json_t::_members() const { return mData.o->tree(); }
-inline json_t::array_t& json_t::_arr() noexcept { return mData.a->mValue; }
+inline json_t::array_t& json_t::_arr() { return mData.a->vec(); }
 inline json_t::object_map_t& json_t::_obj() { return mData.o->tree(); }
 template <class T>
 boost::optional<T> json_t::asIntOrNone() const {

@@ -36,10 +36,11 @@ std::string const pushed = "\"\xF4\x8F\xBF\xBF\\u0000\"";
 
 bool is_flat(json_t const& v) { return v.isObject() && v._object().flat(); }
 
-// Every non-empty object inside v still a run (looked at without lookups).
+// Every non-empty array and object inside v still a run (looked at without lookups).
 bool all_flat(json_t const& v) {
     if (v.isArray()) {
-        for (json_t const& e : v._elements())
+        if (!v._array().flat() && !v._array().empty()) return false;
+        for (json_t const& e : v._array().items())
             if (!all_flat(e)) return false;
         return true;
     }
@@ -279,3 +280,43 @@ TEST(JsonFlat, MalformedObjectsFailCleanly) {
 }
 
 }  // namespace
+
+// Parsed arrays keep their elements in a run until a lookup or a change
+// needs the vector: every change gives what it gives on a built array, and a
+// value read from the array before the change that fills the vector keeps
+// its value.
+TEST(JsonFlat, ParsedArraysTakeChangesAsBuiltOnes) {
+    struct case_t {
+        char const* name;
+        void (*change)(json_t&);
+        char const* expected;
+    };
+    case_t const cases[] = {
+        {"element assigned from a const lookup", [](json_t& a) { a[0] = std::as_const(a)[1]; },
+         R"(["a text longer than sixteen bytes","a text longer than sixteen bytes",[3],null])"},
+        {"own element pushed", [](json_t& a) { a.push_back(a[2]); },
+         R"([1,"a text longer than sixteen bytes",[3],null,[3]])"},
+        {"the array into itself", [](json_t& a) { a[2] = a; },
+         R"([1,"a text longer than sixteen bytes",[1,"a text longer than sixteen bytes",[3],null],null])"},
+        {"erased and purged", [](json_t& a) { a.erase(std::uint64_t(1)); a.purge(); }, R"([1,[3],null])"},
+        {"changed through iteration", [](json_t& a) { for (json_t& e : a) if (e.isInteger()) e = 10; },
+         R"([10,"a text longer than sixteen bytes",[3],null])"},
+        {"keyed write from an element", [](json_t& a) { a["k"] = a[1]; },
+         R"({"#0#":1,"#1#":"a text longer than sixteen bytes","#2#":[3],"#3#":null,"k":"a text longer than sixteen bytes"})"},
+        {"inner array grown", [](json_t& a) { a[2].push_back(json_t(4)); }, R"([1,"a text longer than sixteen bytes",[3,4],null])"},
+    };
+    std::string const text = R"([1,"a text longer than sixteen bytes",[3],null])";
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        json_t parsed = read_text(text);
+        json_t decoded = read_binary(binary_of(parsed));
+        json_t built = with_tree(text);
+        built.make_unique(false);
+        (void)built[2].begin();
+        for (json_t* v : {&parsed, &decoded, &built}) {
+            c.change(*v);
+            EXPECT_EQ(compact(*v), c.expected);
+        }
+        EXPECT_TRUE(same(parsed, built));
+    }
+}

@@ -144,6 +144,101 @@ TEST_P(SharedArenaDocument, DocumentsHoldingEachOthersPieces) {
     }
 }
 
+shared_arena_t const* arena_of_document(json_t const& doc) {
+    return velmora::detail::arena_of(doc._payload());
+}
+
+// Every array and object inside v, looked at without lookups, still as read.
+bool as_read(json_t const& v) {
+    if (v.isArray()) {
+        auto const& a = v._array();
+        if (!a.flat() && !a.empty()) return false;
+        for (json_t const& e : a.items())
+            if (!as_read(e)) return false;
+    } else if (v.isObject()) {
+        auto const& o = v._object();
+        if (!o.flat() && !o.empty()) return false;
+        bool all = true;
+        o.each_value([&all](json_t const& e) { all = all && as_read(e); });
+        return all;
+    }
+    return true;
+}
+
+// Reading a document (writing it, encoding it, comparing, sizes) leaves it
+// as read and its arena untouched, so its release frees the blocks unwalked;
+// the leak checker sees that nothing is left behind.
+TEST_P(SharedArenaDocument, ReadingLeavesTheDocumentWhole) {
+    json_t doc = read_as(GetParam(), document());
+    json_t const again = read_as(GetParam(), document());
+    ASSERT_NE(arena_of_document(doc), nullptr);
+    EXPECT_EQ(jsontest::compact(doc), jsontest::compact(again));
+    std::stringstream bin;
+    bin << doc.binary();
+    EXPECT_EQ(doc.compare(again), 0);
+    EXPECT_EQ(doc.size(), 3u);
+    EXPECT_EQ(doc.sizeWithoutNoValues(), 3u);
+    EXPECT_TRUE(as_read(doc));
+    EXPECT_FALSE(arena_of_document(doc)->touched());
+    doc = json::Null;
+    json_t back(json::NoValue);
+    bin >> back.binary();
+    EXPECT_TRUE(jsontest::same(back, again));
+}
+
+// Every way a piece can leave a parsed document, be shared, or take room of
+// the heap into it marks the arena, so the release walks the document: what
+// was taken out stays readable and what was put in is freed.
+TEST_P(SharedArenaDocument, TakingOrPuttingTouchesTheDocument) {
+    struct case_t {
+        char const* name;
+        std::string text;  // empty: document()
+        void (*act)(json_t& doc, json_t& kept);
+        std::string expected;  // what `kept` holds once the document is gone
+    };
+    std::string const list = R"([1,")" + cLong + R"(",{"x":3}])";
+    case_t const cases[] = {
+        {"whole document copied", "", [](json_t& d, json_t& k) { k = d; },
+         R"({"keep":")" + cLong + R"(","list":)" + list + R"(,"obj":{"k":"v","n":[true]}})"},
+        {"member read through a const lookup, copied", "",
+         [](json_t& d, json_t& k) { k = std::as_const(d)["list"]; }, list},
+        {"element moved out through an iterator", R"([")" + std::string(cLong) + R"(",2])",
+         [](json_t& d, json_t& k) { k = std::move(*d.begin()); }, '"' + cLong + '"'},
+        {"element read through a const position", R"([[")" + std::string(cLong) + R"("]])",
+         [](json_t& d, json_t& k) { k = std::as_const(d)[0]; }, R"([")" + cLong + R"("])"},
+        {"heap text into an empty object", "{}", [](json_t& d, json_t&) { d["x"] = cLong; }, "null"},
+        {"heap text pushed onto an empty array", "[]", [](json_t& d, json_t&) { d.push_back(cLong); }, "null"},
+        {"array of texts turned into an object", R"([")" + std::string(cLong) + R"("])",
+         [](json_t& d, json_t& k) { d["k"] = 1; k = d; }, R"({"#0#":")" + cLong + R"(","k":1})"},
+        {"another document moved in", "[null]",
+         [](json_t& d, json_t&) { d[0] = read_as(form_t::text, document()); }, "null"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        json_t doc = read_as(GetParam(), c.text.empty() ? document() : c.text);
+        shared_arena_t const* const arena = arena_of_document(doc);
+        ASSERT_NE(arena, nullptr);
+        json_t kept(json::Null);
+        c.act(doc, kept);
+        EXPECT_TRUE(arena->touched());
+        doc = json::Null;
+        EXPECT_EQ(jsontest::compact(kept), c.expected);
+    }
+}
+
+// Raw bytes read into a document live on the heap: the document is walked
+// on release and they are freed with it.
+TEST_P(SharedArenaDocument, RawBytesInADocument) {
+    json_t src(json::EmptyObject);
+    src["r"] = json_t(json::Pointer(5));
+    std::memcpy(src["r"].asPointer<char>(), "bytes", 5);
+    src["s"] = cLong;
+    json_t doc = read_as(GetParam(), jsontest::compact(src));
+    ASSERT_NE(arena_of_document(doc), nullptr);
+    EXPECT_TRUE(arena_of_document(doc)->touched());
+    EXPECT_TRUE(jsontest::same(doc, src));
+}
+
 // Pieces of one document moved to several threads and freed there at once.
 TEST(ThreadsSharedArena, PiecesFreedOnManyThreads) {
     constexpr int cThreads = 8;
