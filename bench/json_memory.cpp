@@ -172,6 +172,16 @@ int main(int argc, char** argv) {
         if (is.fail() || v->size() != 10000) std::_Exit(2);
         return v;
     }, text, reps);
+    // The same after one lookup into the first item: the lookups build the
+    // array's vector and the item's map, so the release walks those.
+    row<velmora::json_t>("velmora, one item looked up", [](std::string const& t) {
+        memory_buffer_t buf(t);
+        std::istream is(&buf);
+        auto* v = new velmora::json_t(velmora::json::Null);
+        is >> *v;
+        if (is.fail() || v->size() != 10000 || !(*v)[0]["uuid"].isString()) std::_Exit(2);
+        return v;
+    }, text, reps);
     row<nlohmann::json>("nlohmann", [](std::string const& t) { return new nlohmann::json(nlohmann::json::parse(t)); },
                         text, reps);
     row<rapidjson::Document>("rapidjson", [](std::string const& t) {

@@ -375,7 +375,6 @@ void json_t::_toObject() {
     if (mType == kind::array && mData.a->is_unique()) {
         // The old elements outlive the conversion for a moment: the caller
         // may hold a reference to one of them as the value to assign.
-        mData.a->_touch();
         t.mData.o->mFormer.reset(mData.a);
         mType = kind::null;
         mData.i = 0;

@@ -263,22 +263,13 @@ class reader_t {
 public:
     explicit reader_t(std::streambuf* sb) noexcept : mSb(sb) {}
     ~reader_t() {
-        if (mArena) mArena->finish(mRoot);
+        if (mArena) mArena->finish();
     }
     reader_t(reader_t const&) = delete;
     reader_t& operator=(reader_t const&) = delete;
 
     std::ios_base::iostate state() const noexcept { return mState; }
     bool good() const noexcept { return mState == std::ios_base::goodbit; }
-
-    // Reads the outermost value; its body, when this read made it, is the
-    // root of the document the arena holds.
-    void document(json_t& target) {
-        value(target);
-        if (mArena && (target.isArray() || target.isObject()) &&
-            velmora::detail::arena_of(target._payload()) == mArena)
-            mRoot = target._payload();
-    }
 
     // Reads one value into `target`; on failure the target keeps what it held.
     void value(json_t& target) {
@@ -562,7 +553,7 @@ private:
 
     void _raw(json_t& target, std::uint64_t n) {
         // Its bytes are on the heap: the document goes back piece by piece.
-        if (mArena) mArena->touch();
+        if (mArena) mArena->share();
         if (n <= cSmallBlock || std::streamsize(n) <= mSb->in_avail()) {
             json_t t{Pointer(n)};
             if (n && !_block(t.asPointer<char>(), std::size_t(n))) return;
@@ -578,7 +569,6 @@ private:
 
     std::streambuf* mSb;
     velmora::detail::shared_arena_t* mArena = nullptr;
-    void const* mRoot = nullptr;
     std::ios_base::iostate mState = std::ios_base::goodbit;
     int mDepth = 0;
     // Deques: growing one leaves the outer levels' buffers where they are.
@@ -619,7 +609,7 @@ std::istream& operator>>(std::istream& is, binaryreadwritehelper_t r) {
     if (!is.good()) return is;
     reader_t rd(is.rdbuf());
     try {
-        rd.document(*r.mValue);
+        rd.value(*r.mValue);
     } catch (...) {
         // Ill-formed text in the blob: the read has failed, and says so twice.
         std::ios_base::iostate const st = rd.state() | std::ios_base::failbit;

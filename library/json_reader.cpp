@@ -563,21 +563,12 @@ public:
     reader_t(std::istream& is, input_t& in)
         : _in(in), _ct(std::use_facet<std::ctype<char>>(is.getloc())), _debug(hasDebugFlag(is)), _strings(in) {}
     ~reader_t() {
-        if (_arena) _arena->finish(_root);
+        if (_arena) _arena->finish();
     }
     reader_t(reader_t const&) = delete;
     reader_t& operator=(reader_t const&) = delete;
 
     std::ios_base::iostate state() const { return _state; }
-
-    // Reads the outermost value; its body, when this read made it, is the
-    // root of the document the arena holds.
-    void document(json_t& target) {
-        value(target);
-        if (_arena && (target.isArray() || target.isObject()) &&
-            velmora::detail::arena_of(target._payload()) == _arena)
-            _root = target._payload();
-    }
 
     void value(json_t& target) {
         if (!_good()) return;
@@ -743,7 +734,7 @@ private:
             json_t v(json::Pointer(bytes.size()));
             if (!bytes.empty()) std::memcpy(v.asPointer<char>(), bytes.data(), bytes.size());
             // Its bytes are on the heap: the document goes back piece by piece.
-            if (_arena) _arena->touch();
+            if (_arena) _arena->share();
             target.swap(v);
         } catch (std::exception const& e) {
             _fail(std::string("error while reading JSON: exception reading raw-data escaped string, ") + e.what());
@@ -899,7 +890,6 @@ private:
 
     input_t& _in;
     velmora::detail::shared_arena_t* _arena = nullptr;
-    void const* _root = nullptr;
     std::ctype<char> const& _ct;
     bool const _debug;
     std::ios_base::iostate _state = std::ios_base::goodbit;
@@ -1002,7 +992,7 @@ std::istream& operator>>(std::istream& is, json_t& v) {
     {
         json::detail::input_t in(is.rdbuf());
         json::detail::reader_t reader(is, in);
-        reader.document(v);
+        reader.value(v);
         st = reader.state();
     }
     if (st) is.setstate(st);

@@ -156,6 +156,22 @@ std::size_t sort_positions(flat_run_t& run, std::size_t* order) {
     return kept;
 }
 
+// The arena pieces a value the reader made holds: one per text, a body's
+// count for a body (all the reader's bodies are flat or empty).
+std::uint64_t pieces_in(json_t const& v) noexcept {
+    switch (v.type()) {
+    case type::string:
+    case type::huge:
+        return 1;
+    case type::array:
+        return v._array().mPieces;
+    case type::object:
+        return v._object().mPieces;
+    default:
+        return 0;
+    }
+}
+
 // A map key from a member's key bytes.
 u8string make_key(flat_member_t const& m) {
     std::size_t const points = m.points == flat_member_t::cUncounted ? u8string::npos : std::size_t(m.points);
@@ -223,8 +239,13 @@ ObjectWithCount* build_flat(flat_run_t& run, velmora::detail::shared_arena_t* ar
     void* const room = arena->take(sizeof(ObjectWithCount) + kept * sizeof(flat_member_t));
     auto* const body = ::new (room) ObjectWithCount;
     auto* const out = reinterpret_cast<flat_member_t*>(body + 1);
-    for (std::size_t i = 0; i < kept; ++i) ::new (out + i) flat_member_t(std::move(run[order[i]]));
+    std::uint64_t pieces = 1;
+    for (std::size_t i = 0; i < kept; ++i) {
+        pieces += pieces_in(run[order[i]].value);
+        ::new (out + i) flat_member_t(std::move(run[order[i]]));
+    }
     body->_adopt_run(out, kept);
+    body->mPieces = pieces;
     return body;
 }
 
@@ -288,8 +309,6 @@ object_map_t ObjectWithCount::copy() const {
 }
 
 void ObjectWithCount::_open() {
-    _touch();
-    if (!mFlat) return;
     std::size_t const n = std::size_t(mFlatSize);
     // Values move into the map one by one, so nothing may fail once the
     // first has moved: keys too long to be held in place are made first.
@@ -320,8 +339,6 @@ ArrayWithCount::~ArrayWithCount() {
 }
 
 void ArrayWithCount::_open() {
-    _touch();
-    if (!mFlat) return;
     std::size_t const n = std::size_t(mFlatSize);
     // Room first: nothing may fail once the first element has moved.
     mValue.reserve(n);
@@ -339,8 +356,13 @@ ArrayWithCount* build_array(std::vector<json_t>& gathered, velmora::detail::shar
     void* const room = arena->take(sizeof(ArrayWithCount) + n * sizeof(json_t));
     auto* const body = ::new (room) ArrayWithCount;
     auto* const out = reinterpret_cast<json_t*>(body + 1);
-    for (std::size_t i = 0; i < n; ++i) ::new (out + i) json_t(std::move(gathered[i]));
+    std::uint64_t pieces = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        pieces += pieces_in(gathered[i]);
+        ::new (out + i) json_t(std::move(gathered[i]));
+    }
     body->_adopt_run(out, n);
+    body->mPieces = pieces;
     return body;
 }
 
@@ -374,8 +396,8 @@ void* body_storage::operator new(std::size_t n, velmora::detail::shared_arena_t*
 void body_storage::operator delete(void* p) noexcept { velmora::detail::unit_free(p); }
 void body_storage::operator delete(void* p, velmora::detail::shared_arena_t*) noexcept { velmora::detail::unit_free(p); }
 
-void body_storage::_touch() const noexcept {
-    if (velmora::detail::shared_arena_t* a = velmora::detail::arena_of(this)) a->touch();
+void body_storage::_share() const noexcept {
+    if (velmora::detail::shared_arena_t* a = velmora::detail::arena_of(this)) a->share();
 }
 
 raw_t::raw_t(Pointer const& p) : data(p.data), size(p.size), owned(p.owned), count(1) {
@@ -457,12 +479,12 @@ json_t::json_t(json_t const& o) : mType(o.mType), mData(o.mData) {
     case kind::huge:
         mData.s = json::detail::new_text(nullptr, *o.mData.s);
         break;
-    // A shared body of a parsed document: that document no longer goes back whole.
+    // A body of a parsed document held from outside it: see release_body.
     case kind::array:
-        if (mData.a->attach() == 2) mData.a->_touch();
+        if (mData.a->attach() == 2) mData.a->_share();
         break;
     case kind::object:
-        if (mData.o->attach() == 2) mData.o->_touch();
+        if (mData.o->attach() == 2) mData.o->_share();
         break;
     case kind::raw:
         ++mData.p->count;
@@ -506,7 +528,13 @@ namespace {
 template <class Body>
 void release_body(Body* b) noexcept {
     velmora::detail::shared_arena_t* const a = velmora::detail::arena_of(b);
-    if (a && a->release_whole(b)) return;
+    // All below a flat body is as read and the arena's; unless something
+    // outside holds a piece of the document, nothing below it need be
+    // visited: its pieces go back as a count (a whole document: its blocks).
+    if (a && b->flat() && !a->shared()) {
+        velmora::detail::give_back(a, std::int64_t(b->mPieces));
+        return;
+    }
     velmora::detail::give_batch_t batch(a);
     delete b;
 }

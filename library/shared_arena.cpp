@@ -30,19 +30,9 @@ char* shared_arena_t::_fresh(std::size_t need) {
     return b + cLink;
 }
 
-void shared_arena_t::finish(void const* root) noexcept {
-    _root = root;
+void shared_arena_t::finish() noexcept {
     std::int64_t const d = _taken - cHold;
     if (_live.fetch_add(d, std::memory_order_acq_rel) + d == 0) _destroy();
-}
-
-bool shared_arena_t::release_whole(void const* body) noexcept {
-    if (!_root || body != _root || _touched.load(std::memory_order_relaxed)) return false;
-    // A release of this arena's pieces under way on this thread would give
-    // pieces back afterwards: not the whole document's last step then.
-    if (give_batch_t::counting(this)) return false;
-    _destroy();
-    return true;
 }
 
 void shared_arena_t::_destroy() noexcept {

@@ -39,20 +39,15 @@ public:
     // parsed document's members share), which keeps the bytes alive.
     void* take_uncounted(std::size_t n) { return _bump(_rounded(n)); }
     // The maker lets go; the arena is freed now when no piece is left, else
-    // with the last piece. `root` is the outermost body of the document the
-    // arena holds, when the maker made one.
-    void finish(void const* root = nullptr) noexcept;
-    // Something may have taken a piece out of the document, shared one, or
-    // put room of the heap into it: from now on it goes back piece by piece.
-    void touch() noexcept {
-        if (!_touched.load(std::memory_order_relaxed)) _touched.store(true, std::memory_order_relaxed);
+    // with the last piece.
+    void finish() noexcept;
+    // A piece of the document is now held from outside it too, or the
+    // document holds room that is not the arena's: from now on its bodies go
+    // back by walking them, never as a count of what they hold.
+    void share() noexcept {
+        if (!_shared.load(std::memory_order_relaxed)) _shared.store(true, std::memory_order_relaxed);
     }
-    // The last holder lets go of `body`. When that is the root of a document
-    // nothing has touched, every piece still out lies inside it and nothing
-    // outside refers to one: the blocks go back at once, unwalked, and true
-    // is returned.
-    bool release_whole(void const* body) noexcept;
-    bool touched() const noexcept { return _touched.load(std::memory_order_relaxed); }
+    bool shared() const noexcept { return _shared.load(std::memory_order_relaxed); }
     // n pieces back.
     void give(std::int64_t n = 1) noexcept {
         if (_live.fetch_sub(n, std::memory_order_acq_rel) == n) _destroy();
@@ -80,8 +75,7 @@ private:
     // hold for the number taken, so take() never touches the atomic.
     static constexpr std::int64_t cHold = std::int64_t(1) << 62;
     std::atomic<std::int64_t> _live{cHold};
-    std::atomic<bool> _touched{false};
-    void const* _root = nullptr;
+    std::atomic<bool> _shared{false};
     // Only the maker's thread, until finish().
     std::int64_t _taken = 0;
     char* _cur = nullptr;
@@ -116,13 +110,11 @@ public:
     give_batch_t(give_batch_t const&) = delete;
     give_batch_t& operator=(give_batch_t const&) = delete;
 
-    // True when a batch for `a` is open on this thread.
-    static bool counting(shared_arena_t const* a) noexcept { return tCurrent && tCurrent->_arena == a; }
-    // Counts a piece of `a`; false when this batch is for another arena.
-    static bool take(shared_arena_t* a) noexcept {
+    // Counts n pieces of `a`; false when this batch is for another arena.
+    static bool take(shared_arena_t* a, std::int64_t n = 1) noexcept {
         give_batch_t* const b = tCurrent;
         if (!b || b->_arena != a) return false;
-        ++b->_count;
+        b->_count += n;
         return true;
     }
 
@@ -139,6 +131,11 @@ inline void* unit_alloc(std::size_t n, shared_arena_t* a) {
     auto* p = static_cast<char*>(::operator new(shared_arena_t::cHeader + n));
     *reinterpret_cast<shared_arena_t**>(p) = nullptr;
     return p + shared_arena_t::cHeader;
+}
+
+// n pieces of `a` back, counted by the batch open for it on this thread if any.
+inline void give_back(shared_arena_t* a, std::int64_t n) noexcept {
+    if (!give_batch_t::take(a, n)) a->give(n);
 }
 
 inline void unit_free(void* q) noexcept {

@@ -551,14 +551,9 @@ struct body_storage {
     static void operator delete(void* p) noexcept;
     static void operator delete(void* p, velmora::detail::shared_arena_t* a) noexcept;
 
-    // Whether this body's room came from a document's arena (the word
-    // before every piece names it).
-    bool _in_arena() const noexcept {
-        return *reinterpret_cast<void const* const*>(reinterpret_cast<char const*>(this) - sizeof(void*)) != nullptr;
-    }
-    // Tells the arena this body lives in that its contents may change or
-    // leave it (see shared_arena_t::touch).
-    void _touch() const noexcept;
+    // Tells the arena this body lives in, if any, that the body is held from
+    // outside its document too.
+    void _share() const noexcept;
 };
 
 // An array body has two forms. Made by a reader, its elements are a run
@@ -566,6 +561,10 @@ struct body_storage {
 // empty; the vector is filled from the run, once, when something looks up or
 // changes an element (vec()). Sizes, comparison, the writers, copies and the
 // release read the run directly.
+//
+// A run is never changed in place: while a body is flat, all below it is as
+// the reader made it. Unless a piece of the document is also held from
+// outside it, such a body goes back as the count of the pieces it holds.
 struct ArrayWithCount : WithCount, body_storage {
     ArrayWithCount() = default;
     explicit ArrayWithCount(std::span<json_t const> v) : mValue(v.begin(), v.end()) {}
@@ -584,7 +583,7 @@ struct ArrayWithCount : WithCount, body_storage {
     std::span<json_t> _items() noexcept { return {mFlat ? mFlat : mValue.data(), std::size_t(size())}; }
     // The vector, filled from the run first when the body is flat.
     std::vector<json_t>& vec() {
-        if (mFlat || _in_arena()) _open();
+        if (mFlat) _open();
         return mValue;
     }
     // Takes over a run of n elements that lies right behind the body, in the
@@ -599,6 +598,8 @@ struct ArrayWithCount : WithCount, body_storage {
     // The run while the body is flat; null once the vector is filled.
     json_t* mFlat = nullptr;
     std::uint64_t mFlatSize = 0;
+    // While flat: the arena pieces of the body and all below it.
+    std::uint64_t mPieces = 1;
 };
 
 // One member of a parsed object's flat run: the key's bytes, which live in
@@ -633,7 +634,7 @@ struct ObjectWithCount : WithCount, body_storage {
     bool empty() const noexcept { return size() == 0; }
     // The map, built from the run first when the body is flat.
     object_map_t& tree() {
-        if (mFlat || _in_arena()) _open();
+        if (mFlat) _open();
         return mValue;
     }
     // A map holding copies of the members, whichever the form.
@@ -669,7 +670,7 @@ struct ObjectWithCount : WithCount, body_storage {
         mFlat = n ? run : nullptr;
         mFlatSize = n;
     }
-    // Builds the map when the body is flat, and touches its arena.
+    // Builds the map from the run.
     void _open();
 
     object_map_t mValue;
@@ -680,6 +681,8 @@ struct ObjectWithCount : WithCount, body_storage {
     // The run while the body is flat; null once the map is built.
     flat_member_t* mFlat = nullptr;
     std::uint64_t mFlatSize = 0;
+    // While flat: the arena pieces of the body and all below it (see ArrayWithCount).
+    std::uint64_t mPieces = 1;
 };
 
 }  // namespace json::detail

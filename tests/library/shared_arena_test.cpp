@@ -166,8 +166,8 @@ bool as_read(json_t const& v) {
 }
 
 // Reading a document (writing it, encoding it, comparing, sizes) leaves it
-// as read and its arena untouched, so its release frees the blocks unwalked;
-// the leak checker sees that nothing is left behind.
+// as read and shares none of its pieces, so its release gives them back as a
+// count, unwalked; the leak checker sees that nothing is left behind.
 TEST_P(SharedArenaDocument, ReadingLeavesTheDocumentWhole) {
     json_t doc = read_as(GetParam(), document());
     json_t const again = read_as(GetParam(), document());
@@ -179,7 +179,7 @@ TEST_P(SharedArenaDocument, ReadingLeavesTheDocumentWhole) {
     EXPECT_EQ(doc.size(), 3u);
     EXPECT_EQ(doc.sizeWithoutNoValues(), 3u);
     EXPECT_TRUE(as_read(doc));
-    EXPECT_FALSE(arena_of_document(doc)->touched());
+    EXPECT_FALSE(arena_of_document(doc)->shared());
     doc = json::Null;
     json_t back(json::NoValue);
     bin >> back.binary();
@@ -187,8 +187,9 @@ TEST_P(SharedArenaDocument, ReadingLeavesTheDocumentWhole) {
 }
 
 // Every way a piece can leave a parsed document, be shared, or take room of
-// the heap into it marks the arena, so the release walks the document: what
-// was taken out stays readable and what was put in is freed.
+// the heap into it: the document's release still gives back exactly its own
+// pieces, so what was taken out stays readable and what was put in is freed
+// (the sanitizers see a piece freed early or left behind).
 TEST_P(SharedArenaDocument, TakingOrPuttingTouchesTheDocument) {
     struct case_t {
         char const* name;
@@ -210,17 +211,19 @@ TEST_P(SharedArenaDocument, TakingOrPuttingTouchesTheDocument) {
         {"heap text pushed onto an empty array", "[]", [](json_t& d, json_t&) { d.push_back(cLong); }, "null"},
         {"array of texts turned into an object", R"([")" + std::string(cLong) + R"("])",
          [](json_t& d, json_t& k) { d["k"] = 1; k = d; }, R"({"#0#":")" + cLong + R"(","k":1})"},
+        {"one member changed, its siblings left as read", "",
+         [](json_t& d, json_t&) { d["list"][2]["y"] = cLong; }, "null"},
+        {"an inner array opened among others as read", R"([[["a","b"],["c"]],[["d"]],"e"])",
+         [](json_t& d, json_t& k) { k = std::move(d[0][1][0]); d[1][0].push_back(json_t(1)); }, R"("c")"},
         {"another document moved in", "[null]",
          [](json_t& d, json_t&) { d[0] = read_as(form_t::text, document()); }, "null"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         json_t doc = read_as(GetParam(), c.text.empty() ? document() : c.text);
-        shared_arena_t const* const arena = arena_of_document(doc);
-        ASSERT_NE(arena, nullptr);
+        ASSERT_NE(arena_of_document(doc), nullptr);
         json_t kept(json::Null);
         c.act(doc, kept);
-        EXPECT_TRUE(arena->touched());
         doc = json::Null;
         EXPECT_EQ(jsontest::compact(kept), c.expected);
     }
@@ -235,7 +238,7 @@ TEST_P(SharedArenaDocument, RawBytesInADocument) {
     src["s"] = cLong;
     json_t doc = read_as(GetParam(), jsontest::compact(src));
     ASSERT_NE(arena_of_document(doc), nullptr);
-    EXPECT_TRUE(arena_of_document(doc)->touched());
+    EXPECT_TRUE(arena_of_document(doc)->shared());
     EXPECT_TRUE(jsontest::same(doc, src));
 }
 
