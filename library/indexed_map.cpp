@@ -273,6 +273,8 @@ void* indexed_pool::_grow(std::size_t size, std::size_t exact, shared_arena_t* a
     if (cap > 0xFFFFFFFFu) toss(std::bad_array_new_length());
     auto* b = static_cast<block_t*>(unit_alloc(cHeader + cap * size, arena));
     b->next = _block;
+    b->further[0] = _block ? _block->next : nullptr;
+    b->further[1] = _block ? _block->further[0] : nullptr;
     b->spare = _block ? _block->spare : nullptr;
     b->cap = std::uint32_t(cap);
     b->used = exact ? std::uint32_t(cap) : 1;

@@ -213,7 +213,58 @@ private:
     }
     template <class F>
     static void _each(ObjectWithCount const& o, F&& f) {
-        each_member(o, f);
+        if (o.flat()) return each_member(o, f);
+        _each_node(o.mValue, f);
+    }
+
+    // Cache lines of a map's nodes asked for at once, and the most members
+    // gathered for a walk in key order.
+    static constexpr std::size_t cNodeLines = 32;
+    static constexpr std::size_t cGathered = 32;
+
+    // What a value points at beyond its payload's first line, in two steps:
+    // first the line that says where the rest is, then the rest.
+    static void _contents(json_t const& v) noexcept {
+        switch (v.type()) {
+            case kind::string:
+            case kind::huge:
+                velmora::detail::prefetch_line(static_cast<char const*>(v._payload()) + 64);
+                break;
+            case kind::object: {
+                ObjectWithCount const& o = v._object();
+                if (o.flat()) velmora::detail::prefetch_line(static_cast<char const*>(v._payload()) + sizeof(ObjectWithCount));
+                else if (void const* at = o.mValue._tree()._storage()) velmora::detail::prefetch_line(at);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    static void _nodes(json_t const& v) noexcept {
+        if (v.type() != kind::object) return;
+        ObjectWithCount const& o = v._object();
+        if (!o.flat()) o.mValue._tree()._hint_nodes(cNodeLines);
+    }
+
+    // A map built member by member holds its nodes in a few blocks, in the
+    // order they came rather than in key order, and a walk through its tree
+    // waits on one node after another. All the nodes are asked for at once
+    // and gathered in key order first; the members are then written while
+    // the next ones' payloads and the nodes of objects among them arrive.
+    template <class F>
+    static void _each_node(object_map_t const& m, F&& f) {
+        using member_t = object_map_t::value_type;
+        std::size_t const n = std::size_t(m.size());
+        if (n > cGathered) return each_member(m, f);
+        auto const& t = m._tree();
+        t._hint_nodes(cNodeLines);
+        member_t const* list[cGathered];
+        std::size_t k = 0;
+        t._for_each([&](member_t const& e) { list[k++] = &e; });
+        for (std::size_t i = 0; i < n; ++i) prefetch_payload(list[i]->second);
+        for (std::size_t i = 0; i < n; ++i) _contents(list[i]->second);
+        for (std::size_t i = 0; i < n; ++i) _nodes(list[i]->second);
+        for (std::size_t i = 0; i < n; ++i) f(*list[i]);
     }
 
     template <class E, class Get>
@@ -581,7 +632,12 @@ private:
 
 void _write(std::ostream& os, json_t const* v) {
     if (!v) return;
-    prefetch_region(*v);
+    // As prefetch_region, with hints the compiler keeps, and not for a map,
+    // whose parts were made after its body and lie beyond it.
+    if ((v->type() == type::object && v->_object().flat()) || v->type() == type::array) {
+        std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(v->_payload()) & ~std::uintptr_t(63);
+        for (std::uintptr_t k = 0; k <= cRegionBytes && k <= at; k += 64) velmora::detail::prefetch_line(reinterpret_cast<char const*>(at - k));
+    }
     writer_t w;
     w.value(*v);
     os.write(w.data(), std::streamsize(w.size()));

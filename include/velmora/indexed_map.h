@@ -74,6 +74,13 @@ indexed_node_base* build(indexed_node_base* first, std::size_t stride, std::size
 [[noreturn]] void fail(char const* what);
 }  // namespace indexed_tree
 
+// Asks for the cache line at p. A loop of bare prefetches can be taken by
+// the compiler for one without effect and dropped whole; this one stays.
+inline void prefetch_line(void const* p) noexcept {
+    __builtin_prefetch(p);
+    asm volatile("" : : "r"(p));
+}
+
 // The node storage of one map: blocks of equal-sized slots, newest first.
 // Slots are handed out from the newest block; slots given back are kept on
 // a list (linked through their first word, headed in the newest block) for
@@ -118,16 +125,43 @@ public:
     void _mark_in_order() noexcept { _block->in_order = 1; }
     // As _only_run, and only while the slots follow the key order.
     void* _ordered_run(std::size_t n) const noexcept { return _block && _block->in_order ? _only_run(n) : nullptr; }
+    // Asks for the slots of the newest blocks, up to `lines` cache lines in
+    // all: a hint ahead of a walk over the nodes. Only the newest block's
+    // header is read (ask for it first, at _first_block()); the blocks before
+    // it are where it says and are taken as full, each half the size of the
+    // one after it, as they grow.
+    void _hint_slots(std::size_t size, std::size_t lines) const noexcept {
+        block_t const* const b = _block;
+        if (!b) return;
+        block_t const* const older[cKnown] = {b->next, b->further[0], b->further[1]};
+        std::size_t slots = b->used;
+        std::size_t cap = b->cap;
+        for (std::size_t k = 0;; ++k) {
+            std::size_t n = (cHeader + slots * size + 63) / 64;
+            if (n > lines) n = lines;
+            char const* const p = reinterpret_cast<char const*>(k ? older[k - 1] : b);
+            for (std::size_t i = 0; i < n; ++i) prefetch_line(p + 64 * i);
+            lines -= n;
+            if (!lines || k == cKnown || !older[k]) return;
+            cap = cap > 1 ? cap / 2 : 1;
+            slots = cap;
+        }
+    }
     void swap(indexed_pool& o) noexcept { std::swap(_block, o._block); }
     void const* _first_block() const noexcept { return _block; }
 
 private:
+    // Blocks before the newest one whose places its header holds.
+    static constexpr std::size_t cKnown = 3;
     struct block_t {
         block_t* next;
         void* spare;
         std::uint32_t cap;
         std::uint32_t used;
         std::uint32_t in_order;  // see _mark_in_order
+        // The two blocks after next, so that a walk can ask for the nodes of
+        // a small map without waiting on one header after another.
+        block_t* further[cKnown - 1];
     };
 
 public:
@@ -398,9 +432,28 @@ public:
             for (std::size_t i = 0; i < _size; ++i) f(run[i].member);
             return;
         }
-        for (indexed_node_base const* x = _root ? indexed_tree::leftmost(_root) : nullptr; x; x = indexed_tree::next(x))
+        // The in-order steps inline, with no call per node.
+        indexed_node_base const* x = _root;
+        if (!x) return;
+        while (x->left) x = x->left;
+        for (;;) {
             f(static_cast<node_t const*>(x)->member);
+            if (indexed_node_base const* r = x->right) {
+                for (x = r; x->left; x = x->left) {}
+                continue;
+            }
+            indexed_node_base const* up = x->up;
+            while (up && up->right == x) {
+                x = up;
+                up = x->up;
+            }
+            if (!up) return;
+            x = up;
+        }
     }
+
+    // See indexed_pool::_hint_slots.
+    void _hint_nodes(std::size_t lines) const noexcept { _pool._hint_slots(sizeof(node_t), lines); }
 
     // Member at position n (0-based), or end().
     iterator index(size_type n) noexcept { return iterator(this, _ifind(n)); }

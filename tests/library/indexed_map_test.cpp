@@ -379,3 +379,40 @@ TEST(IndexedMap, ReadObjectsMatchMemberByMemberFilling) {
         }
     }
 }
+
+// The member walk the writers use visits what the iterators visit, in the
+// same order, whatever built the map: one go, appends, random insertions,
+// erasures whose room the next insertions reuse, and many blocks.
+TEST(IndexedMap, MemberWalkFollowsTheIterators) {
+    std::vector<std::string> const pool = key_pool();
+    auto walked = [](object_map_t const& m) {
+        std::vector<std::string> r;
+        m._tree()._for_each([&](object_map_t::value_type const& p) { r.push_back(p.first.native()); });
+        return r;
+    };
+    std::mt19937 rng(20241215);
+    for (std::size_t n : {0, 1, 2, 3, 7, 14, 31, 64, 300}) {
+        SCOPED_TRACE(n);
+        std::vector<std::string> keys(pool.begin(), pool.begin() + std::ptrdiff_t(n));
+        std::shuffle(keys.begin(), keys.end(), rng);
+        object_map_t shuffled;
+        for (auto const& k : keys) shuffled.insert(member(k, json_t(1)));
+        ASSERT_EQ(walked(shuffled), keys_of(shuffled));
+
+        object_map_t appended;
+        for (auto const& k : keys_of(shuffled)) appended.insert(appended.end(), member(k, json_t(2)));
+        ASSERT_EQ(walked(appended), keys_of(shuffled));
+
+        object_map_t const copy(shuffled);
+        ASSERT_EQ(walked(copy), keys_of(shuffled));
+
+        for (int step = 0; step < 200 && n; ++step) {
+            if (rng() % 3 == 0) shuffled.erase(shuffled.index(rng() % std::max<std::uint64_t>(shuffled.size(), 1)));
+            else shuffled.insert(member(pool[rng() % (n + 20)], json_t(step)));
+            if (step % 10 == 0) {
+                ASSERT_EQ(walked(shuffled), keys_of(shuffled)) << "step " << step;
+            }
+        }
+        ASSERT_EQ(walked(shuffled), keys_of(shuffled));
+    }
+}

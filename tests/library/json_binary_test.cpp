@@ -659,3 +659,63 @@ print('checked', (len(lines) - 1) // 2, 'bad', bad)
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, "checked " + std::to_string(count) + " bad 0\n") << r.out;
 }
+
+// Objects built member by member are written from their maps, parsed ones
+// from their member runs: the same members give the same bytes either way,
+// however the map was built, at sizes on both sides of the one-byte count,
+// with objects of both forms and left-out NoValue members inside.
+TEST(JsonBinary, MapsBuiltAnyWayWriteAsTheirParsedForm) {
+    std::mt19937 rng(20241215);
+    auto key = [](std::size_t i) { return "k" + std::to_string(i * 7919 % 1009) + (i % 3 ? "\xC3\xA9" : ""); };
+    auto value = [&](std::size_t i) -> json_t {
+        switch (i % 7) {
+            case 0: return json_t(int(i) * 1000003);
+            case 1: return json_t(std::string(i % 2 ? 3 : 150, char('a' + i % 26)));
+            case 2: {
+                json_t o(json::EmptyObject);
+                o["z"] = json::True;
+                o["a"] = json_t(json::EmptyArray);
+                o["a"].push_back(json_t(int(i)));
+                o["m"] = json_t("inner");
+                return o;
+            }
+            case 3: return jsontest::read_text("{\"b\":[1,{\"c\":null}],\"a\":\"parsed\"}");
+            case 4: return json_t(json::NoValue);
+            case 5: return json_t(json::EmptyObject);
+            default: return json_t(0.5);
+        }
+    };
+    enum class way_t { shuffled, in_key_order, erased_between, copied };
+    for (std::size_t n : {0, 1, 2, 7, 14, 32, 33, 254, 255, 300}) {
+        for (way_t way : {way_t::shuffled, way_t::in_key_order, way_t::erased_between, way_t::copied}) {
+            SCOPED_TRACE(testing::Message() << n << " members, way " << int(way));
+            std::vector<std::size_t> order(n);
+            for (std::size_t i = 0; i < n; ++i) order[i] = i;
+            std::shuffle(order.begin(), order.end(), rng);
+            json_t v(json::EmptyObject);
+            if (way == way_t::in_key_order) {
+                std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                    return json::detail::key_compare(std::string_view(key(a)), std::string_view(key(b))) < 0;
+                });
+            }
+            for (std::size_t i : order) {
+                if (way == way_t::erased_between) v["gone" + std::to_string(i)] = json_t(int(i));
+                v[key(i)] = value(i);
+                if (way == way_t::erased_between && i % 2) v.erase("gone" + std::to_string(i));
+            }
+            if (way == way_t::erased_between)
+                for (std::size_t i : order) v.erase("gone" + std::to_string(i));
+            if (way == way_t::copied) {
+                json_t::object_map_t members = v.asObjectCopy();
+                v = json_t(json::EmptyObject, members);
+            }
+            std::string const bytes = binary(v);
+            EXPECT_TRUE(bytes == binary(jsontest::read_text(jsontest::compact(v))));
+            json_t outer(json::EmptyObject);
+            outer["x"] = v;
+            outer["w"] = json_t(json::EmptyArray);
+            outer["w"].push_back(v);
+            EXPECT_TRUE(binary(outer) == binary(jsontest::read_text(jsontest::compact(outer))));
+        }
+    }
+}
