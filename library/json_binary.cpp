@@ -632,12 +632,7 @@ private:
 
 void _write(std::ostream& os, json_t const* v) {
     if (!v) return;
-    // As prefetch_region, with hints the compiler keeps, and not for a map,
-    // whose parts were made after its body and lie beyond it.
-    if ((v->type() == type::object && v->_object().flat()) || v->type() == type::array) {
-        std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(v->_payload()) & ~std::uintptr_t(63);
-        for (std::uintptr_t k = 0; k <= cRegionBytes && k <= at; k += 64) velmora::detail::prefetch_line(reinterpret_cast<char const*>(at - k));
-    }
+    prefetch_region(*v);
     writer_t w;
     w.value(*v);
     os.write(w.data(), std::streamsize(w.size()));

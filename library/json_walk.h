@@ -72,7 +72,7 @@ inline void prefetch_contents(json_t const& v) {
                 using node_t = object_map_t::set_type::node_t;
                 std::size_t const n = o.mValue.size() < 8 ? std::size_t(o.mValue.size()) : 8;
                 char const* const end = at + 64 + n * sizeof(node_t);
-                for (; at < end; at += 64) __builtin_prefetch(at);
+                for (; at < end; at += 64) velmora::detail::prefetch_line(at);
             }
             break;
         }
@@ -102,15 +102,20 @@ void each_element(std::span<json_t const> a, F&& f) {
 // The reader lays out what it makes for an array or object (texts, bodies,
 // member blocks) in the order it meets it, each container's body
 // and members after its contents: the bytes just below the body hold most
-// of what a walk over the value reads. Those are asked for in one go. Only
-// a hint: the addresses are never read, and one that holds something else
-// costs a cache line.
+// of what a walk over the value reads. Those are asked for in one go, down to
+// `floor` when it lies below (the body of the entry read before, where this
+// one's contents start), at most cRegionBytes. Only a hint: the addresses are
+// never read, and one that holds something else costs a cache line.
 constexpr std::uintptr_t cRegionBytes = 8192;
-inline void prefetch_region(json_t const& v) noexcept {
-    if (v.type() != type::object && v.type() != type::array) return;
-    void const* const body = v._payload();
-    std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(body) & ~std::uintptr_t(63);
-    for (std::uintptr_t k = 0; k <= cRegionBytes && k <= at; k += 64) __builtin_prefetch(reinterpret_cast<char const*>(at - k));
+inline void prefetch_region(json_t const& v, void const* floor = nullptr) noexcept {
+    // Only a reader's bodies have it there; a body built by hand was made
+    // before its parts.
+    if (!(v.type() == type::object && v._object().flat()) && !(v.type() == type::array && v._array().flat())) return;
+    std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(v._payload()) & ~std::uintptr_t(63);
+    std::uintptr_t low = at > cRegionBytes ? at - cRegionBytes : 0;
+    std::uintptr_t const f = reinterpret_cast<std::uintptr_t>(floor);
+    if (f > low && f < at) low = f & ~std::uintptr_t(63);
+    for (std::uintptr_t k = at - low + 64; k; k -= 64) velmora::detail::prefetch_line(reinterpret_cast<char const*>(low + k - 64));
 }
 
 // f(m) for every member, in key order. Members come one at a time from the

@@ -174,7 +174,7 @@ public:
         // the scan reaches them, not one after the other.
         char const* ahead = p + 64;
         if (e - p > cAhead) {
-            for (; ahead < p + cAhead; ahead += 64) __builtin_prefetch(ahead);
+            for (; ahead < p + cAhead; ahead += 64) velmora::detail::prefetch_line(ahead);
         } else {
             ahead = e;
         }
@@ -465,7 +465,8 @@ private:
         json_t const* const end = a.data() + a.size();
         bool const outer = &v == _root;
         detail::each_element(a, [&](json_t const& e) {
-            if (outer && &e + 1 != end) detail::prefetch_region(*(&e + 1));
+            if (outer && &e + 1 != end)
+                detail::prefetch_region(*(&e + 1), e.isArray() || e.isObject() ? e._payload() : nullptr);
             if (e.isNoValue()) return;
             if (!first) _out.put(',');
             first = false;

@@ -703,10 +703,10 @@ struct member_prefetch<json_t> {
         } else if (v.type() == json::detail::type::object) {
             // The block's header and its first nodes, which its release reads first.
             if (auto const* at = static_cast<char const*>(v._object()._storage()))
-                for (int line = 0; line < 4; ++line) __builtin_prefetch(at + 64 * line);
+                for (int line = 0; line < 4; ++line) velmora::detail::prefetch_line(at + 64 * line);
         } else if (v.type() == json::detail::type::array) {
             if (auto const* at = reinterpret_cast<char const*>(v._array().data()))
-                for (int line = 0; line < 4; ++line) __builtin_prefetch(at + 64 * line);
+                for (int line = 0; line < 4; ++line) velmora::detail::prefetch_line(at + 64 * line);
         }
     }
 };
