@@ -172,6 +172,29 @@ std::uint64_t pieces_in(json_t const& v) noexcept {
     }
 }
 
+json_t const& value_of(json_t const& e) noexcept { return e; }
+json_t const& value_of(flat_member_t const& e) noexcept { return e.value; }
+
+// A body with n entries moved in right behind it (entry(i) gives the i-th),
+// in one allocation from `arena`: what reads the body reads its first
+// entries with it, and the body's release gives both back.
+template <class Body, class Entry, class Get>
+Body* body_with_run(velmora::detail::shared_arena_t* arena, std::size_t n, Get entry) {
+    static_assert(sizeof(Body) % alignof(Entry) == 0);
+    void* const room = arena->take(sizeof(Body) + n * sizeof(Entry));
+    auto* const body = ::new (room) Body;
+    auto* const out = reinterpret_cast<Entry*>(body + 1);
+    std::uint64_t pieces = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        Entry& e = entry(i);
+        pieces += pieces_in(value_of(e));
+        ::new (out + i) Entry(std::move(e));
+    }
+    body->_adopt_run(out, n);
+    body->mPieces = pieces;
+    return body;
+}
+
 // A map key from a member's key bytes.
 u8string make_key(flat_member_t const& m) {
     std::size_t const points = m.points == flat_member_t::cUncounted ? u8string::npos : std::size_t(m.points);
@@ -233,20 +256,9 @@ ObjectWithCount* build_flat(flat_run_t& run, velmora::detail::shared_arena_t* ar
         kept = sort_positions(run, order);
         if (shapes && kept == n) shapes->keep(run, order);
     }
-    // One allocation: what reads the body reads its first members with it,
-    // and the body's release gives both back.
-    static_assert(sizeof(ObjectWithCount) % alignof(flat_member_t) == 0);
-    void* const room = arena->take(sizeof(ObjectWithCount) + kept * sizeof(flat_member_t));
-    auto* const body = ::new (room) ObjectWithCount;
-    auto* const out = reinterpret_cast<flat_member_t*>(body + 1);
-    std::uint64_t pieces = 1;
-    for (std::size_t i = 0; i < kept; ++i) {
-        pieces += pieces_in(run[order[i]].value);
-        ::new (out + i) flat_member_t(std::move(run[order[i]]));
-    }
-    body->_adopt_run(out, kept);
-    body->mPieces = pieces;
-    return body;
+    return body_with_run<ObjectWithCount, flat_member_t>(arena, kept, [&](std::size_t i) -> flat_member_t& {
+        return run[order[i]];
+    });
 }
 
 key_ref_t key_interner_t::intern(velmora::detail::shared_arena_t* arena, char const* p, std::size_t n,
@@ -351,19 +363,7 @@ void ArrayWithCount::_open() {
 ArrayWithCount* build_array(std::vector<json_t>& gathered, velmora::detail::shared_arena_t* arena) {
     std::size_t const n = gathered.size();
     if (n == 0) return new (arena) ArrayWithCount;
-    // One allocation, the elements right behind the body, as for objects.
-    static_assert(sizeof(ArrayWithCount) % alignof(json_t) == 0);
-    void* const room = arena->take(sizeof(ArrayWithCount) + n * sizeof(json_t));
-    auto* const body = ::new (room) ArrayWithCount;
-    auto* const out = reinterpret_cast<json_t*>(body + 1);
-    std::uint64_t pieces = 1;
-    for (std::size_t i = 0; i < n; ++i) {
-        pieces += pieces_in(gathered[i]);
-        ::new (out + i) json_t(std::move(gathered[i]));
-    }
-    body->_adopt_run(out, n);
-    body->mPieces = pieces;
-    return body;
+    return body_with_run<ArrayWithCount, json_t>(arena, n, [&](std::size_t i) -> json_t& { return gathered[i]; });
 }
 
 int debugjson_index() {
