@@ -182,6 +182,18 @@ int main(int argc, char** argv) {
         if (is.fail() || v->size() != 10000 || !(*v)[0]["uuid"].isString()) std::_Exit(2);
         return v;
     }, text, reps);
+    // An item copied out and kept while the document goes: a piece held from
+    // outside makes the release walk the whole document.
+    row<velmora::json_t>("velmora, one item kept", [](std::string const& t) {
+        static velmora::json_t kept(velmora::json::Null);
+        memory_buffer_t buf(t);
+        std::istream is(&buf);
+        auto* v = new velmora::json_t(velmora::json::Null);
+        is >> *v;
+        if (is.fail() || v->size() != 10000) std::_Exit(2);
+        kept = (*v)[0];
+        return v;
+    }, text, reps);
     row<nlohmann::json>("nlohmann", [](std::string const& t) { return new nlohmann::json(nlohmann::json::parse(t)); },
                         text, reps);
     row<rapidjson::Document>("rapidjson", [](std::string const& t) {

@@ -689,7 +689,8 @@ struct ObjectWithCount : WithCount, body_storage {
 
 namespace detail {
 // A string, huge integer or body is fetched ahead of its release, then the
-// word before a text (its arena) or the object's nodes.
+// word before a text (its arena) or a parsed body's run, which lies right
+// behind it: found without reading the body, which may not have arrived.
 template <>
 struct member_prefetch<json_t> {
     static void run(json_t const& v) noexcept {
@@ -697,16 +698,14 @@ struct member_prefetch<json_t> {
             __builtin_prefetch(v._payload());
     }
     static void next(json_t const& v) noexcept {
+        auto const* const at = static_cast<char const*>(v._payload());
         if (v.type() == json::detail::type::string || v.type() == json::detail::type::huge) {
             // The word before the text, naming where its room came from.
-            __builtin_prefetch(static_cast<char const*>(v._payload()) - sizeof(void*));
+            __builtin_prefetch(at - sizeof(void*));
         } else if (v.type() == json::detail::type::object) {
-            // The block's header and its first nodes, which its release reads first.
-            if (auto const* at = static_cast<char const*>(v._object()._storage()))
-                for (int line = 0; line < 4; ++line) velmora::detail::prefetch_line(at + 64 * line);
+            for (int line = 0; line < 4; ++line) velmora::detail::prefetch_line(at + sizeof(json::detail::ObjectWithCount) + 64 * line);
         } else if (v.type() == json::detail::type::array) {
-            if (auto const* at = reinterpret_cast<char const*>(v._array().data()))
-                for (int line = 0; line < 4; ++line) velmora::detail::prefetch_line(at + 64 * line);
+            for (int line = 0; line < 4; ++line) velmora::detail::prefetch_line(at + sizeof(json::detail::ArrayWithCount) + 64 * line);
         }
     }
 };
