@@ -222,24 +222,6 @@ private:
     static constexpr std::size_t cNodeLines = 32;
     static constexpr std::size_t cGathered = 32;
 
-    // What a value points at beyond its payload's first line, in two steps:
-    // first the line that says where the rest is, then the rest.
-    static void _contents(json_t const& v) noexcept {
-        switch (v.type()) {
-            case kind::string:
-            case kind::huge:
-                velmora::detail::prefetch_line(static_cast<char const*>(v._payload()) + 64);
-                break;
-            case kind::object: {
-                ObjectWithCount const& o = v._object();
-                if (o.flat()) velmora::detail::prefetch_line(static_cast<char const*>(v._payload()) + sizeof(ObjectWithCount));
-                else if (void const* at = o.mValue._tree()._storage()) velmora::detail::prefetch_line(at);
-                break;
-            }
-            default:
-                break;
-        }
-    }
     static void _nodes(json_t const& v) noexcept {
         if (v.type() != kind::object) return;
         ObjectWithCount const& o = v._object();
@@ -262,7 +244,7 @@ private:
         std::size_t k = 0;
         t._for_each([&](member_t const& e) { list[k++] = &e; });
         for (std::size_t i = 0; i < n; ++i) prefetch_payload(list[i]->second);
-        for (std::size_t i = 0; i < n; ++i) _contents(list[i]->second);
+        for (std::size_t i = 0; i < n; ++i) prefetch_contents(list[i]->second);
         for (std::size_t i = 0; i < n; ++i) _nodes(list[i]->second);
         for (std::size_t i = 0; i < n; ++i) f(*list[i]);
     }

@@ -336,8 +336,7 @@ void ObjectWithCount::_open() {
     // What is left of the run (moved-from values) holds nothing; its room
     // goes with the body.
     for (std::size_t i = 0; i < n; ++i) mFlat[i].value.~json_t();
-    mFlat = nullptr;
-    mFlatSize = 0;
+    _drop_run();
 }
 
 // --- the two forms of an array body ---
@@ -356,8 +355,7 @@ void ArrayWithCount::_open() {
     mValue.reserve(n);
     for (std::size_t i = 0; i < n; ++i) mValue.emplace_back(std::move(mFlat[i]));
     for (std::size_t i = 0; i < n; ++i) mFlat[i].~json_t();
-    mFlat = nullptr;
-    mFlatSize = 0;
+    _drop_run();
 }
 
 ArrayWithCount* build_array(std::vector<json_t>& gathered, velmora::detail::shared_arena_t* arena) {

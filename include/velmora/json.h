@@ -556,6 +556,31 @@ struct body_storage {
     void _share() const noexcept;
 };
 
+// The form a reader gives a body: its n entries in a run right behind it, in
+// the same allocation from the document's arena.
+template <class Entry>
+struct flat_form {
+    bool flat() const noexcept { return mFlat != nullptr; }
+    // Takes over a run of n entries that lies right behind the body; the
+    // body's other form must be empty.
+    void _adopt_run(Entry* run, std::uint64_t n) noexcept {
+        mFlat = n ? run : nullptr;
+        mFlatSize = n;
+    }
+    // Once the other form holds the entries (what is left of the run goes
+    // with the body).
+    void _drop_run() noexcept {
+        mFlat = nullptr;
+        mFlatSize = 0;
+    }
+
+    // The run while the body is flat; null once the other form is built.
+    Entry* mFlat = nullptr;
+    std::uint64_t mFlatSize = 0;
+    // While flat: the arena pieces of the body and all below it.
+    std::uint64_t mPieces = 1;
+};
+
 // An array body has two forms. Made by a reader, its elements are a run
 // right behind the body in the document's arena (mFlat) and the vector is
 // empty; the vector is filled from the run, once, when something looks up or
@@ -565,14 +590,13 @@ struct body_storage {
 // A run is never changed in place: while a body is flat, all below it is as
 // the reader made it. Unless a piece of the document is also held from
 // outside it, such a body goes back as the count of the pieces it holds.
-struct ArrayWithCount : WithCount, body_storage {
+struct ArrayWithCount : WithCount, body_storage, flat_form<json_t> {
     ArrayWithCount() = default;
     explicit ArrayWithCount(std::span<json_t const> v) : mValue(v.begin(), v.end()) {}
     ArrayWithCount(ArrayWithCount const&) = delete;
     ArrayWithCount& operator=(ArrayWithCount const&) = delete;
     ~ArrayWithCount();
 
-    bool flat() const noexcept { return mFlat != nullptr; }
     std::uint64_t size() const noexcept { return mFlat ? mFlatSize : mValue.size(); }
     bool empty() const noexcept { return size() == 0; }
     json_t const* data() const noexcept { return mFlat ? mFlat : mValue.data(); }
@@ -586,20 +610,9 @@ struct ArrayWithCount : WithCount, body_storage {
         if (mFlat) _open();
         return mValue;
     }
-    // Takes over a run of n elements that lies right behind the body, in the
-    // same allocation; the vector must be empty.
-    void _adopt_run(json_t* run, std::uint64_t n) noexcept {
-        mFlat = n ? run : nullptr;
-        mFlatSize = n;
-    }
     void _open();
 
     std::vector<json_t> mValue;
-    // The run while the body is flat; null once the vector is filled.
-    json_t* mFlat = nullptr;
-    std::uint64_t mFlatSize = 0;
-    // While flat: the arena pieces of the body and all below it.
-    std::uint64_t mPieces = 1;
 };
 
 // One member of a parsed object's flat run: the key's bytes, which live in
@@ -621,7 +634,7 @@ struct flat_member_t {
 // the writers, copies and the release read the run directly; every lookup,
 // reading ones included, builds the map first, so every reference handed out
 // points into the map and stays valid through later changes as before.
-struct ObjectWithCount : WithCount, body_storage {
+struct ObjectWithCount : WithCount, body_storage, flat_form<flat_member_t> {
     ObjectWithCount() = default;
     explicit ObjectWithCount(object_map_t const& m) : mValue(m) {}
     explicit ObjectWithCount(object_map_t&& m) noexcept : mValue(std::move(m)) {}
@@ -629,7 +642,6 @@ struct ObjectWithCount : WithCount, body_storage {
     ObjectWithCount& operator=(ObjectWithCount const&) = delete;
     ~ObjectWithCount();
 
-    bool flat() const noexcept { return mFlat != nullptr; }
     std::uint64_t size() const noexcept { return mFlat ? mFlatSize : mValue.size(); }
     bool empty() const noexcept { return size() == 0; }
     // The map, built from the run first when the body is flat.
@@ -661,15 +673,6 @@ struct ObjectWithCount : WithCount, body_storage {
             for (auto& m : mValue) f(m.second);
         }
     }
-    // Where the members' storage starts (a hint for memory walks).
-    void const* _storage() const noexcept { return mFlat ? static_cast<void const*>(mFlat) : mValue._tree()._storage(); }
-    // Takes over a run of n members in key order that lies right behind the
-    // body, in the same allocation from the arena that holds their keys; the
-    // map must be empty.
-    void _adopt_run(flat_member_t* run, std::uint64_t n) noexcept {
-        mFlat = n ? run : nullptr;
-        mFlatSize = n;
-    }
     // Builds the map from the run.
     void _open();
 
@@ -678,11 +681,6 @@ struct ObjectWithCount : WithCount, body_storage {
     // next looked into: a reference taken into the array just before the
     // lookup that converted it (a["x"] = a[0]) still reads the old element.
     std::unique_ptr<ArrayWithCount> mFormer;
-    // The run while the body is flat; null once the map is built.
-    flat_member_t* mFlat = nullptr;
-    std::uint64_t mFlatSize = 0;
-    // While flat: the arena pieces of the body and all below it (see ArrayWithCount).
-    std::uint64_t mPieces = 1;
 };
 
 }  // namespace json::detail
