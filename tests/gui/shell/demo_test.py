@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """The README's demo road end to end on the built program: tools/brindle.sh
 demo (the steps of `tools/brindle.sh run` without its Release build) under a
-temporary HOME, on the display that the test command gives (xvfb-run). The
-first-run authorisation goes through tools/standin/open_page.py as BROWSER,
-its boxes answered with xdotool; the stored account is read back with
-python3's sqlite3 and compared with what the stand-in's own generator makes.
+temporary HOME, on an X server of the test's own (screen.py), so that no
+other test's windows take the focus from its boxes. The first-run
+authorisation goes through tools/standin/open_page.py as BROWSER, its boxes
+answered with key presses; the stored account is read back with python3's
+sqlite3 and compared with what the stand-in's own generator makes.
 
   demo_test.py --program BRINDLE --build-dir BUILD_DIR
 """
@@ -25,14 +26,13 @@ import time
 import unittest
 import urllib.request
 
-from Xlib import X, display as xdisplay
-from Xlib.protocol import event as xevent
-
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tools", "standin"))
 import account  # noqa: E402  (the stand-in's generator)
+import screen  # noqa: E402
 
 ARGS = None
+SCREEN = None
 WAIT = 60       # seconds: the bound of every wait
 SEED = 1        # the stand-in's default seed, which the demo uses
 
@@ -102,50 +102,40 @@ class demo_t:
         self.pid = self.until("the program's process", child)
 
     def windows(self, pattern):
-        found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.pid), "--name",
-                                pattern], capture_output=True, text=True, timeout=WAIT)
-        return [int(w) for w in found.stdout.split()]
+        return SCREEN.windows(self.pid, pattern)
 
     def frame(self):
         # Its title ends with the product name and version.
         return self.until("the frame", lambda: self.windows(" - Brindle ")[:1])[0]
 
-    def press(self, window, *keys):
-        subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], timeout=WAIT, stderr=subprocess.DEVNULL)
-        for key in keys:
-            subprocess.run(["xdotool", "key", "--clearmodifiers", key], timeout=WAIT)
-            time.sleep(0.3)
-
     def answer(self, caption, key="Return"):
         """Presses `key` in the box captioned `caption` and waits until it is gone."""
         box = self.until("a box captioned %r" % caption, lambda: self.windows("^%s$" % caption)[-1:])[0]
-        time.sleep(0.3)  # the box takes its focus
-        self.press(box, key)
-        self.until("the box %r gone" % caption, lambda: box not in self.windows("^%s$" % caption))
+        if not SCREEN.press(box, key):
+            self.case.fail("the box %r could not take the key; output:\n%s" % (caption, self.output()))
+        self.until("the box %r gone" % caption, lambda: not SCREEN.shown(box))
+
+    def choose(self, window, opener, key):
+        """Opens a menu of `window` with `opener`, then presses `key` in it."""
+        before = SCREEN.viewable()
+        if not SCREEN.press(window, opener):
+            self.case.fail("the window could not take %r; output:\n%s" % (opener, self.output()))
+        self.until("the menu opened by %r" % opener, lambda: SCREEN.viewable() - before)
+        SCREEN.type(key)
 
     def control(self, name):
         with urllib.request.urlopen("http://127.0.0.1:%d/_standin/%s" % (self.port, name), timeout=10) as reply:
             return json.load(reply)
 
-    def close_frame(self, window):
-        """What a window manager sends when the user closes the window."""
-        d = xdisplay.Display()
-        try:
-            target = d.create_resource_object("window", window)
-            protocols = d.intern_atom("WM_PROTOCOLS")
-            message = xevent.ClientMessage(window=target, client_type=protocols,
-                                           data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-            target.send_event(message, event_mask=X.NoEventMask)
-            d.flush()
-        finally:
-            d.close()
-
     def finish(self):
-        """The road's exit status; whatever is left of the session is ended."""
+        """The road's exit status and, if it did not end, the titles of the
+        program's windows; whatever is left of the session is ended."""
+        shown = None
         try:
             status = self.proc.wait(timeout=WAIT)
         except subprocess.TimeoutExpired:
             status = None
+            shown = SCREEN.titles(self.pid)
         try:
             os.killpg(self.proc.pid, signal.SIGKILL)
             left = True
@@ -153,7 +143,7 @@ class demo_t:
             left = False
         if status is None:
             self.proc.wait(timeout=WAIT)
-        return status, left
+        return status, left, shown
 
 
 class demo_road_t(unittest.TestCase):
@@ -161,7 +151,7 @@ class demo_road_t(unittest.TestCase):
         self.scratch = tempfile.mkdtemp(prefix="demo-")
         self.home = os.path.join(self.scratch, "home")
         os.makedirs(self.home)
-        self.env = dict(os.environ, HOME=self.home, TMPDIR=self.scratch, LANG="C.UTF-8", LC_ALL="C.UTF-8",
+        self.env = dict(SCREEN.env(os.environ), HOME=self.home, TMPDIR=self.scratch, LANG="C.UTF-8", LC_ALL="C.UTF-8",
                         BROWSER=os.path.join(ROOT, "tools", "standin", "open_page.py"),
                         ASAN_OPTIONS="detect_leaks=0")
         for name in ("BRINDLE_SERVICE", "BRINDLE_SERVICE_CA"):
@@ -184,8 +174,9 @@ class demo_road_t(unittest.TestCase):
         run.started()
         return run
 
-    def assert_stopped(self, run, status, left):
-        self.assertEqual(status, 0, run.output())
+    def assert_stopped(self, run, finished):
+        status, left, shown = finished
+        self.assertEqual(status, 0, "windows still shown: %r; output:\n%s" % (shown, run.output()))
         self.assertFalse(left, "a process of the demo road outlived it")
         with socket.socket() as s:
             s.settimeout(5)
@@ -266,29 +257,32 @@ class demo_road_t(unittest.TestCase):
                                          and i["properties"].get("workbooks") == [notebook]}, notebook)
 
         # File > Exit from the keyboard.
-        run.press(frame, "alt+f", "x")
-        status, left = run.finish()
-        self.assert_stopped(run, status, left)
+        run.choose(frame, "alt+f", "x")
+        self.assert_stopped(run, run.finish())
 
     def test_closing_the_frame_ends_the_main_loop_with_its_status(self):
         # A fresh HOME: the road makes the profile; the authorisation is declined.
         run = self.start()
         frame = run.frame()
         run.answer("Ready to Authorize", "Escape")
-        run.close_frame(frame)
-        status, left = run.finish()
-        self.assert_stopped(run, status, left)
+        SCREEN.delete(frame)
+        self.assert_stopped(run, run.finish())
         self.assertTrue(os.path.isfile(os.path.join(self.profile, "storage.sqlite")), "the profile was made")
         self.assertEqual(self.stored(), {})
 
 
 def main():
-    global ARGS
+    global ARGS, SCREEN
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--build-dir", required=True)
     ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    SCREEN = screen.screen_t(WAIT)
+    try:
+        run = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False)
+    finally:
+        SCREEN.close()
+    sys.exit(0 if run.result.wasSuccessful() else 1)
 
 
 if __name__ == "__main__":

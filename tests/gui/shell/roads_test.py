@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The real program's start-up roads, run under a temporary HOME on fixture
 profiles made with the program's own database code (make_profile) and read
-back with python3's sqlite3. Boxes are answered with xdotool on the display
-that the test command gives (xvfb-run).
+back with python3's sqlite3. Boxes are answered with key presses on an X
+server of the test's own (screen.py).
 
   roads_test.py --program BRINDLE --probe THROW_PROBE --make-profile MAKE_PROFILE
 """
@@ -10,6 +10,7 @@ that the test command gives (xvfb-run).
 import argparse
 import json
 import os
+import re
 import shutil
 import signal
 import sqlite3
@@ -19,7 +20,10 @@ import tempfile
 import time
 import unittest
 
+import screen
+
 ARGS = None
+SCREEN = None
 ITEM = "00000001-0000-4000-8000-000000000001"
 MISSING = "0000abcd-0000-4000-8000-000000000000"
 WAIT = 30  # seconds: the bound of every wait
@@ -36,28 +40,21 @@ class run_t:
                                      stderr=subprocess.PIPE, text=True)
         self.answered = []
 
-    def _find(self, caption, pattern=None):
-        found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name",
-                                pattern or "^" + caption + "$"], capture_output=True, text=True, timeout=WAIT)
-        return found.stdout.split()
-
     def answer(self, caption, key="Return"):
         """Waits for a window captioned `caption`, presses `key` in it and
-        waits until it is gone."""
+        waits until it is gone (or the program ended)."""
         deadline = time.monotonic() + WAIT
-        pressed = None
         while time.monotonic() < deadline and self.proc.poll() is None:
-            ids = self._find(caption)
-            if not ids and pressed:
-                self.answered.append(caption)
-                return
-            if ids and (pressed is None or time.monotonic() - pressed > 2):
-                time.sleep(0.3)  # the box takes its focus
-                subprocess.run(["xdotool", "windowfocus", "--sync", ids[-1]], timeout=WAIT, stderr=subprocess.DEVNULL)
-                subprocess.run(["xdotool", "key", "--clearmodifiers", key], timeout=WAIT)
-                pressed = time.monotonic()
-            time.sleep(0.2)
-        if pressed and self.proc.poll() is not None:
+            boxes = SCREEN.windows(self.proc.pid, "^%s$" % re.escape(caption))
+            if not boxes:
+                time.sleep(0.2)
+                continue
+            if not SCREEN.press(boxes[-1], key):
+                break
+            while SCREEN.shown(boxes[-1]) and self.proc.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.2)
+            if SCREEN.shown(boxes[-1]) and self.proc.poll() is None:
+                break
             self.answered.append(caption)
             return
         self.case.fail("no box captioned %r was answered; output: %s" % (caption, self.finish(kill=True)))
@@ -66,7 +63,7 @@ class run_t:
         """Waits for the main frame, whose title names the program."""
         deadline = time.monotonic() + WAIT
         while time.monotonic() < deadline and self.proc.poll() is None:
-            if self._find(None, "Brindle"):
+            if SCREEN.windows(self.proc.pid, "Brindle"):
                 return True
             time.sleep(0.2)
         return False
@@ -88,7 +85,7 @@ class roads_t(unittest.TestCase):
         self.scratch = tempfile.mkdtemp(prefix="roads-")
         self.home = os.path.join(self.scratch, "home")
         os.makedirs(self.home)
-        self.env = dict(os.environ, HOME=self.home, TMPDIR=self.scratch, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        self.env = dict(SCREEN.env(os.environ), HOME=self.home, TMPDIR=self.scratch, LANG="C.UTF-8", LC_ALL="C.UTF-8")
         for name in ("BRINDLE_SERVICE", "BRINDLE_SERVICE_CA", "BROWSER"):
             self.env.pop(name, None)
         self.data = os.path.join(self.home, ".Brindle")
@@ -294,13 +291,18 @@ class roads_t(unittest.TestCase):
 
 
 def main():
-    global ARGS
+    global ARGS, SCREEN
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--make-profile", required=True)
     ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    SCREEN = screen.screen_t(WAIT)
+    try:
+        run = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False)
+    finally:
+        SCREEN.close()
+    sys.exit(0 if run.result.wasSuccessful() else 1)
 
 
 if __name__ == "__main__":
