@@ -306,7 +306,8 @@ private:
     std::map<std::string, boost::shared_ptr<blocktable_t>> notebookTables;
 
     // alarmLock: held for a whole alarm check, so two checks never read the
-    // same due row. Guards clock as well.
+    // same due row. Guards clock as well. Taken after the connection's lock,
+    // which is taken after notebookLock.
     std::mutex alarmLock;
     clock_t clock;
 

@@ -88,6 +88,10 @@ bool database_t::checkPendingAlerts() { return checkPendingAlertsFor(uuid_t::all
 bool database_t::checkPendingAlertsFor(const uuid_t& item) {
     std::vector<uuid_t> due;
     {
+        // The connection's lock before the alarm lock, the order of a caller
+        // that already holds it (a store inside an erase or a rebuild); one
+        // transaction, so a due row turns into its alert all at once.
+        database::transaction_t tx(connection);
         // One check at a time: each due row becomes exactly one alert.
         std::lock_guard<std::mutex> lock(alarmLock);
         long long now = clock ? clock() : zuzedozav::date_t::now().value();
@@ -105,6 +109,7 @@ bool database_t::checkPendingAlertsFor(const uuid_t& item) {
             activeAlertsTable.addNew(id);
             pendingAlertsTable(id.value(), boost::none);
         }
+        tx.commit();
     }
     if (due.empty()) return false;
     alertsChanged();

@@ -5,11 +5,14 @@
 // override copy, 1 writes the override copy, 2 writes the server copy and
 // drops the override; reads with 1 prefer the override. Any other value is 0.
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include <boost/filesystem/operations.hpp>
+#include <sqlite3.h>
 
 #include "globals.h"
 #include "localdb.h"
@@ -30,6 +33,8 @@ using texts_t = std::vector<std::string>;
 
 const char* const notebookPrefix = "notebook-";
 constexpr unsigned long everything = zuzedozav::type::everything;
+// Tries of an erase that finds a notebook's table in use (about 2 s).
+constexpr int cLockedAttempts = 400;
 constexpr unsigned long flaggedType = zuzedozav::type::gui_flagged;
 constexpr unsigned long alertsType = zuzedozav::type::gui_alerts;
 
@@ -374,8 +379,8 @@ bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::overrid
         mainlog.error << "item " << id.value() << " not stored: " << e.what() << std::endl;
         throw;
     }
-    // Outside the transaction: the alarm check takes its own lock, which is
-    // never taken while the connection's is held.
+    // Outside the transaction (the check makes its own, a savepoint when a
+    // caller's is open).
     if (block.isAlertType() && !(dataUuid.isValid() && id == dataUuid)) {
         long long next = block.nextFireTime().value();
         if (!block.isEnabled()) _removePendingAlert(id);
@@ -393,19 +398,35 @@ bool database_t::erase(const uuid_t& id, zuzedozav::override::type_t mode) {
     }
     if (mode != zuzedozav::override::local && blocksTable.hasOverride(id)) return true;
     bool r = false;
-    try {
-        std::lock_guard<std::recursive_mutex> notebooks(notebookLock);
-        database::transaction_t tx(connection);
-        setparent(id, boost::none, false);
-        setparent(id, boost::none, true);
-        _removePendingAlert(id);
-        activeAlertsTable.remove(id);
-        _updateWorkbooksAndTags(id, zuzedozav::block_t(velmora::json_t(velmora::json::Null), false), 0, 0, false);
-        r = blocksTable.erase(id, 1);
-        tx.commit();
-    } catch (const std::exception& e) {
-        mainlog.error << "item " << id.value() << " not erased: " << e.what() << std::endl;
-        throw;
+    // Dropping a notebook's table fails (SQLITE_LOCKED) while another thread
+    // has a statement of the connection open between two of its steps; that
+    // thread needs the lock this transaction holds to finish it, so the
+    // whole erase rolls back and runs again once the lock was let go.
+    const bool outermost = !connection->in_transaction();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            std::lock_guard<std::recursive_mutex> notebooks(notebookLock);
+            database::transaction_t tx(connection);
+            setparent(id, boost::none, false);
+            setparent(id, boost::none, true);
+            _removePendingAlert(id);
+            activeAlertsTable.remove(id);
+            _updateWorkbooksAndTags(id, zuzedozav::block_t(velmora::json_t(velmora::json::Null), false), 0, 0,
+                                    false);
+            r = blocksTable.erase(id, 1);
+            tx.commit();
+            break;
+        } catch (const database_error& e) {
+            if (outermost && e.code() == SQLITE_LOCKED && attempt < cLockedAttempts) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            mainlog.error << "item " << id.value() << " not erased: " << e.what() << std::endl;
+            throw;
+        } catch (const std::exception& e) {
+            mainlog.error << "item " << id.value() << " not erased: " << e.what() << std::endl;
+            throw;
+        }
     }
     itemChanged(id);
     return r;

@@ -2,7 +2,8 @@
 
 database_error::database_error(const std::string& message, int code, std::source_location where)
     : std::runtime_error("database error at " + std::string(where.file_name()) + " " + std::to_string(where.line()) +
-                         ": " + message + ": " + std::to_string(code))
+                         ": " + message + ": " + std::to_string(code)),
+      mCode(code)
 {
 }
 

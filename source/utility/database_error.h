@@ -17,6 +17,12 @@ public:
     // `where` defaults to the place of the throw.
     database_error(const std::string& message, int code,
                    std::source_location where = std::source_location::current());
+
+    // SQLite's result code.
+    int code() const { return mCode; }
+
+private:
+    int mCode;
 };
 
 class database_transaction_error : public std::runtime_error {

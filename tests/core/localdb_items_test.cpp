@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "eventually.h"
 #include "localdb_fixture.h"
 #include "signals.h"
 #include "utility/database.h"
@@ -328,12 +329,13 @@ TEST_F(ItemStore, RandomStoresAndErasesAgreeWithAnIndependentOracle) {
 
 class Alarms : public localdb_test {
 public:
-    // An alarm item due at `next` (0: no date).
-    static zuzedozav::block_t alarm(unsigned n, long long next, bool enabled = true) {
+    // An alarm item due at `next` (0: no date), filed in `notebook` if given.
+    static zuzedozav::block_t alarm(unsigned n, long long next, bool enabled = true, unsigned notebook = 0) {
         std::string date = next ? ",\"nextFireTime\":{\"uuid\":\"/UUID(" + uuidText(n + 9000) +
                                       ")/\",\"type\":\"/Type(DateObject)/\",\"properties\":{\"date\":\"/Date(" +
                                       std::to_string(next) + ")/\"}}"
                                 : "";
+        if (notebook) date += ",\"workbooks\":[\"" + uuidText(notebook) + "\"]";
         return zuzedozav::block_t(parse("{\"uuid\":\"/UUID(" + uuidText(n) + ")/\",\"type\":\"/Type(Reminder)/\"," +
                                         "\"properties\":{\"notes\":\"note " + std::to_string(n) + "\",\"enabled\":" +
                                         (enabled ? "true" : "false") + date + "}}"));
@@ -467,6 +469,52 @@ TEST_F(ThreadsAlarms, TwoChecksAtOnceGiveOneAlertPerDueAlarm) {
         single.join();
         ASSERT_EQ(d.activeAlertCounts(uuid_t::all()).first, (round + 1) * perRound) << "round " << round;
     }
+}
+
+// Erasing a notebook stores its alarms again inside the erase's transaction,
+// each store checking its alarm; meanwhile another thread arms alarms and
+// stores them again due, each store checking outside any transaction. Both
+// take the connection's lock and the alarm lock; neither may wait for the
+// other, and the erase may find the other thread between two steps of a
+// statement.
+TEST_F(ThreadsAlarms, ChecksInsideAndOutsideATransactionAtOnce) {
+    auto& d = open();
+    const long long mark = 3000000;
+    std::atomic<long long> now{mark};
+    d.setClock([&] { return now.load(); });
+    EXPECT_FALSE(d.checkPendingAlerts());
+    now = mark + 100;
+    const unsigned rounds = 12, perNotebook = 5, loose = 60;
+    std::atomic<int> finished{0};
+    std::thread notebooks([&] {
+        for (unsigned r = 0; r < rounds; ++r) {
+            const unsigned notebook = 7000 + r;
+            d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(notebook), "Workbook", 1, {}, {}))),
+                          zuzedozav::override::server);
+            // Due before the mark: each store checks the item, armed or not.
+            for (unsigned i = 0; i < perNotebook; ++i)
+                d.addOrUpdate(alarm(100 + r * perNotebook + i, mark - 1, true, notebook), zuzedozav::override::server);
+            d.erase(uuid_t(uuidText(notebook)), zuzedozav::override::local);
+        }
+        ++finished;
+    });
+    std::thread single([&] {
+        for (unsigned i = 0; i < loose; ++i) {
+            d.addOrUpdate(alarm(500 + i, mark + 1), zuzedozav::override::server);  // armed
+            d.addOrUpdate(alarm(500 + i, mark - 1), zuzedozav::override::server);  // fires
+        }
+        ++finished;
+    });
+    if (!eventually([&] { return finished.load() == 2; }, std::chrono::seconds(120))) {
+        std::fprintf(stderr, "the two threads wait for each other\n");
+        std::_Exit(1);
+    }
+    notebooks.join();
+    single.join();
+    EXPECT_EQ(d.activeAlertCounts(uuid_t::all()).first, loose);
+    EXPECT_EQ(d.sql()->query("SELECT count(*) FROM pendingalerts")->value_as_int64(0), 0);
+    for (unsigned r = 0; r < rounds; ++r)
+        EXPECT_FALSE(d.sql()->table_exists("notebook-" + uuidText(7000 + r))) << r;
 }
 
 }  // namespace
