@@ -272,17 +272,12 @@ class demo_road_t(unittest.TestCase):
 
 
 def main():
-    global ARGS, SCREEN
+    global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--build-dir", required=True)
     ARGS, rest = parser.parse_known_args()
-    SCREEN = screen.screen_t(WAIT)
-    try:
-        run = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False)
-    finally:
-        SCREEN.close()
-    sys.exit(0 if run.result.wasSuccessful() else 1)
+    screen.run(sys.modules[__name__], WAIT, [sys.argv[0]] + rest)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,9 @@ import os
 import re
 import signal
 import subprocess
+import sys
 import time
+import unittest
 
 from Xlib import X, Xatom, display as xdisplay, error as xerror
 from Xlib.protocol import event as xevent
@@ -170,3 +172,14 @@ class screen_t:
                                        data=(32, [self.d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
         target.send_event(message, event_mask=X.NoEventMask)
         self.d.flush()
+
+
+def run(module, wait, argv):
+    """Runs `module`'s tests with its SCREEN set to a display of its own;
+    exits with their status."""
+    module.SCREEN = screen_t(wait)
+    try:
+        result = unittest.main(module=module, argv=argv, verbosity=2, exit=False).result
+    finally:
+        module.SCREEN.close()
+    sys.exit(0 if result.wasSuccessful() else 1)
