@@ -416,14 +416,12 @@ bool database_t::erase(const uuid_t& id, zuzedozav::override::type_t mode) {
             r = blocksTable.erase(id, 1);
             tx.commit();
             break;
-        } catch (const database_error& e) {
-            if (outermost && e.code() == SQLITE_LOCKED && attempt < cLockedAttempts) {
+        } catch (const std::exception& e) {
+            const auto* failed = dynamic_cast<const database_error*>(&e);
+            if (outermost && failed && failed->code() == SQLITE_LOCKED && attempt < cLockedAttempts) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
-            mainlog.error << "item " << id.value() << " not erased: " << e.what() << std::endl;
-            throw;
-        } catch (const std::exception& e) {
             mainlog.error << "item " << id.value() << " not erased: " << e.what() << std::endl;
             throw;
         }

@@ -37,9 +37,8 @@ class screen_t:
                                        stderr=subprocess.DEVNULL)
         os.close(write)
         number = b""
-        deadline = time.monotonic() + wait
         try:
-            while not number.endswith(b"\n") and time.monotonic() < deadline:
+            while not number.endswith(b"\n"):
                 chunk = os.read(read, 16)
                 if not chunk:
                     break
