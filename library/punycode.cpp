@@ -64,6 +64,28 @@ std::int32_t decodeDigit(unsigned char c)
     return -1;
 }
 
+// The decoder adds a delta to its insertion index (oldi) and multiplies its
+// digit weights within maxint: a delta the encoder can hold may still pass
+// those limits there. Refuse it here, with the same arithmetic, so that
+// whatever encode writes, decode reads.
+void _checkDecodable(std::int32_t oldi, std::int32_t delta, std::int32_t bias)
+{
+    std::int32_t i = oldi, q = delta, w = 1;
+    for (std::int32_t k = cBase;; k += cBase) {
+        const std::int32_t t = _threshold(k, bias);
+        const std::int32_t digit = q < t ? q : t + (q - t) % (cBase - t);
+        if (digit > (cMaxint - i) / w)
+            _fail("punycode overflow F");
+        i += digit * w;
+        if (digit < t)
+            return;
+        if (w > cMaxint / (cBase - t))
+            _fail("punycode overflow F");
+        w *= cBase - t;
+        q = (q - t) / (cBase - t);
+    }
+}
+
 }  // namespace
 
 bool needed(const velmora::u8string& text)
@@ -93,7 +115,13 @@ std::string encode(const velmora::u8string& text)
         out.push_back(cDelimiter);
 
     std::int32_t n = cInitialN, delta = 0, bias = cInitialBias;
+    // Where the decoder's insertion index stands before it reads the next
+    // delta: one past the code point inserted last.
+    std::int32_t nextPosition = 0;
     while (h < count) {
+        // Code points of this pass already in the decoder's output, that is
+        // the ones below n and the ones equal to n written so far.
+        std::int32_t seen = 0;
         std::int32_t m = cMaxint;
         for (wchar_t c : points)
             if (c >= n && c < m)
@@ -109,6 +137,7 @@ std::string encode(const velmora::u8string& text)
                 ++delta;
             }
             if (c == n) {
+                _checkDecodable(nextPosition, delta, bias);
                 std::int32_t q = delta;
                 for (std::int32_t k = cBase;; k += cBase) {
                     const std::int32_t t = _threshold(k, bias);
@@ -121,7 +150,10 @@ std::string encode(const velmora::u8string& text)
                 bias = adapt(delta, h + 1, h == b);
                 delta = 0;
                 ++h;
+                nextPosition = seen + 1;
             }
+            if (c <= n)
+                ++seen;
         }
         if (delta == cMaxint)
             _fail("punycode overflow E");

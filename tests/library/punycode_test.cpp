@@ -197,3 +197,45 @@ TEST(Punycode, InputsPythonAcceptsAndWeReject)
     EXPECT_NE(answers[3], "ERR");
     EXPECT_THROW(pc::decode(answers[3]), velmora::unicode::conversion_error) << answers[3];
 }
+
+TEST(Punycode, EncodeWritesOnlyWhatDecodeReads)
+{
+    // k copies of U+00A0 and then one code point d above it: the last delta
+    // is d * (k + 1), and the decoder adds it to its insertion index k. For
+    // k = 1999, d = 1073741 the delta fits in 31 bits but index plus delta
+    // does not, so decode would refuse what encode wrote. One less in d fits
+    // both ways, and the encoding equals python's.
+    const auto text = [](std::size_t copies, wchar_t above) {
+        return u8string(std::wstring(copies, L'\u00A0') + static_cast<wchar_t>(0xA0 + above));
+    };
+    const u8string past = text(1999, 1073741);
+    const u8string fits = text(1999, 1073740);
+    const auto answers = python_answers({"E " + hex(past.native()), "E " + hex(fits.native())});
+    ASSERT_NE(answers[0], "ERR");
+    EXPECT_EQ(message_of_decode(answers[0]).rfind("punycode overflow", 0), 0u) << answers[0];
+    try {
+        pc::encode(past);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("punycode overflow", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(pc::encode(fits), answers[1]);
+    EXPECT_EQ(pc::decode(answers[1]), fits);
+
+    // Around the limit, with other shapes: whatever encode writes decodes back.
+    for (std::size_t copies : {1u, 7u, 500u, 2046u, 2047u, 3000u}) {
+        for (std::int64_t delta = -3; delta <= 3; ++delta) {
+            const std::int64_t above = 2147483647 / static_cast<std::int64_t>(copies + 1) + delta;
+            if (above < 1 || 0xA0 + above > 0x10FFFF || (0xA0 + above >= 0xD800 && 0xA0 + above < 0xE000))
+                continue;
+            const u8string sample = text(copies, static_cast<wchar_t>(above));
+            std::string encoded;
+            try {
+                encoded = pc::encode(sample);
+            } catch (const std::runtime_error&) {
+                continue;
+            }
+            EXPECT_EQ(pc::decode(encoded), sample) << copies << " " << above;
+        }
+    }
+}
