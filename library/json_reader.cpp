@@ -55,6 +55,8 @@ struct getarea_access_t : std::streambuf {
 
 // Characters from a narrow stream buffer. What has been taken is handed
 // back to the buffer (gbump) before it refills and when the reader ends.
+// A buffer that throws (a read error: a folder opened as a file) ends the
+// input there; broken() tells the reader to fail the stream.
 class input_t {
 public:
     explicit input_t(std::streambuf* sb) : _sb(sb) { _load(); }
@@ -70,7 +72,7 @@ public:
     // Takes the character that peek() returned.
     void advance() {
         if (_cur < _end) ++_cur;
-        else _sb->sbumpc();  // a buffer without a get area
+        else _bump();  // a buffer without a get area
     }
     int get() {
         if (_cur < _end) return static_cast<unsigned char>(*_cur++);
@@ -85,10 +87,19 @@ public:
             --_cur;
         } else {
             commit();
-            _sb->sputbackc(c);
+            if (_broken) return;
+            try {
+                _sb->sputbackc(c);
+            } catch (...) {
+                _break();
+                return;
+            }
             _load();
         }
     }
+
+    // The buffer threw; nothing more is read from it.
+    bool broken() const { return _broken; }
 
     // The buffered characters from the current one on.
     char const* cur() const { return _cur; }
@@ -113,15 +124,36 @@ private:
     }
     int _refill() {
         commit();
-        int const c = _sb->sgetc();
+        if (_broken) return cEof;
+        int c;
+        try {
+            c = _sb->sgetc();
+        } catch (...) {
+            _break();
+            return cEof;
+        }
         _load();
         return c == std::char_traits<char>::eof() ? cEof : static_cast<unsigned char>(c);
+    }
+    void _bump() {
+        if (_broken) return;
+        try {
+            _sb->sbumpc();
+        } catch (...) {
+            _break();
+        }
+    }
+    // The get area is no longer trusted: nothing is handed back from it.
+    void _break() {
+        _broken = true;
+        _base = _cur = _end = nullptr;
     }
 
     std::streambuf* _sb;
     char const* _base = nullptr;
     char const* _cur = nullptr;
     char const* _end = nullptr;
+    bool _broken = false;
 };
 
 // The same protocol over a wide stream buffer, one character at a time; it
@@ -130,16 +162,32 @@ class winput_t {
 public:
     explicit winput_t(std::wstreambuf* sb) : _sb(sb) {}
     int peek() {
-        auto const c = _sb->sgetc();
+        if (_broken) return cEof;
+        std::wstreambuf::int_type c;
+        try {
+            c = _sb->sgetc();
+        } catch (...) {
+            _broken = true;
+            return cEof;
+        }
         if (c == std::char_traits<wchar_t>::eof()) return cEof;
         // Anything outside ASCII ends a number; fold it onto one value.
         wchar_t const w = std::char_traits<wchar_t>::to_char_type(c);
         return (w < 0 || w > 0x7F) ? 0x80 : int(w);
     }
-    void advance() { _sb->sbumpc(); }
+    void advance() {
+        if (_broken) return;
+        try {
+            _sb->sbumpc();
+        } catch (...) {
+            _broken = true;
+        }
+    }
+    bool broken() const { return _broken; }
 
 private:
     std::wstreambuf* _sb;
+    bool _broken = false;
 };
 
 void _report(bool debug, char const* msg) {
@@ -931,6 +979,10 @@ std::istream& operator>>(std::istream& is, genericnumber_t& n) {
     {
         input_t in(is.rdbuf());
         ok = _scan_number(in, num, st, hasDebugFlag(is));
+        if (in.broken()) {
+            ok = false;
+            st |= std::ios_base::badbit | std::ios_base::failbit;
+        }
     }
     if (ok) {
         n.text = u8string(num.text.size(), std::string(num.text));
@@ -950,7 +1002,9 @@ std::wistream& operator>>(std::wistream& is, genericnumber_t& n) {
     std::ios_base::iostate st = std::ios_base::goodbit;
     number_t num;
     winput_t in(is.rdbuf());
-    if (_scan_number(in, num, st, hasDebugFlag(is))) {
+    bool const ok = _scan_number(in, num, st, hasDebugFlag(is));
+    if (in.broken()) st |= std::ios_base::badbit | std::ios_base::failbit;
+    else if (ok) {
         n.text = u8string(num.text.size(), std::string(num.text));
         if (num.real) n.real = num.value;
         else if (num.has_int) n.integer = num.integer;
@@ -966,11 +1020,17 @@ std::istream& operator>>(std::istream& is, escapedString& s) {
     if (!guard) return is;
     detail::flags_guard_t<std::istream> flags(is);
     bool done;
+    bool broken;
     u8string text;
     {
         detail::input_t in(is.rdbuf());
         detail::string_reader_t reader(in);
         done = reader.read(text);
+        broken = in.broken();
+    }
+    if (broken) {
+        is.setstate(std::ios_base::badbit | std::ios_base::failbit);
+        return is;
     }
     if (!done) {
         is.setstate(std::ios_base::eofbit | std::ios_base::failbit);
@@ -994,6 +1054,8 @@ std::istream& operator>>(std::istream& is, json_t& v) {
         json::detail::reader_t reader(is, in);
         reader.value(v);
         st = reader.state();
+        // What came before a read error is no whole value.
+        if (in.broken()) st |= std::ios_base::badbit | std::ios_base::failbit;
     }
     if (st) is.setstate(st);
     return is;

@@ -32,6 +32,17 @@ std::size_t value_end(const std::string& s, std::size_t at, bool quoted, char qu
     return end;
 }
 
+// The end of the value at `at`; a value encoded once more ends at an encoded
+// ampersand too.
+std::size_t _end(const std::string& s, std::size_t at, bool quoted, char quote, bool encoded) {
+    std::size_t end = value_end(s, at, quoted, quote);
+    if (encoded) {
+        const std::size_t amp = s.find("%26", at);
+        if (amp != std::string::npos && amp < end) end = amp;
+    }
+    return end;
+}
+
 }  // namespace
 
 std::string mask_credentials(const std::string& line) {
@@ -78,13 +89,17 @@ std::string mask_credentials(const std::string& line) {
                 quote = out[after];
                 ++after;
             }
-            std::size_t end = value_end(out, after, quoted, quote);
-            if (encoded) {
-                const std::size_t amp = out.find("%26", after);
-                if (amp != std::string::npos && amp < end) end = amp;
+            const std::size_t mask = std::strlen(logmask_text);
+            // A value masked already (a line that passes two writers) stays
+            // as it is; the mask's closing bracket would end an unquoted value.
+            if (out.compare(after, mask, logmask_text) == 0 &&
+                _end(out, after + mask, quoted, quote, encoded) == after + mask) {
+                at = after + mask;
+                continue;
             }
+            const std::size_t end = _end(out, after, quoted, quote, encoded);
             if (end > after) out.replace(after, end - after, logmask_text);
-            at = after + std::strlen(logmask_text);
+            at = after + mask;
         }
     }
     return out;

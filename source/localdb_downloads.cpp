@@ -2,11 +2,12 @@
 // stored under "backgroundDownloads". A record leaves the queue when its
 // download succeeds; a failed one keeps its reason and is tried again by the
 // next resume. Only URLs the service serves are queued, and only into the
-// profile's or the cache folders.
+// download caches: never onto the profile's own files.
 #include <algorithm>
 #include <cctype>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <utility>
 
 #include <boost/filesystem/operations.hpp>
@@ -53,16 +54,44 @@ bool _hasDotSegment(const std::string& url) {
     return false;
 }
 
-// Inside one of the folders the program writes downloads to.
+boost::filesystem::path _resolved(const boost::filesystem::path& p) {
+    boost::system::error_code ec;
+    boost::filesystem::path out = boost::filesystem::weakly_canonical(p, ec);
+    return ec ? boost::filesystem::path() : out.lexically_normal();
+}
+
+bool _inside(const boost::filesystem::path& target, const boost::filesystem::path& folder) {
+    if (folder.empty()) return false;
+    const boost::filesystem::path base = _resolved(folder);
+    if (base.empty()) return false;
+    const boost::filesystem::path rel = target.lexically_relative(base);
+    return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+// A cached file's name in the profile folder: 40 lower-case hexadecimal
+// digits (the SHA-1 of its URL).
+bool _cacheName(const std::string& name) {
+    return name.size() == 40 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// A file of the download caches: anything inside "temp" or the theme cache,
+// and the cached files directly in the profile folder. The profile's own
+// files (its database, "profile.cfg", the logs) are never a target.
 bool _allowedTarget(const boost::filesystem::path& file) {
-    boost::filesystem::path target = boost::filesystem::weakly_canonical(file).lexically_normal();
-    for (const auto* folder : {&paths::userdata, &paths::userdatacache, &paths::themecache}) {
-        if (folder->empty()) continue;
-        boost::filesystem::path base = boost::filesystem::weakly_canonical(*folder).lexically_normal();
-        auto rel = target.lexically_relative(base);
-        if (!rel.empty() && *rel.begin() != ".." && rel != ".") return true;
-    }
-    return false;
+    if (file.empty()) return false;
+    const boost::filesystem::path target = _resolved(file);
+    if (target.empty()) return false;
+    if (_inside(target, paths::userdatacache) || _inside(target, paths::themecache)) return true;
+    if (paths::userdata.empty()) return false;
+    const boost::filesystem::path profile = _resolved(paths::userdata);
+    return !profile.empty() && target.parent_path() == profile && _cacheName(target.filename().string());
+}
+
+// The URL without its query as a JSON string, for the lines that quote it.
+std::string _quoted(const std::string& url) {
+    std::ostringstream out;
+    out << velmora::json_t(velmora::u8string(loggableUrl(url)));
+    return out.str();
 }
 
 }  // namespace
@@ -102,15 +131,21 @@ void database_t::queueForBackgroundDownload(const std::string& url, const boost:
         return;
     }
     if (!_allowedTarget(file)) {
-        mainlog.warning << "background download of " << loggableUrl(url) << " refused: target outside the profile"
-                        << std::endl;
+        mainlog.error << "background download of " << loggableUrl(url)
+                      << " refused: target is not in a download cache" << std::endl;
         return;
     }
     record_t record;
     {
         std::lock_guard<std::recursive_mutex> lock(downloadLock);
-        // Merged by URL: a second ask for a queued URL adds nothing.
-        if (inBackgroundDownloadQueue(url)) return;
+        // Merged by URL: a second ask for a queued URL adds nothing but
+        // its report.
+        if (inBackgroundDownloadQueue(url)) {
+            mainlog.error << "background download of " << loggableUrl(url) << " failed, will try again later"
+                          << std::endl;
+            mainlog.debug << "  not started, was already in download queue" << std::endl;
+            return;
+        }
         {
             auto r = record.data();
             (*r)["url"] = velmora::u8string(url);
@@ -203,7 +238,7 @@ void database_t::_afterBackgroundDownload(record_t record) {
     }
     _updateBackgroundDownloadsData();
     if (after == "sync") {
-        mainlog.debug << "sync thread triggered after background download of " << loggableUrl(url) << std::endl;
+        mainlog.debug << "sync thread triggered after background download of " << _quoted(url) << std::endl;
         if (downloader_t* d = downloader()) d->triggerSync();
         dataChanged();
     } else if (afterTrue) {
@@ -257,9 +292,15 @@ void database_t::_resumeBackgroundDownloads() {
                 dropped = true;
                 continue;
             }
-            // The stored file is outside input: only service URLs into our folders.
-            if (!queueableUrl(url) || !_allowedTarget(file)) {
+            // The stored file is outside input: only service URLs into the caches.
+            if (!queueableUrl(url)) {
                 mainlog.warning << "stored background download of " << loggableUrl(url) << " dropped" << std::endl;
+                dropped = true;
+                continue;
+            }
+            if (!_allowedTarget(file)) {
+                mainlog.error << "stored background download of " << loggableUrl(url)
+                              << " dropped: target is not in a download cache" << std::endl;
                 dropped = true;
                 continue;
             }

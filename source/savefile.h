@@ -2,7 +2,9 @@
 // or the new content, never an empty or partial file: the bytes go to a new
 // file beside it (same folder, so the rename stays on one file system), are
 // synced, and the new file is renamed over the old one; then the folder is
-// synced so the rename itself is durable.
+// synced so the rename itself is durable. The temporaries of writers killed
+// before their rename (".<name>.<pid>.tmp" of a process that is gone) are
+// removed by the next replace of the same file.
 // Thread-safety: callers that write the same file serialise themselves.
 #pragma once
 

@@ -19,8 +19,20 @@ rawbuffer_t::rawbuffer_t(std::size_t size) : _bytes(size, 0) {}
 rawbuffer_t::rawbuffer_t(const char* data, std::size_t size) : _bytes(data, data + size) {}
 
 struct resource_t::impl_t {
+    wxString path;
     std::unique_ptr<wxZipInputStream> stream;  // owns the file stream
+    // A failed read (a CRC or length fault, a short entry) leaves the zip
+    // stream failed for good; the next open starts from a new one.
+    bool failed = false;
     std::map<wxString, boost::shared_ptr<wxZipEntry>> index;
+
+    bool fresh() {
+        auto input = std::make_unique<wxFileInputStream>(path);
+        if (!input->IsOk()) return false;
+        stream = std::make_unique<wxZipInputStream>(input.release(), wxConvLocal);
+        failed = false;
+        return true;
+    }
 };
 
 resource_t::resource_t(const boost::filesystem::path& file) : _impl(std::make_unique<impl_t>())
@@ -38,9 +50,8 @@ void resource_t::_open(const wxFileName& file)
     // Failures are answered through size() and null results; the toolkit's
     // own reports would pop up as message boxes in the windowed program.
     wxLogNull quiet;
-    auto input = std::make_unique<wxFileInputStream>(file.GetFullPath());
-    if (!input->IsOk()) return;
-    _impl->stream = std::make_unique<wxZipInputStream>(input.release(), wxConvLocal);
+    _impl->path = file.GetFullPath();
+    if (!_impl->fresh()) return;
     _read();
 }
 
@@ -65,7 +76,10 @@ bool resource_t::open(const boost::shared_ptr<wxZipEntry>& entry)
 {
     if (!entry || !_impl->stream) return false;
     wxLogNull quiet;
-    return _impl->stream->OpenEntry(*entry);
+    if (_impl->failed && !_impl->fresh()) return false;
+    if (_impl->stream->OpenEntry(*entry)) return true;
+    _impl->failed = true;
+    return false;
 }
 
 bool resource_t::open(const wxString& name) { return open(find(name)); }
@@ -86,11 +100,14 @@ boost::shared_ptr<rawbuffer_t> resource_t::read(const boost::shared_ptr<wxZipEnt
         got += n;
     }
     // A cut-short entry is no picture: never hand out zero-padded bytes.
-    if (got != buffer->size()) return {};
     // Reading on to the entry's end lets the stream check the length and the
     // CRC; a stored entry cut short would otherwise run on into the directory.
     char beyond = 0;
-    if (_impl->stream->Read(&beyond, 1).LastRead() != 0 || _impl->stream->GetLastError() != wxSTREAM_EOF) return {};
+    if (got != buffer->size() || _impl->stream->Read(&beyond, 1).LastRead() != 0 ||
+        _impl->stream->GetLastError() != wxSTREAM_EOF) {
+        _impl->failed = true;
+        return {};
+    }
     return buffer;
 }
 

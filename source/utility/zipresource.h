@@ -2,7 +2,9 @@
 // single entries served on demand as bytes, as a decoded image or as an
 // animation. A missing or unreadable archive gives an empty index; an entry
 // that is unknown, larger than max_entry_size, or cannot be read whole gives
-// a null buffer (an empty image, an invalid animation). Nothing throws.
+// a null buffer (an empty image, an invalid animation). A damaged entry (its
+// CRC or length wrong) reads as null every time and leaves every other entry
+// readable: the read after a failure starts on a new stream. Nothing throws.
 // Decoding uses the toolkit's image handlers (wxInitAllImageHandlers).
 // Thread-safety: one stream with one position; calls must not overlap (the
 // program reads the archive on the GUI thread only).

@@ -2,7 +2,8 @@
 // runs no other thread) saves the settings over and over and is killed with
 // SIGKILL at random moments. After every kill "profile.cfg" must hold a whole
 // settings text, the old or a new one, never an empty or cut one. The seed is
-// printed; set BRINDLE_CRASH_SEED to repeat a run.
+// printed; set BRINDLE_CRASH_SEED to repeat a run. The next save removes the
+// temporaries the killed writers left.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,12 @@ TEST_F(config_test, SaveKilledAtRandomLeavesAWholeFile) {
         ASSERT_TRUE(v["logSessionsToKeep"].isInteger());
     }
     EXPECT_EQ(kills, 60);
+
+    // The killed writers' temporaries go with the next save.
+    make();
+    EXPECT_TRUE(cfg->logKeep(3));
+    for (auto& entry : std::filesystem::directory_iterator(profile))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <wx/string.h>
 
@@ -217,6 +219,48 @@ TEST_F(config_test, ClearTokenMovesToTheStoreAtOnce) {
     EXPECT_TRUE(cfg->authToken(boost::none));
     EXPECT_EQ(cfg->authToken(), "");
     EXPECT_FALSE(std::filesystem::exists(fallback));
+}
+
+// A "profile.cfg" that is a folder: the read fails without an exception,
+// every file value keeps its default, and a save reports the failure.
+TEST_F(config_test, AFolderForTheFileKeepsTheDefaults) {
+    std::filesystem::create_directories(file());
+    config_t& c = make();
+    EXPECT_FALSE(c.startOffline());
+    EXPECT_EQ(c.logwhat(), logGeneral);
+    EXPECT_EQ(c.logKeep(), 3u);
+    EXPECT_FALSE(c.logTo());
+    EXPECT_FALSE(c.logKeep(4));
+    EXPECT_TRUE(std::filesystem::is_directory(file()));
+    // The database part is saved all the same, and no temporary stays.
+    EXPECT_FALSE(stored()["lk"].isNoValue());
+    for (auto& entry : std::filesystem::directory_iterator(profile))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// Temporaries of writers killed before their rename go at the next save;
+// those of a running process, of other files and anything not a plain file
+// stay.
+TEST_F(config_test, ASaveRemovesTheTemporariesOfKilledWriters) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string running = std::to_string(::getppid());
+    const std::vector<std::string> gone{".profile.cfg." + dead + ".tmp", ".profile.cfg.999999999.tmp"};
+    const std::vector<std::string> kept{".profile.cfg." + running + ".tmp", ".storage.sqlite." + dead + ".tmp",
+                                        ".profile.cfg.x" + dead + ".tmp", ".profile.cfg..tmp", "profile.cfg." + dead + ".tmp"};
+    for (const auto& name : gone) testsupport::write_file(profile / name, "{\"logSessionsToKeep\":");
+    for (const auto& name : kept) testsupport::write_file(profile / name, "x");
+    std::filesystem::create_directories(profile / (".profile.cfg.999999998.tmp"));
+
+    make();
+    EXPECT_TRUE(cfg->logKeep(6));
+    for (const auto& name : gone) EXPECT_FALSE(std::filesystem::exists(profile / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(profile / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(profile / ".profile.cfg.999999998.tmp"));
+    EXPECT_EQ(parse(fileText())["logSessionsToKeep"].asInteger(0), 6);
 }
 
 }  // namespace

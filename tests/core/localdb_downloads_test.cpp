@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "downloads.h"
 #include "localdb_downloads.h"
 #include "localdb_fixture.h"
 #include "signals.h"
@@ -164,6 +165,14 @@ TEST_F(Downloads, OneRecordPerUrlAndASuccessLeavesTheQueue) {
     const std::string lines = log();
     EXPECT_NE(lines.find("4:completed background download of " + files + "/a1, success = true"), std::string::npos)
         << lines;
+    // The second ask is reported as a download that did not start.
+    EXPECT_NE(lines.find("2:background download of " + files +
+                         "/a1 failed, will try again later\n5:  not started, was already in download queue\n"),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("5:sync thread triggered after background download of \"" + files + "/a2\"\n"),
+              std::string::npos)
+        << lines;
     EXPECT_EQ(lines.find("SECRET"), std::string::npos) << lines;
 }
 
@@ -233,7 +242,7 @@ TEST_F(Downloads, OnlyServiceUrlsIntoTheProgramsFoldersAreQueued) {
     const std::vector<case_t> cases{
         {files + "/key/1", inCache, true},
         {web + "icons/2.png", (dir / "theme-cache" / "t").string(), true},
-        {web + "pic", (profile / "icon-x").string(), true},
+        {files + "/13", http::localname(files + "/13").string(), true},
         {"http://files.example.test/store/3", inCache, false},
         {"HTTPS://files.example.test/store/3", inCache, false},
         {"https://files.example.test/storeroom/4", inCache, false},
@@ -246,7 +255,21 @@ TEST_F(Downloads, OnlyServiceUrlsIntoTheProgramsFoldersAreQueued) {
         {files + "/10", "/tmp/elsewhere", false},
         {files + "/11", (profile / ".." / "outside").string(), false},
         {files + "/12", profile.string(), false},
+        // the profile's own files are no download cache
+        {web + "pic", (profile / "icon-x").string(), false},
+        {files + "/15", (profile / "storage.sqlite").string(), false},
+        {files + "/16", (profile / "profile.cfg").string(), false},
+        {files + "/17", (profile / "storage.sqlite-journal").string(), false},
+        {files + "/18", (profile / "temp" / ".." / "storage.sqlite").string(), false},
+        {files + "/19", (profile / "temp" / "to-db").string(), false},
+        {files + "/20", (profile / std::string(40, 'A')).string(), false},
+        {files + "/21", (profile / "temp").string(), false},
+        {files + "/22", (dir / "theme-cache").string(), false},
+        {files + "/23", "", false},
     };
+    // A link in the cache that points at the database is the database.
+    std::filesystem::create_directories(profile / "temp");
+    std::filesystem::create_symlink(profile / "storage.sqlite", profile / "temp" / "to-db");
     std::vector<std::string> expected;
     for (const auto& c : cases) {
         d.queueForBackgroundDownload(c.url, c.file, 0);
@@ -255,6 +278,9 @@ TEST_F(Downloads, OnlyServiceUrlsIntoTheProgramsFoldersAreQueued) {
     }
     EXPECT_EQ(fake.urls(), expected);
     EXPECT_NE(log().find("3:background download of http://files.example.test/store/3 refused"), std::string::npos);
+    EXPECT_NE(log().find("2:background download of " + files + "/15 refused: target is not in a download cache\n"),
+              std::string::npos)
+        << log();
 }
 
 TEST_F(Downloads, StoredRecordsAreCheckedWhenReadBack) {
@@ -264,6 +290,8 @@ TEST_F(Downloads, StoredRecordsAreCheckedWhenReadBack) {
     list.push_back(record(files + "/passwd", "/etc/passwd"));
     list.push_back(record(files + "/up", (profile / "temp" / ".." / ".." / "up").string()));
     list.push_back(record("https://evil.test/x", cached("evil").string()));
+    list.push_back(record(files + "/db", (profile / "storage.sqlite").string()));
+    list.push_back(record(files + "/cfg", (profile / "profile.cfg").string()));
     velmora::json_t done = record(files + "/done", cached("done").string());
     done["success"] = velmora::json_t(true);
     list.push_back(done);
@@ -279,7 +307,13 @@ TEST_F(Downloads, StoredRecordsAreCheckedWhenReadBack) {
     fake.isOnline = false;
     next._resumeBackgroundDownloads();
     EXPECT_EQ(next.backgroundDownloads().size(), 1u);
-    EXPECT_NE(log().find("3:stored background download of " + files + "/passwd dropped"), std::string::npos);
+    EXPECT_NE(log().find("3:stored background download of https://evil.test/x dropped\n"), std::string::npos);
+    for (const char* name : {"/passwd", "/db", "/cfg"})
+        EXPECT_NE(log().find("2:stored background download of " + files + name +
+                             " dropped: target is not in a download cache\n"),
+                  std::string::npos)
+            << name << "\n"
+            << log();
 }
 
 TEST_F(Downloads, RemovingACachedFileTakesItsSideFiles) {

@@ -3,6 +3,7 @@
 #include "json_fixtures.h"
 
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <random>
@@ -98,6 +99,34 @@ protected:
 
 private:
     std::string _s;
+    std::size_t _chunk;
+};
+
+// A stream buffer whose read fails after `good` characters, as a file
+// stream's does on a read error: underflow throws.
+class failing_t : public std::streambuf {
+public:
+    failing_t(std::string s, std::size_t good, std::size_t chunk)
+        : _s(std::move(s)), _good(std::min(good, _s.size())), _chunk(chunk) {
+        setg(_s.data(), _s.data(), _s.data());
+    }
+
+protected:
+    int_type underflow() override {
+        char* const stop = _s.data() + _good;
+        if (gptr() >= stop) throw std::ios_base::failure("read error");
+        setg(eback(), gptr(), gptr() + std::min<std::size_t>(_chunk, std::size_t(stop - gptr())));
+        return traits_type::to_int_type(*gptr());
+    }
+    int_type uflow() override {
+        int_type const c = underflow();
+        gbump(1);
+        return c;
+    }
+
+private:
+    std::string _s;
+    std::size_t _good;
     std::size_t _chunk;
 };
 
@@ -541,6 +570,54 @@ TEST(JsonReader, AnyStreamBuffer) {
         EXPECT_EQ(compact(r.value), compact(expected.value));
         EXPECT_EQ(r.rest, expected.rest);
     }
+}
+
+// A read error never escapes the reader: it sets the fail bit (and the bad
+// bit), also where the text read so far would make a whole value.
+TEST(JsonReader, ReadErrorSetsTheFailBit) {
+    struct case_t {
+        char const* text;
+        std::size_t good;  // characters delivered before the error
+    };
+    case_t const cases[] = {
+        {"{\"a\":1}", 0}, {"{\"a\":1}", 3}, {"{\"a\":1}", 6}, {"[1, 2, 3]", 4},
+        {"\"a string that never ends", 10}, {"123", 3}, {"true", 2}, {"  ", 2},
+    };
+    for (auto const& c : cases) {
+        for (std::size_t chunk : {std::size_t(1), std::size_t(4), std::size_t(64)}) {
+            SCOPED_TRACE(std::string(c.text) + " after " + std::to_string(c.good) + " chunk " + std::to_string(chunk));
+            failing_t sb(c.text, c.good, chunk);
+            std::istream is(&sb);
+            json_t v(json::Null);
+            EXPECT_NO_THROW(is >> v);
+            EXPECT_TRUE(is.fail());
+            EXPECT_TRUE(is.bad());
+        }
+    }
+    // The number and string scanners alike, the error inside their text.
+    for (std::size_t chunk : {std::size_t(1), std::size_t(64)}) {
+        SCOPED_TRACE(chunk);
+        failing_t sb("12345", 3, chunk);
+        std::istream number(&sb);
+        json::detail::genericnumber_t n;
+        EXPECT_NO_THROW(number >> n);
+        EXPECT_TRUE(number.bad());
+        EXPECT_FALSE(n.integer);
+
+        failing_t sb2("abc def\"", 3, chunk);
+        std::istream text(&sb2);
+        json::escapedString e;
+        EXPECT_NO_THROW(text >> e);
+        EXPECT_TRUE(text.bad());
+    }
+    // A folder opened as a file: the stream opens, its first read fails.
+    testsupport::temp_dir_t dir;
+    std::ifstream folder(dir.path().string(), std::ios::binary);
+    ASSERT_TRUE(folder.is_open());
+    json_t v(json::Null);
+    EXPECT_NO_THROW(folder >> v);
+    EXPECT_TRUE(folder.fail());
+    EXPECT_TRUE(v.isNull());
 }
 
 TEST(JsonReader, EscapedStringReader) {

@@ -36,8 +36,18 @@ TEST(LogMask, CredentialsHiddenWhereverTheyStand) {
         {"oauth_token mentioned in text", "oauth_token mentioned in text"},
         {"oauth_token=", "oauth_token="},
         {"", ""},
+        // masked already: a line that passes two writers
+        {"GET /users/me?oauth_token=[hidden]&oauth_signature=[hidden] HTTP/1.0",
+         "GET /users/me?oauth_token=[hidden]&oauth_signature=[hidden] HTTP/1.0"},
+        {"oauth_token=[hidden]", "oauth_token=[hidden]"},
+        {"Authorization: [hidden]", "Authorization: [hidden]"},
     };
-    for (const auto& c : cases) EXPECT_EQ(velmora::mask_credentials(c.line), c.masked) << c.line;
+    for (const auto& c : cases) {
+        const std::string once = velmora::mask_credentials(c.line);
+        EXPECT_EQ(once, c.masked) << c.line;
+        // Masking is idempotent: a masked line passes through unchanged.
+        EXPECT_EQ(velmora::mask_credentials(once), once) << c.line;
+    }
 }
 
 }  // namespace

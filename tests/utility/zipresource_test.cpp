@@ -91,6 +91,23 @@ std::string withDirectorySize(std::string b, const std::string& name, std::uint3
     return b;
 }
 
+// Flips one byte in the middle of an entry's data, found through its local
+// header; the directory stays as written, so the entry fails its CRC (or its
+// inflate) only when read.
+std::string withDataByteFlipped(std::string b, const std::string& name)
+{
+    for (std::size_t at = b.find("PK\x03\x04"); at != std::string::npos; at = b.find("PK\x03\x04", at + 4)) {
+        const std::size_t n = static_cast<unsigned char>(b[at + 26]) | static_cast<unsigned char>(b[at + 27]) << 8;
+        const std::size_t extra = static_cast<unsigned char>(b[at + 28]) | static_cast<unsigned char>(b[at + 29]) << 8;
+        if (b.compare(at + 30, n, name) != 0) continue;
+        const std::size_t data = at + 30 + n + extra;
+        b[data + get32(b, at + 18) / 2] ^= 0x5A;  // compressed size from the local header
+        return b;
+    }
+    ADD_FAILURE() << "no entry " << name;
+    return b;
+}
+
 // Drops the last `n` data bytes of the entry just before the central
 // directory; the directory itself stays whole and consistent.
 std::string withLastEntryCut(std::string b, std::size_t n)
@@ -268,6 +285,51 @@ TEST_F(ZipResource, CutShortEntryIsNull)
                 EXPECT_EQ(bytesOf(last), tail);
                 EXPECT_EQ(n, 1u);
             }
+        }
+    }
+}
+
+// One damaged entry leaves every other entry readable, any number of times
+// and in any order; the damaged one stays null on every read.
+TEST_F(ZipResource, ADamagedEntryLeavesTheOthersReadable)
+{
+    struct damage_case_t {
+        const char* label;
+        const char* name;
+        std::string (*damage)(const std::string&, const std::string&);
+    };
+    const auto flip = [](const std::string& b, const std::string& name) { return withDataByteFlipped(b, name); };
+    const auto shorter = [](const std::string& b, const std::string& name) {
+        return withDirectorySize(b, name, 1);
+    };
+    const damage_case_t cases[] = {
+        {"stored, CRC", "stored.bin", flip},
+        {"deflated, CRC", "deflated.txt", flip},
+        {"deflated picture, CRC", "pic.png", flip},
+        {"stored, directory size short", "stored.bin", shorter},
+        {"deflated, directory size short", "deflated.txt", shorter},
+    };
+    const std::string pristine = testsupport::read_file(archive);
+    for (const damage_case_t& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::write_file(archive, c.damage(pristine, c.name));
+        zip::resource_t res(boost::filesystem::path(archive.string()));
+        ASSERT_EQ(res.size(), 8u);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            EXPECT_FALSE(res.read(c.name));
+            for (const auto& [name, bytes] : expected) {
+                if (name == c.name) continue;
+                SCOPED_TRACE(name);
+                const auto buffer = res.read(wxString::FromUTF8(name));
+                ASSERT_TRUE(buffer);
+                EXPECT_EQ(bytesOf(buffer), bytes);
+                EXPECT_FALSE(res.read(c.name));
+            }
+            if (std::string(c.name) != "pic.png") {
+                EXPECT_TRUE(res.readImage("pic.png").IsOk());
+            }
+            EXPECT_TRUE(res.readAnimation("anim.gif").IsOk());
         }
     }
 }
