@@ -1,22 +1,10 @@
 // gui::sortby: the content list's sort orders and their stored ids, the
 // 32-bit numbers whose four bytes, most significant first, are the letters
-// DTCR, DTMO, DUDT, TITL, TYPE and xTAG; for each order a comparison of two
-// rows and the label that opens a group of rows; the age groups of a time and
-// the title groups of a title.
-// Thread-safety: the ids are pure functions. The rest belongs to the GUI
-// thread: the translated tables are built on first use, and the moment of an
-// age pass is the calling thread's.
+// DTCR, DTMO, DUDT, TITL, TYPE and xTAG.
+// Thread-safety: pure functions.
 #pragma once
 
-#include <array>
-#include <functional>
 #include <stdexcept>
-
-#include <boost/optional.hpp>
-#include <wx/arrstr.h>
-#include <wx/string.h>
-
-#include "velmora/u8string.h"
 
 namespace gui {
 namespace sortby {
@@ -48,6 +36,21 @@ inline type_t type(unsigned int stored) {
 }
 
 }  // namespace sortby
+}  // namespace gui
+
+// The orders' comparisons and group labels, the age groups of a time and the
+// title groups of a title. GUI thread: the translated tables are built on
+// first use, and the moment of an age pass is the calling thread's.
+#include <array>
+#include <functional>
+
+#include <boost/optional.hpp>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "velmora/u8string.h"
+
+namespace gui {
 
 namespace contentlistwindow {
 class item_t;
