@@ -74,7 +74,7 @@ protected:
 
 class SortByAge : public clock_test {};
 
-TEST_F(SortByAge, EdgesOfThePartsRule)
+TEST_F(SortByAge, EdgesOfTheRule)
 {
     struct case_t {
         const char* what;
