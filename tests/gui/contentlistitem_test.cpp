@@ -119,7 +119,10 @@ TEST_F(GuiContentListItem, CopiesShareTheControlsThatGoWithTheLastCopy)
     rows[0].icon = gui::contentlistwindow::shareControl(new gui::activeicon_t(list, 7, picture));
     rows[0].icon->SetSize(4, 4, 24, 24);
     const wxWeakRef<wxWindow> icon(rows[0].icon.get());
-    guitest::screenshot(frame, "contentlistitem-icon");
+    const wxPoint centre = rows[0].icon->GetScreenPosition() - frame->GetScreenPosition() + wxPoint(12, 12);
+    EXPECT_TRUE(guitest::screenshotWhen(frame, "contentlistitem-icon", [&](const wxImage& shot) {
+        return centre.x < shot.GetWidth() && centre.y < shot.GetHeight() && guitest::at(shot, centre.x, centre.y) == *wxBLUE;
+    }));
 
     rows.push_back(rows[0]);
     item_t assigned;

@@ -55,6 +55,15 @@ struct world_t {
         return got;
     }
     std::string text() const { return box->content().string(); }
+    // A picture of the frame once it shows the box in `colour`.
+    void shoot(const std::string& name, const wxColour& colour)
+    {
+        const wxPoint at = box->GetScreenPosition() - frame->GetScreenPosition() +
+                           wxPoint(box->GetSize().x - 4, box->GetSize().y / 2);
+        EXPECT_TRUE(guitest::screenshotWhen(frame, name, [&](const wxImage& shot) {
+            return at.x < shot.GetWidth() && at.y < shot.GetHeight() && guitest::at(shot, at.x, at.y) == colour;
+        })) << name;
+    }
     void typeChar(wchar_t c)
     {
         wxKeyEvent typed(wxEVT_CHAR);
@@ -127,7 +136,7 @@ TEST_F(GuiQuickSearch, KeysEditTheTextAndPostChanges)
     EXPECT_TRUE(testsupport::pumpUntil([&] { return w.box->GetCaret()->GetPosition().x == expected; },
                                        std::chrono::seconds(2)))
         << w.box->GetCaret()->GetPosition().x << " != " << expected;
-    guitest::screenshot(w.frame, "quicksearch-editing");
+    w.shoot("quicksearch-editing", green);
 
     // Tab hides the box, posts 6 and keeps the text; keys go to the target.
     testsupport::sendKey(w.box, WXK_TAB);
@@ -164,7 +173,7 @@ TEST_F(GuiQuickSearch, ActivationPlacesTheBoxInTheTargetsCorner)
         const wxSize full = w.box->GetSize();
         EXPECT_EQ(w.box->GetPosition(), wxPoint(20 + 400 - full.x, 10 + 300 - full.y));
         EXPECT_EQ(w.box->GetCaret()->GetSize(), wxSize(2, twenty.y));
-        guitest::screenshot(w.frame, "quicksearch-empty");
+        w.shoot("quicksearch-empty", green);
     }
     {
         // Narrower than 20 "X": as wide as the target, at its left edge.
@@ -172,7 +181,7 @@ TEST_F(GuiQuickSearch, ActivationPlacesTheBoxInTheTargetsCorner)
         w.box->activate(L'n', false);
         EXPECT_EQ(w.box->GetClientSize().x, 50);
         EXPECT_EQ(w.box->GetPosition(), wxPoint(20, 10 + 120 - w.box->GetSize().y));
-        guitest::screenshot(w.frame, "quicksearch-narrow-target");
+        w.shoot("quicksearch-narrow-target", green);
     }
     {
         // The two-argument box stands in its parent's own corner.
@@ -254,7 +263,7 @@ TEST_F(GuiQuickSearch, AClickPutsTheCursorAtTheNearestBoundary)
     EXPECT_EQ(w.box->cursor(), 0u);
     testsupport::sendMouse(w.box, wxEVT_LEFT_DOWN, wxPoint(widths.back() + 40, 3));
     EXPECT_EQ(w.box->cursor(), text.size());
-    guitest::screenshot(w.frame, "quicksearch-clicked-end");
+    w.shoot("quicksearch-clicked-end", green);
 }
 
 TEST_F(GuiQuickSearch, LosingTheFocusClosesTheBox)

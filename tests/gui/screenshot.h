@@ -13,11 +13,12 @@
 namespace guitest {
 
 // Saves the window's screen area (border included, cut to the screen) as
-// BRINDLE_SCREENSHOT_DIR/<name>.png; the image, for checks on its pixels.
+// BRINDLE_SCREENSHOT_DIR/<name>.png once the picture has settled; the image,
+// for checks on its pixels.
 wxImage screenshot(wxWindow* window, const std::string& name);
 
-// The X server draws when it gets to it: shoots until `shows` holds of the
-// picture or two seconds pass; true when it held.
+// Shoots until `shows` holds of the picture or two seconds pass, and saves
+// the last picture; true when it held.
 bool screenshotWhen(wxWindow* window, const std::string& name, const std::function<bool(const wxImage&)>& shows);
 
 }  // namespace guitest
