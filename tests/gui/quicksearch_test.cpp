@@ -269,14 +269,20 @@ TEST_F(GuiQuickSearch, AClickPutsTheCursorAtTheNearestBoundary)
 TEST_F(GuiQuickSearch, LosingTheFocusClosesTheBox)
 {
     world_t w;
+    // Shown and hidden go to every top-level window; changes only to the target.
+    auto* other = new guitest::recorder_t(nullptr, "other");
+    other->Show();
+    pump();
     w.box->activate(L'f', false);
     w.messages();
+    EXPECT_EQ(other->ids, std::vector<int>{5});
     // Another window took the focus.
     wxFocusEvent lost(wxEVT_KILL_FOCUS, w.box->GetId());
     lost.SetEventObject(w.box);
     w.box->GetEventHandler()->ProcessEvent(lost);
     EXPECT_FALSE(w.box->isActive());
     EXPECT_EQ(w.messages(), (std::vector<int>{6}));
+    EXPECT_EQ(other->ids, (std::vector<int>{5, 6}));
     EXPECT_EQ(w.text(), "f");
 
     // A hidden box that gets the focus passes it on and stays hidden.
