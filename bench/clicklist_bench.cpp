@@ -19,7 +19,6 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <wx/frame.h>
-#include <wx/textctrl.h>
 
 #include "gui/clicklist.h"
 #include "gui/quicksearch.h"
@@ -104,7 +103,7 @@ struct listwindow_t {
         frame->Destroy();
         testsupport::pump();
     }
-    wxTextCtrl* box() const { return static_cast<wxTextCtrl*>(list->quickSearch()->GetChildren()[0]); }
+    wxWindow* box() const { return list->quickSearch(); }
     // Types `text` as a person would: the first character on the list opens
     // the search box, the others go into it.
     void type(const std::string& text)

@@ -6,6 +6,7 @@
 #include <wx/settings.h>
 #include <wx/utils.h>
 
+#include "gui/filter.h"
 #include "gui/message.h"
 #include "gui/quicksearch.h"
 #include "gui/wxstring.h"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr int cQuickSearchChanged = 7;
 constexpr int cRemoveCommand = 38;
-
-unsigned char _upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 
 }  // namespace
 
@@ -150,12 +149,6 @@ void baseclicklist_t::onQuickSearch(wxCommandEvent&)
 
 // ---------------------------------------------------------------- plain text
 
-bool detail::containsAsciiNoCase(std::string_view text, std::string_view filter)
-{
-    auto same = [](char a, char b) { return _upper(static_cast<unsigned char>(a)) == _upper(static_cast<unsigned char>(b)); };
-    return std::search(text.begin(), text.end(), filter.begin(), filter.end(), same) != text.end();
-}
-
 clicklist_t::clicklist_t(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
     : baseclicklist_t(parent, id, pos, size, style), itemHeight(GetTextExtent("X").y)
 {
@@ -229,7 +222,7 @@ bool clicklist_t::_refilter()
     } else {
         bool hidden = false;
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (detail::containsAsciiNoCase(entries[i].string(), filter))
+            if (containsAsciiNoCase(entries[i].string(), filter))
                 visible.push_back(int(i));
             else
                 hidden = true;

@@ -4,10 +4,10 @@
 // clears the filter. A click reaches the owner as a queued
 // wxEVT_COMMAND_CHOICE_SELECTED event with the list's id and the row as its
 // integer; Back or Delete (with no search shown) queue message 38 (remove).
+// Rows pass the filter by containsAsciiNoCase (gui/filter.h).
 // GUI thread only.
 #pragma once
 
-#include <string_view>
 #include <vector>
 
 #include <boost/optional.hpp>
@@ -62,14 +62,6 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
-
-namespace detail {
-
-// True when `text` contains `filter`, ASCII letters compared without case
-// (bytes upper-cased as in the "C" locale), every other byte exactly.
-bool containsAsciiNoCase(std::string_view text, std::string_view filter);
-
-}  // namespace detail
 
 // A click list of plain text entries.
 class clicklist_t : public baseclicklist_t {

@@ -1,8 +1,14 @@
 #include "gui/quicksearch.h"
 
-#include <wx/sizer.h>
-#include <wx/textctrl.h>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 
+#include <wx/caret.h>
+#include <wx/dcclient.h>
+#include <wx/utils.h>
+
+#include "gui/menuid.h"
 #include "gui/message.h"
 #include "gui/wxstring.h"
 
@@ -10,57 +16,68 @@ namespace gui {
 
 namespace {
 
-constexpr int cQuickSearchShown = 5;
-constexpr int cQuickSearchHidden = 6;
-constexpr int cQuickSearchChanged = 7;
+const wxColour& _pink()
+{
+    static const wxColour colour(250, 218, 221, 255);
+    return colour;
+}
+
+const wxColour& _green()
+{
+    static const wxColour colour(152, 251, 152, 255);
+    return colour;
+}
 
 }  // namespace
+
+wxBEGIN_EVENT_TABLE(quicksearch_t, wxPanel)
+    EVT_SET_FOCUS(quicksearch_t::onSetFocus)
+    EVT_KILL_FOCUS(quicksearch_t::onKillFocus)
+    EVT_PAINT(quicksearch_t::onPaint)
+    EVT_CHAR(quicksearch_t::onChar)
+    EVT_KEY_DOWN(quicksearch_t::onKeyDown)
+    EVT_LEFT_DOWN(quicksearch_t::onLeftDown)
+wxEND_EVENT_TABLE()
 
 quicksearch_t::quicksearch_t(wxWindow* parent, wxWindow* target, int id)
     : _target(target)
 {
+    wxASSERT_MSG(parent != 0, "parent != 0");
+    // Hidden before it exists, so it never flashes up in the parent.
     Hide();
-    Create(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE, "quicksearch");
-    _text = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                           wxBORDER_NONE | wxWANTS_CHARS);
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    sizer->Add(_text, 1, wxEXPAND);
-    SetSizer(sizer);
-    // The box edits its text itself, so typed keys and keys sent by the
-    // program take the same road and every change is reported exactly once.
-    _text->Bind(wxEVT_CHAR, &quicksearch_t::_onChar, this);
-    setSearchFailed(false);
+    Create(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE | wxWANTS_CHARS, "quicksearch");
+    // The window owns the caret and deletes it with itself.
+    SetCaret(new wxCaret(this, 1, 1));
 }
 
-velmora::u8string quicksearch_t::content() const { return utf(_text->GetValue()); }
+quicksearch_t::quicksearch_t(wxWindow* parent, int id) : quicksearch_t(parent, parent, id) {}
 
-void quicksearch_t::clear()
-{
-    if (_text->GetValue().empty())
-        return;
-    _text->ChangeValue(wxString());
-    setSearchFailed(false);
-    _changed();
-}
+quicksearch_t::~quicksearch_t() = default;
 
 void quicksearch_t::activate(wchar_t first, bool failed)
 {
-    _text->ChangeValue(first ? wxString(first) : wxString());
-    _text->SetInsertionPointEnd();
-    int width = _target->GetTextExtent(wxString(20, 'X')).x;
+    _text = first ? velmora::u32string(first) : velmora::u32string();
+    _cursor = _text.length();
+
+    const wxSize extent = GetTextExtent(wxString(20, 'X'));
     const wxSize client = _target->GetClientSize();
-    if (width > client.x)
-        width = client.x;
-    const int height = GetBestSize().y;
-    const wxPoint corner = GetParent()->ScreenToClient(_target->ClientToScreen(wxPoint(client.x, client.y)));
-    SetSize(corner.x - width, corner.y - height, width, height);
+    SetClientSize(std::min(extent.x, client.x), extent.y);
+    GetCaret()->SetSize(2, extent.y);
+
+    const wxSize box = GetSize();
+    wxPoint at(std::max(client.x - box.x, 0), client.y - box.y);
+    if (GetParent() != _target)
+        at = GetParent()->ScreenToClient(_target->ClientToScreen(at));
+    Move(at);
+
     setSearchFailed(failed);
-    postMessage(nullptr, cQuickSearchShown);
+    postMessage(nullptr, menuid::quickSearchShown);
     Show();
+    // A sibling of the list stands over it only when raised above it.
     Raise();
-    _text->SetFocus();
-    if (!_text->GetValue().empty())
-        _changed();
+    SetFocus();
+    if (!_text.empty())
+        changed();
 }
 
 void quicksearch_t::deactivate()
@@ -69,44 +86,206 @@ void quicksearch_t::deactivate()
         panel->SetFocusIgnoringChildren();
     else
         _target->SetFocus();
+    // Giving the focus away may already have closed the box through
+    // onKillFocus; the shown test keeps message 6 to one.
     if (IsShown()) {
-        postMessage(nullptr, cQuickSearchHidden);
+        postMessage(nullptr, menuid::quickSearchHidden);
         Hide();
     }
 }
 
 bool quicksearch_t::isActive() const { return IsShown(); }
 
-void quicksearch_t::setSearchFailed(bool failed)
+void quicksearch_t::clear()
 {
-    const wxColour colour = failed ? wxColour(250, 218, 221) : wxColour(152, 251, 152);
-    SetBackgroundColour(colour);
-    _text->SetBackgroundColour(colour);
-    Refresh();
+    if (_text.empty())
+        return;
+    _text.clear();
+    _cursor = 0;
+    setSearchFailed(false);
+    changed();
 }
 
-void quicksearch_t::_changed() { postMessage(_target, cQuickSearchChanged); }
+velmora::u8string quicksearch_t::content() const { return velmora::u8string(_text); }
 
-void quicksearch_t::_onChar(wxKeyEvent& event)
+void quicksearch_t::content(const velmora::u32string& text, bool failed)
 {
-    const wxChar c = event.GetUnicodeKey();
-    if (event.GetKeyCode() == WXK_BACK) {
-        wxString text = _text->GetValue();
-        if (!text.empty()) {
-            text.RemoveLast();
-            _text->ChangeValue(text);
-            _text->SetInsertionPointEnd();
-            _changed();
+    if (text != _text) {
+        _text = text;
+        _cursor = _text.length();
+        changed();
+    }
+    setSearchFailed(failed);
+}
+
+bool quicksearch_t::empty() const { return _text.empty(); }
+
+void quicksearch_t::setSearchFailed(bool failed)
+{
+    SetBackgroundColour(failed ? _pink() : _green());
+    Refresh(true);
+}
+
+void quicksearch_t::updateNow()
+{
+    Refresh(true);
+    Update();
+}
+
+void quicksearch_t::changed() { postMessage(_target, menuid::quickSearchChanged); }
+
+int quicksearch_t::measure(const wxString& s) const { return GetTextExtent(s).x; }
+
+wxString quicksearch_t::_prefix(std::size_t count) const
+{
+    const std::wstring& all = _text.wstring();
+    return wxString(all.data(), std::min(count, all.size()));
+}
+
+void quicksearch_t::onSetFocus(wxFocusEvent&)
+{
+    // A hidden box passes the focus straight on.
+    if (!IsShown()) {
+        deactivate();
+        return;
+    }
+    GetCaret()->Show();
+}
+
+void quicksearch_t::onKillFocus(wxFocusEvent&)
+{
+    GetCaret()->Hide();
+    deactivate();
+}
+
+void quicksearch_t::onPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    wxCaret* caret = GetCaret();
+    caret->Hide();
+    // The whole box in the search's colour, the text over it.
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
+    dc.SetFont(GetFont());
+    dc.SetTextForeground(GetForegroundColour());
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.DrawText(_prefix(_text.length()), 0, 0);
+    caret->Move(measure(_prefix(_cursor)), 0);
+    caret->Show();
+}
+
+void quicksearch_t::onKeyDown(wxKeyEvent& event)
+{
+    if (!IsShown()) {
+        _target->GetEventHandler()->ProcessEvent(event);
+        return;
+    }
+    if (event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    const std::size_t length = _text.length();
+    switch (event.GetKeyCode()) {
+    case WXK_LEFT:
+        if (_cursor == 0)
+            wxBell();
+        else {
+            --_cursor;
+            updateNow();
         }
+        break;
+    case WXK_RIGHT:
+        if (_cursor >= length)
+            wxBell();
+        else {
+            ++_cursor;
+            updateNow();
+        }
+        break;
+    case WXK_BACK:
+        if (_cursor == 0)
+            wxBell();
+        else {
+            --_cursor;
+            _text.erase(_text.begin() + long(_cursor));
+            updateNow();
+            changed();
+        }
+        break;
+    case WXK_DELETE:
+        if (_cursor >= length)
+            wxBell();
+        else {
+            _text.erase(_text.begin() + long(_cursor));
+            updateNow();
+            changed();
+        }
+        break;
+    case WXK_HOME:
+        _cursor = 0;
+        updateNow();
+        break;
+    case WXK_END:
+        _cursor = length;
+        updateNow();
+        break;
+    case WXK_TAB:
+    case WXK_ESCAPE:
+        deactivate();
+        break;
+    default:
+        // Printable keys arrive as character events; Return is the target's.
+        event.Skip();
+        break;
+    }
+}
+
+void quicksearch_t::onChar(wxKeyEvent& event)
+{
+    if (!IsShown()) {
+        _target->GetEventHandler()->ProcessEvent(event);
         return;
     }
-    if (c != WXK_NONE && c >= 32 && c != WXK_DELETE && !event.HasModifiers()) {
-        _text->ChangeValue(_text->GetValue() + wxString(c));
-        _text->SetInsertionPointEnd();
-        _changed();
+    const wxChar c = event.GetUnicodeKey();
+    // DEL (127) is a control character like those below 32, not text.
+    if (event.GetKeyCode() >= WXK_START || c < 32 || c == 127) {
+        event.Skip();
         return;
     }
-    event.Skip();
+    try {
+        _text.insert(_text.begin() + long(_cursor), wchar_t(c));
+    } catch (const std::exception&) {
+        // No code point (a lone surrogate): nothing to search for.
+        event.Skip();
+        return;
+    }
+    ++_cursor;
+    updateNow();
+    changed();
+}
+
+void quicksearch_t::onLeftDown(wxMouseEvent& event)
+{
+    // The boundary nearest to the click, by bisection over the measured
+    // widths of the text's prefixes.
+    const int x = event.GetX();
+    std::size_t lo = 0, hi = _text.length() + 1, best = 0;
+    int bestDistance = INT_MAX;
+    while (lo != hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const int w = measure(_prefix(mid));
+        const int d = std::abs(x - w);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = mid;
+        }
+        if (w > x)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    _cursor = best;
+    updateNow();
 }
 
 }  // namespace gui

@@ -1,44 +1,80 @@
-// The quick-search box: a small text box, hidden until a list starts a
-// search, that tells its target of every change of its text by posting
-// message 7 (quick-search text changed). This is the plain form the keyboard
-// widgets build on; the home window's search keeps the same interface.
+// The quick-search box: the small one-line type-to-filter box of every list.
+// Its target (the list) opens it with the first character typed; the box
+// then stands in the target's bottom-right corner, holds the focus and edits
+// its text itself, painting the text and its own caret. Every change of the
+// text is posted to the target as message 7 (quick-search text changed); the
+// target filters and answers with setSearchFailed. Tab, Escape or a loss of
+// focus hide the box (message 6 to every top-level window) and give the focus
+// back to the target; the text stays the target's filter until clear().
+// Opening posts message 5 to every top-level window. All messages are posted,
+// never sent, so the target handles 7 after the key handler has returned.
 // GUI thread only.
 #pragma once
 
 #include <wx/panel.h>
 
+#include "velmora/u16string.h"
 #include "velmora/u8string.h"
-
-class wxTextCtrl;
 
 namespace gui {
 
 class quicksearch_t : public wxPanel {
 public:
-    // Created hidden as a child of `parent`; `target` is the window whose
-    // search it is (not owned; it must outlive the box's posts).
+    // Created hidden as a child of `parent` (never null); `target` is the
+    // window whose search it is (not owned; it must outlive the box's posts
+    // and take message 7). Callers pass -1 as id.
     quicksearch_t(wxWindow* parent, wxWindow* target, int id);
+    // The parent is the target.
+    quicksearch_t(wxWindow* parent, int id);
+    ~quicksearch_t() override;
 
-    velmora::u8string content() const;
-    // Empties a non-empty text, shows the box as not failed and posts 7.
-    void clear();
-    // Text `first` (none for 0), placed at the bottom-right of the target's
-    // client area, 20 "X" wide; posts 5 to every top-level window, shows the
-    // box with the focus, and posts 7 when the text is not empty.
+    // Text `first` (none for 0) with the cursor after it, the box 20 "X" wide
+    // (at most the target's client width) at the bottom-right of the target's
+    // client area; posts 5 to every top-level window, shows the box with the
+    // focus, and posts 7 when the text is not empty.
     void activate(wchar_t first, bool failed);
-    // Focus back to the target; when shown, posts 6 to every top-level
-    // window and hides the box.
+    // Focus back to the target (a panel target ignoring its children); when
+    // shown, posts 6 to every top-level window and hides the box. The text
+    // stays.
     void deactivate();
     bool isActive() const;
-    // Pink when failed, pale green otherwise.
+    // Empties a non-empty text, cursor to 0, green, posts 7; an empty text:
+    // nothing at all.
+    void clear();
+
+    velmora::u8string content() const;
+    // A different text replaces the current one, cursor at its end, and posts
+    // 7; the colour follows `failed` in every case.
+    void content(const velmora::u32string& text, bool failed);
+    bool empty() const;
+    // Code points before the insertion point, 0 to the text's length.
+    std::size_t cursor() const { return _cursor; }
+
+    // Pink (250, 218, 221) when failed, pale green (152, 251, 152) otherwise;
+    // the box never judges this itself.
     void setSearchFailed(bool failed);
+    // Repaints at once.
+    void updateNow();
+    // Posts 7 to the target.
+    void changed();
+    // Width of `s` in pixels in the box's font.
+    int measure(const wxString& s) const;
 
 private:
-    void _changed();
-    void _onChar(wxKeyEvent& event);
+    wxString _prefix(std::size_t count) const;
+
+    void onSetFocus(wxFocusEvent& event);
+    void onKillFocus(wxFocusEvent& event);
+    void onPaint(wxPaintEvent& event);
+    void onChar(wxKeyEvent& event);
+    void onKeyDown(wxKeyEvent& event);
+    void onLeftDown(wxMouseEvent& event);
 
     wxWindow* _target;
-    wxTextCtrl* _text;
+    velmora::u32string _text;
+    std::size_t _cursor = 0;
+
+    wxDECLARE_EVENT_TABLE();
 };
 
 }  // namespace gui

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
-#include <wx/textctrl.h>
 
 #include "gui/quicksearch.h"
 #include "guisupport.h"
@@ -32,7 +31,7 @@ struct listwindow_t {
         frame->Show();
         pump();
     }
-    wxWindow* box() const { return list->quickSearch()->GetChildren()[0]; }
+    wxWindow* box() const { return list->quickSearch(); }
     // Types `filter` as a person would: the first character on the list,
     // the rest into the search box it opens.
     void filter(const std::string& text)
