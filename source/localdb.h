@@ -97,11 +97,13 @@ public:
 
     // --- the item store (localdb_items.cpp) ---
     // A store reads the stored copy first: a failing read aborts it (logged,
-    // false). A dependent item is stored inside its parent; false when no
-    // stored parent takes it. TrackingNumber items, which products name by
-    // identifier, are rows of their own. The notebook, tag and link upkeep of one store
-    // or erasure commits in one transaction; itemChanged fires once on the
-    // calling thread after the row is written.
+    // thrown); a copy that does not decode counts as absent. A dependent item
+    // is stored inside its parent; false when no stored parent takes it.
+    // TrackingNumber items, which products name by identifier, are rows of
+    // their own. The row, its notebook, tag and link upkeep and its pending
+    // alarm commit in one transaction; itemChanged (and alertsChanged and
+    // alertsNew when the store fired an alarm) fires once on the calling
+    // thread after the commit.
     void setparent(const zuzedozav::uuid_t& child, boost::none_t, bool attachment);
     zuzedozav::uuid_t getparent(const zuzedozav::uuid_t& child, bool attachment);
     // kind: 0 both link kinds, 1 plain links only, 2 attachment links only.
@@ -125,6 +127,10 @@ public:
     unsigned long getTagCounts(const zuzedozav::uuid_t& notebook, const velmora::u8string& tag);
     unsigned long getTagCounts(const velmora::u8string& tag);
 
+    // A stored copy that does not decode counts as absent: a store replaces
+    // it (a server copy stored over an unreadable local copy drops that) and
+    // an erasure removes it, with all that was derived from it. Logged once
+    // per item until it is stored again.
     void _updateWorkbooksAndTags(const zuzedozav::uuid_t& uuid, const zuzedozav::block_t& block, unsigned long type,
                                  long long modified, bool flagged);
 
@@ -133,6 +139,10 @@ public:
     // item leaves "lastAlarmCheck" as it is.
     bool checkPendingAlerts();
     bool checkPendingAlertsFor(const zuzedozav::uuid_t& item);
+    // The check without its signals, inside the caller's open transaction;
+    // true when an alarm fired (the caller fires alertsChanged and alertsNew
+    // once that transaction has committed).
+    bool _fireDueAlarms(const zuzedozav::uuid_t& item);
     void _addPendingAlert(const zuzedozav::uuid_t& item, long long due);
     void _removePendingAlert(const zuzedozav::uuid_t& item);
     long long lastAlarmCheck();
@@ -280,6 +290,14 @@ private:
     static bool _keptInParent(const zuzedozav::block_t& block);
     bool _storeDependent(const zuzedozav::block_t& block, zuzedozav::override::type_t mode);
     void _eraseNotebook(const zuzedozav::uuid_t& notebook);
+    // _updateWorkbooksAndTags; `overrideUnreadable` (when not null) tells
+    // whether the stored local copy was found undecodable.
+    void _upkeep(const zuzedozav::uuid_t& uuid, const zuzedozav::block_t& block, unsigned long type,
+                 long long modified, bool flagged, bool* overrideUnreadable);
+    // The tag rows (and their counts), notebook-table rows and attachment
+    // links (but those of `attachments`) of an item whose stored copy is lost.
+    void _forgetDerived(const zuzedozav::uuid_t& uuid, const std::vector<std::string>& attachments);
+    void _reportUnreadable(const zuzedozav::uuid_t& uuid, const std::string& what);
     velmora::json_t _catalogue(const char* member);
 
     connection_ptr connection;
@@ -304,6 +322,10 @@ private:
     // before the connection's lock, never after it.
     std::recursive_mutex notebookLock;
     std::map<std::string, boost::shared_ptr<blocktable_t>> notebookTables;
+
+    // The items whose unreadable stored copy has been logged this run.
+    std::mutex unreadableLock;
+    std::set<std::string> unreadableReported;
 
     // alarmLock: held for a whole alarm check, so two checks never read the
     // same due row. Guards clock as well. Taken after the connection's lock,

@@ -86,35 +86,41 @@ void database_t::setClock(clock_t fn) {
 bool database_t::checkPendingAlerts() { return checkPendingAlertsFor(uuid_t::all()); }
 
 bool database_t::checkPendingAlertsFor(const uuid_t& item) {
-    std::vector<uuid_t> due;
+    bool fired = false;
     {
-        // The connection's lock before the alarm lock, the order of a caller
-        // that already holds it (a store inside an erase or a rebuild); one
-        // transaction, so a due row turns into its alert all at once.
+        // One transaction, so a due row turns into its alert all at once.
         database::transaction_t tx(connection);
-        // One check at a time: each due row becomes exactly one alert.
-        std::lock_guard<std::mutex> lock(alarmLock);
-        long long now = clock ? clock() : zuzedozav::date_t::now().value();
-        std::string nowText = zuzedozav::date_t(now).valuestr();
-        database::statement_ptr st =
-            item.isAll() ? pendingAlertsTable.table->select("name, value", "value<=?", database::value_t(nowText))
-                         : pendingAlertsTable.table->select("name, value", "name==? and value<=?",
-                                                            database::value_t(item.value()), database::value_t(nowText));
-        for (; !st->done(); st->step()) due.emplace_back(st->value(0).string());
-        st.reset();
-        // Only a check of every item moves the mark: an alarm due between the
-        // last full check and now must still fire at the next one.
-        if (item.isAll()) lastAlarmCheck(now);
-        for (const uuid_t& id : due) {
-            activeAlertsTable.addNew(id);
-            pendingAlertsTable(id.value(), boost::none);
-        }
+        fired = _fireDueAlarms(item);
         tx.commit();
     }
-    if (due.empty()) return false;
+    if (!fired) return false;
     alertsChanged();
     alertsNew();
     return true;
+}
+
+bool database_t::_fireDueAlarms(const uuid_t& item) {
+    // Inside the caller's transaction, which holds the connection's lock:
+    // the order of every caller (a store inside an erase or a rebuild too).
+    // One check at a time: each due row becomes exactly one alert.
+    std::lock_guard<std::mutex> lock(alarmLock);
+    std::vector<uuid_t> due;
+    long long now = clock ? clock() : zuzedozav::date_t::now().value();
+    std::string nowText = zuzedozav::date_t(now).valuestr();
+    database::statement_ptr st =
+        item.isAll() ? pendingAlertsTable.table->select("name, value", "value<=?", database::value_t(nowText))
+                     : pendingAlertsTable.table->select("name, value", "name==? and value<=?",
+                                                        database::value_t(item.value()), database::value_t(nowText));
+    for (; !st->done(); st->step()) due.emplace_back(st->value(0).string());
+    st.reset();
+    // Only a check of every item moves the mark: an alarm due between the
+    // last full check and now must still fire at the next one.
+    if (item.isAll()) lastAlarmCheck(now);
+    for (const uuid_t& id : due) {
+        activeAlertsTable.addNew(id);
+        pendingAlertsTable(id.value(), boost::none);
+    }
+    return !due.empty();
 }
 
 void database_t::_addPendingAlert(const uuid_t& item, long long due) { pendingAlertsTable(item.value(), due); }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -160,10 +161,12 @@ velmora::json_t blocktable_t::getData(const uuid_t& uuid, unsigned long* type, i
     }
     if (type) *type = static_cast<unsigned long>(st->value_as_int64(1) & 0xffffffffll);
     int column = (mode == 1 && !st->value_is_null(2)) ? 2 : 0;
-    velmora::json_t json = detail::tojson(st->value_as_blob(column), st->value_bytes(column), "item " + uuid.value());
-    // Stored bytes that do not decode are a read error, not an absent copy.
-    if (json.isNoValue() && st->value_bytes(column) > 0)
-        throw std::runtime_error("stored copy of item " + uuid.value() + " is unreadable");
+    std::string problem;
+    velmora::json_t json = detail::decode(st->value_as_blob(column), st->value_bytes(column), problem);
+    if (!problem.empty())
+        throw unreadable_error("stored " + std::string(column == 2 ? "local" : "server") + " copy of item " +
+                                   uuid.value() + " " + problem,
+                               column == 2);
     return json;
 }
 
@@ -242,16 +245,32 @@ velmora::json_t blocktable_t::getQuickInfo(const uuid_t& uuid) {
 // --- tagtable_t ---
 
 unsigned long tagtable_t::tagId(const velmora::u8string& name, int change) {
+    // A plain look-up of a known name needs no write.
     auto st = tagIdsTable->select("[index], [count]", "tag==?", database::value_t(name));
+    if (!st->done() && change == 0) return static_cast<unsigned long>(st->value_as_int64(0));
+    st.reset();
+    // The look-up and the insertion or count change are one unit: no other
+    // thread's store, look-up or clean-up comes between them (inside a
+    // caller's transaction they are one already).
+    const auto& connection = tagIdsTable->connection();
+    std::optional<database::transaction_t> tx;
+    if (!connection->in_transaction()) tx.emplace(connection);
+    st = tagIdsTable->select("[index], [count]", "tag==?", database::value_t(name));
+    unsigned long result = 0;
     if (st->done()) {
+        st.reset();
         auto ins = tagIdsTable->insert("tag, [count]", "?,?", database::value_t(name), std::max(0, change));
-        return static_cast<unsigned long>(ins->last_insert_rowid());
+        result = static_cast<unsigned long>(ins->last_insert_rowid());
+    } else {
+        long long index = st->value_as_int64(0);
+        long long count = st->value_as_int64(1);
+        st.reset();
+        long long next = std::max(0ll, count + change);
+        if (next != count) tagIdsTable->update("[count]=?", "[index]==?", next, index);
+        result = static_cast<unsigned long>(index);
     }
-    long long index = st->value_as_int64(0);
-    long long count = st->value_as_int64(1);
-    long long next = std::max(0ll, count + change);
-    if (next != count) tagIdsTable->update("[count]=?", "[index]==?", next, index);
-    return static_cast<unsigned long>(index);
+    if (tx) tx->commit();
+    return result;
 }
 
 velmora::u8string tagtable_t::tagName(unsigned long tag) {
@@ -303,7 +322,14 @@ std::vector<unsigned long> tagtable_t::getTags(const uuid_t& notebook) {
             if (st->value_as_int64(1) != 0) out.push_back(static_cast<unsigned long>(st->value_as_int64(0)));
             else unused.push_back(st->value_as_int64(0));
         }
-        for (long long i : unused) tagIdsTable->erase("[index]==?", i);
+        if (unused.empty()) return out;
+        // Counted again as each row goes: a store on another thread may have
+        // given the tag an item since it was read.
+        const auto& connection = tagIdsTable->connection();
+        std::optional<database::transaction_t> tx;
+        if (!connection->in_transaction()) tx.emplace(connection);
+        for (long long i : unused) tagIdsTable->erase("[index]==? AND [count]==0", i);
+        if (tx) tx->commit();
         return out;
     }
     for (auto st = tagsTable->select_distinct("tag", "notebook==?", _text(notebook)); !st->done(); st->step())
@@ -313,9 +339,21 @@ std::vector<unsigned long> tagtable_t::getTags(const uuid_t& notebook) {
 
 // --- the database's item operations ---
 
+void database_t::_reportUnreadable(const uuid_t& uuid, const std::string& what) {
+    {
+        std::lock_guard<std::mutex> lock(unreadableLock);
+        if (!unreadableReported.insert(uuid.value()).second) return;
+    }
+    mainlog.error << what << ": taken as absent until the item is stored again" << std::endl;
+}
+
 zuzedozav::block_t database_t::getData(const uuid_t& uuid, unsigned long* type, zuzedozav::override::type_t mode) {
     try {
         return zuzedozav::block_t(blocksTable.getData(uuid, type, mode), false);
+    } catch (const unreadable_error& e) {
+        _reportUnreadable(uuid, e.what());
+        if (type) *type = 0;
+        return zuzedozav::block_t(velmora::json_t(velmora::json::Null), false);
     } catch (const std::exception& e) {
         mainlog.error << "item " << uuid.value() << " unreadable: " << e.what() << std::endl;
         if (type) *type = 0;
@@ -347,7 +385,12 @@ bool database_t::_storeDependent(const zuzedozav::block_t& block, zuzedozav::ove
         mainlog.warning << "sub-item " << block.uuid().value() << " not stored: no parent recorded" << std::endl;
         return false;
     }
-    zuzedozav::block_t stored(blocksTable.getData(parent, nullptr, 1), false);
+    zuzedozav::block_t stored(velmora::json_t(velmora::json::Null), false);
+    try {
+        stored = zuzedozav::block_t(blocksTable.getData(parent, nullptr, 1), false);
+    } catch (const unreadable_error& e) {
+        _reportUnreadable(parent, e.what());
+    }
     if (stored.isNull()) {
         mainlog.warning << "sub-item " << block.uuid().value() << " not stored: parent " << parent.value()
                         << " is not stored" << std::endl;
@@ -364,28 +407,43 @@ bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::overrid
     const long long modified = block.modified().value();
     const bool flagged = block.isFlagged();
     unsigned long r = 0;
+    bool alarmsFired = false;
     try {
         std::lock_guard<std::recursive_mutex> notebooks(notebookLock);
         database::transaction_t tx(connection);
+        bool overrideUnreadable = false;
         if (dataUuid.isValid() && id == dataUuid) {
             mainThemeName(block.prop("theme-class").asString());
         } else {
             block.recordChildItems();
-            _updateWorkbooksAndTags(id, zuzedozav::block_t(block.json(), false), type, modified, flagged);
+            _upkeep(id, zuzedozav::block_t(block.json(), false), type, modified, flagged, &overrideUnreadable);
         }
-        r = blocksTable.addOrUpdate(id, type, modified, flagged, block.json(), mode);
+        // A local copy that no longer decodes is lost already: a server copy
+        // stored over it takes its place instead of hiding behind it.
+        int rowMode = mode;
+        if (overrideUnreadable && mode != zuzedozav::override::local) rowMode = zuzedozav::override::replace;
+        r = blocksTable.addOrUpdate(id, type, modified, flagged, block.json(), rowMode);
+        // The alarm commits with the item: never the new copy with the
+        // previous copy's time, or with none. (A due alarm's alert takes the
+        // message of the copy just written.)
+        if (block.isAlertType() && !(dataUuid.isValid() && id == dataUuid)) {
+            long long next = block.nextFireTime().value();
+            if (!block.isEnabled()) _removePendingAlert(id);
+            else if (next > lastAlarmCheck()) _addPendingAlert(id, next);
+            else if (!(alarmsFired = _fireDueAlarms(id))) _removePendingAlert(id);
+        }
         tx.commit();
     } catch (const std::exception& e) {
         mainlog.error << "item " << id.value() << " not stored: " << e.what() << std::endl;
         throw;
     }
-    // Outside the transaction (the check makes its own, a savepoint when a
-    // caller's is open).
-    if (block.isAlertType() && !(dataUuid.isValid() && id == dataUuid)) {
-        long long next = block.nextFireTime().value();
-        if (!block.isEnabled()) _removePendingAlert(id);
-        else if (next > lastAlarmCheck()) _addPendingAlert(id, next);
-        else if (!checkPendingAlertsFor(id)) _removePendingAlert(id);
+    {
+        std::lock_guard<std::mutex> lock(unreadableLock);
+        unreadableReported.erase(id.value());
+    }
+    if (alarmsFired) {
+        alertsChanged();
+        alertsNew();
     }
     itemChanged(id);
     return r != 0;
@@ -425,6 +483,10 @@ bool database_t::erase(const uuid_t& id, zuzedozav::override::type_t mode) {
             mainlog.error << "item " << id.value() << " not erased: " << e.what() << std::endl;
             throw;
         }
+    }
+    {
+        std::lock_guard<std::mutex> lock(unreadableLock);
+        unreadableReported.erase(id.value());
     }
     itemChanged(id);
     return r;
@@ -508,7 +570,11 @@ unsigned long database_t::getTypeCounts(const uuid_t& notebook, unsigned long ty
 
 std::vector<velmora::u8string> database_t::getTags(const uuid_t& notebook) {
     std::vector<velmora::u8string> out;
-    for (unsigned long i : tagTables.getTags(notebook)) out.push_back(tagTables.tagName(i));
+    for (unsigned long i : tagTables.getTags(notebook)) {
+        // A name another thread's listing forgot meanwhile no item carries.
+        auto st = tagTables.tagIdsTable->select("tag", "[index]==?", static_cast<long long>(i));
+        if (!st->done()) out.push_back(st->value(0));
+    }
     return out;
 }
 
@@ -525,7 +591,12 @@ unsigned long database_t::getTagCounts(const velmora::u8string& tag) { return ge
 void database_t::_eraseNotebook(const uuid_t& notebook) {
     const std::string id = notebook.value();
     for (const uuid_t& item : getContents(notebook, everything)) {
-        zuzedozav::block_t stored(blocksTable.getData(item, nullptr, 0), false);
+        zuzedozav::block_t stored(velmora::json_t(velmora::json::Null), false);
+        try {
+            stored = zuzedozav::block_t(blocksTable.getData(item, nullptr, 0), false);
+        } catch (const unreadable_error& e) {
+            _reportUnreadable(item, e.what());
+        }
         if (stored.isNull()) continue;
         velmora::json_t kept(velmora::json::EmptyArray);
         texts_t list;
@@ -540,16 +611,51 @@ void database_t::_eraseNotebook(const uuid_t& notebook) {
     sortSetting(notebook, boost::none);
 }
 
+void database_t::_forgetDerived(const uuid_t& uuid, const std::vector<std::string>& attachments) {
+    for (auto st = tagTables.tagsTable->select("tag", "uuid==? AND notebook==?", _text(uuid), _text(uuid_t::all()));
+         !st->done(); st->step())
+        tagTables.tagIdsTable->update("[count]=max(0, [count]-1)", "[index]==?", st->value_as_int64(0));
+    tagTables.erase(uuid);
+    std::vector<std::string> tables;
+    for (auto st = connection->query("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE ?",
+                                     database::value_t(std::string(notebookPrefix) + "%"));
+         !st->done(); st->step())
+        tables.push_back(st->value(0).string());
+    const std::size_t prefix = std::char_traits<char>::length(notebookPrefix);
+    for (const std::string& name : tables) {
+        if (name.compare(0, prefix, notebookPrefix) != 0) continue;
+        if (auto table = notebookTable(uuid_t(name.substr(prefix)), false)) table->erase(uuid, 0);
+    }
+    for (const uuid_t& child : children(uuid, 2))
+        if (std::find(attachments.begin(), attachments.end(), child.value()) == attachments.end())
+            setparent(child, boost::none, true);
+}
+
 void database_t::_updateWorkbooksAndTags(const uuid_t& uuid, const zuzedozav::block_t& block, unsigned long type,
                                          long long modified, bool flagged) {
+    _upkeep(uuid, block, type, modified, flagged, nullptr);
+}
+
+void database_t::_upkeep(const uuid_t& uuid, const zuzedozav::block_t& block, unsigned long type, long long modified,
+                         bool flagged, bool* overrideUnreadable) {
     texts_t addedW, removedW, keptW, addedT, removedT, keptT, addedA, removedA, keptA;
     texts_t oldW;
     zuzedozav::block_t stored(velmora::json_t(velmora::json::Null), false);
     std::lock_guard<std::recursive_mutex> notebooks(notebookLock);
 
-    // A failing read throws: a store must not take an unreadable copy for none.
+    // A failing read throws: a store must not take a copy it could not read
+    // for none. A copy that reads but does not decode is damaged for good: it
+    // counts as absent, and what was derived from it is forgotten by the
+    // item's identifier alone, so that a fresh copy can take its place.
+    bool unreadable = false;
     auto readStored = [&](unsigned long* storedType) {
-        stored = zuzedozav::block_t(blocksTable.getData(uuid, storedType, 1), false);
+        try {
+            stored = zuzedozav::block_t(blocksTable.getData(uuid, storedType, 1), false);
+        } catch (const unreadable_error& e) {
+            _reportUnreadable(uuid, e.what());
+            unreadable = true;
+            if (overrideUnreadable) *overrideUnreadable = e.inOverride;
+        }
     };
 
     bool erasure = block.isNull();
@@ -557,7 +663,7 @@ void database_t::_updateWorkbooksAndTags(const uuid_t& uuid, const zuzedozav::bl
     if (erasure) {
         unsigned long storedType = 0;
         readStored(&storedType);
-        if (stored.isNull() || storedType == zuzedozav::type::susr) return;
+        if ((stored.isNull() && !unreadable) || storedType == zuzedozav::type::susr) return;
         if (storedType == zuzedozav::type::ntbk) {
             _eraseNotebook(uuid);
             return;
@@ -581,13 +687,15 @@ void database_t::_updateWorkbooksAndTags(const uuid_t& uuid, const zuzedozav::bl
             _compareLists(_attachments(stored), newA, addedA, removedA, keptA);
         }
     }
-    if (removedW.empty() && addedW.empty() && keptW.empty() && removedT.empty() && addedT.empty()) return;
+    if (!unreadable && removedW.empty() && addedW.empty() && keptW.empty() && removedT.empty() && addedT.empty())
+        return;
 
     texts_t newW = erasure ? texts_t() : _notebooks(block);
     std::set<std::string> cachedBefore;
     for (auto& e : notebookTables) cachedBefore.insert(e.first);
     try {
         database::transaction_t tx(connection);
+        if (unreadable) _forgetDerived(uuid, _attachments(block));
         for (const uuid_t& child : plainChildren) setparent(child, boost::none, false);
         for (auto& a : removedA) {
             zuzedozav::block_t attachment = stored.findAttachment(uuid_t(a));

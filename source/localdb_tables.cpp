@@ -201,22 +201,29 @@ std::string toblob(const velmora::json_t& value) {
     return os.str();
 }
 
-velmora::json_t tojson(void const* data, unsigned long size, const std::string& what) {
+velmora::json_t decode(void const* data, unsigned long size, std::string& problem) {
+    problem.clear();
     if (!data || size == 0) return velmora::json::NoValue;
     std::istringstream is(std::string(static_cast<const char*>(data), size));
     velmora::json_t value = velmora::json::NoValue;
     try {
         is >> value.binary();
     } catch (const velmora::unicode::conversion_error&) {
-        mainlog.warning << "stored value " << what << " holds ill-formed text: read as absent" << std::endl;
+        problem = "holds ill-formed text";
         return velmora::json::NoValue;
     }
     // Cut short or no value at all: nothing half-read is handed out.
     if (is.fail()) {
-        mainlog.warning << "stored value " << what << " is cut short or unreadable (" << size
-                        << " bytes): read as absent" << std::endl;
+        problem = "is cut short or unreadable (" + std::to_string(size) + " bytes)";
         return velmora::json::NoValue;
     }
+    return value;
+}
+
+velmora::json_t tojson(void const* data, unsigned long size, const std::string& what) {
+    std::string problem;
+    velmora::json_t value = decode(data, size, problem);
+    if (!problem.empty()) mainlog.warning << "stored value " << what << " " << problem << ": read as absent" << std::endl;
     return value;
 }
 

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <concepts>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,7 +142,8 @@ public:
 
     // The item's row in the copy `mode` names (see localdb_items.cpp); type
     // codes and pseudo codes as unsigned numbers. Reads throw the SQLite
-    // layer's errors: a failed read is not an absent item.
+    // layer's errors: a failed read is not an absent item. getData throws
+    // unreadable_error for a copy that does not decode, after setting *type.
     unsigned long addOrUpdate(const zuzedozav::uuid_t& uuid, unsigned long type, long long modified, bool flagged,
                               const velmora::json_t& json, int mode);
     velmora::json_t getData(const zuzedozav::uuid_t& uuid, unsigned long* type, int mode);
@@ -218,6 +220,18 @@ std::string toblob(const velmora::json_t& value);
 // bytes that hold no value, are cut short or hold ill-formed text (logged,
 // naming `what`). Bytes after the first value are ignored.
 velmora::json_t tojson(void const* data, unsigned long size, const std::string& what);
+// The same without a log line: `problem` says what is wrong with bytes that
+// do not decode, and is empty otherwise.
+velmora::json_t decode(void const* data, unsigned long size, std::string& problem);
 }  // namespace detail
+
+// A stored copy of an item whose bytes do not decode (a damaged row), as
+// opposed to a failure of SQLite: the item store takes it for absent.
+class unreadable_error : public std::runtime_error {
+public:
+    unreadable_error(const std::string& what, bool inOverride) : std::runtime_error(what), inOverride(inOverride) {}
+    // The local override copy is the unreadable one (else the server copy).
+    bool inOverride;
+};
 
 }  // namespace localdb

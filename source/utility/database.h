@@ -9,7 +9,7 @@
 //
 // Opening:
 //   database::open_options_t o;  o.wal = true;  o.create_mode = 0600;
-//   o.synchronous = database::sync_t::normal;          // busy_timeout: 5 s by default
+//   o.synchronous = database::sync_t::normal;          // busy_timeout: none (waits) by default
 //   auto conn = database::open(path, o);               // boost::shared_ptr<base_connection_t>
 //   bool created = false;
 //   auto t = conn->open_or_create_table("changequeue", "key INTEGER PRIMARY KEY AUTOINCREMENT, value TEXT", &created);
@@ -31,9 +31,10 @@
 //
 // Errors: database_error "database error at <file> <line>: <message>: <code>";
 // database_transaction_error "database transaction error at <file> <line>, error code <code>".
-// A file locked by another program is waited for up to the busy timeout, then
-// the step throws (code 5): database_transaction_error inside a transaction,
-// else database_error "error stepping database statement".
+// A file locked by another program is waited for until the lock is released
+// (logged once a minute). With a busy timeout set, the step throws (code 5)
+// once it has passed: database_transaction_error inside a transaction, else
+// database_error "error stepping database statement".
 //
 // Rules: columns, conditions and orders are constants of the code with "?"
 // placeholders; every datum is a bound value; table and index names go only

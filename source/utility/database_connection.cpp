@@ -4,9 +4,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 
 #include <boost/make_shared.hpp>
 
@@ -35,6 +37,17 @@ void log_error(const std::string& line) noexcept
     } catch (...) {
     }
 }
+
+void log_warning(const std::string& line) noexcept
+{
+    try {
+        if (velmora::log_t* log = installedLog.load())
+            log->warning << line << std::endl;
+        else
+            std::cerr << line << std::endl;
+    } catch (...) {
+    }
+}
 }  // namespace detail
 
 std::string quote_name(const std::string& name)
@@ -52,6 +65,7 @@ std::string quote_name(const std::string& name)
 }
 
 base_connection_t::base_connection_t(const velmora::u8string& path, const open_options_t& options)
+    : _busy_timeout(options.busy_timeout), _busy_log_every(options.busy_log_every)
 {
     const std::string& file = path.native();
     if (options.create_mode) {
@@ -68,7 +82,33 @@ base_connection_t::base_connection_t(const velmora::u8string& path, const open_o
         _handle = nullptr;
         throw database_error("error opening or creating database", rc);
     }
-    sqlite3_busy_timeout(_handle, static_cast<int>(options.busy_timeout.count()));
+    sqlite3_busy_handler(_handle, &base_connection_t::_busy, this);
+}
+
+int base_connection_t::_busy(void* self, int count)
+{
+    using namespace std::chrono;
+    base_connection_t& c = *static_cast<base_connection_t*>(self);
+    const steady_clock::time_point now = steady_clock::now();
+    if (count == 0)
+        c._busy_since = c._busy_logged = now;
+    const milliseconds waited = duration_cast<milliseconds>(now - c._busy_since);
+    if (c._busy_timeout && waited >= *c._busy_timeout)
+        return 0;
+    if (now - c._busy_logged >= c._busy_log_every) {
+        c._busy_logged = now;
+        const char* file = sqlite3_db_filename(c._handle, "main");
+        detail::log_warning("database " + std::string(file ? file : "") +
+                            " is locked by another program; still waiting after " +
+                            std::to_string(duration_cast<seconds>(waited).count()) + " s");
+    }
+    // Short sleeps at first (most locks are let go within milliseconds),
+    // then a steady pace that costs nothing while a lock is held for long.
+    milliseconds pause(std::min(25, 1 << std::min(count, 5)));
+    if (c._busy_timeout)
+        pause = std::min(pause, std::max(milliseconds(1), *c._busy_timeout - waited));
+    std::this_thread::sleep_for(pause);
+    return 1;
 }
 
 base_connection_t::~base_connection_t()

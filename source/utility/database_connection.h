@@ -51,8 +51,12 @@ enum class sync_t { off = 0, normal = 1, full = 2, extra = 3 };
 
 struct open_options_t {
     // How long a step waits for another program's lock before it throws
-    // (SQLite's busy timeout); never an endless retry.
-    std::chrono::milliseconds busy_timeout{5000};
+    // (code 5). Unset: it waits until the lock is released, however long
+    // that takes, so no write is ever given up for a lock.
+    boost::optional<std::chrono::milliseconds> busy_timeout;
+    // While a step waits for such a lock, one warning line to the layer's
+    // log (see setLog) each time this much more time has passed.
+    std::chrono::milliseconds busy_log_every{std::chrono::minutes(1)};
     // Switch the file to write-ahead logging after opening (it stays so).
     bool wal = false;
     // The connection's synchronous level; unset keeps SQLite's default.
@@ -117,6 +121,11 @@ private:
     // count and row id are read before the lock goes.
     int _step(sqlite3_stmt* statement, int& changes, long long& rowid, bool& in_transaction);
 
+    // SQLite's busy handler: sleeps a little and asks for another try, until
+    // the busy timeout (if any) has passed; logs while the wait goes on.
+    // Runs under the handle's mutex, so its state needs no lock of its own.
+    static int _busy(void* self, int count);
+
     // Compiled statements kept for their next use (a statement of a hot path
     // is compiled once per connection). Both under _lock: _take hands out an
     // idle statement of exactly that text (null when none), _give takes one
@@ -127,6 +136,11 @@ private:
 
     boost::weak_ptr<base_connection_t> _self;
     sqlite3* _handle = nullptr;
+
+    boost::optional<std::chrono::milliseconds> _busy_timeout;
+    std::chrono::milliseconds _busy_log_every;
+    std::chrono::steady_clock::time_point _busy_since;   // start of the current wait
+    std::chrono::steady_clock::time_point _busy_logged;  // its last log line (or start)
 
     // _lock guards: each statement's compiling, binding and stepping, with
     // the reading of its change count and row id; _depth and _outer_sync;

@@ -36,9 +36,10 @@ public:
     // database_error: "error <code> compiling database statement '<sql>'"
     // (also logged, see database::setLog), "error in bind" (a value beyond the
     // last placeholder: code 25), "error stepping database statement".
-    // A busy database is waited for up to the connection's busy timeout, then
-    // throws: database_transaction_error (code 5) when `in_transaction` is set
-    // or the calling thread has a transaction open, else database_error.
+    // A busy database is waited for until it is free, or, when the connection
+    // has a busy timeout, until that has passed; then it throws:
+    // database_transaction_error (code 5) when `in_transaction` is set or the
+    // calling thread has a transaction open, else database_error.
     base_statement_t(boost::shared_ptr<base_connection_t> connection, const velmora::u8string& sql,
                      const std::vector<value_t>& values, bool in_transaction);
     // Finalizes the statement, then lets go of the connection.

@@ -107,24 +107,6 @@ TEST_F(LocalDbChangeQueue, AnAppendInsideATransactionOfTheSameThreadIsRefused) {
     EXPECT_THROW(q.appendChange("[]"), std::logic_error);
 }
 
-TEST_F(LocalDbChangeQueue, AnotherProgramsWriteLockGivesTheBusyErrorNotAHang) {
-    auto& q = open();
-    // python3 holds the write lock for longer than the busy timeout.
-    testsupport::server_process_t holder({"/usr/bin/python3", "-c", R"py(
-import sqlite3, sys, time
-c = sqlite3.connect(sys.argv[1], isolation_level=None)
-c.execute("BEGIN IMMEDIATE")
-print(1, flush=True)
-time.sleep(30)
-)py",
-                                          file().string()});
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(q.appendChange("[]"), database_transaction_error);
-    auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::seconds(4));
-    EXPECT_LT(waited, std::chrono::seconds(20));
-}
-
 }  // namespace
 
 using ThreadsLocalDbChangeQueue = localdb_test;

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "localdb_fixture.h"
 #include "signals.h"
 #include "utility/database.h"
+#include "velmora/log.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/uuid.h"
 
@@ -327,6 +330,170 @@ TEST_F(ItemStore, RandomStoresAndErasesAgreeWithAnIndependentOracle) {
     EXPECT_EQ(r.out, "same\n");
 }
 
+// Lines of the main log while it lives.
+struct captured_log_t {
+    captured_log_t() {
+        mainlog.reset([this](velmora::loglevel::type_t level, const velmora::u8string& line) {
+            std::lock_guard<std::mutex> lock(m);
+            lines.push_back(std::to_string(int(level)) + ":" + line.string());
+        }, velmora::loglevel::debug);
+    }
+    ~captured_log_t() { mainlog.reset(velmora::log_t::sink_t(), velmora::loglevel::debug); }
+    std::size_t count(const std::string& a, const std::string& b) {
+        std::lock_guard<std::mutex> lock(m);
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(a) != std::string::npos && l.find(b) != std::string::npos;
+        });
+    }
+    std::mutex m;
+    std::vector<std::string> lines;
+};
+
+std::string oracle(const std::filesystem::path& file) {
+    auto r = testsupport::run_process({"/usr/bin/python3", (testsupport::source_dir() / "tests/core/localdb_oracle.py").string(),
+                                       file.string()},
+                                      "", std::chrono::seconds(120));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r.out;
+}
+
+// Another program damages a stored copy's bytes (the file stays sound): the
+// copy reads as absent, logged once, and the next store of the item (as a
+// download makes it) replaces it, or an erasure removes it, with every
+// notebook row, tag row and count and attachment link that came from it.
+TEST_F(ItemStore, UndecodableStoredCopyIsReplacedByTheNextStoreAndCanBeErased) {
+    auto block = [&](const std::string& text) { return zuzedozav::block_t(parse(text)); };
+    auto damage = [&](const std::string& id, const std::string& column, const std::string& bytes) {
+        close();
+        python("import sqlite3, sys\nc = sqlite3.connect(sys.argv[1])\nc.execute(\"UPDATE blocks SET " + column + "=" +
+               bytes + " WHERE uuid=?\", ('" + id + "',))\nc.commit()\n");
+        return std::ref(open());
+    };
+    unsigned k = 0;
+    for (const std::string bytes : {"substr(json, 1, length(json) / 2)", "x'ffffffffff'"}) {
+        SCOPED_TRACE(bytes);
+        ++k;
+        const std::string x = uuidText(70 + 10 * k), y = uuidText(71 + 10 * k), att = uuidText(72 + 10 * k);
+        const std::string n1 = uuidText(73 + 10 * k), n2 = uuidText(74 + 10 * k);
+        const std::string a = "a" + std::to_string(k), b = "b" + std::to_string(k), c = "c" + std::to_string(k),
+                          dd = "d" + std::to_string(k);
+        auto tagged = [](localdb::database_t& d, const std::string& tag) { return d.getTagCounts(velmora::u8string(tag)); };
+        {
+            auto& d = open();
+            ASSERT_TRUE(d.addOrUpdate(block(item(y, "Note", 1, {n1}, {a})), zuzedozav::override::server));
+            ASSERT_TRUE(d.addOrUpdate(block(item(x, "Note", 1, {n1}, {a, b}, {att})), zuzedozav::override::server));
+        }
+        {
+            localdb::database_t& d = damage(x, "json", bytes);
+            captured_log_t log;
+            EXPECT_TRUE(d.getData(uuid_t(x), nullptr, zuzedozav::override::local).isNull());
+            EXPECT_TRUE(d.getData(uuid_t(x), nullptr, zuzedozav::override::server).isNull());
+            ASSERT_TRUE(d.addOrUpdate(block(item(x, "Note", 2, {n2}, {b, c})), zuzedozav::override::server));
+            EXPECT_EQ(log.count(x, "taken as absent"), 1u);
+            EXPECT_EQ(d.getData(uuid_t(x), nullptr, zuzedozav::override::local).modified().value(), 2);
+            EXPECT_EQ(tagged(d, a), 1u);
+            EXPECT_EQ(tagged(d, b), 1u);
+            EXPECT_EQ(tagged(d, c), 1u);
+            EXPECT_EQ(texts(d.getContents(uuid_t(n1), zuzedozav::type::note)), std::vector<std::string>{y});
+            EXPECT_EQ(texts(d.getContents(uuid_t(n2), zuzedozav::type::note)), std::vector<std::string>{x});
+            EXPECT_FALSE(d.getparent(uuid_t(att), true).isValid());
+        }
+        EXPECT_EQ(oracle(file()), "same\n");
+        {
+            localdb::database_t& d = damage(x, "json", bytes);
+            captured_log_t log;
+            EXPECT_TRUE(d.erase(uuid_t(x), zuzedozav::override::local));
+            EXPECT_EQ(log.count(x, "taken as absent"), 1u);
+            EXPECT_EQ(d.index(uuid_t(x)), 0u);
+            EXPECT_EQ(tagged(d, b), 0u);
+            EXPECT_EQ(tagged(d, c), 0u);
+            EXPECT_TRUE(d.getContents(uuid_t(n2), zuzedozav::type::note).empty());
+        }
+        EXPECT_EQ(oracle(file()), "same\n");
+        // A local copy that no longer decodes gives way to the server copy
+        // stored over it (its change record, if any, is the change queue's).
+        {
+            auto& d = open();
+            ASSERT_TRUE(d.addOrUpdate(block(item(x, "Note", 3, {n1}, {a})), zuzedozav::override::server));
+            ASSERT_TRUE(d.addOrUpdate(block(item(x, "Note", 4, {n1}, {a, dd})), zuzedozav::override::local));
+        }
+        {
+            localdb::database_t& d = damage(x, "override", "substr(override, 1, 3)");
+            EXPECT_TRUE(d.getData(uuid_t(x), nullptr, zuzedozav::override::local).isNull());
+            ASSERT_TRUE(d.addOrUpdate(block(item(x, "Note", 5, {n1}, {a})), zuzedozav::override::server));
+            EXPECT_TRUE(d.getItemsWithOverrides().empty());
+            EXPECT_EQ(d.getData(uuid_t(x), nullptr, zuzedozav::override::local).modified().value(), 5);
+            EXPECT_EQ(tagged(d, a), 2u);
+            EXPECT_EQ(tagged(d, dd), 0u);
+        }
+        EXPECT_EQ(oracle(file()), "same\n");
+        close();
+    }
+}
+
+class ThreadsTags : public ItemStore {};
+
+// One thread puts a tag on an item and takes it off again and again while
+// others list all tags (which forgets the names no item carries) and read by
+// the tag (which looks the name up, making it when absent).
+TEST_F(ThreadsTags, ToggledTagWhileOthersListAndReadIt) {
+    auto& d = open();
+    const std::string x = uuidText(80), y = uuidText(81), n1 = uuidText(1);
+    ASSERT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(y, "Note", 1, {n1}, {"kept"}))), zuzedozav::override::server));
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::mutex m;
+    std::vector<std::string> errors;
+    auto fail = [&](const std::string& what) {
+        ++failures;
+        std::lock_guard<std::mutex> lock(m);
+        if (errors.size() < 5) errors.push_back(what);
+    };
+    auto guarded = [&](auto body) {
+        return [&, body] {
+            try {
+                body();
+            } catch (const std::exception& e) {
+                fail(e.what());
+            }
+        };
+    };
+    std::vector<std::thread> threads;
+    threads.emplace_back(guarded([&] {
+        for (int i = 0; i < 400; ++i)
+            d.addOrUpdate(zuzedozav::block_t(parse(item(x, "Note", i + 2, {n1}, i % 2 ? std::vector<std::string>{}
+                                                                                       : std::vector<std::string>{"t"}))),
+                          zuzedozav::override::server);
+        done = true;
+    }));
+    threads.emplace_back(guarded([&] {
+        while (!done) {
+            for (const velmora::u8string& name : d.getTags())
+                if (name.string() != "t" && name.string() != "kept") fail("listed '" + name.string() + "'");
+            std::this_thread::yield();
+        }
+    }));
+    threads.emplace_back(guarded([&] {
+        while (!done) {
+            if (d.getContents(uuid_t::all(), velmora::u8string("t")).size() > 1) fail("t carried twice");
+            if (d.getTagCounts(velmora::u8string("t")) > 1) fail("t counted twice");
+            for (const velmora::u8string& name : d.getTags(uuid_t(n1)))
+                if (name.string() != "t" && name.string() != "kept") fail("listed '" + name.string() + "' in n1");
+        }
+    }));
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0) << (errors.empty() ? "" : errors.front());
+    // Every tag row names a tag; every count is the number of its items.
+    EXPECT_EQ(d.sql()->query("SELECT count(*) FROM tags WHERE tag NOT IN (SELECT [index] FROM tagIds)")->value_as_int64(0), 0);
+    EXPECT_EQ(d.sql()->query("SELECT count(*) FROM tagIds WHERE [count] != (SELECT count(*) FROM tags WHERE "
+                             "tags.tag == tagIds.[index] AND notebook == '')")->value_as_int64(0), 0);
+    EXPECT_EQ(d.getTagCounts(velmora::u8string("kept")), 1u);
+    // The last store took the tag off: the listing forgets it.
+    EXPECT_EQ(d.getTags(), std::vector<velmora::u8string>{velmora::u8string("kept")});
+    close();
+    EXPECT_EQ(oracle(file()), "same\n");
+}
+
 class Alarms : public localdb_test {
 public:
     // An alarm item due at `next` (0: no date), filed in `notebook` if given.
@@ -438,6 +605,59 @@ TEST_F(Alarms, AOneItemCheckBetweenTwoFullChecksKeepsTheMark) {
     EXPECT_EQ(items, (std::set<std::string>{uuidText(50), uuidText(52)}));
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(d.lastAlarmCheck(), t0 + 120000);
+}
+
+// An alarm item and its alarm commit together: when either write fails
+// (here a trigger refuses it, as a full disk or a kill would stop it), the
+// file holds the previous copy with the previous alarm, never one without
+// the other.
+TEST_F(Alarms, AnItemAndItsAlarmCommitTogether) {
+    auto& d = open();
+    const long long mark = 9000000;
+    std::atomic<long long> now{mark};
+    d.setClock([&] { return now.load(); });
+    EXPECT_FALSE(d.checkPendingAlerts());
+    ASSERT_TRUE(d.addOrUpdate(alarm(90, mark + 1000), zuzedozav::override::server));
+    ASSERT_EQ(armed(d, 90), mark + 1000);
+    now = mark + 1500;  // the armed time is due, no full check ran yet
+    struct case_t {
+        const char* what;
+        std::vector<std::string> refused;  // "<when> <statement> ON <table>"
+        zuzedozav::block_t block;
+        std::function<void()> stored;      // checks after the store that succeeds
+    };
+    const std::vector<case_t> cases{
+        {"armed anew", {"INSERT ON pendingalerts", "UPDATE ON pendingalerts"}, alarm(90, mark + 2000),
+         [&] { EXPECT_EQ(armed(d, 90), mark + 2000); }},
+        {"a new item armed", {"INSERT ON pendingalerts", "UPDATE ON pendingalerts"}, alarm(91, mark + 2000),
+         [&] { EXPECT_EQ(armed(d, 91), mark + 2000); }},
+        {"disarmed", {"DELETE ON pendingalerts"}, alarm(90, mark + 3000, false),
+         [&] { EXPECT_FALSE(armed(d, 90)); }},
+        {"the row", {"UPDATE ON blocks", "INSERT ON blocks"}, alarm(90, mark + 4000),
+         [&] { EXPECT_EQ(armed(d, 90), mark + 4000); }},
+        {"fired while stored", {"INSERT ON activealerts"}, alarm(90, mark),
+         [&] {
+             EXPECT_FALSE(armed(d, 90));
+             EXPECT_EQ(d.activeAlertCounts(uuid_t::all()).first, 1u);
+         }},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t i = 0; i < c.refused.size(); ++i)
+            d.sql()->query("CREATE TRIGGER refuse" + std::to_string(i) + " BEFORE " + c.refused[i] +
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        const std::string before = python(dumpScript);
+        EXPECT_ANY_THROW(d.addOrUpdate(c.block, zuzedozav::override::server));
+        EXPECT_EQ(python(dumpScript), before);
+        for (std::size_t i = 0; i < c.refused.size(); ++i) d.sql()->query("DROP TRIGGER refuse" + std::to_string(i));
+        ASSERT_TRUE(d.addOrUpdate(c.block, zuzedozav::override::server));
+        EXPECT_EQ(d.getData(c.block.uuid(), nullptr, zuzedozav::override::server).json(), c.block.json());
+        c.stored();
+        if (c.block.uuid() == uuid_t(uuidText(90)) && c.block.isEnabled() && c.block.nextFireTime().value() > mark) {
+            // Armed again at its earlier time, for the next case.
+            ASSERT_TRUE(d.addOrUpdate(alarm(90, mark + 1000), zuzedozav::override::server));
+        }
+    }
 }
 
 class ThreadsAlarms : public Alarms {};

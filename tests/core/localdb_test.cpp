@@ -3,6 +3,10 @@
 // existing file keeps, and the services the database installs.
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "localdb_fixture.h"
@@ -113,6 +117,72 @@ TEST_F(LocalDbOpen, ServesTheItemModelWhileItLives) {
     close();
     EXPECT_EQ(zuzedozav::services::database().get(), nullptr);
     EXPECT_FALSE(zuzedozav::uuid_t::generate().isValid());
+}
+
+// Another program (python3) holds the file's write lock: opening and
+// appending a change record wait until it lets go, then land; nothing given
+// to the database is dropped for a lock, however long it is held.
+TEST_F(LocalDbOpen, AnotherProgramsWriteLockIsWaitedOutAndTheAppendLands) {
+    using clock_type = std::chrono::steady_clock;
+    const char* holder = R"py(
+import sqlite3, sys, time
+c = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=10)
+c.execute("BEGIN IMMEDIATE")
+c.execute("INSERT OR REPLACE INTO numericsettings (name, value) VALUES ('python', 1)")
+open(sys.argv[2], 'w').close()
+time.sleep(float(sys.argv[3]))
+c.execute("COMMIT")
+)py";
+    // Runs the holder for `seconds` once the lock is taken; returns when it has it.
+    auto hold = [&](const std::string& seconds, testsupport::process_result_t& result) {
+        const std::filesystem::path marker = dir / ("locked" + seconds);
+        std::thread t([&result, holder, marker, seconds, this] {
+            result = testsupport::run_process({"/usr/bin/python3", "-c", holder, file().string(), marker.string(), seconds},
+                                              "", std::chrono::seconds(60));
+        });
+        const auto deadline = clock_type::now() + std::chrono::seconds(30);
+        while (!std::filesystem::exists(marker) && clock_type::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(std::filesystem::exists(marker)) << "the holder took no lock";
+        return t;
+    };
+    auto since = [](clock_type::time_point start) { return std::chrono::duration<double>(clock_type::now() - start).count(); };
+
+    open();
+    db->appendChange("[[\"first\"]]");
+    {
+        testsupport::process_result_t result;
+        std::thread t = hold("8", result);
+        const auto start = clock_type::now();
+        try {
+            db->appendChange("[[\"second\"]]");
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the append was lost: " << e.what();
+        }
+        EXPECT_GE(since(start), 6.0);
+        t.join();
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+    }
+    close();
+    {
+        testsupport::process_result_t result;
+        std::thread t = hold("6", result);
+        const auto start = clock_type::now();
+        try {
+            open();
+            EXPECT_GE(since(start), 4.0);
+            db->appendChange("[[\"third\"]]");
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "opening failed: " << e.what();
+        }
+        t.join();
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+    }
+    close();
+    EXPECT_EQ(python("import sqlite3, sys\n"
+                     "for (v,) in sqlite3.connect(sys.argv[1]).execute('SELECT value FROM changequeue ORDER BY key'):\n"
+                     "    print(v)\n"),
+              "[[\"first\"]]\n[[\"second\"]]\n[[\"third\"]]\n");
 }
 
 TEST_F(LocalDbOpen, AFileThatCannotBeOpenedThrowsTheLayersError) {

@@ -1,5 +1,6 @@
-// A file locked by another program: the layer waits for the busy timeout,
-// then throws; it never spins or hangs. The other program is python3.
+// A file locked by another program: by default the layer waits until the
+// lock is released, logging while it waits; with a busy timeout it throws
+// once that has passed. The other program is python3.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "database_fixture.h"
+#include "velmora/log.h"
 
 extern char** environ;
 
@@ -212,15 +215,53 @@ TEST_F(DatabaseBusy, CommitRefusedByAReaderLeavesTheTransactionOpen)
 
 INSTANTIATE_TEST_SUITE_P(JournalModes, DatabaseBusy, ::testing::Values("delete", "wal"));
 
-TEST_F(DatabaseBusy, DefaultTimeoutIsAFewSeconds)
+// No write is given up for a lock: a step and a transaction's begin wait
+// as long as the other program holds it, and say so in the log meanwhile.
+TEST_F(DatabaseBusy, ByDefaultWaitsUntilReleasedLoggingWhileItWaits)
 {
-    lock_holder_t holder(dir, file, "wal");
-    auto conn = database::open(file);
-    auto start = clock_type::now();
-    EXPECT_THROW(conn->query("INSERT INTO t VALUES (1)"), database_error);
-    double waited = seconds_since(start);
-    EXPECT_GE(waited, 2.0);
-    EXPECT_LT(waited, 15.0);
+    std::mutex m;
+    std::vector<std::string> lines;
+    velmora::log_t log(
+        [&](velmora::loglevel::type_t level, const velmora::u8string& line) {
+            std::lock_guard<std::mutex> lock(m);
+            lines.push_back(std::to_string(level) + " " + line.native());
+        },
+        velmora::loglevel::debug);
+    database::setLog(&log);
+    database::open_options_t o;
+    o.wal = true;
+    o.busy_log_every = std::chrono::milliseconds(300);
+    for (bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "transaction" : "statement");
+        {
+            std::lock_guard<std::mutex> lock(m);
+            lines.clear();
+        }
+        std::filesystem::remove(dir / "stop");  // the last holder's
+        lock_holder_t holder(dir, file, "wal", 1500);
+        auto conn = database::open(file, o);
+        auto start = clock_type::now();
+        if (inTransaction) {
+            database::transaction_t tx(conn);
+            conn->query("INSERT INTO t VALUES ('ours')");
+            tx.commit();
+        } else {
+            EXPECT_EQ(conn->query("INSERT INTO t VALUES ('ours')")->done(), boost::optional<int>(1));
+        }
+        double waited = seconds_since(start);
+        EXPECT_GE(waited, 1.2);
+        EXPECT_LT(waited, 15.0);
+        EXPECT_EQ(holder.finish(), 0);
+        std::lock_guard<std::mutex> lock(m);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_LE(lines.size(), 6u);
+        for (const std::string& line : lines)
+            EXPECT_THAT(line, MatchesRegex("3 database .*busy\\.sqlite is locked by another program; still waiting after [0-9]+ s"));
+    }
+    database::setLog(nullptr);
+    EXPECT_EQ(dbtest::python("import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('SELECT group_concat(v) FROM t').fetchone()[0])",
+                             {file}),
+              "python,ours,python,ours\n");
 }
 
 }  // namespace
