@@ -56,6 +56,10 @@ request_t::request_t(const url_t& url, requesttype_t method, const connector_t& 
 
 void request_t::addHeaderLine(const velmora::u8string& line)
 {
+    // A line break would end the line early and start one the caller did
+    // not mean: a header of the text's choosing, or the end of the header.
+    if (line.string().find_first_of("\r\n") != std::string::npos)
+        velmora::toss(std::invalid_argument("header line holds a line break"));
     mHeaderLines.push_back(line.string());
 }
 

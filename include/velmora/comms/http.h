@@ -111,7 +111,8 @@ public:
     request_t(const url_t& url, requesttype_t method, const connector_t& connector, session_ptr session = {});
 
     // Whole lines without line end. The std::string forms take the text as
-    // UTF-8 and throw the conversion error on bytes that are not.
+    // UTF-8 and throw the conversion error on bytes that are not. A header
+    // line holding CR or LF throws std::invalid_argument.
     void addHeaderLine(const velmora::u8string& line);
     void addHeaderLine(const std::string& line);
     void addHeaderLine(const char* line) { addHeaderLine(std::string(line)); }

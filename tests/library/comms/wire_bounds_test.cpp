@@ -1,0 +1,74 @@
+// Bounds that hold against a hostile peer, in both forms: no text of a URL
+// or a header line writes lines of its own on the wire.
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "velmora/comms/http.h"
+#include "wiretest.h"
+
+namespace {
+
+using namespace velmora::comms;
+using http::request_t;
+using http::response_t;
+
+class NetWireBounds : public wiretest::wire_test_t {};
+
+TEST_F(NetWireBounds, NoLineBreakReachesTheWire) {
+    wiretest::capture_t server(dir, "capture");
+    const std::string at = "http://127.0.0.1:" + std::to_string(server.port());
+    const struct {
+        const char* name;
+        std::string url;
+        std::string header;
+        std::string requestLine;  // empty: refused before anything is sent
+    } cases[] = {
+        {"CR LF in the host", "http://127.0.0.1\r\nX-Injected: 1\r\n:" + std::to_string(server.port()) + "/", "", ""},
+        {"TAB in the host", "http://127.0.0.1\t:" + std::to_string(server.port()) + "/", "", ""},
+        {"CR LF in the path", at + "/a\r\nX-Injected: 1\r\n\r\n", "", "GET /a%0D%0AX-Injected:%201%0D%0A%0D%0A HTTP/1.0"},
+        {"other control bytes and a blank in the path", at + "/b\x01\x1b\x7f c\td", "",
+         "GET /b%01%1B%7F%20c%09d HTTP/1.0"},
+        {"CR LF in a header line", at + "/c", "X-Fine: 1\r\nX-Injected: 1", ""},
+        {"LF in a header line", at + "/c", "X-Fine: 1\nX-Injected: 1", ""},
+        {"CR in a header line", at + "/c", "X-Fine: 1\rX-Injected: 1", ""},
+        {"a sound header line", at + "/d", "X-Fine: 1", "GET /d HTTP/1.0"},
+    };
+    std::vector<std::string> sent;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::function<response_t()> exchange = [&] {
+            request_t request(url_t(c.url, std::string()), http::get);
+            if (!c.header.empty()) request.addHeaderLine(c.header);
+            return request.send();
+        };
+        if (c.requestLine.empty()) {
+            EXPECT_THROW(exchange(), std::invalid_argument);
+            continue;
+        }
+        const response_t got = exchange();
+        EXPECT_EQ(got.statuscode(), 200u) << got.reasonphrase();
+        sent.push_back(c.requestLine);
+    }
+    // The server saw only the requests that went out, each with its line
+    // as encoded and no line of the text's making.
+    const std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), sent.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(requests[i]);
+        std::vector<std::string> lines;
+        for (std::size_t from = 0, end; (end = requests[i].find("\r\n", from)) != std::string::npos; from = end + 2)
+            lines.push_back(requests[i].substr(from, end - from));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), sent[i]);
+        for (const auto& line : lines) {
+            EXPECT_EQ(line.rfind("X-Injected", 0), std::string::npos);
+            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
