@@ -239,8 +239,12 @@ void request_t::background_err(const std::shared_ptr<background_data_t>& data, c
 void request_t::background_call(std::shared_ptr<background_data_t> data, step::type_t s, tracer_t trace,
                                 boost::system::error_code error) {
     if (error) {
-        if (!data->mDisconnecting) return background_err(data, trace, error.message());
-        return background_call(data, step::done, trace, {});
+        if (data->mDisconnecting) return background_call(data, step::done, trace, {});
+        // The synchronous form reports a connection's failure as its own
+        // calls would have thrown it: kind, message and detail.
+        std::string text;
+        if (data->mSync && data->mRequest.mSession) text = data->mRequest.mSession->failure(error);
+        return background_err(data, trace, text.empty() ? error.message() : text);
     }
     if (s < step::begin || s > step::done)
         return background_err(data, trace, "request_t::background_call is missing a step");

@@ -87,6 +87,10 @@ public:
     bool eof() const;
     // The peer certificate of the last TLS start (kept after a refusal).
     ssl::certificate certificate() const;
+    // What the synchronous form would have thrown (kind and message) for
+    // the last operation's failure, when that failure was `error`; empty
+    // otherwise. Lets a callback chain report a failure as that form would.
+    std::string failure(const boost::system::error_code& error) const;
 
     void timeouts(const timeouts_t& limits);
     timeouts_t timeouts() const;
