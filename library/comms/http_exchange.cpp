@@ -112,7 +112,7 @@ void streamBody(const std::shared_ptr<background_data_t>& data, const request_t:
                     return request_t::background_call(data, step::receivebodyerrorcheck, at, error);
                 try {
                     const std::size_t size = data->mPiece.size();
-                    const std::optional<std::size_t>& limit = data->mRequest.maxBody();
+                    const std::optional<std::size_t> limit = data->mRequest.bodyLimit(true);
                     if (limit && data->mStreamed + size > *limit)
                         return request_t::background_err(
                             data, at, "reply body longer than the " + velmora::str(*limit) + " bytes allowed");
@@ -397,7 +397,7 @@ void request_t::_step(const std::shared_ptr<background_data_t>& data, step::type
                 request.mSession->body_complete(true);
                 return background_call(data, step::done, at, {});
             }
-            const std::optional<std::size_t>& limit = request.mMaxBody;
+            const std::optional<std::size_t> limit = request.bodyLimit(data->mStreaming);
             if (limit && data->mContentLength > 0 && static_cast<std::size_t>(data->mContentLength) > *limit)
                 throw std::runtime_error("reply body of " + velmora::str(data->mContentLength) +
                                          " bytes is longer than the " + velmora::str(*limit) + " allowed");
@@ -437,7 +437,7 @@ void request_t::_step(const std::shared_ptr<background_data_t>& data, step::type
                 return background_call(data, step::done, at, {});
             }
             response.body(data->mBody);
-            const std::optional<std::size_t>& limit = request.mMaxBody;
+            const std::optional<std::size_t> limit = request.bodyLimit(false);
             if (limit && response.bodyLength() > *limit)
                 return background_err(data, at, "reply body longer than the " + velmora::str(*limit) +
                                                     " bytes allowed");

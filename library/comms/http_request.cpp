@@ -78,6 +78,13 @@ void request_t::addBodyLine(const std::string& line)
     addBodyLine(velmora::u8string(line));
 }
 
+std::optional<std::size_t> request_t::bodyLimit(bool streaming) const
+{
+    if (mMaxBody || streaming)
+        return mMaxBody;
+    return cDefaultMaxBody;
+}
+
 void request_t::addParam(const std::string& name, const std::string& value)
 {
     mUrl.addParam(name, value);

@@ -11,7 +11,8 @@
 // overridable_ssl_error.
 //
 // Every wait has a deadline (connect, handshake, each read, each write);
-// expiry is a transient failure with Asio's timed_out error.
+// expiry is a transient failure with Asio's timed_out error. A read ends at
+// its deadline also while the peer keeps sending.
 //
 // Thread-safety: no lock. One operation at a time per session: start the
 // next from the previous one's callback or after the synchronous call

@@ -1,6 +1,9 @@
-// Bounds that hold against a hostile peer, in both forms: no text of a URL
-// or a header line writes lines of its own on the wire.
+// Bounds that hold against a hostile peer, in both forms: a reply body that
+// never ends stops at the exchange's time limit or its size limit; no text
+// of a URL or a header line writes lines of its own on the wire.
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,8 +18,58 @@ namespace {
 using namespace velmora::comms;
 using http::request_t;
 using http::response_t;
+using namespace std::chrono_literals;
 
 class NetWireBounds : public wiretest::wire_test_t {};
+
+url_t local(unsigned short port, const std::string& path) {
+    return url_t("http://127.0.0.1:" + std::to_string(port) + path, std::string());
+}
+
+// Counts what it is given and keeps none of it.
+struct counting_sink_t : http::body_sink_t {
+    bool open(const response_t&) override { return true; }
+    void write(const char*, std::size_t length) override { received += length; }
+    std::size_t received = 0;
+};
+
+TEST_F(NetWireBounds, ABodyThatNeverEndsStopsAtTheLimit) {
+    auto flood = wiretest::support_fake("endless_server.py", {"--pace", "flood"});
+    auto trickle = wiretest::support_fake("endless_server.py", {"--pace", "trickle"});
+    const struct {
+        const char* name;
+        unsigned short port;
+        bool sink;
+        std::chrono::milliseconds limit;
+        const char* reason;  // a part of the reason phrase
+    } cases[] = {
+        // Held in memory: the default size bound ends it long before the time.
+        {"flood, held", flood->port(), false, 60s, "67108864"},
+        // For a sink only the time bounds it.
+        {"flood, to a sink", flood->port(), true, 1500ms, "timed out"},
+        {"trickle, held", trickle->port(), false, 1500ms, "timed out"},
+        {"trickle, to a sink", trickle->port(), true, 1500ms, "timed out"},
+    };
+    for (const auto& c : cases) {
+        for (bool background : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (background ? ", background" : ", synchronous"));
+            request_t request(local(c.port, "/"), http::get);
+            request.timeout(c.limit);
+            auto sink = std::make_shared<counting_sink_t>();
+            if (c.sink) request.bodySink(sink);
+            const auto start = std::chrono::steady_clock::now();
+            const response_t got = background ? wiretest::send_background(request) : request.send();
+            const auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(got.statuscode(), 0u);
+            EXPECT_NE(got.reasonphrase().find(c.reason), std::string::npos) << got.reasonphrase();
+            EXPECT_LT(took, std::min<std::chrono::steady_clock::duration>(c.limit + 5s, 40s));
+            EXPECT_LE(got.bodyLength(), request_t::cDefaultMaxBody + 1);
+            if (c.sink) {
+                EXPECT_GT(sink->received, 0u);
+            }
+        }
+    }
+}
 
 TEST_F(NetWireBounds, NoLineBreakReachesTheWire) {
     wiretest::capture_t server(dir, "capture");
