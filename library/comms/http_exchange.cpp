@@ -88,8 +88,11 @@ session_t::timeouts_t narrowed(session_t::timeouts_t limits, std::chrono::millis
     return limits;
 }
 
+// The session's waits: the connector's limits (the session's defaults when
+// it has none), none longer than what is left of the exchange's.
 void narrow(background_data_t& data, session_t& session) {
-    session.timeouts(narrowed(session_t::timeouts_t(), remaining(data)));
+    const connector_t& connector = data.mRequest.connector();
+    session.timeouts(narrowed(connector.timeouts().value_or(session_t::timeouts_t()), remaining(data)));
 }
 
 // The largest piece of a body read for a sink at once.
@@ -300,6 +303,8 @@ void request_t::_step(const std::shared_ptr<background_data_t>& data, step::type
                 connector_t connector = request.mConnector;
                 session_t::timeouts_t limits = connector.timeouts().value_or(session_t::timeouts_t());
                 connector.timeouts(narrowed(limits, remaining(*data)));
+                if (!connector.deadline() || *connector.deadline() > data->mDeadline)
+                    connector.deadline(data->mDeadline);
                 connector(request.mUrl, fallback,
                           [data, next, at](session_ptr connected, boost::system::error_code error) {
                               background_connect(data, next, at, error, std::move(connected));

@@ -1,6 +1,7 @@
 // Bounds that hold against a hostile peer, in both forms: a reply body that
-// never ends stops at the exchange's time limit or its size limit; no text
-// of a URL or a header line writes lines of its own on the wire.
+// never ends stops at the exchange's time limit or its size limit; a proxy
+// that stalls keeps to the caller's limit; no text of a URL or a header
+// line writes lines of its own on the wire.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -8,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/error.hpp>
 #include <gtest/gtest.h>
 
+#include "velmora/comms/async.h"
 #include "velmora/comms/http.h"
 #include "wiretest.h"
 
@@ -69,6 +72,58 @@ TEST_F(NetWireBounds, ABodyThatNeverEndsStopsAtTheLimit) {
             }
         }
     }
+}
+
+TEST_F(NetWireBounds, AStalledProxyKeepsTheCallersLimit) {
+    // The http fake reads the CONNECT request and answers nothing; the
+    // socks fake reads the greeting and answers nothing.
+    wiretest::fake_t http(dir, "http", {"--send", "", "--then", "hold"});
+    wiretest::fake_t socks(dir, "socks", {"--mode", "socks", "--method", ""});
+    auto target = wiretest::support_fake("capture_server.py", {"--record", (dir / "target.record").string()});
+    const struct {
+        const char* name;
+        std::string proxy;
+    } cases[] = {
+        {"http CONNECT", "http://127.0.0.1:" + std::to_string(http.port())},
+        {"socks5", "socks5://127.0.0.1:" + std::to_string(socks.port())},
+    };
+    for (const auto& c : cases) {
+        wiretest::proxy_env_t env({{"http_proxy", c.proxy}, {"https_proxy", c.proxy}});
+        for (const char* scheme : {"http", "https"}) {
+            for (bool background : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + scheme + (background ? ", background" : ", synchronous"));
+                request_t request(url_t(std::string(scheme) + "://127.0.0.1:" + std::to_string(target->port()) + "/",
+                                        std::string()),
+                                  http::get);
+                request.timeout(2s);
+                const auto start = std::chrono::steady_clock::now();
+                const response_t got = background ? wiretest::send_background(request) : request.send();
+                const auto took = std::chrono::steady_clock::now() - start;
+                EXPECT_EQ(got.statuscode(), 0u);
+                EXPECT_LT(took, 6s) << got.reasonphrase();
+            }
+        }
+    }
+
+    // One deadline covers the whole walk: three stalled proxies in a row
+    // take no longer than one.
+    io_t io;
+    connector_t connector(io);
+    connector.deadline(std::chrono::steady_clock::now() + 2s);
+    const std::vector<url_t> proxies = {url_t(cases[0].proxy, ""), url_t(cases[1].proxy, ""), url_t(cases[0].proxy, "")};
+    auto attempt = std::make_shared<async_t>(connector, proxies, url_t("http://127.0.0.1:" + std::to_string(target->port()), ""), "80");
+    int calls = 0;
+    boost::system::error_code outcome;
+    const auto start = std::chrono::steady_clock::now();
+    io.reset();
+    async_t::start(attempt, [&](session_ptr, boost::system::error_code error) {
+        ++calls;
+        outcome = error;
+    });
+    io.run();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(outcome, boost::asio::error::timed_out) << outcome.message();
 }
 
 TEST_F(NetWireBounds, NoLineBreakReachesTheWire) {
