@@ -30,7 +30,8 @@ session_coroutine::session_coroutine(std::shared_ptr<session_state_t> state, cal
 
 void session_coroutine::terminate() {
     if (error())
-        mState->noteFailure(error(), (fatal() ? "fatal_session_error: " : "transient_session_error: ") + errorText());
+        mState->noteFailure(error(),
+                            (fatal() ? "fatal_session_error: " : "transient_session_error: ") + errorText());
     comm_coroutine::terminate();
 }
 

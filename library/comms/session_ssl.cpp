@@ -146,8 +146,9 @@ void check(const std::shared_ptr<session_state_t>& state, const ssl::override_t&
         refuse(*state);
         log().error << "SSL: general SSL verification failure " << result << std::endl;
         if (completion) {
-            state->noteFailure(error::ssl_verification_failure,
-                               "overridable_ssl_error: general SSL verification failure " + velmora::str(result));
+            state->noteFailure(
+                error::ssl_verification_failure,
+                "overridable_ssl_error: general SSL verification failure " + velmora::str(result));
             return completion(error::ssl_verification_failure);
         }
         throw overridable_ssl_error("general SSL verification failure " + velmora::str(result),

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/asio/error.hpp>
 #include <gtest/gtest.h>
+#include <boost/asio/error.hpp>
 
 #include "velmora/comms/async.h"
 #include "velmora/comms/http.h"
@@ -91,10 +91,12 @@ TEST_F(NetWireBounds, AStalledProxyKeepsTheCallersLimit) {
         wiretest::proxy_env_t env({{"http_proxy", c.proxy}, {"https_proxy", c.proxy}});
         for (const char* scheme : {"http", "https"}) {
             for (bool background : {false, true}) {
-                SCOPED_TRACE(std::string(c.name) + ", " + scheme + (background ? ", background" : ", synchronous"));
-                request_t request(url_t(std::string(scheme) + "://127.0.0.1:" + std::to_string(target->port()) + "/",
-                                        std::string()),
-                                  http::get);
+                SCOPED_TRACE(std::string(c.name) + ", " + scheme +
+                             (background ? ", background" : ", synchronous"));
+                request_t request(
+                    url_t(std::string(scheme) + "://127.0.0.1:" + std::to_string(target->port()) + "/",
+                          std::string()),
+                    http::get);
                 request.timeout(2s);
                 const auto start = std::chrono::steady_clock::now();
                 const response_t got = background ? wiretest::send_background(request) : request.send();
@@ -110,8 +112,10 @@ TEST_F(NetWireBounds, AStalledProxyKeepsTheCallersLimit) {
     io_t io;
     connector_t connector(io);
     connector.deadline(std::chrono::steady_clock::now() + 2s);
-    const std::vector<url_t> proxies = {url_t(cases[0].proxy, ""), url_t(cases[1].proxy, ""), url_t(cases[0].proxy, "")};
-    auto attempt = std::make_shared<async_t>(connector, proxies, url_t("http://127.0.0.1:" + std::to_string(target->port()), ""), "80");
+    const std::vector<url_t> proxies = {url_t(cases[0].proxy, ""), url_t(cases[1].proxy, ""),
+                                        url_t(cases[0].proxy, "")};
+    auto attempt = std::make_shared<async_t>(
+        connector, proxies, url_t("http://127.0.0.1:" + std::to_string(target->port()), ""), "80");
     int calls = 0;
     boost::system::error_code outcome;
     const auto start = std::chrono::steady_clock::now();
@@ -135,9 +139,11 @@ TEST_F(NetWireBounds, NoLineBreakReachesTheWire) {
         std::string header;
         std::string requestLine;  // empty: refused before anything is sent
     } cases[] = {
-        {"CR LF in the host", "http://127.0.0.1\r\nX-Injected: 1\r\n:" + std::to_string(server.port()) + "/", "", ""},
+        {"CR LF in the host", "http://127.0.0.1\r\nX-Injected: 1\r\n:" + std::to_string(server.port()) + "/",
+         "", ""},
         {"TAB in the host", "http://127.0.0.1\t:" + std::to_string(server.port()) + "/", "", ""},
-        {"CR LF in the path", at + "/a\r\nX-Injected: 1\r\n\r\n", "", "GET /a%0D%0AX-Injected:%201%0D%0A%0D%0A HTTP/1.0"},
+        {"CR LF in the path", at + "/a\r\nX-Injected: 1\r\n\r\n", "",
+         "GET /a%0D%0AX-Injected:%201%0D%0A%0D%0A HTTP/1.0"},
         {"other control bytes and a blank in the path", at + "/b\x01\x1b\x7f c\td", "",
          "GET /b%01%1B%7F%20c%09d HTTP/1.0"},
         {"CR LF in a header line", at + "/c", "X-Fine: 1\r\nX-Injected: 1", ""},
@@ -168,7 +174,8 @@ TEST_F(NetWireBounds, NoLineBreakReachesTheWire) {
     for (std::size_t i = 0; i < requests.size(); ++i) {
         SCOPED_TRACE(requests[i]);
         std::vector<std::string> lines;
-        for (std::size_t from = 0, end; (end = requests[i].find("\r\n", from)) != std::string::npos; from = end + 2)
+        for (std::size_t from = 0, end; (end = requests[i].find("\r\n", from)) != std::string::npos;
+             from = end + 2)
             lines.push_back(requests[i].substr(from, end - from));
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), sent[i]);

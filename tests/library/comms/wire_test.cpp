@@ -66,13 +66,16 @@ TEST_F(NetWire, HttpsAgainstNginxChecksTheCertificate) {
         const char* background_reason;
     } refused[] = {
         {"other", "overridable_ssl_error: host name mismatch", "ssl hostname mismatch"},
-        {"expired", "overridable_ssl_error: general SSL verification failure 10", "ssl general verification failure"},
-        {"unknown", "overridable_ssl_error: general SSL verification failure 20", "ssl general verification failure"},
+        {"expired", "overridable_ssl_error: general SSL verification failure 10",
+         "ssl general verification failure"},
+        {"unknown", "overridable_ssl_error: general SSL verification failure 20",
+         "ssl general verification failure"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.cert);
         testsupport::nginx_server_t wrong(ca.cert(c.cert), ca.key(c.cert), dir.path() / c.cert);
-        request_t mismatch(url_t("https://localhost:" + std::to_string(wrong.port()) + "/", std::string()), http::get);
+        request_t mismatch(url_t("https://localhost:" + std::to_string(wrong.port()) + "/", std::string()),
+                           http::get);
         got = mismatch.send();
         EXPECT_EQ(got.statuscode(), 0u);
         EXPECT_EQ(got.reasonphrase(), c.sync_reason);

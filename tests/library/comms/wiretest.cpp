@@ -51,13 +51,15 @@ std::string fake_t::last(const std::string& kind) const {
 
 std::unique_ptr<testsupport::server_process_t> support_fake(const std::string& script,
                                                             const std::vector<std::string>& options) {
-    std::vector<std::string> argv = {"/usr/bin/python3", (testsupport::source_dir() / "tests/support" / script).string()};
+    std::vector<std::string> argv = {"/usr/bin/python3",
+                                     (testsupport::source_dir() / "tests/support" / script).string()};
     argv.insert(argv.end(), options.begin(), options.end());
     return std::make_unique<testsupport::server_process_t>(argv);
 }
 
 capture_t::capture_t(const testsupport::temp_dir_t& dir, const std::string& name)
-    : mRecord(dir / (name + ".record")), mProcess(support_fake("capture_server.py", {"--record", mRecord.string()})) {}
+    : mRecord(dir / (name + ".record")),
+      mProcess(support_fake("capture_server.py", {"--record", mRecord.string()})) {}
 
 std::vector<std::string> capture_t::requests() const {
     std::vector<std::string> out;
