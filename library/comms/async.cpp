@@ -3,6 +3,9 @@
 // socks.cpp.
 #include "velmora/comms/async.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <boost/asio/error.hpp>
 
 #include "velmora/base64.h"
@@ -80,6 +83,11 @@ boost::system::error_code async_t::resultError() const {
 }
 
 void async_t::dowork(ptr attempt, int s, boost::system::error_code error) {
+    if (s != step::start && !attempt->mCalledBack && !attempt->_withinDeadline()) {
+        log().debug << "connection attempt past its deadline at step " << s << std::endl;
+        attempt->_finish({}, boost::asio::error::timed_out);
+        return;
+    }
     if (error) {
         switch (step::onError(s)) {
             case 2:
@@ -127,9 +135,36 @@ session_t::callback_t async_t::_resume(const ptr& self, int s) {
     return [self, s](boost::system::error_code error) { dowork(self, s, error); };
 }
 
+std::optional<std::chrono::milliseconds> async_t::_left() const {
+    if (!mConnector.deadline()) return std::nullopt;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*mConnector.deadline() -
+                                                                            std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
+session_t::timeouts_t async_t::_limits() const {
+    session_t::timeouts_t limits = mConnector.timeouts().value_or(session_t::timeouts_t());
+    if (const auto left = _left()) {
+        limits.connect = std::min(limits.connect, *left);
+        limits.handshake = std::min(limits.handshake, *left);
+        limits.read = std::min(limits.read, *left);
+        limits.write = std::min(limits.write, *left);
+    }
+    return limits;
+}
+
+bool async_t::_withinDeadline() {
+    const auto left = _left();
+    if (!left) return true;
+    if (left->count() <= 0) return false;
+    // Whatever the step waits for next takes only what is left.
+    if (mSession) mSession->timeouts(_limits());
+    return true;
+}
+
 session_ptr async_t::_newSession() {
     auto session = std::make_shared<session_t>(mIo);
-    if (mConnector.timeouts()) session->timeouts(*mConnector.timeouts());
+    session->timeouts(_limits());
     return session;
 }
 
@@ -200,6 +235,9 @@ void async_t::_step(const ptr& self, int s, const boost::system::error_code& err
             const unsigned short port = mUrl.port() ? *mUrl.port() : serviceToPort(mService, 80).value_or(80);
             http::request_t request(url_t(mUrl.host(false) + ":" + velmora::str(port), std::string()), http::connect,
                                     mConnector, mSession);
+            // The tunnel is part of the caller's exchange and has only what
+            // is left of its limit.
+            if (const auto left = _left()) request.timeout(std::min(request.timeout(), *left));
             if (mProxy.user()) {
                 if (!mProxy.password()) {
                     log().error << "attempted http proxy authentication without password" << std::endl;

@@ -88,8 +88,11 @@ session_t::timeouts_t narrowed(session_t::timeouts_t limits, std::chrono::millis
     return limits;
 }
 
+// The session's waits: the connector's limits (the session's defaults when
+// it has none), none longer than what is left of the exchange's.
 void narrow(background_data_t& data, session_t& session) {
-    session.timeouts(narrowed(session_t::timeouts_t(), remaining(data)));
+    const connector_t& connector = data.mRequest.connector();
+    session.timeouts(narrowed(connector.timeouts().value_or(session_t::timeouts_t()), remaining(data)));
 }
 
 // The largest piece of a body read for a sink at once.
@@ -112,7 +115,7 @@ void streamBody(const std::shared_ptr<background_data_t>& data, const request_t:
                     return request_t::background_call(data, step::receivebodyerrorcheck, at, error);
                 try {
                     const std::size_t size = data->mPiece.size();
-                    const std::optional<std::size_t>& limit = data->mRequest.maxBody();
+                    const std::optional<std::size_t> limit = data->mRequest.bodyLimit(true);
                     if (limit && data->mStreamed + size > *limit)
                         return request_t::background_err(
                             data, at, "reply body longer than the " + velmora::str(*limit) + " bytes allowed");
@@ -239,8 +242,12 @@ void request_t::background_err(const std::shared_ptr<background_data_t>& data, c
 void request_t::background_call(std::shared_ptr<background_data_t> data, step::type_t s, tracer_t trace,
                                 boost::system::error_code error) {
     if (error) {
-        if (!data->mDisconnecting) return background_err(data, trace, error.message());
-        return background_call(data, step::done, trace, {});
+        if (data->mDisconnecting) return background_call(data, step::done, trace, {});
+        // The synchronous form reports a connection's failure as its own
+        // calls would have thrown it: kind, message and detail.
+        std::string text;
+        if (data->mSync && data->mRequest.mSession) text = data->mRequest.mSession->failure(error);
+        return background_err(data, trace, text.empty() ? error.message() : text);
     }
     if (s < step::begin || s > step::done)
         return background_err(data, trace, "request_t::background_call is missing a step");
@@ -296,6 +303,8 @@ void request_t::_step(const std::shared_ptr<background_data_t>& data, step::type
                 connector_t connector = request.mConnector;
                 session_t::timeouts_t limits = connector.timeouts().value_or(session_t::timeouts_t());
                 connector.timeouts(narrowed(limits, remaining(*data)));
+                if (!connector.deadline() || *connector.deadline() > data->mDeadline)
+                    connector.deadline(data->mDeadline);
                 connector(request.mUrl, fallback,
                           [data, next, at](session_ptr connected, boost::system::error_code error) {
                               background_connect(data, next, at, error, std::move(connected));
@@ -393,7 +402,7 @@ void request_t::_step(const std::shared_ptr<background_data_t>& data, step::type
                 request.mSession->body_complete(true);
                 return background_call(data, step::done, at, {});
             }
-            const std::optional<std::size_t>& limit = request.mMaxBody;
+            const std::optional<std::size_t> limit = request.bodyLimit(data->mStreaming);
             if (limit && data->mContentLength > 0 && static_cast<std::size_t>(data->mContentLength) > *limit)
                 throw std::runtime_error("reply body of " + velmora::str(data->mContentLength) +
                                          " bytes is longer than the " + velmora::str(*limit) + " allowed");
@@ -433,7 +442,7 @@ void request_t::_step(const std::shared_ptr<background_data_t>& data, step::type
                 return background_call(data, step::done, at, {});
             }
             response.body(data->mBody);
-            const std::optional<std::size_t>& limit = request.mMaxBody;
+            const std::optional<std::size_t> limit = request.bodyLimit(false);
             if (limit && response.bodyLength() > *limit)
                 return background_err(data, at, "reply body longer than the " + velmora::str(*limit) +
                                                     " bytes allowed");

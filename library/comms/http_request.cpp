@@ -56,6 +56,10 @@ request_t::request_t(const url_t& url, requesttype_t method, const connector_t& 
 
 void request_t::addHeaderLine(const velmora::u8string& line)
 {
+    // A line break would end the line early and start one the caller did
+    // not mean: a header of the text's choosing, or the end of the header.
+    if (line.string().find_first_of("\r\n") != std::string::npos)
+        velmora::toss(std::invalid_argument("header line holds a line break"));
     mHeaderLines.push_back(line.string());
 }
 
@@ -72,6 +76,13 @@ void request_t::addBodyLine(const velmora::u8string& line)
 void request_t::addBodyLine(const std::string& line)
 {
     addBodyLine(velmora::u8string(line));
+}
+
+std::optional<std::size_t> request_t::bodyLimit(bool streaming) const
+{
+    if (mMaxBody || streaming)
+        return mMaxBody;
+    return cDefaultMaxBody;
 }
 
 void request_t::addParam(const std::string& name, const std::string& value)

@@ -24,7 +24,16 @@ session_state_t::session_state_t(io_t io)
       mStream(std::make_shared<stream_t>(boost::asio::ip::tcp::socket(mStrand), *mContext)) {}
 
 session_coroutine::session_coroutine(std::shared_ptr<session_state_t> state, callback_t callback)
-    : comm_coroutine(state->mIo, std::move(callback)), mState(std::move(state)), mTimer(mState->mStrand) {}
+    : comm_coroutine(state->mIo, std::move(callback)), mState(std::move(state)), mTimer(mState->mStrand) {
+    mState->noteFailure({}, {});
+}
+
+void session_coroutine::terminate() {
+    if (error())
+        mState->noteFailure(error(),
+                            (fatal() ? "fatal_session_error: " : "transient_session_error: ") + errorText());
+    comm_coroutine::terminate();
+}
 
 void session_coroutine::_arm(std::chrono::milliseconds limit) {
     comm_coroutine::_arm(mTimer, limit, [state = mState] {
@@ -242,6 +251,11 @@ bool session_t::is_ssl() const {
 bool session_t::eof() const {
     return mState->mEof;
 }
+std::string session_t::failure(const boost::system::error_code& error) const {
+    if (!error || mState->mFailureCode != error) return {};
+    return mState->mFailureText;
+}
+
 ssl::certificate session_t::certificate() const {
     return mState->mCertificate;
 }

@@ -71,6 +71,7 @@ public:
             case 0:
                 if (mState->mEof) return;
                 ref = 1;
+                mDeadline = std::chrono::steady_clock::now() + mState->mTimeouts.read;
                 _arm(mState->mTimeouts.read);
                 if (mSsl)
                     _read(*mState->mStream);
@@ -80,6 +81,11 @@ public:
             case 1:
                 _disarm();
                 mReadError = error;
+                if (!error && mExpired) {
+                    // The peer kept sending: the read ended at its deadline.
+                    mReadError = boost::asio::error::timed_out;
+                    return _failed(mReadError);
+                }
                 if (!error) return;
                 if (_timed_out(error)) {
                     mReadError = boost::asio::error::timed_out;
@@ -102,6 +108,17 @@ public:
     const boost::system::error_code& err() const { return mReadError; }
 
 private:
+    // The largest single read of a composed read.
+    static constexpr std::size_t cChunk = 64 * 1024;
+
+    // Whether the read's deadline has passed; checked between the pieces
+    // of a composed read, since a peer that always has data ready keeps
+    // the socket from ever having a wait to cancel.
+    bool _expired() {
+        if (!mExpired && std::chrono::steady_clock::now() >= mDeadline) mExpired = true;
+        return mExpired;
+    }
+
     template <class Stream>
     void _read(Stream& stream) {
         std::string& buffer = mState->mBuffer;
@@ -116,17 +133,25 @@ private:
         } else if (*mCount == session_t::to_eof) {
             boost::asio::async_read(
                 stream, boost::asio::dynamic_buffer(buffer),
-                [](const boost::system::error_code& e, std::size_t) -> std::size_t { return e ? 0 : 4096; },
+                [this](const boost::system::error_code& e, std::size_t) -> std::size_t {
+                    return e || _expired() ? 0 : 4096;
+                },
                 wrapper<receive_coroutine>(this));
         } else {
             // Only what is missing: the buffer never holds more than was asked for.
             const std::size_t missing = *mCount - std::min(*mCount, buffer.size());
             // Room for the whole block at once (within a bound a peer's
-            // length cannot stretch), instead of copying it on every growth.
+            // length cannot stretch), instead of copying it on every growth;
+            // a count beyond the bound is a limit, not a length, and grows.
             constexpr std::size_t room = 64u << 20;
-            if (buffer.capacity() < std::min(*mCount, room)) buffer.reserve(std::min(*mCount, room));
-            boost::asio::async_read(stream, boost::asio::dynamic_buffer(buffer, buffer.size() + missing),
-                                    boost::asio::transfer_exactly(missing), wrapper<receive_coroutine>(this));
+            if (*mCount <= room && buffer.capacity() < *mCount) buffer.reserve(*mCount);
+            boost::asio::async_read(
+                stream, boost::asio::dynamic_buffer(buffer, buffer.size() + missing),
+                [this, missing](const boost::system::error_code& e, std::size_t done) -> std::size_t {
+                    if (e || done >= missing || _expired()) return 0;
+                    return std::min(missing - done, cChunk);
+                },
+                wrapper<receive_coroutine>(this));
         }
     }
 
@@ -146,6 +171,8 @@ private:
     boost::optional<std::size_t> mCount;
     bool mSome;
     boost::system::error_code mReadError;
+    std::chrono::steady_clock::time_point mDeadline;
+    bool mExpired = false;
 };
 
 class ssl_shutdown_coroutine : public session_coroutine {

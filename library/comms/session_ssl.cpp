@@ -121,7 +121,10 @@ void check(const std::shared_ptr<session_state_t>& state, const ssl::override_t&
         }
         refuse(*state);
         log().error << "SSL: no certificate" << std::endl;
-        if (completion) return completion(error::ssl_no_certificate);
+        if (completion) {
+            state->noteFailure(error::ssl_no_certificate, "fatal_session_error: no ssl certificate");
+            return completion(error::ssl_no_certificate);
+        }
         throw fatal_session_error("no ssl certificate", "fatal_session_error: ");
     }
     if (!cert.domain_name_match(state->mHost) && !accepted(ssl::hostname_mismatch)) {
@@ -129,7 +132,10 @@ void check(const std::shared_ptr<session_state_t>& state, const ssl::override_t&
         log().error << "SSL: host name mismatch" << std::endl;
         log().error << "  " << state->mHost << std::endl;
         log().error << "  " << cert.fully_qualified_domain_name() << std::endl;
-        if (completion) return completion(error::ssl_hostname_mismatch);
+        if (completion) {
+            state->noteFailure(error::ssl_hostname_mismatch, "overridable_ssl_error: host name mismatch");
+            return completion(error::ssl_hostname_mismatch);
+        }
         throw overridable_ssl_error("host name mismatch", "overridable_ssl_error: ");
     }
     long result = SSL_get_verify_result(ssl);
@@ -139,7 +145,12 @@ void check(const std::shared_ptr<session_state_t>& state, const ssl::override_t&
     if (result != X509_V_OK && !accepted(ssl::verification_failure)) {
         refuse(*state);
         log().error << "SSL: general SSL verification failure " << result << std::endl;
-        if (completion) return completion(error::ssl_verification_failure);
+        if (completion) {
+            state->noteFailure(
+                error::ssl_verification_failure,
+                "overridable_ssl_error: general SSL verification failure " + velmora::str(result));
+            return completion(error::ssl_verification_failure);
+        }
         throw overridable_ssl_error("general SSL verification failure " + velmora::str(result),
                                     "overridable_ssl_error: ");
     }

@@ -54,6 +54,15 @@ struct session_state_t {
     bool mBodyComplete = false;
     bool mHandshakeDone = false;  // a close-notify can be exchanged
     session_t::timeouts_t mTimeouts;
+    // The last failure an operation reported through its callback, and the
+    // text the synchronous form would have thrown for it.
+    boost::system::error_code mFailureCode;
+    std::string mFailureText;
+
+    void noteFailure(const boost::system::error_code& code, std::string text) {
+        mFailureCode = code;
+        mFailureText = std::move(text);
+    }
 
     boost::asio::ip::tcp::socket& socket() { return mStream->next_layer(); }
 };
@@ -63,6 +72,8 @@ struct session_state_t {
 class session_coroutine : public comm_coroutine {
 public:
     session_coroutine(std::shared_ptr<session_state_t> state, callback_t callback);
+    // Notes a failure's text in the state before reporting it.
+    void terminate() override;
 
 protected:
     // Arms the deadline; its expiry cancels the socket's waits.

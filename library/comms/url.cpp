@@ -1,6 +1,7 @@
 #include "velmora/comms/url.h"
 
 #include <array>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "velmora/number.h"
@@ -66,6 +67,25 @@ port_t _decimalPort(const std::wstring& text)
     if (value > 65535)
         return boost::none;
     return static_cast<unsigned short>(value);
+}
+
+// Blanks and control bytes percent-encoded: the path goes into the request
+// line as it stands, so it must hold no line break and no word break.
+std::string _escapeUnsafe(const std::string& path)
+{
+    static const char cHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= ' ' || c == 0x7F) {
+            out.push_back('%');
+            out.push_back(cHex[c >> 4]);
+            out.push_back(cHex[c & 0xF]);
+        } else {
+            out.push_back(ch);
+        }
+    }
+    return out;
 }
 
 bool _globMatch(const std::wstring& text, std::size_t t, const std::wstring& pattern, std::size_t p)
@@ -172,6 +192,11 @@ void url_t::_parse(const std::wstring& text, const std::string& service)
             hostPart.erase(last);
         }
     }
+    // A host goes into the request text and the Host line: a line break
+    // or a blank there would let the text write lines of its own.
+    for (wchar_t c : hostPart)
+        if (c <= L' ' || c == 0x7F)
+            velmora::toss(std::invalid_argument("URL host holds a blank or a control character"));
     mHost = velmora::u8string(hostPart);
 
     mDefaultPort = serviceToPort(service, boost::none);
@@ -183,7 +208,7 @@ void url_t::_parse(const std::wstring& text, const std::string& service)
     if (hash != std::wstring::npos)
         rest.erase(hash);
     const std::size_t query = rest.find(L'?');
-    mPath = _utf8(rest.substr(0, query));
+    mPath = _escapeUnsafe(_utf8(rest.substr(0, query)));
     if (query != std::wstring::npos)
         parseUrlParams(_utf8(rest.substr(query + 1)), mParams);
 }

@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,14 @@ private:
     // A completion handler resuming at step `s`.
     static session_t::callback_t _resume(const ptr& self, int s);
     void _socks_error(const ptr& self, int code, const char* which);
+    // A new session whose waits fit the connector's limits and deadline.
     session_ptr _newSession();
+    // What is left before the connector's deadline; none without one.
+    std::optional<std::chrono::milliseconds> _left() const;
+    session_t::timeouts_t _limits() const;
+    // False once the deadline has passed; else narrows the session's waits
+    // to what is left.
+    bool _withinDeadline();
 
     url_t mUrl;
     std::string mService;

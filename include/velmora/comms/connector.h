@@ -66,10 +66,18 @@ public:
     // its own limit.
     void timeouts(const std::optional<session_t::timeouts_t>& limits) { mTimeouts = limits; }
     const std::optional<session_t::timeouts_t>& timeouts() const { return mTimeouts; }
+    // When an attempt must be over: each of its steps (connecting, a
+    // proxy's CONNECT exchange, the SOCKS messages) waits only for what is
+    // left, and an attempt past it ends with Asio's timed_out. An HTTP
+    // exchange sets its own deadline here. None when unset.
+    using deadline_t = std::chrono::steady_clock::time_point;
+    void deadline(const std::optional<deadline_t>& when) { mDeadline = when; }
+    const std::optional<deadline_t>& deadline() const { return mDeadline; }
 
 private:
     io_t mIo;
     std::optional<session_t::timeouts_t> mTimeouts;
+    std::optional<deadline_t> mDeadline;
 };
 
 }  // namespace comms

@@ -6,8 +6,10 @@
 // send() synchronously (returns the response) or in the background (one
 // callback, exactly once). Neither throws for a failed exchange: the
 // response then has status code 0 and the failure's text as reason phrase.
-// An exchange has a time limit as a whole (timeout()); a stalled peer ends
-// it with status 0. Nothing follows redirects or retries.
+// An exchange has a time limit as a whole (timeout()), proxies' tunnels
+// included; a stalled peer, or one that never stops sending, ends it with
+// status 0. A body held in memory is bounded in size too (maxBody()).
+// Nothing follows redirects or retries.
 //
 // Replies are read within bounds: at most cMaxHeaderLines header lines of
 // at most cMaxLineLength bytes each; Content-Length must be plain decimal
@@ -72,6 +74,9 @@ public:
     static constexpr unsigned short cStandardPort = 80;
     // The default limit on one whole exchange.
     static constexpr std::chrono::milliseconds cDefaultTimeout{120000};
+    // The default bound on a reply body held in memory: far above any API
+    // reply, and a peer that sends without end cannot exhaust memory.
+    static constexpr std::size_t cDefaultMaxBody = std::size_t(64) << 20;
 
     // The steps of a background exchange, for its trace.
     struct step {
@@ -111,7 +116,8 @@ public:
     request_t(const url_t& url, requesttype_t method, const connector_t& connector, session_ptr session = {});
 
     // Whole lines without line end. The std::string forms take the text as
-    // UTF-8 and throw the conversion error on bytes that are not.
+    // UTF-8 and throw the conversion error on bytes that are not. A header
+    // line holding CR or LF throws std::invalid_argument.
     void addHeaderLine(const velmora::u8string& line);
     void addHeaderLine(const std::string& line);
     void addHeaderLine(const char* line) { addHeaderLine(std::string(line)); }
@@ -145,9 +151,13 @@ public:
     // The limit on each whole exchange: connecting, TLS, writing and reading.
     void timeout(std::chrono::milliseconds limit) { mTimeout = limit; }
     // The longest reply body taken; a longer one fails the exchange without
-    // being read further. Unlimited when unset.
+    // being read further. Unset: cDefaultMaxBody for a body the response
+    // holds, none for a body that goes to a sink (bounded by the time limit).
     const std::optional<std::size_t>& maxBody() const { return mMaxBody; }
     void maxBody(const std::optional<std::size_t>& limit) { mMaxBody = limit; }
+    // The limit that applies to a body held in the response or, with
+    // `streaming`, to one handed to the sink.
+    std::optional<std::size_t> bodyLimit(bool streaming) const;
     // Where the reply's body goes instead of the response; none: the
     // response holds it. The same limits and checks apply either way.
     const std::shared_ptr<body_sink_t>& bodySink() const { return mSink; }

@@ -11,7 +11,8 @@
 // overridable_ssl_error.
 //
 // Every wait has a deadline (connect, handshake, each read, each write);
-// expiry is a transient failure with Asio's timed_out error.
+// expiry is a transient failure with Asio's timed_out error. A read ends at
+// its deadline also while the peer keeps sending.
 //
 // Thread-safety: no lock. One operation at a time per session: start the
 // next from the previous one's callback or after the synchronous call
@@ -87,6 +88,10 @@ public:
     bool eof() const;
     // The peer certificate of the last TLS start (kept after a refusal).
     ssl::certificate certificate() const;
+    // What the synchronous form would have thrown (kind and message) for
+    // the last operation's failure, when that failure was `error`; empty
+    // otherwise. Lets a callback chain report a failure as that form would.
+    std::string failure(const boost::system::error_code& error) const;
 
     void timeouts(const timeouts_t& limits);
     timeouts_t timeouts() const;

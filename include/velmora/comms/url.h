@@ -6,7 +6,10 @@
 // The scheme defaults to "http". The host part ends at the first "/", "?"
 // or "#"; the fragment is dropped (it never goes on the wire). The query is
 // percent-decoded into the parameter list at parsing and re-encoded with
-// urlEncode at writing; the path goes out byte for byte as it came in.
+// urlEncode at writing; the path goes out byte for byte as it came in, but
+// for blanks and control bytes, which are percent-encoded. A host holding a
+// blank or a control character is refused (std::invalid_argument): nothing
+// of a URL can break the request text into lines of its own.
 // A URL keeps the port its text wrote apart from the default port of its
 // service or scheme: port() answers either, the written forms (full(),
 // fullNoParameters()) carry only the written one.
@@ -42,7 +45,8 @@ public:
     // Parse `text` (UTF-8; invalid bytes throw the conversion error).
     // `service` names a service whose port applies when the text gives none.
     // A bad percent escape in the user information or the query throws
-    // std::bad_cast.
+    // std::bad_cast; a blank or control character in the host
+    // std::invalid_argument.
     url_t(const std::string& text, const std::string& service);
     url_t(const char* text, const char* service);  // null service: none
     url_t(const velmora::u32string& text, const std::string& service);

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -67,6 +68,9 @@ TEST(Url, ParsesAndWritesBack) {
         {"http://h/a%2fb/%7e?k=%7e+1", "http", "h", "80", "-", "/a%2fb/%7e", "(k,~ 1)", "http://h/a%2fb/%7e?k=~%201"},
         {"http://h/?a=1&b&&c=x%20y+z&a=2", "http", "h", "80", "-", "/", "(a,1)(b,)(,)(c,x y z)(a,2)",
          "http://h/?a=1&b=&=&c=x%20y%20z&a=2"},
+        // Blanks and control bytes of the path are percent-encoded, nothing else.
+        {"http://h/a b\r\nX: 1\t%41", "http", "h", "80", "-", "/a%20b%0D%0AX:%201%09%41", "",
+         "http://h/a%20b%0D%0AX:%201%09%41"},
         // Scheme ports by exact name.
         {"socks5://host", "socks5", "host", "1080", "-", "/", "", "socks5://host/"},
         {"socks4://host", "socks4", "host", "1080", "-", "/", "", "socks4://host/"},
@@ -106,6 +110,16 @@ TEST(Url, ServiceArgumentAndPrefix) {
     EXPECT_EQ(url_t("s5=http://h/", "").service(), "");
     EXPECT_EQ(url_t("http://h/", nullptr).full(false), "http://h/");
     EXPECT_EQ(url_t(velmora::u32string(L"http://h\u00e9/x"), "").hostText().string(), "h\u00e9");
+}
+
+TEST(Url, AHostWithABlankOrAControlCharacterIsRefused) {
+    for (const char* text : {"http://h\r\nX: 1/", "http://h\n/", "http://a b/", "http://h\x7f/", "h\t:80/x",
+                             "http://u@h\x01:8080/", "socks5://p\r:1080"}) {
+        SCOPED_TRACE(testsupport::hex(text));
+        EXPECT_THROW(url_t(text, ""), std::invalid_argument);
+    }
+    // Escapes in the user information are decoded and written encoded again.
+    EXPECT_EQ(url_t("http://a%0D%0Ab:c@h/", "").host(true), "a%0D%0Ab:c@h");
 }
 
 TEST(Url, UserInformation) {
@@ -472,6 +486,8 @@ TEST(Url, ArbitraryTextsReadOrFailCleanly) {
             u.hostAsIp();
         } catch (const std::bad_cast&) {
         } catch (const velmora::unicode::conversion_error&) {
+        } catch (const std::invalid_argument&) {
+            EXPECT_NE(text.find(' '), std::string::npos);  // only a blank in the host
         }
     }
 }

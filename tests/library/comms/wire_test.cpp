@@ -57,14 +57,32 @@ TEST_F(NetWire, HttpsAgainstNginxChecksTheCertificate) {
     EXPECT_EQ(got.statuscode(), 200u) << got.reasonphrase();
     EXPECT_EQ(body_of(got), "42\n");
 
-    testsupport::nginx_server_t wrong(ca.cert("other"), ca.key("other"), dir.path() / "wrong");
-    request_t mismatch(url_t("https://localhost:" + std::to_string(wrong.port()) + "/", std::string()), http::get);
-    got = mismatch.send();
-    EXPECT_EQ(got.statuscode(), 0u);
-    EXPECT_NE(got.reasonphrase().find("hostname"), std::string::npos) << got.reasonphrase();
-    got = wiretest::send_background(mismatch);
-    EXPECT_EQ(got.statuscode(), 0u);
-    EXPECT_FALSE(got.reasonphrase().empty());
+    // A refused certificate: the synchronous form gives the text its TLS
+    // start throws (kind, message, verify result), the background form the
+    // error code's text.
+    const struct {
+        const char* cert;
+        const char* sync_reason;
+        const char* background_reason;
+    } refused[] = {
+        {"other", "overridable_ssl_error: host name mismatch", "ssl hostname mismatch"},
+        {"expired", "overridable_ssl_error: general SSL verification failure 10",
+         "ssl general verification failure"},
+        {"unknown", "overridable_ssl_error: general SSL verification failure 20",
+         "ssl general verification failure"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.cert);
+        testsupport::nginx_server_t wrong(ca.cert(c.cert), ca.key(c.cert), dir.path() / c.cert);
+        request_t mismatch(url_t("https://localhost:" + std::to_string(wrong.port()) + "/", std::string()),
+                           http::get);
+        got = mismatch.send();
+        EXPECT_EQ(got.statuscode(), 0u);
+        EXPECT_EQ(got.reasonphrase(), c.sync_reason);
+        got = wiretest::send_background(mismatch);
+        EXPECT_EQ(got.statuscode(), 0u);
+        EXPECT_EQ(got.reasonphrase(), c.background_reason);
+    }
 }
 
 TEST_F(NetWire, EveryFailureIsStatusZeroWithItsReason) {

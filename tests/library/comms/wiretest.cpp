@@ -49,6 +49,25 @@ std::string fake_t::last(const std::string& kind) const {
     return found;
 }
 
+std::unique_ptr<testsupport::server_process_t> support_fake(const std::string& script,
+                                                            const std::vector<std::string>& options) {
+    std::vector<std::string> argv = {"/usr/bin/python3",
+                                     (testsupport::source_dir() / "tests/support" / script).string()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return std::make_unique<testsupport::server_process_t>(argv);
+}
+
+capture_t::capture_t(const testsupport::temp_dir_t& dir, const std::string& name)
+    : mRecord(dir / (name + ".record")),
+      mProcess(support_fake("capture_server.py", {"--record", mRecord.string()})) {}
+
+std::vector<std::string> capture_t::requests() const {
+    std::vector<std::string> out;
+    std::ifstream in(mRecord);
+    for (std::string line; std::getline(in, line);) out.push_back(unhex(line));
+    return out;
+}
+
 proxy_env_t::proxy_env_t(const std::map<std::string, std::string>& values) {
     for (const char* name : cProxyVariables) {
         const char* old = std::getenv(name);

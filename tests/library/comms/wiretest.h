@@ -31,6 +31,24 @@ private:
     std::unique_ptr<testsupport::server_process_t> mProcess;
 };
 
+// A python fake of tests/support: `script` (a file name there) run with
+// `options`; it prints its port first.
+std::unique_ptr<testsupport::server_process_t> support_fake(const std::string& script,
+                                                            const std::vector<std::string>& options = {});
+
+// capture_server.py: records every request it is sent and answers 200 "ok".
+class capture_t {
+public:
+    capture_t(const testsupport::temp_dir_t& dir, const std::string& name);
+    unsigned short port() const { return mProcess->port(); }
+    // The bytes of every request received, oldest first.
+    std::vector<std::string> requests() const;
+
+private:
+    std::filesystem::path mRecord;
+    std::unique_ptr<testsupport::server_process_t> mProcess;
+};
+
 // Sets the proxy variables libproxy reads for the test's lifetime (every
 // one unset that `values` does not name), and restores them afterwards.
 class proxy_env_t {
