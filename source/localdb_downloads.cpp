@@ -120,7 +120,10 @@ std::string loggableUrl(const std::string& url) { return url.substr(0, url.find_
 
 bool queueableUrl(const std::string& url) {
     if (url.rfind("https://", 0) != 0) return false;
-    if (url.find_first_of(" \r\n\t\\") != std::string::npos || _hasDotSegment(url)) return false;
+    // Blanks and control bytes are refused here, as the URL reader would at the start.
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f || c == '\\') return false;
+    if (_hasDotSegment(url)) return false;
     return _under(url, webBase()) || _under(url, zuzedozav::services::fileStorageBase());
 }
 

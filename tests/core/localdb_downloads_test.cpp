@@ -251,6 +251,8 @@ TEST_F(Downloads, OnlyServiceUrlsIntoTheProgramsFoldersAreQueued) {
         {files + "/../../admin/7", inCache, false},
         {files + "/%2E%2e/8", inCache, false},
         {files + "/9 x", inCache, false},
+        {files + "/9\x01x", inCache, false},  // a control byte the URL reader would refuse later
+        {files + "/9\x7fx", inCache, false},
         {files, inCache, false},
         {files + "/10", "/tmp/elsewhere", false},
         {files + "/11", (profile / ".." / "outside").string(), false},
