@@ -16,10 +16,12 @@
 //
 // A row the service refuses (a 4xx other than 401, 408 and 429) ends the
 // round with status 1 and the service's error and stays queued, blocking
-// the rows behind it; refused in cRefusalsBeforeSetAside rounds, it moves
-// to the local database's set-aside store (logged at error level) and the
-// round, which goes on with the rows behind it, ends with status 1 and an
-// error text that counts the changes refused. Rejected rows and items are
+// the rows behind it; refused in cRefusalsBeforeSetAside rounds (a round
+// that fails on it otherwise neither counts nor breaks the run; the count
+// survives restarts), it moves to the local database's set-aside store
+// (logged at error level) and the round, which goes on with the rows
+// behind it, ends with status 1 and an error text that counts the changes
+// refused. Rejected rows and items are
 // set aside rather than retried for ever or dropped: also a queued row that
 // is not one JSON value, and an item the database refuses (tried again
 // after every later successful pass).

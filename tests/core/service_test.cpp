@@ -28,6 +28,7 @@
 #include "utility/database.h"
 #include "velmora/comms/connector.h"
 #include "velmora/json.h"
+#include "velmora/log.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/change.h"
 #include "zuzedozav/zuzedozav.h"
@@ -244,14 +245,24 @@ TEST_F(NetService, ARefusedRowStaysQueuedUntilItsThirdRefusal) {
         ++n;
         for (const std::string& r : rows) db->appendChange(r);
         const std::size_t sentBefore = account()["commands"].size();
+        const long long key = db->nextChange();
         for (std::size_t i = 0; i < c.rounds.size(); ++i) {
             SCOPED_TRACE("round " + std::to_string(i + 1));
             const int code = c.rounds[i];
             service->fault("/api/users/me/commands", "status", 1, "\"status\": " + std::to_string(code));
+            std::ostringstream log;
+            mainlog.reset([&log](velmora::loglevel::type_t level, const velmora::u8string& line) {
+                if (level <= velmora::loglevel::error) log << line.string() << "\n";
+            }, velmora::loglevel::debug);
             EXPECT_FALSE(round());
+            mainlog.reset(velmora::log_t::sink_t(), velmora::loglevel::debug);
             EXPECT_EQ(status, zuzedozav::status_error);
             const std::string said = "received bad response, code " + std::to_string(code) + " " + reasons.at(code);
             const velmora::json_t sent = account()["commands"];
+            const std::string setAside = "change " + std::to_string(key) + " set aside after 3 refusals, status " +
+                                         std::to_string(code) + ": " + said + "\n";
+            EXPECT_EQ(log.str().find(setAside) != std::string::npos, static_cast<int>(i + 1) == c.setAsideIn)
+                << log.str();
             if (static_cast<int>(i + 1) == c.setAsideIn) {
                 EXPECT_EQ(error, "the service refused 1 change, set aside: " + said);
                 EXPECT_TRUE(queue().empty());
