@@ -26,6 +26,10 @@ namespace {
 
 const char* const fileName = "storage.sqlite";
 
+// The database whose `together` runs on this thread: its change-queue
+// appends join that transaction.
+thread_local const database_t* tTogether = nullptr;
+
 // Group and other lose every right; the owner keeps what it has plus `owner`.
 void _restrict(const boost::filesystem::path& p, unsigned owner) {
     struct stat st;
@@ -97,6 +101,7 @@ void database_t::_open() {
         activeAlertsTable.init(connection, "activealerts");
         binarySettingsTable.init(connection, "binarysettings");
         changeQueueTable.init(connection, "changequeue");
+        refusalsTable = connection->open_or_create_table("changerefusals", schema::changeRefusals, nullptr);
         setAsideTable = connection->open_or_create_table("setaside", schema::setAside, nullptr);
         if (isNew) databaseVersion(2);
         tx.commit();
@@ -123,11 +128,25 @@ database_t::~database_t() {
 
 // --- the change queue ---
 
+void database_t::together(const std::function<void()>& steps) {
+    database::transaction_t tx(connection, database::sync_t::full);
+    const database_t* const outer = tTogether;
+    tTogether = this;
+    try {
+        steps();
+    } catch (...) {
+        tTogether = outer;
+        throw;
+    }
+    tTogether = outer;
+    tx.commit();
+}
+
 void database_t::appendChange(const std::string& text) {
     velmora::u8string record(text);
-    // Inside a transaction of this thread the record would commit (and roll
-    // back) with that transaction, unsynced.
-    if (connection->in_transaction())
+    // Inside another transaction of this thread the record would commit
+    // (and roll back) with that transaction, unsynced.
+    if (connection->in_transaction() && tTogether != this)
         throw std::logic_error("change record appended inside a database transaction");
     // Its own transaction, committed with a sync: durable on return. The
     // guard keeps other threads' statements (and their transactions) out
@@ -138,6 +157,23 @@ void database_t::appendChange(const std::string& text) {
 }
 
 long long database_t::nextChange() { return static_cast<long long>(changeQueueTable.next()); }
+
+long long database_t::lastChange() {
+    return connection->query("SELECT max(key) FROM changequeue")->value_as_int64(0);
+}
+
+int database_t::refuseChange(long long key, long long status) {
+    database::transaction_t tx(connection, database::sync_t::full);
+    // Keys are never reused: counts of records gone are dropped here, not on
+    // the hot path of every erasure.
+    refusalsTable->erase("key NOT IN (SELECT key FROM changequeue)");
+    refusalsTable->upsert("key, count, status", "?,1,?", "key", "count=count+1, status=excluded.status",
+                          {database::value_t(key), database::value_t(status)});
+    auto st = refusalsTable->select("count", "key==?", database::value_t(key));
+    const int times = st->done() ? 0 : static_cast<int>(st->value_as_int64(0));
+    tx.commit();
+    return times;
+}
 
 boost::optional<velmora::u8string> database_t::change(long long key) {
     return changeQueueTable(static_cast<unsigned long long>(key));
@@ -177,6 +213,7 @@ bool database_t::setChangeAside(long long key, long long status, const std::stri
                            database::value_t(_clean(reason)),
                            database::value_t(_nowMs())});
     changeQueueTable(static_cast<unsigned long long>(key), boost::none);
+    refusalsTable->erase("key==?", database::value_t(key));
     tx.commit();
     return true;
 }

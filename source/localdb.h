@@ -6,12 +6,11 @@
 // (installed with zuzedozav::services::setDatabase while it lives).
 //
 // The file: created in WAL mode, mode 0600 (SQLite gives its -wal and -shm
-// the same), in a profile folder of mode 0700. The change queue has a
-// connection of its own whose commits are synced (synchronous=FULL), so an
-// append is durable when it returns, and no transaction of the main
-// connection can roll it back; the main connection syncs only at checkpoints
-// (synchronous=NORMAL): a crash may lose the latest stores of fetched items
-// and settings, never corrupt the file.
+// the same), in a profile folder of mode 0700. Change-queue appends commit
+// with a sync (synchronous=FULL), alone or with the store of the edited
+// item (`together`), so an append is durable when it returns; other writes
+// sync only at checkpoints (synchronous=NORMAL): a crash may lose the
+// latest stores of fetched items and settings, never corrupt the file.
 //
 // Thread-safety: the GUI, sync and worker threads share the object; each
 // operation is one statement (or a transaction) under its connection's lock.
@@ -94,6 +93,9 @@ public:
     bool addOrUpdate(const zuzedozav::block_t& block, zuzedozav::override::type_t mode) override;
     bool erase(const zuzedozav::uuid_t& id, zuzedozav::override::type_t mode) override;
     void setparent(const zuzedozav::uuid_t& child, const zuzedozav::uuid_t& parent, bool attachment) override;
+    // One transaction, committed with a sync; change records appended in it
+    // commit (or roll back) with the rest.
+    void together(const std::function<void()>& steps) override;
 
     // --- the item store (localdb_items.cpp) ---
     // A store reads the stored copy first: a failing read aborts it (logged,
@@ -174,14 +176,22 @@ public:
     std::vector<velmora::json_t> backgroundDownloads();
 
     // --- the change queue; records leave it oldest first ---
-    // Durable when it returns. Ill-formed UTF-8 throws and appends nothing.
+    // Durable when it returns; inside `together`, with that transaction.
+    // Ill-formed UTF-8 throws and appends nothing.
     void appendChange(const std::string& text);
     // The oldest record's key, 0 when the queue is empty.
     long long nextChange();
+    // The newest record's key, 0 when the queue is empty; later appends get
+    // larger keys.
+    long long lastChange();
     // The record's text; nothing when absent or empty.
     boost::optional<velmora::u8string> change(long long key);
     // Erase a record only once it has been sent; an absent key changes nothing.
     void eraseChange(long long key);
+    // Counts one more refusal of the record by the service (`status`, its
+    // status code) and returns how many times it has been refused since it
+    // was queued (kept across runs until the record leaves the queue).
+    int refuseChange(long long key, long long status);
 
     // --- the set-aside store: queued rows and received items that were
     // rejected, kept for a look by hand (changes) or a later retry (items) ---
@@ -301,8 +311,6 @@ private:
     velmora::json_t _catalogue(const char* member);
 
     connection_ptr connection;
-    // The change queue's own connection on the same file.
-    connection_ptr queueConnection;
     blocktable_t blocksTable;
     tagtable_t tagTables;
     stringtable_t stringSettingsTable;
@@ -312,6 +320,7 @@ private:
     activealerttable_t activeAlertsTable;
     binarytable_t binarySettingsTable;
     changetable_t changeQueueTable;
+    table_ptr refusalsTable;
     table_ptr setAsideTable;
     zuzedozav::uuid_t dataUuid;
     boost::signals2::connection onlineConnection;

@@ -21,6 +21,7 @@ const char* const keyNumber = "name TEXT PRIMARY KEY, value INTEGER";
 const char* const keyBlob = "name TEXT PRIMARY KEY, value BLOB";
 const char* const activeAlerts = "key INTEGER PRIMARY KEY AUTOINCREMENT, uuid TEXT, isnew INTEGER, message TEXT";
 const char* const changeQueue = "key INTEGER PRIMARY KEY AUTOINCREMENT, value TEXT";
+const char* const changeRefusals = "key INTEGER PRIMARY KEY, count INTEGER, status INTEGER";
 const char* const setAside =
     "key INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT, uuid TEXT, value TEXT, status INTEGER, reason TEXT, "
     "time INTEGER";

@@ -56,6 +56,7 @@ extern const char* const keyBlob;     // binarysettings
 extern const char* const setAside;    // setaside
 extern const char* const activeAlerts;
 extern const char* const changeQueue;
+extern const char* const changeRefusals;  // changerefusals
 }  // namespace schema
 
 class stringtable_t {

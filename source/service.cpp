@@ -43,13 +43,8 @@ zuzedozav_t::~zuzedozav_t() {
         boost::lock_guard<boost::recursive_mutex> guard(mQueueLock);
         // The sync thread is gone: nobody is left to trigger.
         mThread = syncthread_t();
-        try {
-            _holdChanges(false);
-        } catch (const std::exception& e) {
-            // The queue cannot take them: the log keeps their text.
-            mainlog.error << "held change records not queued: " << e.what() << std::endl;
-            for (const zuzedozav::change_t& record : mHeld) mainlog.error << "  " << _text(record.json()) << std::endl;
-        }
+        mHold = false;
+        mHeldTrigger = false;
     }
     // Records released from now on have no queue; the sink reports them.
     zuzedozav::change_t::setQueueSink({});
@@ -217,32 +212,35 @@ bool zuzedozav_t::_requestUserInfo(zuzedozav::status_t* status, std::string& err
 
 // --- the change queue ---
 
-void zuzedozav_t::_queueChange(const zuzedozav::change_t& record) {
-    boost::lock_guard<boost::recursive_mutex> guard(mQueueLock);
-    if (mHold)
-        mHeld.emplace_back(record, true);
-    else
-        _applyChange(record);
-}
+void zuzedozav_t::_queueChange(const zuzedozav::change_t& record) { _applyChange(record); }
 
 void zuzedozav_t::_holdChanges(bool hold) {
-    boost::lock_guard<boost::recursive_mutex> guard(mQueueLock);
-    if (mHold == hold) return;
-    if (!hold) {
-        // Each written record leaves the list at once: one that fails to
-        // write stays held, with those after it, for the next release.
-        while (!mHeld.empty()) {
-            _applyChange(mHeld.front());
-            mHeld.erase(mHeld.begin());
-        }
+    std::function<void(unsigned long)> trigger;
+    {
+        boost::lock_guard<boost::recursive_mutex> guard(mQueueLock);
+        if (mHold == hold) return;
+        if (!hold && mHeldTrigger) trigger = mThread.delayedTrigger;
+        mHeldTrigger = false;
+        mHold = hold;
     }
-    mHold = hold;
+    if (trigger) trigger(5);
 }
 
 void zuzedozav_t::_applyChange(const zuzedozav::change_t& record) {
-    boost::lock_guard<boost::recursive_mutex> guard(mQueueLock);
     mainlog.debug << "sync thread triggered (on five-second delay) due to change" << std::endl;
     if (!db) throw std::logic_error("change record queued without a local database");
+    // Written at once, even while a round runs (that round sends only the
+    // rows it found when it began). No lock is held over the write: the
+    // caller may be inside a transaction that the row commits with.
     db->appendChange(_text(record.json()));
-    if (mThread.delayedTrigger) mThread.delayedTrigger(5);
+    std::function<void(unsigned long)> trigger;
+    {
+        boost::lock_guard<boost::recursive_mutex> guard(mQueueLock);
+        // A round running now triggers the next one when it ends.
+        if (mHold)
+            mHeldTrigger = true;
+        else
+            trigger = mThread.delayedTrigger;
+    }
+    if (trigger) trigger(5);
 }

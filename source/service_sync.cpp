@@ -43,8 +43,8 @@ boost::optional<long long> _number(const std::string& text) {
     return v;
 }
 
-// Every 4xx but these is the service's final word on a request.
-bool _permanent(std::uint64_t code) { return code >= 400 && code <= 499 && code != 401 && code != 408 && code != 429; }
+// Every 4xx but these is the service refusing the request itself.
+bool _refused(std::uint64_t code) { return code >= 400 && code <= 499 && code != 401 && code != 408 && code != 429; }
 
 }  // namespace
 
@@ -201,33 +201,47 @@ bool zuzedozav_t::_downloadStage(zuzedozav::status_t* status, std::string& error
 // --- the round ---
 
 bool zuzedozav_t::_sync(zuzedozav::status_t* status, std::string& errorText) {
+    unsigned setAside = 0;
+    std::string refusal;
     for (;;) {
         if (!_mayRequest(status, "skipping sync.")) return false;
         if (!_downloadStage(status, errorText)) return false;
         unsigned processed = 0;
-        if (!_upload(status, errorText, processed)) return false;
-        // Every upload is followed by a download stage, which also sends
-        // rows queued in the meantime.
-        if (processed == 0) return true;
+        const unsigned before = setAside;
+        if (!_upload(status, errorText, processed, setAside)) return false;
+        if (setAside != before) refusal = errorText;
+        // Every upload is followed by a download stage.
+        if (processed == 0) break;
     }
+    if (setAside == 0) return true;
+    // Set aside is not sent: the round says so.
+    errorText = "the service refused " + std::to_string(setAside) + (setAside == 1 ? " change" : " changes") +
+                ", set aside: " + refusal;
+    *status = zuzedozav::status_error;
+    return false;
 }
 
 bool zuzedozav_t::round(zuzedozav::status_t* status, std::string& errorText) {
     _holdChanges(true);
     BOOST_SCOPE_EXIT_ALL(this) {
+        mUploadLimit.reset();
         try {
             _holdChanges(false);
         } catch (const std::exception& e) {
-            mainlog.error << "held change records not queued yet: " << e.what() << std::endl;
+            mainlog.error << "the next round not triggered: " << e.what() << std::endl;
         }
     };
+    // Rows queued from now on are left for the next round.
+    mUploadLimit = db ? db->lastChange() : 0;
     return _sync(status, errorText);
 }
 
 // --- the upload ---
 
-bool zuzedozav_t::_upload(zuzedozav::status_t* status, std::string& errorText, unsigned& processed) {
-    for (long long key = db->nextChange(); key != 0; key = db->nextChange()) {
+bool zuzedozav_t::_upload(zuzedozav::status_t* status, std::string& errorText, unsigned& processed,
+                          unsigned& setAside) {
+    for (long long key = db->nextChange(); key != 0 && (!mUploadLimit || key <= *mUploadLimit);
+         key = db->nextChange()) {
         _interruptionPoint();
         const boost::optional<velmora::u8string> text = db->change(key);
         if (!text) {
@@ -251,21 +265,29 @@ bool zuzedozav_t::_upload(zuzedozav::status_t* status, std::string& errorText, u
         }
         http::response_t response;
         if (call("/users/me/commands", commands, response)) {
+            // Nothing between the acceptance and the erasure: a kill there
+            // sends the row again.
             db->eraseChange(key);
             ++processed;
             continue;
         }
         const std::uint64_t code = response.statuscode();
-        const std::string error = mLastCallError ? *mLastCallError : std::string();
-        if (_permanent(code)) {
-            mainlog.error << "change " << key << " set aside, status " << code << ": " << error << std::endl;
-            db->setChangeAside(key, static_cast<long long>(code), error);
-            ++processed;
-            continue;
-        }
-        errorText = error;
+        errorText = mLastCallError ? *mLastCallError : std::string();
         *status = zuzedozav::status_error;
-        return false;
+        if (!_refused(code)) return false;
+        // The row stays first in the queue: the rows behind it, which may
+        // build on it, wait until it is sent or set aside.
+        const int times = db->refuseChange(key, static_cast<long long>(code));
+        if (times < cRefusalsBeforeSetAside) {
+            mainlog.warning << "change " << key << " refused (" << times << " of " << cRefusalsBeforeSetAside
+                            << "), status " << code << ": " << errorText << std::endl;
+            return false;
+        }
+        mainlog.error << "change " << key << " set aside after " << times << " refusals, status " << code << ": "
+                      << errorText << std::endl;
+        db->setChangeAside(key, static_cast<long long>(code), errorText);
+        ++processed;
+        ++setAside;
     }
     return true;
 }

@@ -4,6 +4,9 @@
 #   tools/brindle.sh test   set up, build, and run the whole test suite
 #   tools/brindle.sh tsan   the same tests built with ThreadSanitizer (label threads)
 #   tools/brindle.sh bench  build the benchmarks (release) and run them
+#   tools/brindle.sh killrun [N]
+#                           the kill run of the core tests with N kills
+#                           (default 120): edits during sync rounds under SIGKILL
 #   tools/brindle.sh demo PROGRAM BUILD_DIR
 #                           the demo road of `run` on a program already built
 #                           in BUILD_DIR (the tests drive the debug build so)
@@ -96,12 +99,22 @@ case "$cmd" in
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c \
       'for b in "$0"/build/bench/bench/bin/*; do [ -x "$b" ] && "$b" "$@"; done' "$root" "${@:2}"
     ;;
+  killrun)
+    bash "$root/tools/setup.sh"
+    configure_and_build "$root/build/debug" -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=address
+    scratch="$(mktemp -d)"
+    trap 'rm -rf "$scratch"' EXIT
+    mkdir -p "$scratch/home" "$scratch/tmp"
+    HOME="$scratch/home" TMPDIR="$scratch/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+      BRINDLE_KILLRUN_KILLS="${2:-120}" \
+      "$root/build/debug/tests/bin/core_tests" --gtest_filter='NetKillRun.*'
+    ;;
   demo)
     [ $# -eq 3 ] || { echo "usage: tools/brindle.sh demo PROGRAM BUILD_DIR" >&2; exit 2; }
     demo "$2" "$3"
     ;;
   *)
-    echo "usage: tools/brindle.sh run|test|tsan|bench|demo [args...]" >&2
+    echo "usage: tools/brindle.sh run|test|tsan|bench|killrun|demo [args...]" >&2
     exit 2
     ;;
 esac

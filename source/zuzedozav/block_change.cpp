@@ -371,30 +371,61 @@ void block_t::_recordChange() {
     }
     if (draft.empty()) return;
 
-    // Queued when released, after the database holds the edit; also when
-    // storing fails, so that the edit still reaches the service.
+    // The record commits with the item's store (the database's `together`):
+    // a kill at any moment keeps both or neither. A store that fails still
+    // queues the record, so that the edit reaches the service.
     change_t record;
     detail::_replay(draft, record);
     std::string const what = "item " + id.value();
 
-    // After every stored item, and never in the past.
-    long long newest = 0;
-    try {
-        if (services::database_ref_t db = services::database()) newest = db->getLastModified();
-    } catch (std::exception const& e) {
-        services::logLine("newest modification time not read (" + std::string(e.what()) + "): " + what +
-                              " stamped with the clock's time",
-                          true);
-    }
-    long long const after = newest < std::numeric_limits<long long>::max() ? newest + 1 : newest;
-    modified(date_t(std::max(detail::_nowMilliseconds(), after)));
-
     bool stored = false;
-    try {
-        stored = _write(mErased ? override::local : override::server);
-    } catch (std::exception const& e) {
-        services::logLine(what + " not stored in the local database (" + e.what() + "); its change is queued");
+    {
+        services::database_ref_t db = services::database();
+        // After every stored item, and never in the past.
+        long long newest = 0;
+        try {
+            if (db) newest = db->getLastModified();
+        } catch (std::exception const& e) {
+            services::logLine("newest modification time not read (" + std::string(e.what()) + "): " + what +
+                                  " stamped with the clock's time",
+                              true);
+        }
+        long long const after = newest < std::numeric_limits<long long>::max() ? newest + 1 : newest;
+        modified(date_t(std::max(detail::_nowMilliseconds(), after)));
+
+        if (!db) {
+            stored = _write(mErased ? override::local : override::server);
+        } else {
+            bool handed = false;
+            try {
+                db->together([&] {
+                    stored = false;
+                    try {
+                        stored = _write(mErased ? override::local : override::server);
+                    } catch (std::exception const& e) {
+                        services::logLine(what + " not stored in the local database (" + e.what() +
+                                          "); its change is queued");
+                    }
+                    record.queue();
+                    handed = true;
+                });
+            } catch (std::exception const& e) {
+                // Nothing of the two was kept: the record goes alone, so the
+                // service still hears of the edit and a later sync brings it
+                // back.
+                services::logLine(what + " and its change not stored together (" + e.what() +
+                                  "); its change is queued alone");
+                stored = false;
+                mDirty = true;
+                if (handed) {
+                    record = change_t();
+                    detail::_replay(draft, record);
+                }
+            }
+        }
     }
+    // A record not handed over yet is queued as it is released.
+    record = change_t();
     if (!stored) return;
     try {
         services::dataChanged();

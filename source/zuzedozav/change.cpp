@@ -179,6 +179,24 @@ change_t& change_t::operator=(change_t&& other) noexcept {
 
 change_t::~change_t() = default;
 
+void change_t::queue() {
+    if (!pending()) return;
+    detail::seam_t<queue_sink_t>::use_t sink(detail::_sink());
+    if (!sink) return;
+    // Marked first: a copy the sink keeps must not queue the record again.
+    mBody->handed = true;
+    try {
+        sink.get()(*this);
+    } catch (...) {
+        mBody->handed = false;
+        throw;
+    }
+}
+
+bool change_t::pending() const {
+    return mBody && !mBody->inert && !mBody->handed && !mBody->items.empty();
+}
+
 bool change_t::empty() const {
     return !mBody || mBody->items.empty();
 }

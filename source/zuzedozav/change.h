@@ -111,6 +111,14 @@ public:
     // holds a command.
     ~change_t();
 
+    // Hands a pending record to the sink now, on this thread, so that its
+    // row can commit with the caller's other writes. What the sink throws
+    // passes, and the record stays pending; once handed over it is never
+    // queued again. Without a sink nothing happens.
+    void queue();
+    // Not inert, holding commands, and not handed over yet.
+    bool pending() const;
+
     bool empty() const;
     bool inert() const;
     std::vector<item_t> const& items() const;

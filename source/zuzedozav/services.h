@@ -55,6 +55,11 @@ public:
     virtual bool erase(uuid_t const& id, override::type_t mode) = 0;
     // Records the parent of a sub-item or, with `attachment`, an attachment.
     virtual void setparent(uuid_t const& child, uuid_t const& parent, bool attachment) = 0;
+    // Runs `steps` (an edited item's store and the queueing of its change
+    // record) so that what they write commits as one, durably, when it
+    // returns; when it throws, none of it is kept. The default runs them as
+    // they come.
+    virtual void together(std::function<void()> const& steps) { steps(); }
 };
 
 namespace services {

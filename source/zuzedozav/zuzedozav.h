@@ -8,15 +8,26 @@
 // of queued change records.
 //
 // While it lives it is the change records' queue sink: a released record is
-// written to the local database's change queue at once, or held in memory
-// while a round runs and written when the round ends, whichever way it ends.
-// Records still held at destruction are written then; the local database
-// must outlive the client (as it does in globals::deinit).
+// written to the local database's change queue at once (with its item's
+// store when the item model stores one, see itemdatabase_t::together). A
+// round sends only the rows queued before it began; rows queued while it
+// runs trigger the next round when it ends. The local database must
+// outlive the client (as it does in globals::deinit).
 //
-// Rejected rows and items are set aside (the local database's set-aside
-// store) rather than retried for ever or dropped: a queued row that is not
-// one JSON value, or whose POST gets a permanent 4xx, and an item the
-// database refuses (tried again after every later successful pass).
+// A row the service refuses (a 4xx other than 401, 408 and 429) ends the
+// round with status 1 and the service's error and stays queued, blocking
+// the rows behind it; refused in cRefusalsBeforeSetAside rounds (a round
+// that fails on it otherwise neither counts nor breaks the run; the count
+// survives restarts), it moves to the local database's set-aside store
+// (logged at error level) and the round, which goes on with the rows
+// behind it, ends with status 1 and an error text that counts the changes
+// refused. Rejected rows and items are
+// set aside rather than retried for ever or dropped: also a queued row that
+// is not one JSON value, and an item the database refuses (tried again
+// after every later successful pass).
+//
+// A row is erased right after the service accepted it: a kill between the
+// two sends it again at the next round (the service has no way to tell).
 //
 // Uses the program-wide `db` (required by every request and the queue) and
 // `cfg` (the sync times; without it a round runs as a first download and
@@ -85,10 +96,11 @@ public:
 
     // The page size of the download.
     static constexpr int cPageSize = 25;
+    // Refusals of one queued row before it is set aside.
+    static constexpr int cRefusalsBeforeSetAside = 3;
 
     explicit zuzedozav_t(const oauth::accountinfo_t& account, const boost::optional<oauth::token_t>& accessToken = {});
-    // Writes records still held to the change queue, then stops being the
-    // queue sink.
+    // Stops being the queue sink.
     ~zuzedozav_t();
     zuzedozav_t(const zuzedozav_t&) = delete;
     zuzedozav_t& operator=(const zuzedozav_t&) = delete;
@@ -136,7 +148,8 @@ public:
     // The download stage, then the upload of the queued rows; again while
     // rows were processed. True when everything succeeded.
     bool _sync(zuzedozav::status_t* status, std::string& errorText);
-    // A round with new change records held until it ends, however it ends.
+    // A round that sends only the rows queued before it began; rows queued
+    // while it runs trigger the next round when it ends, however it ends.
     bool round(zuzedozav::status_t* status, std::string& errorText);
 
     // --- the change queue (any thread) ---
@@ -214,9 +227,11 @@ private:
     // False, with the status set and a log line ending in `skipped`, without
     // an access token or while offline.
     bool _mayRequest(zuzedozav::status_t* status, const char* skipped) const;
-    // Uploads the queued rows in key order; `processed` counts the rows that
-    // left the queue. False when a row could not be sent and stays queued.
-    bool _upload(zuzedozav::status_t* status, std::string& errorText, unsigned& processed);
+    // Uploads the queued rows in key order (up to the round's limit);
+    // `processed` counts the rows that left the queue, `setAside` those the
+    // service refused for good. False when a row could not be sent and
+    // stays queued.
+    bool _upload(zuzedozav::status_t* status, std::string& errorText, unsigned& processed, unsigned& setAside);
     // Retries the set-aside items once a pass has succeeded.
     void _retrySetAsideItems();
     void _report(zuzedozav::status_t status, int add);
@@ -230,13 +245,17 @@ private:
     boost::optional<std::string> mLastCallError;
     std::chrono::milliseconds mCallTimeout{60000};
 
-    // mQueueLock guards mThread, mHold and mHeld. A hook is copied under it
-    // and called after it is released, except by _applyChange, which writes
-    // the row and asks for the trigger before another record can come.
+    // mQueueLock guards mThread, mHold and mHeldTrigger; it is never held
+    // over a database call. A hook is copied under it and called after it
+    // is released.
     mutable boost::recursive_mutex mQueueLock;
     syncthread_t mThread;
     bool mHold = false;
-    std::vector<zuzedozav::change_t> mHeld;
+    // A row was queued while the hold was set.
+    bool mHeldTrigger = false;
+    // The newest row the running round may send (sync thread only); none
+    // outside round().
+    boost::optional<long long> mUploadLimit;
 
     // mThemeLock guards mThemes, mAccents and the default names (the
     // picture cache has its own guard in themes.cpp).

@@ -1,6 +1,7 @@
 // The change queue: order and keys (against sqlite_sequence, read by
-// python3), reads of missing and empty records, the replacing form, and what
-// other threads and programs do to an append.
+// python3), reads of missing and empty records, the replacing form, appends
+// that commit with an edited item's store, and what other threads and
+// programs do to an append.
 #include <atomic>
 #include <chrono>
 #include <set>
@@ -12,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "json_text.h"
 #include "localdb_fixture.h"
 #include "utility/database.h"
 #include "velmora/unicode.h"
+#include "zuzedozav/block.h"
+#include "zuzedozav/change.h"
 
 namespace coretest {
 namespace {
@@ -105,6 +109,81 @@ TEST_F(LocalDbChangeQueue, AnAppendInsideATransactionOfTheSameThreadIsRefused) {
     auto& q = open();
     database::transaction_t tx(q.sql());
     EXPECT_THROW(q.appendChange("[]"), std::logic_error);
+}
+
+TEST_F(LocalDbChangeQueue, AnAppendInsideTogetherCommitsOrRollsBackWithTheRest) {
+    auto& q = open();
+    q.together([&] {
+        q.user.name(u8string("kept"));
+        q.appendChange("[1]");
+    });
+    EXPECT_THROW(q.together([&] {
+        q.user.name(u8string("dropped"));
+        q.appendChange("[2]");
+        throw std::runtime_error("stopped half-way");
+    }),
+                 std::runtime_error);
+    // Nested inside another transaction of the thread it is refused again.
+    q.together([&] {
+        database::transaction_t tx(q.sql());
+        EXPECT_NO_THROW(q.appendChange("[3]"));
+        tx.commit();
+    });
+    close();
+    EXPECT_EQ(python("import sqlite3,sys; c = sqlite3.connect(sys.argv[1]);"
+                     "print([r[0] for r in c.execute('SELECT value FROM changequeue ORDER BY key')],"
+                     " c.execute(\"SELECT value FROM stringsettings WHERE name='user.name'\").fetchone()[0])"),
+              "['[1]', '[3]'] kept\n");
+}
+
+// A tracked item's edit: its store and its change record commit as one, or
+// the record goes alone when the two cannot; never the store alone.
+TEST_F(LocalDbChangeQueue, AnEditsStoreAndRecordCommitTogether) {
+    auto& q = open();
+    const zuzedozav::uuid_t id("/UUID(0a000000-0000-4000-8000-000000000001)/");
+    q.addOrUpdate(zuzedozav::block_t(parse("{\"uuid\":\"" + id.str() +
+                                           "\",\"type\":\"/Type(Note)/\",\"name\":\"before\","
+                                           "\"modified\":\"/Date(1600000000000)/\",\"properties\":{}}")),
+                  zuzedozav::override::server);
+    ASSERT_EQ(q.getData(id, nullptr, zuzedozav::override::local).name(), u8string("before"));
+    int failures = 0;  // appends that fail from now on
+    std::vector<bool> inside;  // whether each append ran inside a transaction
+    auto previous = zuzedozav::change_t::setQueueSink([&](const zuzedozav::change_t& record) {
+        inside.push_back(q.sql()->in_transaction());
+        if (failures > 0) {
+            --failures;
+            throw std::runtime_error("no room for the row");
+        }
+        q.appendChange(text(record.json()));
+    });
+    auto edit = [&](const char* name) {
+        zuzedozav::block_t item(id, zuzedozav::override::local);
+        item.startTracking();
+        item.name(u8string(name));
+    };
+    auto queued = [&] {
+        std::vector<std::string> rows;
+        auto st = q.sql()->query("SELECT value FROM changequeue ORDER BY key");
+        for (; !st->done(); st->step()) rows.push_back(st->value(0).string());
+        return rows;
+    };
+    const std::string set = "[[\"set\",\"" + id.str() + "\",\"name\",";
+
+    edit("first");
+    EXPECT_EQ(q.getData(id, nullptr, zuzedozav::override::local).name(), u8string("first"));
+    EXPECT_EQ(queued(), std::vector<std::string>{set + "\"first\"]]"});
+    // The row failed inside: the store rolled back; the record then went alone.
+    failures = 1;
+    edit("second");
+    EXPECT_EQ(q.getData(id, nullptr, zuzedozav::override::local).name(), u8string("first"));
+    EXPECT_EQ(queued(), (std::vector<std::string>{set + "\"first\"]]", set + "\"second\"]]"}));
+    // No row at all: nor the store.
+    failures = 2;
+    edit("third");
+    EXPECT_EQ(q.getData(id, nullptr, zuzedozav::override::local).name(), u8string("first"));
+    EXPECT_EQ(queued().size(), 2u);
+    EXPECT_EQ(inside, (std::vector<bool>{true, true, false, true, false}));
+    zuzedozav::change_t::setQueueSink(previous);
 }
 
 }  // namespace

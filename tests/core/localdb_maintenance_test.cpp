@@ -335,8 +335,8 @@ TEST_F(Maintenance, ScrapKeepsTheQueueAndTheSettingsAndDropsOldTables) {
             "FROM sqlite_master WHERE type='table' AND name NOT IN ('sqlite_sequence') ORDER BY name\")]);"
             "print(c.execute('SELECT count(*) FROM blocks').fetchone()[0]);"
             "print([r[0] for r in c.execute('SELECT value FROM changequeue ORDER BY key')])"),
-        "['activealerts', 'binarysettings', 'blocks', 'changequeue', 'numericsettings', 'parentobjects', "
-        "'pendingalerts', 'setaside', 'stringsettings', 'tagIds', 'tags']\n0\n['[[\"set\",\"a\"]]', "
+        "['activealerts', 'binarysettings', 'blocks', 'changequeue', 'changerefusals', 'numericsettings', "
+        "'parentobjects', 'pendingalerts', 'setaside', 'stringsettings', 'tagIds', 'tags']\n0\n['[[\"set\",\"a\"]]', "
         "'[[\"set\",\"b\"]]']\n");
     EXPECT_EQ(db->setAside("change").size(), 1u);
     EXPECT_TRUE(db->setAside("item").empty());

@@ -85,8 +85,8 @@ print(names('table'))
 print(names('index'))
 print([r[1] for r in c.execute("PRAGMA table_info('stringsettings')")])
 )py"),
-              "['activealerts', 'binarysettings', 'blocks', 'changequeue', 'numericsettings', 'parentobjects', "
-              "'pendingalerts', 'setaside', 'stringsettings', 'tagIds', 'tags']\n"
+              "['activealerts', 'binarysettings', 'blocks', 'changequeue', 'changerefusals', 'numericsettings', "
+              "'parentobjects', 'pendingalerts', 'setaside', 'stringsettings', 'tagIds', 'tags']\n"
               "['typeIdx-blocks', 'uuidIdx-blocks']\n"
               "['name', 'value', 'extra']\n");
 }

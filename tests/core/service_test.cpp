@@ -1,8 +1,8 @@
 // The service client against the stand-in service over TLS on loopback: the
 // first round into a fresh storage.sqlite (request sequence, python3 reading
 // the file), each fault on page 3 of an initial download and the resumption,
-// the upload with a 5xx and a 4xx, and change records held during a round
-// or at destruction.
+// refused rows and other upload failures, and change records made during a
+// round.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,6 +28,7 @@
 #include "utility/database.h"
 #include "velmora/comms/connector.h"
 #include "velmora/json.h"
+#include "velmora/log.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/change.h"
 #include "zuzedozav/zuzedozav.h"
@@ -90,13 +91,11 @@ protected:
         return out;
     }
     velmora::json_t account() { return parse(service->control("GET", "account")); }
+    // The queued rows' texts, oldest first (read, not taken).
     std::vector<std::string> queue() {
         std::vector<std::string> rows;
-        for (long long k = db->nextChange(); k != 0; k = db->nextChange()) {
-            rows.push_back(db->change(k)->string());
-            db->eraseChange(k);
-        }
-        for (const std::string& r : rows) db->appendChange(r);
+        for (auto st = db->sql()->query("SELECT value FROM changequeue ORDER BY key"); !st->done(); st->step())
+            rows.push_back(st->value(0).string());
         return rows;
     }
     // Every item of the stand-in: stored with its JSON by value, or, when
@@ -213,42 +212,92 @@ TEST_F(NetService, AFaultOnPageThreeFailsTheRoundAndTheNextOneResumes) {
     }
 }
 
-TEST_F(NetService, AnUploadStopsAtA5xxAndSetsA4xxRowAside) {
-    start(10);
+// A refused row ends each round with status 1 and stays first in the
+// queue; the third refusal sets it aside and the rows behind it go. Other
+// failures (a 5xx, 401) never set a row aside, whatever their number.
+TEST_F(NetService, ARefusedRowStaysQueuedUntilItsThirdRefusal) {
+    start(4);
     ASSERT_TRUE(round()) << error;
     std::vector<std::string> ids;
     const velmora::json_t items = account()["items"];
     for (const velmora::json_t& item : items) ids.push_back(item["uuid"].asString().string());
-    const std::vector<std::string> rows = {
-        "[[\"set\",\"" + ids[1] + "\",\"name\",\"first\"],[\"add\",\"" + ids[1] + "\",\"tags\",\"x\"]]",
-        "[[\"set\",\"" + ids[2] + "\",\"name\",\"second\"]]",
-        "[[\"delete\",\"" + ids[3] + "\"]]",
+    const std::map<int, std::string> reasons = {
+        {400, "Bad Request"}, {403, "Forbidden"}, {404, "Not Found"}, {413, "Payload Too Large"},
+        {503, "Service Unavailable"}, {401, "Unauthorized"}};
+    struct refusal_case_t {
+        std::vector<int> rounds;  // the status of the first row's POST, round by round
+        int setAsideIn;           // the round (1-based) that sets the row aside; 0 none
     };
-    for (const std::string& r : rows) db->appendChange(r);
-
-    service->fault("/api/users/me/commands", "status", 1, "\"after\": 1, \"status\": 503");
-    EXPECT_FALSE(round());
-    EXPECT_EQ(status, zuzedozav::status_error);
-    EXPECT_EQ(error, "received bad response, code 503 Service Unavailable");
-    EXPECT_EQ(queue(), std::vector<std::string>(rows.begin() + 1, rows.end()));
-    ASSERT_EQ(account()["commands"].size(), 1u);
-
-    // Now the second row is refused for good: set aside, the third sent.
-    service->fault("/api/users/me/commands", "status", 1, "\"status\": 400");
-    ASSERT_TRUE(round()) << error;
-    EXPECT_TRUE(queue().empty());
-    const auto aside = db->setAside("change");
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(aside[0].text.string(), rows[1]);
-    EXPECT_EQ(aside[0].status, 400);
-    const velmora::json_t sent = account()["commands"];
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].compare(parse(rows[0])), 0) << text(sent[0]);
-    EXPECT_EQ(sent[1].compare(parse(rows[2])), 0) << text(sent[1]);
-    // The next sync brought the edits back.
-    const zuzedozav::block_t renamed = db->getData(zuzedozav::uuid_t(ids[1]), nullptr, zuzedozav::override::server);
-    EXPECT_EQ(renamed.name(), velmora::u8string("first"));
-    EXPECT_TRUE(db->getData(zuzedozav::uuid_t(ids[3]), nullptr, zuzedozav::override::server).isNull());
+    const refusal_case_t cases[] = {
+        {{400}, 0}, {{403}, 0}, {{404}, 0}, {{413}, 0},
+        {{400, 400, 400}, 3}, {{403, 403, 403}, 3}, {{404, 404, 404}, 3}, {{413, 413, 413}, 3},
+        {{503, 503, 503}, 0}, {{401, 401, 401}, 0},
+        // A failure that is no refusal neither counts nor breaks the run.
+        {{400, 400, 503, 400}, 4},
+    };
+    int n = 0;
+    for (const refusal_case_t& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(n));
+        const std::vector<std::string> rows = {
+            "[[\"set\",\"" + ids[1] + "\",\"name\",\"refused " + std::to_string(n) + "\"]]",
+            "[[\"set\",\"" + ids[2] + "\",\"name\",\"behind " + std::to_string(n) + "\"]]",
+        };
+        ++n;
+        for (const std::string& r : rows) db->appendChange(r);
+        const std::size_t sentBefore = account()["commands"].size();
+        const long long key = db->nextChange();
+        for (std::size_t i = 0; i < c.rounds.size(); ++i) {
+            SCOPED_TRACE("round " + std::to_string(i + 1));
+            const int code = c.rounds[i];
+            service->fault("/api/users/me/commands", "status", 1, "\"status\": " + std::to_string(code));
+            std::ostringstream log;
+            mainlog.reset([&log](velmora::loglevel::type_t level, const velmora::u8string& line) {
+                if (level <= velmora::loglevel::error) log << line.string() << "\n";
+            }, velmora::loglevel::debug);
+            EXPECT_FALSE(round());
+            mainlog.reset(velmora::log_t::sink_t(), velmora::loglevel::debug);
+            EXPECT_EQ(status, zuzedozav::status_error);
+            const std::string said = "received bad response, code " + std::to_string(code) + " " + reasons.at(code);
+            const velmora::json_t sent = account()["commands"];
+            const std::string setAside = "change " + std::to_string(key) + " set aside after 3 refusals, status " +
+                                         std::to_string(code) + ": " + said + "\n";
+            EXPECT_EQ(log.str().find(setAside) != std::string::npos, static_cast<int>(i + 1) == c.setAsideIn)
+                << log.str();
+            if (static_cast<int>(i + 1) == c.setAsideIn) {
+                EXPECT_EQ(error, "the service refused 1 change, set aside: " + said);
+                EXPECT_TRUE(queue().empty());
+                const auto aside = db->setAside("change");
+                ASSERT_EQ(aside.size(), 1u);
+                EXPECT_EQ(aside[0].text.string(), rows[0]);
+                EXPECT_EQ(aside[0].status, code);
+                EXPECT_EQ(aside[0].reason, said);
+                // Only the row behind it reached the service.
+                ASSERT_EQ(sent.size(), sentBefore + 1);
+                EXPECT_EQ(sent[sentBefore].compare(parse(rows[1])), 0) << text(sent[sentBefore]);
+            } else {
+                EXPECT_EQ(error, said);
+                EXPECT_EQ(queue(), rows);
+                EXPECT_TRUE(db->setAside("change").empty());
+                EXPECT_EQ(sent.size(), sentBefore);
+            }
+        }
+        // The next clean round sends what is still queued, in order.
+        ASSERT_TRUE(round()) << error;
+        EXPECT_EQ(status, zuzedozav::status_completed);
+        EXPECT_TRUE(queue().empty());
+        const velmora::json_t sent = account()["commands"];
+        if (c.setAsideIn == 0) {
+            ASSERT_EQ(sent.size(), sentBefore + 2);
+            EXPECT_EQ(sent[sentBefore].compare(parse(rows[0])), 0) << text(sent[sentBefore]);
+            EXPECT_EQ(sent[sentBefore + 1].compare(parse(rows[1])), 0) << text(sent[sentBefore + 1]);
+        } else {
+            EXPECT_EQ(sent.size(), sentBefore + 1);
+        }
+        for (const auto& row : db->setAside("change")) db->eraseSetAside(row.key);
+    }
+    // The edits sent came back with the next download.
+    EXPECT_EQ(db->getData(zuzedozav::uuid_t(ids[2]), nullptr, zuzedozav::override::server).name(),
+              velmora::u8string("behind " + std::to_string(n - 1)));
 }
 
 // A TrackingNumber item the service sends on its own (as it keeps the one a
@@ -284,36 +333,48 @@ TEST_F(NetService, RowsThatAreNotOneValueAreSetAside) {
     EXPECT_TRUE(account()["commands"].empty());
 }
 
-TEST_F(NetService, RecordsHeldDuringARoundOrAtDestructionAreQueued) {
+// A record made while a round runs is in the queue at once (a kill cannot
+// lose it), but that round does not send it; the trigger for the next round
+// comes when the round ends.
+TEST_F(NetService, RecordsMadeDuringARoundAreQueuedAtOnceAndSentByTheNext) {
     start(5);
-    std::vector<std::string> during;
-    bool made = false;
-    const zuzedozav::uuid_t id("/UUID(11111111-2222-4333-8444-555555555555)/");
+    db->appendChange("[[\"set\",\"" + account()["items"][1]["uuid"].asString().string() + "\",\"name\",\"old\"]]");
+    const zuzedozav::uuid_t id(account()["items"][2]["uuid"].asString().string());
+    std::vector<std::string> events;  // runs of status reports count once
     svc->syncThread({[&](zuzedozav::status_t, int) {
-                         if (made) return;
-                         made = true;
-                         zuzedozav::change_t edit;
-                         edit.set(id, "name", velmora::json_t("during"));
-                     },  // released here: held
-                     {},
+                         if (events.empty()) {
+                             {
+                                 zuzedozav::change_t edit;
+                                 edit.set(id, "name", velmora::json_t("during"));
+                             }  // released here
+                             events.push_back("edit, queued " + std::to_string(queue().size()));
+                         }
+                         if (events.back() != "status") events.push_back("status");
+                     },
+                     [&](unsigned long seconds) { events.push_back("trigger " + std::to_string(seconds)); },
                      {}});
     ASSERT_TRUE(round()) << error;
-    EXPECT_TRUE(made);
-    // Written after the round: the round did not send it.
-    ASSERT_EQ(queue().size(), 1u);
-    EXPECT_TRUE(account()["commands"].empty());
-    db->eraseChange(db->nextChange());
+    EXPECT_EQ(events, (std::vector<std::string>{"edit, queued 2", "status", "trigger 5"}));
+    // The row queued before the round went; the one made during it waits.
+    ASSERT_EQ(account()["commands"].size(), 1u);
+    const std::vector<std::string> q = queue();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(parse(q[0]).compare(parse("[[\"set\",\"" + id.str() + "\",\"name\",\"during\"]]")), 0) << q[0];
 
+    ASSERT_TRUE(round()) << error;
+    EXPECT_TRUE(queue().empty());
+    EXPECT_EQ(account()["commands"].size(), 2u);
+    EXPECT_EQ(db->getData(id, nullptr, zuzedozav::override::server).name(), velmora::u8string("during"));
+
+    // A hold left set at destruction keeps nothing in memory.
     svc->_holdChanges(true);
     {
         zuzedozav::change_t edit;
         edit.deleteBlock(id);
     }
-    EXPECT_TRUE(queue().empty());
+    EXPECT_EQ(queue().size(), 1u);
     svc.reset();
-    const std::vector<std::string> q = queue();
-    ASSERT_EQ(q.size(), 1u);
-    EXPECT_EQ(parse(q[0]).compare(parse("[[\"delete\",\"" + id.str() + "\"]]")), 0) << q[0];
+    EXPECT_EQ(queue().size(), 1u);
 }
 
 }  // namespace

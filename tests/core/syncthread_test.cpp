@@ -325,8 +325,9 @@ TEST_F(NetThreadsSync, OfflineRoundsRequestNothing) {
     EXPECT_TRUE(paths().empty());
 }
 
-// A change made while a round runs, when stop ends the round, is queued.
-TEST_F(NetThreadsSync, AStopDuringARoundKeepsTheHeldRecords) {
+// A change made while a round runs is queued at once and stays queued when
+// stop ends the round.
+TEST_F(NetThreadsSync, AStopDuringARoundKeepsTheRecordsMadeDuringIt) {
     start(60);
     service->fault("/api/users/me/sync", "stall", 1, "\"seconds\": 5");
     ASSERT_TRUE(thread->start());
@@ -336,9 +337,10 @@ TEST_F(NetThreadsSync, AStopDuringARoundKeepsTheHeldRecords) {
         zuzedozav::change_t edit;
         edit.deleteBlock(zuzedozav::uuid_t("/UUID(11111111-2222-4333-8444-555555555555)/"));
     }
-    EXPECT_EQ(db->nextChange(), 0);  // held by the round
+    const long long key = db->nextChange();
+    EXPECT_NE(key, 0);
     ASSERT_TRUE(thread->stop());
-    EXPECT_NE(db->nextChange(), 0);
+    EXPECT_EQ(db->nextChange(), key);
 }
 
 }  // namespace

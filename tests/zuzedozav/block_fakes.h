@@ -4,6 +4,7 @@
 // together by block_env_t for the life of a test. Not thread-safe.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -79,6 +80,24 @@ public:
     void setparent(zuzedozav::uuid_t const& child, zuzedozav::uuid_t const& parent, bool attachment) override {
         calls.push_back({"setparent", child.value(), -1, parent.value(), attachment});
     }
+    // A transaction over the stored items: what throws, or a failed commit,
+    // puts them back as they were.
+    void together(std::function<void()> const& steps) override {
+        auto const before = stored;
+        inTogether = true;
+        try {
+            steps();
+        } catch (...) {
+            inTogether = false;
+            stored = before;
+            throw;
+        }
+        inTogether = false;
+        if (failCommit) {
+            stored = before;
+            throw std::runtime_error("commit failed");
+        }
+    }
 
     // The parent-link keys as the database would write them.
     std::vector<std::string> linkKeys() const {
@@ -99,6 +118,8 @@ public:
     bool failLastModified = false;
     bool failStore = false;    // stores and erasures throw
     bool refuseStore = false;  // stores and erasures return false
+    bool failCommit = false;   // together() throws after its steps
+    bool inTogether = false;
     std::vector<dbcall_t> calls;
 };
 
@@ -111,7 +132,10 @@ public:
               velmora::loglevel::debug) {
         zuzedozav::uuid_t::setShardSource([shard] { return shard; });
         previousSink = zuzedozav::change_t::setQueueSink(
-            [this](zuzedozav::change_t const& record) { queued.push_back(text(record.json())); });
+            [this](zuzedozav::change_t const& record) {
+                queued.push_back(text(record.json()));
+                queuedInside.push_back(db.inTogether);
+            });
         zuzedozav::services::setDatabase(&db);
         zuzedozav::services::setDataChanged([this] {
             ++dataChangedCount;
@@ -131,6 +155,7 @@ public:
 
     fake_database_t db;
     std::vector<std::string> queued;  // compact JSON text of each record
+    std::vector<bool> queuedInside;   // each handed over inside db.together
     int dataChangedCount = 0;
     bool failSignal = false;
     std::vector<std::string> logLines;

@@ -824,6 +824,33 @@ TEST_F(BlockTracking, FailuresAfterTheDiffAreLoggedAndTheChangeIsQueued) {
     }
 }
 
+// The store and the record are written in one transaction of the database;
+// when that cannot commit, the record goes alone.
+TEST_F(BlockTracking, TheStoreAndItsRecordCommitTogether) {
+    {
+        block_t b = load();
+        b.prop("text") = "bread";
+    }
+    EXPECT_EQ(env.queuedInside, std::vector<bool>{true});
+    EXPECT_EQ(env.db.stored[cItem]["properties"]["text"].asString(), "bread");
+    EXPECT_EQ(env.dataChangedCount, 1);
+
+    env.db.failCommit = true;
+    {
+        block_t b = load();
+        b.prop("text") = "butter";
+    }
+    EXPECT_EQ(env.queuedInside, (std::vector<bool>{true, true, false}));
+    ASSERT_EQ(env.queued.size(), 3u);
+    EXPECT_EQ(env.queued[2], env.queued[1]);
+    EXPECT_EQ(env.db.stored[cItem]["properties"]["text"].asString(), "bread");
+    EXPECT_EQ(env.dataChangedCount, 1);
+    ASSERT_EQ(env.logLines.size(), 1u);
+    EXPECT_NE(env.logLines[0].find("item " + cItem + " and its change not stored together (commit failed)"),
+              std::string::npos)
+        << env.logLines[0];
+}
+
 TEST_F(BlockTracking, ARefusedStoreLeavesTheBlockDirty) {
     block_t b(storedNote());
     b.prop("text") = "bread";
