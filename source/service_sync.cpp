@@ -59,7 +59,8 @@ bool zuzedozav_t::digestItem(const velmora::json_t& item) {
         return false;
     }
     if (block.isDeleted()) {
-        if (!db->getData(id, nullptr, zuzedozav::override::server).isNull()) {
+        // A stored row that no longer decodes reads as absent: its index still says it is there.
+        if (!db->getData(id, nullptr, zuzedozav::override::server).isNull() || db->index(id) != 0) {
             mainlog.info << id.value() << ", deleted" << std::endl;
             db->erase(id, zuzedozav::override::server);
         } else {

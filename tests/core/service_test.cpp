@@ -324,6 +324,33 @@ TEST_F(NetService, ATrackingNumberFromTheServiceIsARowOfItsOwn) {
     expectStoreMatchesAccount();
 }
 
+// A stored copy that no longer decodes reads as absent; the service's word
+// that the item is deleted still erases its row.
+TEST_F(NetService, ADeletedItemWhoseStoredCopyIsUnreadableIsErased) {
+    start(3);
+    ASSERT_TRUE(round()) << error;
+    auto rows = [&](const std::string& id) {
+        auto st = db->sql()->query("SELECT count(*) FROM blocks WHERE uuid='" + id + "'");
+        return st->value_as_int64(0);
+    };
+    zuzedozav::uuid_t id;
+    const velmora::json_t all = account();
+    for (const velmora::json_t& item : all["items"]) {
+        const zuzedozav::block_t b(item);
+        if (!b.isDeleted() && b.type().code == zuzedozav::type::note && rows(b.uuid().value()) == 1) {
+            id = b.uuid();
+            break;
+        }
+    }
+    ASSERT_TRUE(id.isValid());
+    db->sql()->query("UPDATE blocks SET json=x'ffffffffff' WHERE uuid='" + id.value() + "'");
+    ASSERT_TRUE(db->getData(id, nullptr, zuzedozav::override::server).isNull());
+    db->appendChange("[[\"delete\",\"" + id.str() + "\"]]");
+    ASSERT_TRUE(round()) << error;
+    EXPECT_EQ(rows(id.value()), 0);
+    expectStoreMatchesAccount();
+}
+
 TEST_F(NetService, RowsThatAreNotOneValueAreSetAside) {
     start(3);
     for (const char* row : {"[[\"delete\"", "null", "[] []"}) db->appendChange(row);
