@@ -130,6 +130,7 @@ session_t::callback_t async_t::_resume(const ptr& self, int s) {
 session_ptr async_t::_newSession() {
     auto session = std::make_shared<session_t>(mIo);
     if (mConnector.timeouts()) session->timeouts(*mConnector.timeouts());
+    if (mConnector.watch()) mConnector.watch()(session);
     return session;
 }
 

@@ -5,6 +5,7 @@
 // it. Private to library/comms.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,7 @@ struct session_state_t {
     bool mBodyComplete = false;
     bool mHandshakeDone = false;  // a close-notify can be exchanged
     session_t::timeouts_t mTimeouts;
+    std::atomic<bool> mAborted{false};  // session_t::abort: no connect starts
 
     boost::asio::ip::tcp::socket& socket() { return mStream->next_layer(); }
 };
