@@ -306,6 +306,24 @@ class roads_t(unittest.TestCase):
                     self.assertIn("inf: Program starting in offline mode\n", text)
                     self.assertNotIn("Switching to", text)
 
+    def test_exit_has_no_stock_shortcut_and_ends_the_program(self):
+        self.profile("default")
+        r = run_t(self, ["--offline"])
+        if not r.wait_for_frame():
+            self.fail("no frame: " + r.finish(kill=True))
+        frame = SCREEN.windows(r.proc.pid, "Brindle")[0]
+        time.sleep(0.5)
+        self.assertTrue(SCREEN.press(frame, "ctrl+q"))
+        time.sleep(1.5)
+        if r.proc.poll() is not None:
+            self.fail("Ctrl+Q ended the program: " + r.finish())
+        # File > Exit through the menu's mnemonics.
+        self.assertTrue(SCREEN.press(frame, "alt+f"))
+        time.sleep(0.5)
+        SCREEN.type("x")
+        r.finish()
+        self.assertEqual(r.status, 0, r.out + r.err)
+
     def test_a_handler_that_throws_in_the_main_loop(self):
         self.profile("default")
         log = os.path.join(self.scratch, "probe.log")
