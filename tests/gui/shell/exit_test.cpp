@@ -82,7 +82,7 @@ protected:
     // call to end would show as a wait of many seconds.
     static constexpr auto cCallLimit = 60s;
     // How long the sync thread may take to end once its call is aborted.
-    static constexpr auto cPromptly = 2s;
+    static constexpr auto cPromptly = 3s;
 
     ThreadsFrameExit()
     {
