@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include <boost/filesystem/operations.hpp>
 #include <wx/filesys.h>
@@ -16,9 +18,6 @@
 #include "config.h"
 #include "constants.h"
 #include "downloads.h"
-#include "gui/message.h"
-#include "gui/prompt.h"
-#include "gui/wxstring.h"
 #include "localdb.h"
 #include "localdb_downloads.h"
 #include "logging.h"
@@ -76,6 +75,11 @@ globalsignal_t tickMinute1;
 namespace {
 bool shouldUseAlpha = false;
 
+// The application's box for start-up's errors; set before init.
+globals::box_t startupBox;
+
+wxString _wx(const std::string& utf8) { return wxString::FromUTF8(utf8.data(), utf8.size()); }
+
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -125,14 +129,20 @@ void _registerFileSystems() {
 }
 
 boost::filesystem::path getBaseUserData() {
-    return boost::filesystem::path(gui::utf(wxStandardPaths::Get().GetUserDataDir()).string());
+    return boost::filesystem::path(std::string(wxStandardPaths::Get().GetUserDataDir().utf8_str()));
 }
 
 boost::filesystem::path getResourcePath() { return velmora::os::path::resourcedata(""); }
 
-void _errorBox(const wxString& text, const wxString& caption, long icon) {
-    gui::prompt().ask(nullptr, caption, text, wxOK, icon);
+void _box(const wxString& caption, const wxString& text, long buttons, long icon) {
+    if (startupBox) {
+        startupBox(caption, text, buttons, icon);
+        return;
+    }
+    std::cerr << caption.utf8_str() << ": " << text.utf8_str() << std::endl;
 }
+
+void _errorBox(const wxString& text, const wxString& caption, long icon) { _box(caption, text, wxOK, icon); }
 
 bool createdir(const boost::filesystem::path& folder, int code) {
     bool ok = false;
@@ -146,7 +156,7 @@ bool createdir(const boost::filesystem::path& folder, int code) {
     mainlog.error << "Could not access (or create) critical directory " << code << ": " << folder.string()
                   << std::endl;
     _errorBox(wxGetTranslation("Could not access (or create) critical directory ") + wxString::Format("%d", code) +
-                  ":\n" + gui::wx(velmora::u8string(folder.string())),
+                  ":\n" + _wx(folder.string()),
               wxGetTranslation("Error"), wxICON_ERROR);
     return false;
 }
@@ -169,7 +179,7 @@ boost::signals2::connection alarmConnection;
 // Ends the process: the program cannot run without its pictures.
 [[noreturn]] void _fatalIcons(const std::string& logline, const wxString& text, const wxString& caption) {
     mainlog.fatal << logline << std::endl;
-    gui::prompt().ask(nullptr, caption, text, wxOK | wxCENTRE, 0);
+    _box(caption, text, wxOK | wxCENTRE, 0);
     std::exit(1);
 }
 
@@ -205,8 +215,9 @@ bool hasProfile(const velmora::u8string& name) {
     return boost::filesystem::exists(getBaseUserData() / name.string(), error);
 }
 
+void globals::box(box_t show) { startupBox = std::move(show); }
+
 bool globals::init(const velmora::u8string& profile, bool online, boost::optional<velmora::u8string> logfile) {
-    gui::setGuiThread();
     _registerFileSystems();
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
     if (!validProfileName(profile)) {
@@ -252,7 +263,7 @@ bool globals::init(const velmora::u8string& profile, bool online, boost::optiona
     if (!boost::filesystem::exists(archive, missing))
         _fatalIcons("can't find icons.zip in path '" + paths::resources.string(),
                     wxString::FromUTF8("Fatal: can't find icons.zip! Please reinstall."),
-                    gui::wx(velmora::u8string(paths::resources.string())));
+                    _wx(paths::resources.string()));
     iconres.reset(new zip::resource_t(archive));
     if (iconres->size() == 0)
         _fatalIcons("icons.zip is empty?!", wxString::FromUTF8("Fatal: icons.zip is empty?! Please reinstall."),

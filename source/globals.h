@@ -10,6 +10,8 @@
 // classes allow.
 #pragma once
 
+#include <functional>
+
 #include <boost/filesystem/path.hpp>
 #include <boost/optional.hpp>
 #include <boost/scoped_ptr.hpp>
@@ -37,6 +39,7 @@ class resource_t;
 }
 class config_t;
 class zuzedozav_t;
+class wxString;
 
 extern boost::scoped_ptr<localdb::database_t> db;
 extern boost::scoped_ptr<config_t> cfg;
@@ -59,9 +62,15 @@ extern boost::shared_ptr<zip::resource_t> iconres;
 extern velmora::log_t mainlog;
 
 namespace globals {
-// Program start-up and shut-down, on the GUI thread. init records the calling
-// thread as the GUI thread, then builds the objects above for `profile` in
-// a fixed order: folders, settings, log, icon archive, online switch
+// How start-up shows its error boxes: `buttons` and `icon` are the toolkit's
+// wxOK and wxICON_* flags. The application hands over its prompt before
+// init; with none handed over, each box's caption and text go to standard
+// error as one line.
+using box_t = std::function<void(const wxString& caption, const wxString& text, long buttons, long icon)>;
+void box(box_t show);
+
+// Program start-up and shut-down, on the GUI thread (the one the application
+// recorded). init builds the objects above for `profile` in a fixed order: folders, settings, log, icon archive, online switch
 // (`online`, silently), type catalogue, database, stored settings, service
 // client with the stored token, start-up maintenance, sync thread. Returns
 // false, after an error box, for a profile name that is not one path

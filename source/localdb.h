@@ -43,11 +43,11 @@
 class wxSize;
 class wxPoint;
 
-namespace gui {
+namespace localdb {
 namespace sortby {
 enum type_t : unsigned int;
 }
-}  // namespace gui
+}  // namespace localdb
 
 namespace localdb {
 
@@ -254,9 +254,9 @@ public:
     // The content list's order for a notebook; order 0 when none is stored,
     // or when the stored number is no sort order (logged). Storing an order
     // that does not exist throws std::logic_error.
-    void sortSetting(const zuzedozav::uuid_t& notebook, gui::sortby::type_t order);
+    void sortSetting(const zuzedozav::uuid_t& notebook, sortby::type_t order);
     void sortSetting(const zuzedozav::uuid_t& notebook, boost::none_t);
-    gui::sortby::type_t sortSetting(const zuzedozav::uuid_t& notebook);
+    sortby::type_t sortSetting(const zuzedozav::uuid_t& notebook);
 
     // Seconds since 1970 UTC; 0 when never updated.
     void lastThemeUpdate(long seconds);

@@ -7,8 +7,8 @@
 #include <wx/gdicmn.h>
 
 #include "globals.h"
-#include "gui/sortby.h"
 #include "localdb.h"
+#include "sortorder.h"
 #include "velmora/log.h"
 #include "velmora/number.h"
 
@@ -135,28 +135,28 @@ unsigned long database_t::databaseVersion() {
     return value ? static_cast<unsigned long>(*value) : 0;
 }
 
-void database_t::sortSetting(const zuzedozav::uuid_t& notebook, gui::sortby::type_t order) {
-    numericSettingsTable(sortPrefix + notebook.value(), static_cast<long long>(gui::sortby::id(order)));
+void database_t::sortSetting(const zuzedozav::uuid_t& notebook, sortby::type_t order) {
+    numericSettingsTable(sortPrefix + notebook.value(), static_cast<long long>(sortby::id(order)));
 }
 
 void database_t::sortSetting(const zuzedozav::uuid_t& notebook, boost::none_t) {
     numericSettingsTable(sortPrefix + notebook.value(), boost::none);
 }
 
-gui::sortby::type_t database_t::sortSetting(const zuzedozav::uuid_t& notebook) {
+sortby::type_t database_t::sortSetting(const zuzedozav::uuid_t& notebook) {
     boost::optional<long long> value = numericSettingsTable(sortPrefix + notebook.value());
-    if (!value) return gui::sortby::type_t(0);
+    if (!value) return sortby::type_t(0);
     // An order this build does not know lists the notebook in order 0
     // instead of breaking its list.
     if (*value >= 0 && *value <= 0xffffffffll) {
         try {
-            return gui::sortby::type(static_cast<unsigned int>(*value));
+            return sortby::type(static_cast<unsigned int>(*value));
         } catch (const std::logic_error&) {
         }
     }
     mainlog.warning << "sort order of notebook " << notebook.value() << " unknown (" << *value << "), listed by order 0"
                     << std::endl;
-    return gui::sortby::type_t(0);
+    return sortby::type_t(0);
 }
 
 void database_t::lastThemeUpdate(long seconds) { numericSettingsTable(lastThemeUpdateName, static_cast<long long>(seconds)); }

@@ -1,5 +1,6 @@
 // The service client: construction, the API call, the user information and
 // the change queue's hold.
+#include <mutex>
 #include <sstream>
 
 #include <boost/thread/locks.hpp>
@@ -94,6 +95,7 @@ boost::optional<velmora::json_t> zuzedozav_t::call(const std::string& path, cons
     mLastCallError.reset();
     velmora::comms::io_t io;
     velmora::comms::connector_t connector(io);
+    connector.watch([this](const velmora::comms::session_ptr& session) { _watchCall(session); });
     const bool post = !body.isNull();
     const std::string bodyText = _text(post ? body : velmora::json_t(velmora::json::Null));
 
@@ -108,7 +110,17 @@ boost::optional<velmora::json_t> zuzedozav_t::call(const std::string& path, cons
     {
         // The signer's lock spans the whole exchange: one request at a time.
         auto signer = mSigner.data();
-        response = (*signer)(request, mCookies);
+        bool held = false;
+        {
+            std::lock_guard<std::mutex> lock(mCallsLock);
+            held = mCallsHeld;
+        }
+        if (held) {
+            response = http::response_t();
+            response._fail("call aborted");
+        } else {
+            response = (*signer)(request, mCookies);
+        }
     }
 
     const std::uint64_t code = response.statuscode();
@@ -161,6 +173,28 @@ boost::optional<velmora::json_t> zuzedozav_t::call(const std::string& path, http
 boost::optional<velmora::json_t> zuzedozav_t::call(const std::string& path) {
     http::response_t response;
     return call(path, velmora::json_t(velmora::json::Null), response);
+}
+
+// --- ending calls under way ---
+
+void zuzedozav_t::_watchCall(const velmora::comms::session_ptr& session) {
+    std::lock_guard<std::mutex> lock(mCallsLock);
+    std::erase_if(mCallSessions, [](const std::weak_ptr<velmora::comms::session_t>& s) { return s.expired(); });
+    mCallSessions.push_back(session);
+    if (mCallsHeld) session->abort();
+}
+
+void zuzedozav_t::abortCalls(bool hold) {
+    std::lock_guard<std::mutex> lock(mCallsLock);
+    if (hold) mCallsHeld = true;
+    for (const std::weak_ptr<velmora::comms::session_t>& weak : mCallSessions)
+        if (velmora::comms::session_ptr session = weak.lock()) session->abort();
+    mCallSessions.clear();
+}
+
+void zuzedozav_t::releaseCalls() {
+    std::lock_guard<std::mutex> lock(mCallsLock);
+    mCallsHeld = false;
 }
 
 bool zuzedozav_t::_mayRequest(zuzedozav::status_t* status, const char* skipped) const {

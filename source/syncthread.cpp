@@ -58,7 +58,11 @@ bool _baseclass_t::stop() {
     }
     mStopping = true;
     mThread.interrupt();
+    // A call under way would hold the join up to its time limit: it ends
+    // now, and so does any the thread starts before it sees the interruption.
+    _abortCalls(true);
     mThread.join();
+    _releaseCalls();
     mRunning = false;
     mStopping = false;
     return true;
@@ -66,8 +70,14 @@ bool _baseclass_t::stop() {
 
 void _baseclass_t::interrupt() {
     boost::lock_guard<boost::recursive_mutex> guard(mStartStopLock);
-    if (mRunning) mThread.interrupt();
+    if (!mRunning) return;
+    mThread.interrupt();
+    _abortCalls(false);
 }
+
+void _baseclass_t::_abortCalls(bool) {}
+
+void _baseclass_t::_releaseCalls() {}
 
 void _baseclass_t::_triggerLocked() {
     mTick.disconnect();
@@ -242,6 +252,14 @@ sync::~sync() {
     _status(status_shuttingdown);
     stop();
     if (svc) svc->syncThread({});
+}
+
+void sync::_abortCalls(bool hold) {
+    if (svc) svc->abortCalls(hold);
+}
+
+void sync::_releaseCalls() {
+    if (svc) svc->releaseCalls();
 }
 
 std::chrono::milliseconds sync::_interval() const {

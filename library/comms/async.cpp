@@ -165,6 +165,7 @@ bool async_t::_withinDeadline() {
 session_ptr async_t::_newSession() {
     auto session = std::make_shared<session_t>(mIo);
     session->timeouts(_limits());
+    if (mConnector.watch()) mConnector.watch()(session);
     return session;
 }
 

@@ -81,6 +81,7 @@ public:
         boost::system::error_code ignored;
         switch (ref) {
             case 0:
+                if (mState->mAborted) return _fail("connection failure: " + aborted().message(), aborted(), true);
                 comm_coroutine::_arm(mTimer, mState->mTimeouts.connect, [this] {
                     if (mResolver) mResolver->cancel();
                     boost::system::error_code ignored;
@@ -133,6 +134,10 @@ public:
                     }
                     mLastError = error;
                 }
+                if (mNext != mResults.end() && mState->mAborted) {
+                    _disarm();
+                    return _fail("connection failure: " + aborted().message(), aborted(), true);
+                }
                 if (mNext != mResults.end()) {
                     socket.close(ignored);
                     mEndpoint = mNext->endpoint();
@@ -151,6 +156,7 @@ public:
 
 private:
     static boost::system::error_code timed_out() { return boost::asio::error::timed_out; }
+    static boost::system::error_code aborted() { return boost::asio::error::operation_aborted; }
 
     void _connected() {
         // Requests go out line by line: each line leaves at once instead of
@@ -236,6 +242,19 @@ void session_t::_connect(const std::string& host, std::string service, callback_
 
 void session_t::_connect(const std::string& host, unsigned short port, callback_t completion) {
     _connect(host, velmora::str(port), std::move(completion));
+}
+
+void session_t::abort() {
+    mState->mAborted = true;
+    // Held weakly, as the destructor's close: a service nobody runs any
+    // more is not kept alive by it.
+    std::weak_ptr<detail::session_state_t> weak = mState;
+    boost::asio::post(mState->mStrand, [weak] {
+        if (auto state = weak.lock()) {
+            boost::system::error_code ignored;
+            state->socket().close(ignored);
+        }
+    });
 }
 
 void session_t::_resetHost(const std::string& host) {

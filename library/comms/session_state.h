@@ -5,6 +5,7 @@
 // it. Private to library/comms.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,7 @@ struct session_state_t {
         mFailureCode = code;
         mFailureText = std::move(text);
     }
+    std::atomic<bool> mAborted{false};  // session_t::abort: no connect starts
 
     boost::asio::ip::tcp::socket& socket() { return mStream->next_layer(); }
 };

@@ -1,6 +1,8 @@
 #include "gui/focusbox.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include <wx/dcclient.h>
 #include <wx/pen.h>
@@ -13,30 +15,30 @@ namespace gui {
 
 namespace {
 
-// Draws on the window through a client context prepared for scrolling.
+// Inverts on the window through a client context prepared for scrolling.
 class windowsurface_t : public focusbox_t::surface_t {
 public:
-    void dots(wxWindow* window, const std::vector<wxPoint>& points, bool on) override
+    void invert(wxWindow* window, const std::vector<wxPoint>& points) override
     {
         if (points.empty()) return;
         wxClientDC dc(window);
         if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(window)) scrolled->DoPrepareDC(dc);
-        const wxColour back = window->GetBackgroundColour();
-        const wxColour contrast(255 - back.Red(), 255 - back.Green(), 255 - back.Blue());
-        dc.SetPen(wxPen(on ? contrast : back, 1));
+        dc.SetLogicalFunction(wxINVERT);
+        dc.SetPen(*wxWHITE_PEN);
         for (const wxPoint& p : points)
             dc.DrawPoint(p);
     }
 };
 
+bool _before(const wxPoint& a, const wxPoint& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }
+
 }  // namespace
 
 bool focusbox_t::surface_t::hasFocus(wxWindow* window) { return wxWindow::FindFocus() == window; }
 
-focusbox_t::focusbox_t(std::shared_ptr<surface_t> surface)
-    : _surface(surface ? std::move(surface) : std::make_shared<windowsurface_t>())
-{
-}
+std::shared_ptr<focusbox_t::surface_t> focusbox_t::windowSurface() { return std::make_shared<windowsurface_t>(); }
+
+focusbox_t::focusbox_t(std::shared_ptr<surface_t> surface) : _surface(surface ? std::move(surface) : windowSurface()) {}
 
 focusbox_t::~focusbox_t()
 {
@@ -137,7 +139,18 @@ std::vector<wxPoint> focusbox_t::_dots() const
         const std::vector<wxPoint> one = side(from, to, 0);
         all.insert(all.end(), one.begin(), one.end());
     }
-    return all;
+    // Inverting a point twice restores it: only the odd ones are left.
+    std::sort(all.begin(), all.end(), _before);
+    std::vector<wxPoint> odd;
+    for (std::size_t i = 0; i < all.size();) {
+        std::size_t j = i;
+        while (j < all.size() && all[j] == all[i])
+            ++j;
+        if ((j - i) % 2)
+            odd.push_back(all[i]);
+        i = j;
+    }
+    return odd;
 }
 
 void focusbox_t::_draw(draw_t::type_t type)
@@ -145,27 +158,33 @@ void focusbox_t::_draw(draw_t::type_t type)
     if (type != draw_t::hide && _fullWidth) _rect.width = _window->GetClientSize().GetWidth();
     switch (type) {
     case draw_t::show:
-        _surface->dots(_window, _shown, false);
+        // Shown dots are hidden first (show is only asked while none are).
+        _surface->invert(_window, _shown);
         _shown = _dots();
-        _surface->dots(_window, _shown, true);
+        _surface->invert(_window, _shown);
         _drawn = true;
         break;
     case draw_t::hide:
-        _surface->dots(_window, _shown, false);
+        _surface->invert(_window, _shown);
         _shown.clear();
         _drawn = false;
         break;
     case draw_t::step: {
-        // The dots one pixel further on: the pattern of the next phase.
-        // The pattern of the next phase: every dot one pixel further on. At
-        // the wrap from phase 2 to 0 this is the same pattern (period 3), so
-        // no stray dot is left behind.
-        _surface->dots(_window, _shown, false);
+        // The pattern of the next phase: inverting each dot and the pixel
+        // one further on moves it there. At the wrap from phase 2 to 0 a
+        // side whose length is not a multiple of 3 would be left with a dot
+        // beyond the pattern and without its first, so the points inverted
+        // are those where the two patterns differ: what is shown is always
+        // what a hide removes.
         const int now = _phase;
         _phase = (now + 1) % 3;
-        _shown = _dots();
+        std::vector<wxPoint> next = _dots();
         _phase = now;
-        _surface->dots(_window, _shown, true);
+        std::vector<wxPoint> changed;
+        std::set_symmetric_difference(_shown.begin(), _shown.end(), next.begin(), next.end(),
+                                      std::back_inserter(changed), _before);
+        _surface->invert(_window, changed);
+        _shown = std::move(next);
         break;
     }
     }

@@ -1,10 +1,10 @@
 // Marching dots round a part of a window: one dot in every 3 pixels, moving
 // clockwise one pixel on each tick4 (four times a second). The owner starts
 // it round a rectangle, pauses it while it repaints or lacks the focus, and
-// stops it. It is not a window; the dots are drawn on the owner's window in a
-// colour that contrasts with its background and removed by painting them
-// over in the background colour (there is no inverting draw on every
-// toolkit port). GUI thread only.
+// stops it. It is not a window; each dot inverts the pixel under it (XOR),
+// so inverting it again restores whatever the window showed there. A point
+// that two sides share (a rectangle one pixel high or wide) is inverted
+// twice, so it shows nothing. GUI thread only.
 #pragma once
 
 #include <memory>
@@ -29,12 +29,15 @@ public:
     class surface_t {
     public:
         virtual ~surface_t() = default;
-        // Draws (`on`) or removes the dots at these points, in the window's
+        // Inverts the pixel at each point (each point once), in the window's
         // logical coordinates (scrolled windows: content coordinates).
-        virtual void dots(wxWindow* window, const std::vector<wxPoint>& points, bool on) = 0;
+        virtual void invert(wxWindow* window, const std::vector<wxPoint>& points) = 0;
         // Whether `window` has the keyboard focus.
         virtual bool hasFocus(wxWindow* window);
     };
+
+    // The surface a box has by default: inverting on the window itself.
+    static std::shared_ptr<surface_t> windowSurface();
 
     explicit focusbox_t(std::shared_ptr<surface_t> surface = {});
     virtual ~focusbox_t();
@@ -66,6 +69,8 @@ private:
     void subStart();
     void subStop();
     void _draw(draw_t::type_t type);
+    // The points the pattern at the current phase inverts: those its sides
+    // reach an odd number of times.
     std::vector<wxPoint> _dots() const;
 
     std::shared_ptr<surface_t> _surface;
@@ -77,7 +82,7 @@ private:
     bool _fullWidth = false;
     boost::signals2::connection _connection;
     std::vector<int> _pauses;  // per open pause: 1 when it stopped a running box
-    std::vector<wxPoint> _shown;  // the dots on the screen now
+    std::vector<wxPoint> _shown;  // the points inverted on the screen now, sorted
 };
 
 }  // namespace gui

@@ -11,14 +11,10 @@
 #include <wx/window.h>
 
 #include "gui/prompt.h"
-#include "velmora/thread_id.h"
 
 namespace gui {
 
 namespace {
-
-// Written once by setGuiThread before any other thread exists; read only after.
-boost::thread::id guiThread;
 
 wxCommandEvent _messageEvent(int id) { return wxCommandEvent(wxEVT_COMMAND_MENU_SELECTED, id); }
 
@@ -160,10 +156,6 @@ void sendOrPostMessage(wxWindow* window, int id, const tracker::remote_t& alive)
     if (alive.valid() && !_closing(window))
         sendMessage(window, id);
 }
-
-void setGuiThread() { guiThread = velmora::thread::get_id(); }
-
-bool isGuiThread() { return velmora::thread::get_id() == guiThread; }
 
 void goHome(wxWindow* window) { postMessage(window, 21); }
 

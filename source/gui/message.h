@@ -14,6 +14,7 @@
 
 #include <optional>
 
+#include "gui/guithread.h"
 #include "velmora/tracker.h"
 
 class wxEvent;
@@ -40,10 +41,6 @@ void sendOrPostMessage(wxWindow* window, int id);
 // once on the GUI thread when the window lives.
 void postMessage(wxWindow* window, int id, const tracker::remote_t& alive);
 void sendOrPostMessage(wxWindow* window, int id, const tracker::remote_t& alive);
-
-// Records the calling thread as the GUI thread; called first by globals::init.
-void setGuiThread();
-bool isGuiThread();
 
 // View > Home Screen (command 21), posted.
 void goHome(wxWindow* window);

@@ -6,7 +6,7 @@
 #include <wx/string.h>
 #include <wx/utils.h>
 
-#include "gui/message.h"
+#include "gui/guithread.h"
 
 namespace gui {
 

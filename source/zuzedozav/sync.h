@@ -46,10 +46,12 @@ public:
 
     // False when a thread was running already.
     bool start();
-    // Ends the thread and waits for it; false when none was running.
+    // Ends the thread and waits for it; false when none was running. The
+    // exchange under way is aborted, so the wait is short.
     bool stop();
-    // Interrupts the current wait or step: the loop starts again with the
-    // interval's wait (status 10), or the thread ends when stop asked.
+    // Interrupts the current wait or step, aborting the exchange under way:
+    // the loop starts again with the interval's wait (status 10), or the
+    // thread ends when stop asked.
     void interrupt();
     // Wakes the thread at once; a pending delayed trigger is cancelled.
     void trigger();
@@ -81,6 +83,11 @@ public:
     virtual void dowork(bool first) = 0;
 
 protected:
+    // Ends the exchanges the thread has under way at once; with `hold`, also
+    // every one it starts until _releaseCalls. Called by stop (hold) and
+    // interrupt, on their thread. The base has none.
+    virtual void _abortCalls(bool hold);
+    virtual void _releaseCalls();
     // The wait of one pass: returns when `wait` has passed or a trigger
     // arrived (at once when one arrived before); a zero wait lasts until a
     // trigger. An interruption point before and after.
@@ -136,6 +143,11 @@ public:
     ~sync() override;
 
     void dowork(bool first) override;
+
+protected:
+    // The service client's calls.
+    void _abortCalls(bool hold) override;
+    void _releaseCalls() override;
 
 private:
     // The theme upkeep of a round; `check` is the loop's theme check (1:

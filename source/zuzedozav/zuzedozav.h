@@ -58,6 +58,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@
 #include "zuzedozav/date.h"
 #include "zuzedozav/status.h"
 
+namespace velmora::comms {
+class session_t;
+}
 namespace velmora::comms::http {
 class response_t;
 }
@@ -120,6 +124,11 @@ public:
     // The limit on each call as a whole; a stalled service gives status 0.
     void callTimeout(std::chrono::milliseconds limit) { mCallTimeout = limit; }
     std::chrono::milliseconds callTimeout() const { return mCallTimeout; }
+    // Any thread: the calls under way end at once, their connections closed,
+    // and fail ("call aborted"). With `hold`, so does every call started
+    // until releaseCalls (a sync thread that is stopping).
+    void abortCalls(bool hold);
+    void releaseCalls();
 
     bool authorized() const;
     boost::optional<oauth::token_t> authorizationKeys() const;
@@ -244,6 +253,14 @@ private:
     velmora::comms::http::cookiejar_t mCookies;
     boost::optional<std::string> mLastCallError;
     std::chrono::milliseconds mCallTimeout{60000};
+
+    // mCallsLock guards mCallSessions and mCallsHeld: the connections of the
+    // calls under way, for abortCalls.
+    std::mutex mCallsLock;
+    std::vector<std::weak_ptr<velmora::comms::session_t>> mCallSessions;
+    bool mCallsHeld = false;
+    // Registers a call's connection; aborts it at once while calls are held.
+    void _watchCall(const std::shared_ptr<velmora::comms::session_t>& session);
 
     // mQueueLock guards mThread, mHold and mHeldTrigger; it is never held
     // over a database call. A hook is copied under it and called after it

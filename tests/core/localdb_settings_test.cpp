@@ -6,8 +6,8 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
-#include "gui/sortby.h"
 #include "localdb_fixture.h"
+#include "sortorder.h"
 #include "utility/database.h"
 
 namespace coretest {
@@ -100,20 +100,20 @@ TEST_F(LocalDbSettings, WindowInfoIsReadUpToTheFirstBadPiece) {
 TEST_F(LocalDbSettings, NumbersVersionSortOrderAndThemeUpdate) {
     auto& d = open();
     zuzedozav::uuid_t notebook("11111111-2222-3333-4444-555555555555");
-    EXPECT_EQ(d.sortSetting(notebook), gui::sortby::type_t(0));
-    d.sortSetting(notebook, gui::sortby::type_t(3));
-    EXPECT_EQ(d.sortSetting(notebook), gui::sortby::type_t(3));
+    EXPECT_EQ(d.sortSetting(notebook), localdb::sortby::type_t(0));
+    d.sortSetting(notebook, localdb::sortby::type_t(3));
+    EXPECT_EQ(d.sortSetting(notebook), localdb::sortby::type_t(3));
     auto numbers = d.sql()->open_table("numericsettings");
     auto st = numbers->select("value", "name==?", database::value_t("sort-" + notebook.value()));
     EXPECT_EQ(st->value_as_int64(0), 0x5449544c);
     // Stored numbers that are no order read as order 0 (the high word does not hide them).
     for (long long unknown : {7ll, -1ll, 0x15449544cll}) {
         numbers->update("value=?", "name==?", database::value_t(unknown), database::value_t("sort-" + notebook.value()));
-        EXPECT_EQ(d.sortSetting(notebook), gui::sortby::type_t(0)) << unknown;
+        EXPECT_EQ(d.sortSetting(notebook), localdb::sortby::type_t(0)) << unknown;
     }
-    EXPECT_THROW(d.sortSetting(notebook, gui::sortby::type_t(6)), std::logic_error);
+    EXPECT_THROW(d.sortSetting(notebook, localdb::sortby::type_t(6)), std::logic_error);
     d.sortSetting(notebook, boost::none);
-    EXPECT_EQ(d.sortSetting(notebook), gui::sortby::type_t(0));
+    EXPECT_EQ(d.sortSetting(notebook), localdb::sortby::type_t(0));
 
     EXPECT_EQ(d.lastThemeUpdate(), 0);
     d.lastThemeUpdate(1700000000L);

@@ -1,5 +1,7 @@
 // The focus box through a recording surface: the dots of each side against a
-// python3 model, the march on each tick4, the pause stack, and the focus rule.
+// python3 model, the march on each tick4, the pause stack, and the focus rule;
+// then on a real window, by its pixels: each dot inverts what lies under it,
+// and stopping the box restores every pixel.
 #include <memory>
 #include <random>
 #include <set>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 
@@ -19,18 +22,14 @@ namespace {
 
 using point_set = std::set<std::pair<int, int>>;
 
-// Keeps the dots on the screen as drawing and removing leave them.
+// Keeps the inverted points as a screen would: inverting one twice restores it.
 class recording_t : public gui::focusbox_t::surface_t {
 public:
-    void dots(wxWindow*, const std::vector<wxPoint>& points, bool on) override
+    void invert(wxWindow*, const std::vector<wxPoint>& points) override
     {
-        for (const wxPoint& p : points) {
-            // Sides of a rectangle one pixel high or wide share their dots.
-            if (on)
+        for (const wxPoint& p : points)
+            if (!shown.erase({p.x, p.y}))
                 shown.insert({p.x, p.y});
-            else
-                shown.erase({p.x, p.y});
-        }
         ++calls;
     }
     bool hasFocus(wxWindow*) override { return focused; }
@@ -41,7 +40,8 @@ public:
 };
 
 // The model of the dots: one in every 3 pixels from each corner, clockwise,
-// shifted by the phase; reads "left top width height phase" lines.
+// shifted by the phase, a point reached twice (sides of a rectangle one pixel
+// high or wide) inverted back; reads "left top width height phase" lines.
 const char* const model = R"(
 import sys
 def side(f, t, phase):
@@ -59,7 +59,7 @@ for line in sys.stdin:
     r, b = l + w - 1, t + h - 1
     dots = set()
     for f, to in (((l, t), (r, t)), ((r, t), (r, b)), ((r, b), (l, b)), ((l, b), (l, t))):
-        dots.update(side(f, to, phase))
+        dots ^= set(side(f, to, phase))
     print(len(dots), ' '.join('%d %d' % p for p in sorted(dots)))
 )";
 
@@ -184,16 +184,78 @@ TEST_F(GuiFocusBox, FullWidthFollowsTheClientWidthAndDestructionLeavesNoConnecti
     EXPECT_EQ(surface->calls, calls) << "the destructor draws nothing on a window that may be going";
 }
 
-TEST_F(GuiFocusBox, TheWindowSurfaceDrawsDotsThatContrastWithTheBackground)
+// The real window surface, with the focus given (the shared test display's
+// focus is not the test's to hold).
+class focusedwindow_t : public gui::focusbox_t::surface_t {
+public:
+    void invert(wxWindow* window, const std::vector<wxPoint>& points) override { real->invert(window, points); }
+    bool hasFocus(wxWindow*) override { return true; }
+
+    std::shared_ptr<gui::focusbox_t::surface_t> real = gui::focusbox_t::windowSurface();
+};
+
+TEST_F(GuiFocusBox, EachDotInvertsThePixelUnderItAndStoppingRestoresThemAll)
 {
-    // The real surface on a real window: it must not throw or draw off the
-    // window; the dot colour is the background's complement.
-    pane->SetBackgroundColour(wxColour(10, 20, 30));
-    gui::focusbox_t box;
-    box.start(pane, wxRect(2, 2, 30, 10), false);
-    tick4();
-    box.stop();
-    EXPECT_FALSE(box.drawn());
+    // Stripes of colour under the box, so that a dot over any of them shows.
+    static const wxColour stripes[] = {wxColour(200, 40, 40), wxColour(30, 160, 60), wxColour(20, 40, 220),
+                                wxColour(250, 250, 250), wxColour(0, 0, 0)};
+    pane->Bind(wxEVT_PAINT, [p = pane](wxPaintEvent&) {
+        wxPaintDC dc(p);
+        const wxSize size = p->GetClientSize();
+        for (int x = 0; x < size.GetWidth(); x += 7) {
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(stripes[(x / 7) % 5]));
+            dc.DrawRectangle(x, 0, 7, size.GetHeight());
+        }
+    });
+    pane->Refresh();
+    testsupport::pump();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    const wxRect area(0, 0, 80, 50);
+    // Sides of 32 and 11 pixels: no multiple of 3, so the wrap from phase 2
+    // to 0 is one that must leave no stray dot.
+    const wxRect box(9, 17, 33, 12);
+    const wxImage before = guitest::grab(pane, area);
+    ASSERT_TRUE(before.IsOk());
+    ASSERT_NE(guitest::at(before, 9, 17), guitest::at(before, 16, 17)) << "the stripes were painted";
+
+    // The pixels that differ from `before`, each checked to be its inverse.
+    const auto inverted = [&](const wxImage& now, const char* state) {
+        point_set changed;
+        for (int y = 0; y < area.height; ++y)
+            for (int x = 0; x < area.width; ++x) {
+                const wxColour was = guitest::at(before, x, y), is = guitest::at(now, x, y);
+                if (was == is)
+                    continue;
+                changed.insert({x, y});
+                EXPECT_EQ(is, wxColour(255 - was.Red(), 255 - was.Green(), 255 - was.Blue()))
+                    << state << " at " << x << "," << y;
+            }
+        return changed;
+    };
+    recording_t model;  // the dots the pattern should leave, from the recording surface
+    gui::focusbox_t expected(std::shared_ptr<recording_t>(&model, [](recording_t*) {}));
+    expected.start(pane, box, false);
+
+    gui::focusbox_t real(std::make_shared<focusedwindow_t>());
+    real.start(pane, box, false);
+    const wxImage shown = guitest::grab(pane, area);
+    shown.SaveFile("focusbox-shown.png", wxBITMAP_TYPE_PNG);
+    EXPECT_EQ(inverted(shown, "shown"), model.shown);
+    for (int tick = 1; tick <= 4; ++tick) {
+        SCOPED_TRACE(testing::Message() << "tick " << tick);
+        tick4();
+        const wxImage now = guitest::grab(pane, area);
+        if (tick == 1)
+            now.SaveFile("focusbox-stepped.png", wxBITMAP_TYPE_PNG);
+        EXPECT_EQ(inverted(now, "stepped"), model.shown);
+    }
+    real.stop();
+    expected.stop();
+    const wxImage after = guitest::grab(pane, area);
+    after.SaveFile("focusbox-stopped.png", wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(inverted(after, "stopped").empty()) << "every pixel under the dots is back";
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/brush.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/window.h>
 
 #include "testsupport.h"
 
@@ -36,6 +38,21 @@ inline wxImage render(int w, int h, const wxColour& ground, const std::function<
         dc.SelectObject(wxNullBitmap);
     }
     return surface.ConvertToImage();
+}
+
+// What `window` shows in `rect` (client coordinates), read back from the
+// display; the toolkit has drawn everything pending first.
+inline wxImage grab(wxWindow* window, const wxRect& rect)
+{
+    window->Update();
+    wxBitmap shot(rect.width, rect.height);
+    {
+        wxMemoryDC memory(shot);
+        wxClientDC screen(window);
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+        memory.SelectObject(wxNullBitmap);
+    }
+    return shot.ConvertToImage();
 }
 
 inline wxColour at(const wxImage& image, int x, int y)

@@ -12,7 +12,9 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include "globals.h"
 #include "gui/message.h"
+#include "gui/prompt.h"
 
 // The toolkit libraries keep caches and one-time allocations until exit;
 // only their own leaks are ignored, never ours.
@@ -68,6 +70,10 @@ bool _startOnce()
     loop = wxTheApp->GetTraits()->CreateEventLoop();
     wxEventLoopBase::SetActive(loop);
     std::atexit(_stopGui);
+    // Start-up's boxes go through the prompt seam, as in the program.
+    globals::box([](const wxString& caption, const wxString& text, long buttons, long icon) {
+        gui::prompt().ask(nullptr, caption, text, buttons, icon);
+    });
     return true;
 }
 

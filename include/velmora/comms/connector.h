@@ -22,6 +22,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,10 +75,18 @@ public:
     void deadline(const std::optional<deadline_t>& when) { mDeadline = when; }
     const std::optional<deadline_t>& deadline() const { return mDeadline; }
 
+    // Called with every session the connector makes, before it connects, on
+    // the thread running the attempt: lets the owner of an exchange reach
+    // its connection (for session_t::abort). Copies share it.
+    using watch_t = std::function<void(const session_ptr&)>;
+    void watch(watch_t watcher) { mWatch = std::move(watcher); }
+    const watch_t& watch() const { return mWatch; }
+
 private:
     io_t mIo;
     std::optional<session_t::timeouts_t> mTimeouts;
     std::optional<deadline_t> mDeadline;
+    watch_t mWatch;
 };
 
 }  // namespace comms

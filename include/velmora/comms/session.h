@@ -14,7 +14,7 @@
 // expiry is a transient failure with Asio's timed_out error. A read ends at
 // its deadline also while the peer keeps sending.
 //
-// Thread-safety: no lock. One operation at a time per session: start the
+// Thread-safety: no lock (abort() aside). One operation at a time per session: start the
 // next from the previous one's callback or after the synchronous call
 // returned. Callbacks run on a thread running the session's service,
 // serialised per session. The results an asynchronous receive writes to (and
@@ -136,6 +136,11 @@ public:
     void ssl_end(callback_t callback = {});
     // Ends TLS, shuts the socket down and closes it. Safe on a closed session.
     void disconnect(callback_t callback = {});
+    // Any thread: ends the connection at once, as a vanished peer would. The
+    // socket is closed on the session's strand, so the wait under way fails
+    // (operation_aborted) and so does every later one; a connect fails
+    // before it starts. The owner still ends the session as usual.
+    void abort();
 
 private:
     // Everything the operations touch; pending operations hold it too, so a

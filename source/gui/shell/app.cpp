@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -99,6 +100,18 @@ public:
     }
 };
 
+// The console roads' boxes, with no display to show them on: the caption and
+// the text on standard error, answered with the choice that changes nothing.
+class console_prompt_t final : public prompt_t {
+public:
+    int ask(wxWindow*, const wxString& caption, const wxString& text, long buttons, long) override {
+        std::cerr << caption.utf8_str() << ": " << text.utf8_str() << std::endl;
+        if (buttons & wxYES_NO) return wxNO;
+        return (buttons & wxCANCEL) && !(buttons & wxOK) ? wxCANCEL : wxOK;
+    }
+    bool launch(const wxString&) override { return false; }
+};
+
 void _errorBox(const wxString& text) { prompt().ask(nullptr, wxGetTranslation("Error"), text, wxOK, wxICON_ERROR); }
 
 velmora::u8string selectProfile(const commandline::values& values) {
@@ -169,9 +182,85 @@ std::vector<commandline::option> optionTable() {
     };
 }
 
+// What readCommandLine found: the values, or the parse error's text.
+std::optional<commandline::values> parsed;
+std::string parseError;
+bool commandLineRead = false;
+
 }  // namespace
 
 namespace detail {
+bool readCommandLine(int argc, char** argv) {
+    commandLineRead = true;
+    parsed.reset();
+    parseError.clear();
+    try {
+        parsed.emplace(optionTable(), argc, argv);
+    } catch (std::runtime_error& e) {
+        parseError = e.what();
+        return true;
+    }
+    const auto has = [](const char* name) { return parsed->find(name) != parsed->end(); };
+    if (has("help") || has("readjson")) return true;
+    if (has("rebuild")) options.rebuild = true;
+    if (has("scrap")) options.scrap = true;
+    if (has("scrapicons")) options.scrapThemes = true;
+    if (has("forget")) options.forget = true;
+    if (has("reset")) options.scrapThemes = options.scrap = options.forget = true;
+    if (auto item = parsed->find("block"); item != parsed->end()) options.block = item->val.text.string();
+    if (auto item = parsed->find("dbblock"); item != parsed->end()) options.dbblock = item->val.text.string();
+    return hasCommand();
+}
+
+bool startUp(wxAppConsole& app, prompt_t& boxes) {
+    app.SetAppName("Brindle");
+    velmora::os::setProgramName("brindle-vl");
+    // The boxes below and start-up's go through the prompt seam, which
+    // answers on the GUI thread only.
+    setGuiThread();
+    setPrompt(&boxes);
+    globals::box([](const wxString& caption, const wxString& text, long buttons, long icon) {
+        prompt().ask(nullptr, caption, text, buttons, icon);
+    });
+    if (!commandLineRead) {
+        // Started without main's reading (a test's own program).
+        std::vector<std::string> args;
+        for (const wxString& arg : app.argv.GetArguments()) args.emplace_back(arg.utf8_str());
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        readCommandLine(static_cast<int>(args.size()), argv.data());
+    }
+
+    bool stop = false;
+    try {
+        if (!parsed) throw std::runtime_error(parseError);
+        const commandline::values& values = *parsed;
+        if (values.find("help") != values.end()) {
+            beginConsole();
+            std::cout << utf(wxGetTranslation(wxString::FromUTF8(helpText))).string() << std::endl;
+            endConsole();
+            return false;
+        }
+        options.profilename = selectProfile(values);
+        if (values.find("offline") != values.end())
+            options.startOnline = false;
+        else if (values.find("online") != values.end())
+            options.startOnline = true;
+        if (auto item = values.find("log"); item != values.end()) options.logfile = item->val.text;
+        if (auto item = values.find("readjson"); item != values.end()) {
+            readJsonFile(item->val.text);
+            stop = true;
+        }
+    } catch (std::runtime_error& e) {
+        reportError("General Runtime Error (OnInit)", e);
+        return false;
+    }
+    if (stop || options.profilename.empty()) return false;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    return true;
+}
+
 wxIconBundle getIconBundle() {
     struct row_t {
         unsigned code;
@@ -200,49 +289,20 @@ app_t::app_t() : timer(this, wxID_ANY) {}
 app_t::~app_t() = default;
 
 bool app_t::OnInit() {
-    SetAppName("Brindle");
-    velmora::os::setProgramName("brindle-vl");
-    // The boxes below go through the prompt seam, which answers on the GUI
-    // thread only; globals::init records the thread again.
-    setGuiThread();
     static app_prompt_t appPrompt;
-    setPrompt(&appPrompt);
+    return detail::startUp(*this, appPrompt);
+}
 
-    bool stop = false;
-    try {
-        const std::vector<commandline::option> table = optionTable();
-        const commandline::values values(table, argc, utf(argv));
-        if (values.find("help") != values.end()) {
-            detail::beginConsole();
-            std::cout << utf(wxGetTranslation(wxString::FromUTF8(helpText))).string() << std::endl;
-            detail::endConsole();
-            return false;
-        }
-        options.profilename = selectProfile(values);
-        const auto has = [&](const char* name) { return values.find(name) != values.end(); };
-        if (has("rebuild")) options.rebuild = true;
-        if (has("scrap")) options.scrap = true;
-        if (has("scrapicons")) options.scrapThemes = true;
-        if (has("forget")) options.forget = true;
-        if (has("reset")) options.scrapThemes = options.scrap = options.forget = true;
-        if (has("offline"))
-            options.startOnline = false;
-        else if (has("online"))
-            options.startOnline = true;
-        if (auto item = values.find("log"); item != values.end()) options.logfile = item->val.text;
-        if (auto item = values.find("block"); item != values.end()) options.block = item->val.text.string();
-        if (auto item = values.find("dbblock"); item != values.end()) options.dbblock = item->val.text.string();
-        if (auto item = values.find("readjson"); item != values.end()) {
-            readJsonFile(item->val.text);
-            stop = true;
-        }
-    } catch (std::runtime_error& e) {
-        detail::reportError("General Runtime Error (OnInit)", e);
-        return false;
-    }
-    if (stop || options.profilename.empty()) return false;
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-    return true;
+bool consoleapp_t::OnInit() {
+    static console_prompt_t consolePrompt;
+    return detail::startUp(*this, consolePrompt);
+}
+
+int consoleapp_t::OnRun() { return detail::consoleRoad(); }
+
+int consoleapp_t::OnExit() {
+    globals::deinit();
+    return wxAppConsole::OnExit();
 }
 
 }  // namespace gui

@@ -44,6 +44,18 @@ private:
 };
 
 
+// The application object of the runs that need no display: --help,
+// --readjson, a command line in error and the console commands. main makes
+// it in place of app_t when its reading of the command line says so; the
+// toolkit then starts without its GUI. The same start-up as app_t; OnRun
+// runs the console road; OnExit tears the program-wide objects down.
+class consoleapp_t : public wxAppConsole {
+public:
+    bool OnInit() override;
+    int OnRun() override;
+    int OnExit() override;
+};
+
 }  // namespace gui
 
 wxDECLARE_APP(gui::app_t);

@@ -11,7 +11,11 @@
 
 #include "velmora/u8string.h"
 
+class wxAppConsole;
+
 namespace gui {
+
+class prompt_t;
 namespace detail {
 
 struct options_t {
@@ -31,6 +35,24 @@ extern options_t options;
 // A console command was asked for: a maintenance flag, or a non-empty
 // --block or --dbblock.
 bool hasCommand();
+
+// Reads the command line once, before any toolkit start (argv[0] is the
+// program), and records the console commands. True when the run needs no
+// display: --help, --readjson, a command line in error, or a console
+// command.
+bool readCommandLine(int argc, char** argv);
+// OnInit of both application objects: names the application, records the
+// GUI thread, installs `boxes` as the prompt (also for start-up's boxes),
+// then, from what readCommandLine read (reading the application's own
+// arguments when main did not), prints the help, chooses the profile and
+// runs --readjson. False when the process ends here (the toolkit's status
+// 255): after --help, --readjson, a failed profile choice or a command-line
+// error, which is reported as "Unhandled exception: General Runtime Error
+// (OnInit), '...'".
+bool startUp(wxAppConsole& app, prompt_t& boxes);
+// The console commands between globals::init and globals::deinit; 0, or 1
+// when the start-up failed.
+int consoleRoad();
 
 // One fatal log line and one standard-output line, "Unhandled exception: "
 // + text; the second form's text is kind + ", '" + what() + "'".

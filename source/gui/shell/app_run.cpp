@@ -60,7 +60,9 @@ void _step(const char* before, void (*work)(), const char* after) {
     std::cout << after << std::endl;
 }
 
-int _consoleRoad() {
+}  // namespace
+
+int detail::consoleRoad() {
     if (!globals::init(options.profilename, false, options.logfile)) return 1;
     if (!options.block.empty()) {
         _printItem(options.block, false);
@@ -80,6 +82,8 @@ int _consoleRoad() {
     globals::deinit();
     return 0;
 }
+
+namespace {
 
 // False when the program must end (status 1).
 bool _checkDatabaseVersion() {
@@ -143,7 +147,7 @@ std::string _kinded(const char* kind, const std::exception& e) { return std::str
 
 int app_t::OnRun() {
     detail::catchAllExceptions();
-    if (detail::hasCommand()) return _consoleRoad();
+    if (detail::hasCommand()) return detail::consoleRoad();
 
     int result = 0;
     bool inMainLoop = false;

@@ -193,7 +193,11 @@ wxMenuBar* frame_t::_createMenuBar()
     file->Append(menuid::toggleLog, _tr("Show/Hide &Log Window\tF12"), _tr("View log window"));
     file->Append(menuid::options, _tr("Op&tions\tCtrl+O"), _tr("Change Brindle's configuration options"));
     file->AppendSeparator();
-    file->Append(wxID_EXIT, _tr("E&xit"), _tr("Exit the program"));
+    // The toolkit gives a stock id without an accelerator of its own the
+    // stock one (Ctrl+Q for Exit) as the entry is added; Exit has none, so
+    // the entry goes in under an id without stock, then takes its own.
+    wxMenuItem* exit = file->Append(wxID_HIGHEST + 1, _tr("E&xit"), _tr("Exit the program"));
+    exit->SetId(wxID_EXIT);
 
     auto* view = new wxMenu;
     view->Append(menuid::viewHome, _tr("&Home Screen"), _tr("Show the Home screen"));

@@ -29,6 +29,7 @@
 #include "velmora/json.h"
 #include "zuzedozav/services.h"
 #include "zuzedozav/sync.h"
+#include "zuzedozav/type.h"
 
 namespace shelltest {
 namespace {
@@ -77,7 +78,11 @@ struct case_t {
 
 class ThreadsFrameExit : public frame_test {
 protected:
-    static constexpr auto cCallLimit = 4s;
+    // The program's own limit: an Exit or a Cancel that waited for a stalled
+    // call to end would show as a wait of many seconds.
+    static constexpr auto cCallLimit = 60s;
+    // How long the sync thread may take to end once its call is aborted.
+    static constexpr auto cPromptly = 3s;
 
     ThreadsFrameExit()
     {
@@ -102,7 +107,25 @@ protected:
     }
 
     void exitDuringTheRound(const case_t& c);
+    // An authorised client on the stand-in and a sync thread that waits
+    // for its trigger, online.
+    void startClient(testsupport::standin_t& service);
 };
+
+void ThreadsFrameExit::startClient(testsupport::standin_t& service)
+{
+    std::istringstream in(service.control("POST", "access-token"));
+    velmora::json_t token(velmora::json::Null);
+    in >> token;
+    svc.reset(new zuzedozav_t(constants::oauthInfo, oauth::token_t(token["key"].asString().string(),
+                                                                   token["secret"].asString().string())));
+    svc->callTimeout(cCallLimit);
+    zuzedozav::thread::sync::timing_t timing;
+    timing.initial = 60s;
+    timing.interval = 60s;
+    svcsync.reset(new zuzedozav::thread::sync(timing));
+    zuzedozav_t::_online(true);
+}
 
 void ThreadsFrameExit::exitDuringTheRound(const case_t& c)
 {
@@ -124,17 +147,7 @@ void ThreadsFrameExit::exitDuringTheRound(const case_t& c)
         e.Skip();
     });
 
-    std::istringstream in(service.control("POST", "access-token"));
-    velmora::json_t token(velmora::json::Null);
-    in >> token;
-    svc.reset(new zuzedozav_t(constants::oauthInfo, oauth::token_t(token["key"].asString().string(),
-                                                                   token["secret"].asString().string())));
-    svc->callTimeout(cCallLimit);
-    zuzedozav::thread::sync::timing_t timing;
-    timing.initial = 60s;
-    timing.interval = 60s;
-    svcsync.reset(new zuzedozav::thread::sync(timing));
-    zuzedozav_t::_online(true);
+    startClient(service);
 
     // The round under way: between pages of a large account, or inside the
     // stalled first page.
@@ -172,13 +185,13 @@ void ThreadsFrameExit::exitDuringTheRound(const case_t& c)
     for (const std::string& url : ending)
         EXPECT_TRUE(db->inBackgroundDownloadQueue(url)) << url;
 
-    // Exit: the sync thread ends first, at the latest when the call under
-    // way ends (within the call's limit), then the frame closes.
+    // Exit: the sync thread ends first, its call under way aborted, then
+    // the frame closes.
     const auto exitAt = clock_type::now();
     command(frame, wxID_EXIT);
     const auto stopped = clock_type::now() - exitAt;
     EXPECT_FALSE(svcsync->running()) << "the sync thread ends before the frame";
-    EXPECT_LT(stopped, cCallLimit + 5s) << "Exit took " << _seconds(stopped) << " s";
+    EXPECT_LT(stopped, cPromptly) << "Exit took " << _seconds(stopped) << " s";
     EXPECT_TRUE(pumpUntil([&] { return destroyed; }, 10s)) << "the frame did not go";
     EXPECT_GT(counter.before, 0) << "the filter saw none of the frame's messages";
 
@@ -250,6 +263,44 @@ TEST_F(ThreadsFrameExit, BetweenPagesOfTheRound)
 TEST_F(ThreadsFrameExit, InsideAStalledCallOfTheRound)
 {
     exitDuringTheRound({"inside a stalled call", {"--items", "60"}, true});
+}
+
+// Cancel Synchronize inside a stalled call: the round ends at once, the
+// thread waits again, and the next Synchronize completes.
+TEST_F(ThreadsFrameExit, CancelInsideAStalledCallEndsTheRoundAndTheThreadGoesOn)
+{
+    testsupport::standin_t service({"--items", "60"});
+    ::setenv("BRINDLE_SERVICE", service.origin().c_str(), 1);
+    ::setenv("BRINDLE_SERVICE_CA", testsupport::test_ca().ca_cert.c_str(), 1);
+    globals::initService();
+    openCfg();
+    gui::frame_t* frame = makeFrame();
+    startClient(service);
+
+    service.fault("/api/users/me/sync", "stall", 1, "\"seconds\": 30");
+    command(frame, menuid::sync);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return service.control("GET", "requests").find("\"/api/users/me/sync\"") != std::string::npos; },
+        20s))
+        << "the round asked for no page";
+    ASSERT_TRUE(svcsync->busy());
+    EXPECT_TRUE(enabled(frame, menuid::stopSync));
+
+    const auto cancelAt = clock_type::now();
+    command(frame, menuid::stopSync);
+    EXPECT_TRUE(pumpUntil([] { return !svcsync->busy(); }, cPromptly))
+        << "the round still ran " << _seconds(clock_type::now() - cancelAt) << " s after Cancel: "
+        << svcsync->statusString();
+    EXPECT_EQ(svcsync->status(), zuzedozav::status_interrupted) << svcsync->statusString();
+    EXPECT_TRUE(svcsync->running()) << "Cancel ends the round, not the thread";
+
+    // The stall was armed once: the next round runs to its end.
+    command(frame, menuid::sync);
+    EXPECT_TRUE(pumpUntil([] { return svcsync->status() == zuzedozav::status_completed; }, 30s))
+        << svcsync->statusString();
+    EXPECT_GT(db->getTypeCounts(zuzedozav::type::everything), 0u) << "the round stored the account";
+    globals::deinit();
+    globals::deinitService();
 }
 
 }  // namespace

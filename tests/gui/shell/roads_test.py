@@ -35,7 +35,11 @@ class run_t:
     def __init__(self, case, args, env=None, program=None):
         self.case = case
         full = dict(case.env)
-        full.update(env or {})
+        for name, value in (env or {}).items():
+            if value is None:
+                full.pop(name, None)  # unset
+            else:
+                full[name] = value
         self.proc = subprocess.Popen([program or ARGS.program] + args, env=full, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True)
         self.answered = []
@@ -110,6 +114,20 @@ class roads_t(unittest.TestCase):
         r.finish()
         return r
 
+    def run_console(self, args, env=None):
+        """A run that needs no display: once on the test's display and once
+        with none at all (no DISPLAY), which must end alike; a box it would
+        show is a line "caption: text" on standard error. Returns the run
+        without a display."""
+        shown = self.run_program(args, env=env)
+        r = self.run_program(args, env=dict(env or {}, DISPLAY=None, WAYLAND_DISPLAY=None))
+        self.assertNotIn("GTK", r.err, "the toolkit's GUI was started")
+        self.assertEqual((shown.status, shown.out), (r.status, r.out), "with a display and without: %s" % r.err)
+        for line in r.err.splitlines():
+            if line.startswith(("Error: ", "Warning: ")):
+                self.assertIn(line, shown.err.splitlines(), "the same boxes")
+        return r
+
     def version(self, folder):
         with sqlite3.connect(os.path.join(folder, "storage.sqlite")) as c:
             row = c.execute("SELECT value FROM numericsettings WHERE name='databaseVersion'").fetchone()
@@ -130,22 +148,30 @@ class roads_t(unittest.TestCase):
         ]
         for args, boxes, text in cases:
             with self.subTest(args=args):
-                r = self.run_program(args, boxes)
+                # Only the windowed road (the profile refused with a box)
+                # needs a display.
+                r = self.run_program(args, boxes) if boxes else self.run_console(args)
                 self.assertEqual(r.status, 255, r.out + r.err)
                 self.assertIn(text, r.out)
                 self.assertFalse(os.path.exists(os.path.join(self.data, "nothere")))
-        r = self.run_program(["--help"])
-        with open(os.path.join(os.path.dirname(__file__), "help.txt")) as f:
-            self.assertEqual(r.out, f.read() + "\n")
+        for args in (["--help"], ["--help", "--profile=nothere", "--forget"]):
+            r = self.run_console(args)
+            with open(os.path.join(os.path.dirname(__file__), "help.txt")) as f:
+                self.assertEqual(r.out, f.read() + "\n")
+        # Without a display the windowed road alone fails, as the toolkit's.
+        r = self.run_program(["--profile=nothere"], env={"DISPLAY": None, "WAYLAND_DISPLAY": None})
+        self.assertEqual(r.status, 255, r.out + r.err)
 
     def test_profile_names_that_leave_the_data_folder_are_refused(self):
         os.makedirs(os.path.join(self.home, "x"))  # what "../x" would name
         for name in ("../x", "a/b", "", "."):
-            for option, box in (("--profile", "Error"), ("--newprofile", "Error")):
+            for option, text in (("--profile", "Specified profile does not exist, exiting."),
+                                 ("--newprofile", "Cannot use an invalid profile name, exiting.")):
                 with self.subTest(option=option, name=name):
-                    r = self.run_program([option + "=" + name, "--forget"], ((box, "Return"),))
+                    r = self.run_console([option + "=" + name, "--forget"])
                     self.assertEqual(r.status, 255, r.out + r.err)
                     self.assertNotIn("Forgetting", r.out)
+                    self.assertIn("Error: " + text + "\n", r.err)
         self.assertFalse(os.path.exists(os.path.join(self.home, "x", "storage.sqlite")))
         self.assertFalse(os.path.exists(os.path.join(self.data, "a")))
 
@@ -164,7 +190,7 @@ class roads_t(unittest.TestCase):
                  ("--readjson=" + bad, "error reading JSON file?\nnext few bytes are:\n\n<eof>\n")]
         for arg, out in cases:
             with self.subTest(arg=arg):
-                r = self.run_program([arg])
+                r = self.run_console([arg])
                 self.assertEqual(r.status, 255)
                 self.assertEqual(r.out, out)
 
@@ -180,9 +206,9 @@ class roads_t(unittest.TestCase):
                      ["--scrap", "--scrapicons", "--forget", "--rebuild"],
                      ["--rebuild", "--reset"]):
             with self.subTest(args=args):
-                r = self.run_program(args)
+                r = self.run_console(args)
                 self.assertEqual((r.status, r.out), (0, expected), r.err)
-        r = self.run_program(["--reset"])
+        r = self.run_console(["--reset"])
         self.assertEqual((r.status, r.out), (0, expected.replace("Rebuilding databases... done!\n", "")), r.err)
         with sqlite3.connect(os.path.join(folder, "storage.sqlite")) as c:
             self.assertEqual(c.execute("SELECT count(*) FROM blocks").fetchone()[0], 0, "scrapped")
@@ -192,7 +218,7 @@ class roads_t(unittest.TestCase):
         for option in ("--block", "--dbblock"):
             for ident in (ITEM, "/UUID(%s)/" % ITEM):
                 with self.subTest(option=option, ident=ident):
-                    r = self.run_program(["-pp", option, ident, "--scrap"])
+                    r = self.run_console(["-pp", option, ident, "--scrap"])
                     self.assertEqual(r.status, 0, r.err)
                     printed = json.loads(r.out)
                     self.assertEqual(printed["uuid"], "/UUID(%s)/" % ITEM)
@@ -200,13 +226,13 @@ class roads_t(unittest.TestCase):
                     self.assertTrue(r.out.startswith("{\n"), "readable form")
             for ident in (MISSING, "not-an-id", "x'); DROP TABLE blocks; --"):
                 with self.subTest(option=option, ident=ident):
-                    r = self.run_program(["--profile=p", option + "=" + ident])
+                    r = self.run_console(["--profile=p", option + "=" + ident])
                     self.assertEqual((r.status, r.out), (0, "Item %s not in database.\n" % ident), r.err)
-        r = self.run_program(["--profile=p", "--dbblock", MISSING, "--block", ITEM])
+        r = self.run_console(["--profile=p", "--dbblock", MISSING, "--block", ITEM])
         self.assertEqual(json.loads(r.out)["name"], "Item 1", "--block wins")
-        r = self.run_program(["--profile=p", "--block", ITEM, "--scrap"])
+        r = self.run_console(["--profile=p", "--block", ITEM, "--scrap"])
         self.assertNotIn("Scrapping", r.out)
-        r = self.run_program(["--profile=p", "--block", ITEM])
+        r = self.run_console(["--profile=p", "--block", ITEM])
         self.assertEqual(r.status, 0)
         self.assertIn("Item 1", r.out, "the block command scrapped nothing")
 
@@ -214,11 +240,12 @@ class roads_t(unittest.TestCase):
         os.makedirs(self.data)
         with open(os.path.join(self.data, "plainfile"), "w") as f:
             f.write("not a folder")
-        r = self.run_program(["--profile=plainfile", "--forget"], (("Error", "Return"),))
+        r = self.run_console(["--profile=plainfile", "--forget"])
         self.assertEqual(r.status, 1, r.out + r.err)
+        self.assertIn("Error: Could not access (or create) critical directory 1:\n", r.err)
         # An exception on the console road is the toolkit's: status 255.
         self.profile("default")
-        r = self.run_program(["--forget"], env={"BRINDLE_SERVICE": "http://localhost:1"})
+        r = self.run_console(["--forget"], env={"BRINDLE_SERVICE": "http://localhost:1"})
         self.assertEqual(r.status, 255, r.out + r.err)
 
     # --- the GUI road ---
@@ -278,6 +305,24 @@ class roads_t(unittest.TestCase):
                 else:
                     self.assertIn("inf: Program starting in offline mode\n", text)
                     self.assertNotIn("Switching to", text)
+
+    def test_exit_has_no_stock_shortcut_and_ends_the_program(self):
+        self.profile("default")
+        r = run_t(self, ["--offline"])
+        if not r.wait_for_frame():
+            self.fail("no frame: " + r.finish(kill=True))
+        frame = SCREEN.windows(r.proc.pid, "Brindle")[0]
+        time.sleep(0.5)
+        self.assertTrue(SCREEN.press(frame, "ctrl+q"))
+        time.sleep(1.5)
+        if r.proc.poll() is not None:
+            self.fail("Ctrl+Q ended the program: " + r.finish())
+        # File > Exit through the menu's mnemonics.
+        self.assertTrue(SCREEN.press(frame, "alt+f"))
+        time.sleep(0.5)
+        SCREEN.type("x")
+        r.finish()
+        self.assertEqual(r.status, 0, r.out + r.err)
 
     def test_a_handler_that_throws_in_the_main_loop(self):
         self.profile("default")

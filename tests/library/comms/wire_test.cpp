@@ -1,6 +1,9 @@
 // The HTTP exchange on the wire against loopback fakes and nginx, in both
 // forms: the bytes written, the replies read, every failure's reason.
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +194,56 @@ TEST_F(NetWire, AStalledPeerEndsWithinTheLimit) {
             EXPECT_FALSE(got.reasonphrase().empty());
             EXPECT_LT(took, std::chrono::seconds(5));
         }
+    }
+}
+
+// An owner ends an exchange from another thread by aborting the session its
+// connector made: the exchange fails at once however long its limit, also
+// while connecting, inside the TLS handshake or when aborted before the
+// connection was opened.
+TEST_F(NetWire, AnAbortedSessionEndsItsExchangeAtOnce) {
+    fake_t silent(dir, "silent", {"--send", "", "--then", "hold"});
+    fake_t midbody(dir, "mid", {"--send", testsupport::hex("HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\n12"),
+                                "--then", "hold"});
+    struct case_t {
+        const char* name;
+        const fake_t* peer;
+        const char* scheme;
+        bool atOnce;  // aborted as it is made, before it connects
+    };
+    const case_t cases[] = {{"waiting for the reply", &silent, "http", false},
+                            {"inside the body", &midbody, "http", false},
+                            {"inside the TLS handshake", &silent, "https", false},
+                            {"before connecting", &silent, "http", true}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        io_t io;
+        connector_t connector(io);
+        std::mutex lock;
+        std::condition_variable made;
+        session_ptr watched;
+        connector.watch([&](const session_ptr& session) {
+            if (c.atOnce) session->abort();
+            std::lock_guard<std::mutex> hold(lock);
+            watched = session;
+            made.notify_all();
+        });
+        request_t request(local(c.peer->port(), "/", c.scheme), http::get, connector);
+        request.timeout(std::chrono::seconds(60));
+        std::thread owner([&] {
+            std::unique_lock<std::mutex> hold(lock);
+            if (!made.wait_for(hold, std::chrono::seconds(10), [&] { return bool(watched); })) return;
+            hold.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            watched->abort();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const response_t got = request.send();
+        const auto took = std::chrono::steady_clock::now() - start;
+        owner.join();
+        EXPECT_EQ(got.statuscode(), 0u);
+        EXPECT_FALSE(got.reasonphrase().empty());
+        EXPECT_LT(took, std::chrono::seconds(3));
     }
 }
 
