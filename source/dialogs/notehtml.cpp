@@ -293,7 +293,13 @@ public:
                 tag t(it, end);
                 _apply(t);
             } else if (*it == '&') {
-                _write(wxString(_reference(it, end)));
+                const wchar_t c = _reference(it, end);
+                // Written back as "<br>", the control's line break would read
+                // as a paragraph break: it is one from the start.
+                if (c == linebreak)
+                    _newline();
+                else
+                    _write(wxString(c));
             } else {
                 const iterator first = it;
                 while (it != end && *it != '<' && *it != '&')
@@ -359,25 +365,34 @@ private:
 
     long _insertionPoint() const { return _ctrl->GetInsertionPoint(); }
 
+    // Ends the most recently begun style of whatever kind, as every end
+    // operation of the control does; nothing when none is begun.
+    void _end()
+    {
+        if (_ctrl->GetBuffer().GetStyleStackSize() > 0)
+            _ctrl->EndStyle();
+    }
+
     void _apply(const tag& t)
     {
         const std::string& n = t.name;
         if (n == "br") {
             _newline();
         } else if (n == "i") {
-            t.closing ? _ctrl->EndItalic() : _ctrl->BeginItalic();
+            t.closing ? _end() : void(_ctrl->BeginItalic());
         } else if (n == "b") {
-            t.closing ? _ctrl->EndBold() : _ctrl->BeginBold();
+            t.closing ? _end() : void(_ctrl->BeginBold());
         } else if (n == "u") {
-            t.closing ? _ctrl->EndUnderline() : _ctrl->BeginUnderline();
+            t.closing ? _end() : void(_ctrl->BeginUnderline());
         } else if (n == "ol" || n == "ul") {
             if (!t.closing) {
                 _listStart = _insertionPoint();
                 return;
             }
-            // The control's ranges end before their last position: up to the
-            // insertion point is up to the last character written.
-            const long listEnd = _insertionPoint();
+            // The control's ranges end before their last position: one past
+            // the insertion point takes in the paragraph it stands in, even
+            // an empty last item, and not the one the break below opens.
+            const long listEnd = _insertionPoint() + 1;
             _newline();
             if (n == "ol")
                 _ctrl->SetListStyle(wxRichTextRange(_listStart, listEnd), getNumberListStyle(),
@@ -387,9 +402,12 @@ private:
                                     wxRICHTEXT_SETSTYLE_WITH_UNDO, 1, -1);
         } else if (n == "li") {
             if (!t.closing) {
+                // A paragraph that an item already took is not the next
+                // item's, though it is still empty.
                 long x = 0, y = 0;
-                if (_ctrl->PositionToXY(_insertionPoint(), &x, &y) && x != 0)
+                if ((_ctrl->PositionToXY(_insertionPoint(), &x, &y) && x != 0) || _insertionPoint() == _itemAt)
                     _newline();
+                _itemAt = _insertionPoint();
             }
         } else if (n == "p") {
             if (!t.closing) {
@@ -400,7 +418,7 @@ private:
                 return;
             }
             if (!_pAlign.empty()) {
-                _ctrl->EndAlignment();
+                _end();
                 _pAlign.pop_back();
             }
             _newline();
@@ -411,11 +429,11 @@ private:
                     _ctrl->BeginAlignment(*a);
                 }
             } else if (!_divAlign.empty()) {
-                _ctrl->EndAlignment();
+                _end();
                 _divAlign.pop_back();
             }
         } else if (n == "a") {
-            t.closing ? _ctrl->EndURL() : _ctrl->BeginURL(gui::wx(t.attrib("href")), wxT("links"));
+            t.closing ? _end() : void(_ctrl->BeginURL(gui::wx(t.attrib("href")), wxT("links")));
         } else if (n == "img") {
             // Only a whole tag is kept: written back verbatim, a tag cut short
             // would take the text after it into itself.
@@ -455,6 +473,7 @@ private:
 
     wxRichTextCtrl* _ctrl;
     long _listStart = -1;
+    long _itemAt = -2;
     std::vector<wxTextAttrAlignment> _pAlign, _divAlign;
 };
 
@@ -549,9 +568,12 @@ public:
         (void)bufferAttr;
     }
 
-    void beginCharFormat(const wxTextAttr& bufferAttr, const wxTextAttr& charAttr, const wxTextAttr& paraAttr)
+    // Before a paragraph's first text run or picture. The control keeps
+    // alignment with the paragraph and shows it so; what is read back aligns
+    // whole paragraphs too, so the div follows paragraphs, not runs.
+    void beginAlignment(const wxTextAttr& paraAttr)
     {
-        const std::string a = getAlignment(charAttr);
+        const std::string a = getAlignment(paraAttr);
         if (a != alignment) {
             if (divOpen) {
                 out += "</div>";
@@ -563,14 +585,16 @@ public:
             }
             alignment = a;
         }
+    }
+
+    void beginCharFormat(const wxTextAttr& bufferAttr, const wxTextAttr& charAttr, const wxTextAttr& paraAttr)
+    {
         if (_bold(charAttr))
             out += "<b>";
         if (_italic(charAttr))
             out += "<i>";
         if (charAttr.HasURL()) {
-            out += "<a href=\"";
-            _appendHref(out, gui::utf(charAttr.GetURL()).string());
-            out += "\">";
+            out += "<a href=\"" + _href(charAttr) + "\">";
         } else if (_underlined(charAttr)) {
             out += "<u>";
         }
@@ -652,6 +676,14 @@ public:
         }
     }
 
+    // The two runs are written with the same tags.
+    static bool sameFormat(const wxTextAttr& a, const wxTextAttr& b)
+    {
+        if (_bold(a) != _bold(b) || _italic(a) != _italic(b) || a.HasURL() != b.HasURL())
+            return false;
+        return a.HasURL() ? _href(a) == _href(b) : _underlined(a) == _underlined(b);
+    }
+
     std::string out;
     std::vector<int> listIndents;
     std::vector<listtype_t> listTypes;
@@ -659,6 +691,12 @@ public:
     bool divOpen = false;
 
 private:
+    static std::string _href(const wxTextAttr& a)
+    {
+        std::string href;
+        _appendHref(href, gui::utf(a.GetURL()).string());
+        return href;
+    }
     static bool _bold(const wxTextAttr& a) { return a.HasFontWeight() && a.GetFontWeight() == wxFONTWEIGHT_BOLD; }
     static bool _italic(const wxTextAttr& a) { return a.HasFontItalic() && a.GetFontStyle() == wxFONTSTYLE_ITALIC; }
     static bool _underlined(const wxTextAttr& a) { return a.HasFontUnderlined() && a.GetFontUnderlined(); }
@@ -753,6 +791,20 @@ std::string fetch(wxRichTextCtrl* ctrl)
             continue;
         const wxRichTextAttr paraAttr = para->GetCombinedAttributes();
         writer.beginParaFormat(bufferAttr, paraAttr);
+        // Runs next to each other that differ only in what note HTML does not
+        // hold share one set of tags, so that what is read back writes the same.
+        std::optional<wxRichTextAttr> open;
+        bool content = false;
+        auto begin = [&] {
+            if (!content)
+                writer.beginAlignment(paraAttr);
+            content = true;
+        };
+        auto close = [&] {
+            if (open)
+                writer.endCharFormat(bufferAttr, *open, paraAttr);
+            open.reset();
+        };
         for (wxRichTextObjectList::compatibility_iterator child = para->GetChildren().GetFirst(); child;
              child = child->GetNext()) {
             wxRichTextObject* object = child->GetData();
@@ -760,14 +812,22 @@ std::string fetch(wxRichTextCtrl* ctrl)
                 if (text->IsEmpty())
                     continue;
                 const wxRichTextAttr charAttr = para->GetCombinedAttributes(text->GetAttributes());
-                writer.beginCharFormat(bufferAttr, charAttr, paraAttr);
+                if (!open || !htmlwriter_t::sameFormat(*open, charAttr)) {
+                    close();
+                    begin();
+                    writer.beginCharFormat(bufferAttr, charAttr, paraAttr);
+                    open = charAttr;
+                }
                 writer.writeText(_capitals(charAttr) ? text->GetText().Upper() : text->GetText());
-                writer.endCharFormat(bufferAttr, charAttr, paraAttr);
             } else if (auto* picture = dynamic_cast<wxRichTextImage*>(object)) {
-                if (!picture->IsEmpty() || picture->GetImageBlock().GetData())
+                close();
+                if (!picture->IsEmpty() || picture->GetImageBlock().GetData()) {
+                    begin();
                     writer.writeImage(picture);
+                }
             }
         }
+        close();
         writer.endParaFormat(bufferAttr, paraAttr);
     }
     writer.closeAllLists();

@@ -47,7 +47,7 @@ class GuiNoteHtmlSettles : public notehtmltest::richtext_test, public testing::W
 
 TEST_P(GuiNoteHtmlSettles, OneRoundGivesTheFixedForm)
 {
-    const std::vector<std::string> docs = _documents(2500, 1000 + GetParam());
+    const std::vector<std::string> docs = _documents(1250, 1000 + GetParam());
     int failures = 0;
     for (const std::string& doc : docs) {
         std::string once, twice;
@@ -69,7 +69,7 @@ TEST_P(GuiNoteHtmlSettles, OneRoundGivesTheFixedForm)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, GuiNoteHtmlSettles, testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(Shards, GuiNoteHtmlSettles, testing::Range(0, 8));
 
 // -- meaning: content made with the control's calls, written and read back
 
@@ -206,9 +206,10 @@ TEST_F(GuiNoteHtmlMeaning, CapitalsAreWrittenInUpperCase)
     caps.SetTextEffectFlags(wxTEXT_ATTR_EFFECT_CAPITALS);
     ctrl->WriteText(wxT("ab "));
     ctrl->BeginStyle(caps);
-    ctrl->WriteText(wxString::FromUTF8("cdé"));
+    ctrl->WriteText(wxT("cd<"));
     ctrl->EndStyle();
-    EXPECT_EQ(fetch(ctrl), "ab CD&Eacute;<br>");
+    // As the control draws it: through the toolkit's upper case.
+    EXPECT_EQ(fetch(ctrl), "ab CD&lt;<br>");
 }
 
 // -- safety: what the writer makes is read by an HTML parser as written

@@ -58,8 +58,9 @@ TEST_F(GuiNoteHtml, ReadsAndWritesTheFormatsCases)
          "[&#fffd;][&#fffd;][&#fffd;][&#fffd;][&#fffd;][&#fffd;][&#fffd;]<br>"},
         {"&#10FFFF;&#0000000041;&#d7ff;&#e000", {"\xF4\x8F\xBF\xBF" "A\xED\x9F\xBF\xEE\x80\x80"},
          "&#10ffff;A&#d7ff;&#e000;<br>"},
-        // the toolkit's line break inside a paragraph is written as a break
-        {"a&#1d;b", {"a\\x1db"}, "a<br>b<br>"},
+        // the toolkit's line break is read as the paragraph break it is written as
+        {"a&#1d;b", {"a", "b"}, "a<br>b<br>"},
+        {"<ul><li>a&#1d;b</li></ul>", {"[ul]a", "[ul]b"}, "<ul><li>a</li><li>b</li></ul>"},
         // malformed and unknown markup
         {"<h1>Title</h1>", {"1>Title1>"}, "1&gt;Title1&gt;<br>"},
         {"<!-- note -->", {"!-- note -->"}, "!-- note --&gt;<br>"},

@@ -108,8 +108,8 @@ inline std::string _names(const wxRichTextAttr& a)
     return out;
 }
 
-// One line a paragraph: "[ul]" or "[ol]" for a list paragraph (left indent
-// above 0), "[nolist]" for a bullet style at indent 0; then each run's text
+// One line a paragraph: "[ul]" or "[ol]" for a list paragraph (a bullet
+// style at left indent above 0; at indent 0 it is no list); then each run's text
 // with "{names}" after it when it has any; a picture is "{img:<kept text>}".
 inline std::vector<std::string> dump(wxRichTextCtrl* ctrl)
 {
@@ -121,32 +121,42 @@ inline std::vector<std::string> dump(wxRichTextCtrl* ctrl)
             continue;
         const wxRichTextAttr pa = para->GetCombinedAttributes();
         std::string line;
-        if (pa.HasBulletStyle()) {
-            if (pa.GetLeftIndent() <= 0)
-                line += "[nolist]";
-            else if (pa.GetBulletStyle() == wxTEXT_ATTR_BULLET_STYLE_STANDARD)
+        if (pa.HasBulletStyle() && pa.GetLeftIndent() > 0) {
+            if (pa.GetBulletStyle() == wxTEXT_ATTR_BULLET_STYLE_STANDARD)
                 line += "[ul]";
             else if (pa.GetBulletStyle() == (wxTEXT_ATTR_BULLET_STYLE_ARABIC | wxTEXT_ATTR_BULLET_STYLE_PERIOD))
                 line += "[ol]";
             else
                 line += "[bullet " + std::to_string(pa.GetBulletStyle()) + "]";
         }
+        // Runs whose names are equal are one run here, however the buffer
+        // splits them.
+        std::string run, runNames;
+        auto flush = [&] {
+            line += run + (runNames.empty() ? "" : "{" + runNames + "}");
+            run.clear();
+            runNames.clear();
+        };
         for (auto child = para->GetChildren().GetFirst(); child; child = child->GetNext()) {
             wxRichTextObject* object = child->GetData();
             if (auto* text = dynamic_cast<wxRichTextPlainText*>(object)) {
                 if (text->IsEmpty())
                     continue;
-                line += _shown(text->GetText());
                 const std::string names = _names(para->GetCombinedAttributes(text->GetAttributes()));
-                if (!names.empty())
-                    line += "{" + names + "}";
+                if (names != runNames)
+                    flush();
+                run += _shown(text->GetText());
+                runNames = names;
             } else if (auto* picture = dynamic_cast<wxRichTextImage*>(object)) {
+                flush();
                 const wxString name = picture->GetAttributes().GetCharacterStyleName();
                 line += "{img:" + std::string(name.utf8_str().data()) + "}";
             } else {
+                flush();
                 line += "{object}";
             }
         }
+        flush();
         paragraphs.push_back(line);
     }
     return paragraphs;
