@@ -1,5 +1,6 @@
 #include "dialogs/notehtml.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -299,42 +300,58 @@ public:
                 if (c == linebreak)
                     _newline();
                 else
-                    _write(wxString(c));
+                    _text(wxString(c));
             } else {
                 const iterator first = it;
                 while (it != end && *it != '<' && *it != '&')
                     ++it;
-                _write(gui::wx(std::string(first, it)));
+                _text(gui::wx(std::string(first, it)));
             }
         }
+        _flush();
         _trimLastBreak();
     }
 
 private:
-    // Line ends become LF first: the control makes each LF a paragraph break.
-    void _write(wxString text)
+    // Text waits until a tag that acts, so that runs, references and unknown
+    // tags between them make one write. Line ends become LF first, piece by
+    // piece: the control makes each LF a paragraph break.
+    void _text(wxString text)
     {
         if (text.find('\r') != wxString::npos) {
             text.Replace(wxT("\r\n"), wxT("\n"));
             text.Replace(wxT("\r"), wxT("\n"));
         }
+        _pending += text;
+    }
+
+    void _flush()
+    {
+        if (_pending.empty())
+            return;
         const long from = _insertionPoint();
-        _ctrl->WriteText(text);
-        _aligned(from, !text.empty() && text[0] != '\n');
+        _ctrl->WriteText(_pending);
+        _settle(from, _pending[0] != '\n');
+        _pending.clear();
     }
 
     void _newline()
     {
+        _flush();
         const long from = _insertionPoint();
         _ctrl->Newline();
-        _aligned(from, false);
+        _settle(from, false);
     }
 
-    // The control keeps alignment with paragraphs only, not with the text
-    // written while one is begun: content written under an alignment aligns
-    // its paragraph, and a paragraph that the writing opens takes the
-    // alignment in effect, not the one of the paragraph it was split from.
-    void _aligned(long from, bool contentInFirst)
+    // After writing from `from` to the insertion point. The control keeps
+    // alignment with paragraphs only, not with the text written while one
+    // is begun: content written under an alignment aligns its paragraph, and
+    // a paragraph that the writing opens takes the alignment in effect, not
+    // the one of the paragraph it was split from. A break also gives the
+    // paragraphs around it the character style begun (bold, a link...),
+    // which would pass to runs of their own that have none: paragraphs keep
+    // no character style.
+    void _settle(long from, bool contentInFirst)
     {
         const wxRichTextAttr& current = _ctrl->GetBuffer().GetDefaultStyle();
         const bool aligned = current.HasAlignment();
@@ -351,6 +368,7 @@ private:
             if (opened && para->GetRange().GetStart() > to)
                 break;
             wxRichTextAttr& attr = para->GetAttributes();
+            attr.RemoveFlag(wxTEXT_ATTR_CHARACTER);
             if (!opened) {
                 if (aligned && contentInFirst)
                     attr.SetAlignment(current.GetAlignment());
@@ -373,9 +391,19 @@ private:
             _ctrl->EndStyle();
     }
 
+    // Only a whole picture tag is kept: written back verbatim, a tag cut
+    // short would take the text after it into itself, so it is text.
     void _apply(const tag& t)
     {
         const std::string& n = t.name;
+        if (n == "img" && !t.ended) {
+            _text(gui::wx(t.text));
+            return;
+        }
+        static const char* const acting[] = {"br", "i", "b", "u", "ol", "ul", "li", "p", "div", "a", "img"};
+        if (std::find(std::begin(acting), std::end(acting), n) == std::end(acting))
+            return;
+        _flush();
         if (n == "br") {
             _newline();
         } else if (n == "i") {
@@ -435,12 +463,7 @@ private:
         } else if (n == "a") {
             t.closing ? _end() : void(_ctrl->BeginURL(gui::wx(t.attrib("href")), wxT("links")));
         } else if (n == "img") {
-            // Only a whole tag is kept: written back verbatim, a tag cut short
-            // would take the text after it into itself.
-            if (t.ended)
-                _picture(t.text);
-            else
-                _write(gui::wx(t.text));
+            _picture(t.text);
         }
     }
 
@@ -452,7 +475,7 @@ private:
         _ctrl->BeginStyle(attr);
         _ctrl->WriteImage(getPlaceholderImage(), wxBITMAP_TYPE_PNG, attr);
         _ctrl->EndStyle();
-        _aligned(from, true);
+        _settle(from, true);
     }
 
     // Every written note ends with a break; the empty paragraph it opens is
@@ -472,6 +495,7 @@ private:
     }
 
     wxRichTextCtrl* _ctrl;
+    wxString _pending;
     long _listStart = -1;
     long _itemAt = -2;
     std::vector<wxTextAttrAlignment> _pAlign, _divAlign;

@@ -47,7 +47,7 @@ class GuiNoteHtmlSettles : public notehtmltest::richtext_test, public testing::W
 
 TEST_P(GuiNoteHtmlSettles, OneRoundGivesTheFixedForm)
 {
-    const std::vector<std::string> docs = _documents(1250, 1000 + GetParam());
+    const std::vector<std::string> docs = _documents(1000, 1000 + GetParam());
     int failures = 0;
     for (const std::string& doc : docs) {
         std::string once, twice;
@@ -69,7 +69,7 @@ TEST_P(GuiNoteHtmlSettles, OneRoundGivesTheFixedForm)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, GuiNoteHtmlSettles, testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(GuiDocuments, GuiNoteHtmlSettles, testing::Range(0, 10));
 
 // -- meaning: content made with the control's calls, written and read back
 

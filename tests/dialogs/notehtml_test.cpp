@@ -68,28 +68,32 @@ TEST_F(GuiNoteHtml, ReadsAndWritesTheFormatsCases)
         {"<span style=\"color: red\">x</span><font>y</font><table>z</table>", {"xyz"}, "xyz<br>"},
         {"< b>x", {"b>x"}, "b&gt;x<br>"},
         // styles
-        {"<b>x</i>y", {"x{bold}y"}, "<b>x</b>y<br>"},
-        {"<b><i><a href=\"u\">x</a></i></b>", {"x{bold,italic,url=u}"}, "<b><i><a href=\"u\">x</a></i></b><br>"},
-        {"<u>x</u><a href=\"v\"><u>y</u></a>", {"x{underline}y{url=v}"}, "<u>x</u><a href=\"v\">y</a><br>"},
-        {"<a>x</a>", {"x{url=}"}, "<a href=\"\">x</a><br>"},
-        {"<A HREF = \"w\">x</A>", {"x{url=w}"}, "<a href=\"w\">x</a><br>"},
+        {"<b>x</i>y", {"(x){bold}y"}, "<b>x</b>y<br>"},
+        {"€<i>tea</i>x", {"€(tea){italic}x"}, "&euro;<i>tea</i>x<br>"},
+        {"€<p align=\"center \"><i>tea<br /></i>42</p>", {"€(tea){italic}", "42"}, "&euro;<i>tea</i><br>42<br>"},
+        {"a<b>b<br>c</b><a href=\"u\">d<br>e</a>f", {"a(b){bold}", "(c){bold}(d){url=u}", "(e){url=u}f"},
+         "a<b>b</b><br><b>c</b><a href=\"u\">d</a><br><a href=\"u\">e</a>f<br>"},
+        {"<b><i><a href=\"u\">x</a></i></b>", {"(x){bold,italic,url=u}"}, "<b><i><a href=\"u\">x</a></i></b><br>"},
+        {"<u>x</u><a href=\"v\"><u>y</u></a>", {"(x){underline}(y){url=v}"}, "<u>x</u><a href=\"v\">y</a><br>"},
+        {"<a>x</a>", {"(x){url=}"}, "<a href=\"\">x</a><br>"},
+        {"<A HREF = \"w\">x</A>", {"(x){url=w}"}, "<a href=\"w\">x</a><br>"},
         // a link target cannot leave its attribute
-        {"<a href=\"a b<c>\t\">x</a>", {"x{url=a b<c>\t}"}, "<a href=\"a%20b%3Cc%3E%09\">x</a><br>"},
-        {"<a href=\"a%20b\">x</a>", {"x{url=a%20b}"}, "<a href=\"a%20b\">x</a><br>"},
-        {"<a href=\"é\">x</a>", {"x{url=é}"}, "<a href=\"é\">x</a><br>"},
+        {"<a href=\"a b<c>\t\">x</a>", {"(x){url=a b<c>\t}"}, "<a href=\"a%20b%3Cc%3E%09\">x</a><br>"},
+        {"<a href=\"a%20b\">x</a>", {"(x){url=a%20b}"}, "<a href=\"a%20b\">x</a><br>"},
+        {"<a href=\"é\">x</a>", {"(x){url=é}"}, "<a href=\"é\">x</a><br>"},
         // alignment
-        {"<p align=\"CENTER\">x</p>", {"x{center}"}, "<div style=\"text-align: center;\">x<br></div>"},
-        {"<div style=\"TEXT-ALIGN : Right\">x</div>", {"x{right}"}, "<div style=\"text-align: right;\">x<br></div>"},
+        {"<p align=\"CENTER\">x</p>", {"(x){center}"}, "<div style=\"text-align: center;\">x<br></div>"},
+        {"<div style=\"TEXT-ALIGN : Right\">x</div>", {"(x){right}"}, "<div style=\"text-align: right;\">x<br></div>"},
         {"<div style=\"text-align: center ;\">x</div>", {"x"}, "x<br>"},
-        {"<div style=\"text-align: center;\">x<br></div>y<br>", {"x{center}", "y"},
+        {"<div style=\"text-align: center;\">x<br></div>y<br>", {"(x){center}", "y"},
          "<div style=\"text-align: center;\">x<br></div>y<br>"},
-        {"<p align=\"justify\">x</p><p align=\"left\">y</p>", {"x{justify}", "y"},
+        {"<p align=\"justify\">x</p><p align=\"left\">y</p>", {"(x){justify}", "y"},
          "<div style=\"text-align: justify;\">x<br></div>y<br>"},
         // lists
         {"<ul><li>a</li><li>b</li></ul>c", {"[ul]a", "[ul]b", "c"}, "<ul><li>a</li><li>b</li></ul>c<br>"},
         {"text<ul><li>a</li></ul>", {"[ul]text", "[ul]a"}, "<ul><li>text</li><li>a</li></ul>"},
         {"<ol><li>1</li></ol><ul><li>2</li></ul>", {"[ol]1", "[ul]2"}, "<ol><li>1</li></ol><ul><li>2</li></ul>"},
-        {"<ul><li><div style=\"text-align: center;\">a</li><li></div>b</li></ul>", {"[ul]a{center}", "[ul]b"},
+        {"<ul><li><div style=\"text-align: center;\">a</li><li></div>b</li></ul>", {"[ul](a){center}", "[ul]b"},
          "<ul><li><div style=\"text-align: center;\">a</li><li></div>b</li></ul>"},
         // pictures: whole tags are kept, a tag cut short is text
         {"<img src=\"a.png\" width=20>", {"{img:image#<img src=\"a.png\" width=20>}"}, "<img src=\"a.png\" width=20><br>"},
@@ -106,6 +110,8 @@ TEST_F(GuiNoteHtml, ReadsAndWritesTheFormatsCases)
         fill(ctrl, c.html);
         EXPECT_EQ(joined(dump(ctrl)), joined(c.paragraphs));
         EXPECT_EQ(fetch(ctrl), c.written);
+        // Merging runs leaves the meaning as it was.
+        EXPECT_EQ(joined(dump(ctrl)), joined(c.paragraphs));
         EXPECT_EQ(ctrl->GetCaretPosition(), -1);
     }
 }

@@ -109,8 +109,8 @@ inline std::string _names(const wxRichTextAttr& a)
 }
 
 // One line a paragraph: "[ul]" or "[ol]" for a list paragraph (a bullet
-// style at left indent above 0; at indent 0 it is no list); then each run's text
-// with "{names}" after it when it has any; a picture is "{img:<kept text>}".
+// style at left indent above 0; at indent 0 it is no list); then the runs,
+// "(text){names}" for one with names; a picture is "{img:<kept text>}".
 inline std::vector<std::string> dump(wxRichTextCtrl* ctrl)
 {
     std::vector<std::string> paragraphs;
@@ -133,7 +133,7 @@ inline std::vector<std::string> dump(wxRichTextCtrl* ctrl)
         // splits them.
         std::string run, runNames;
         auto flush = [&] {
-            line += run + (runNames.empty() ? "" : "{" + runNames + "}");
+            line += runNames.empty() ? run : "(" + run + "){" + runNames + "}";
             run.clear();
             runNames.clear();
         };
