@@ -4,8 +4,10 @@
 //
 // BM_notehtml_fill_fetch is what the note editor does when it opens a note:
 // fill, then fetch to keep the unchanged body. BM_notehtml_fetch is the
-// writer alone on the filled buffer. BM_richtext_html_export writes the same
-// buffer with the toolkit's handler, the yardstick. Needs a display
+// writer alone on the filled buffer; BM_notehtml_fill_fetch_frozen both with
+// the layout deferred by a frozen control. BM_richtext_html_export writes the same
+// buffer with the toolkit's handler, the yardstick. BM_richtext_layout is the
+// toolkit's layout of the filled buffer, which opening includes. Needs a display
 // (tools/brindle.sh bench runs xvfb-run).
 #include <benchmark/benchmark.h>
 
@@ -73,12 +75,28 @@ void BM_notehtml_fill_fetch(benchmark::State& state)
     std::size_t written = 0;
     for (auto _ : state) {
         fill(editor.ctrl, note);
-        written = fetch(editor.ctrl).size();
-        benchmark::DoNotOptimize(written);
+        const std::string html = fetch(editor.ctrl);
+        written = html.size();
+        benchmark::DoNotOptimize(html.data());
     }
     state.SetLabel(std::to_string(note.size() / 1024) + " KB in, " + std::to_string(written / 1024) + " KB out, " +
                    std::to_string(editor.ctrl->GetBuffer().GetChildCount()) + " paragraphs");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(note.size()));
+}
+
+// The same with the control kept frozen by its owner, so that the toolkit
+// defers laying the content out: what reading and writing cost themselves.
+void BM_notehtml_fill_fetch_frozen(benchmark::State& state)
+{
+    const std::string note = _note();
+    editor_t editor;
+    editor.ctrl->Freeze();
+    for (auto _ : state) {
+        fill(editor.ctrl, note);
+        const std::string html = fetch(editor.ctrl);
+        benchmark::DoNotOptimize(html.data());
+    }
+    editor.ctrl->Thaw();
 }
 
 void BM_notehtml_fetch(benchmark::State& state)
@@ -103,13 +121,27 @@ void BM_richtext_html_export(benchmark::State& state)
         if (!handler.SaveFile(&editor.ctrl->GetBuffer(), out))
             state.SkipWithError("the toolkit's handler failed");
         written = html.length();
-        benchmark::DoNotOptimize(written);
+        benchmark::DoNotOptimize(html.wx_str());
     }
     state.SetLabel(std::to_string(written / 1024) + " K characters out");
+}
+
+// Not a yardstick but the part of opening that is the toolkit's: laying out
+// the filled buffer again, as fill's last step does.
+void BM_richtext_layout(benchmark::State& state)
+{
+    editor_t editor;
+    fill(editor.ctrl, _note());
+    for (auto _ : state) {
+        editor.ctrl->GetBuffer().Invalidate(wxRICHTEXT_ALL);
+        editor.ctrl->LayoutContent();
+    }
 }
 
 }  // namespace
 
 BENCHMARK(BM_notehtml_fill_fetch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_notehtml_fill_fetch_frozen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_notehtml_fetch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_richtext_html_export)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_richtext_layout)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -281,9 +281,23 @@ std::optional<wxImage>& _placeholder()
 
 // -- the reader
 
+// The reader builds the paragraphs itself and hands them to the buffer
+// whole: the control's own writing calls merge runs and update positions
+// over the whole buffer on every call, which makes a long note take time
+// that grows with its square. The styles begun and ended are still the
+// control's (its style stack and default style), a run takes the character
+// part of the style in effect as the control's writing does, and lists are
+// styled by the control once the paragraphs stand.
 class reader_t {
 public:
-    explicit reader_t(wxRichTextCtrl* ctrl) : _ctrl(ctrl) {}
+    explicit reader_t(wxRichTextCtrl* ctrl) : _ctrl(ctrl) { _break(); }
+    ~reader_t()
+    {
+        for (wxRichTextParagraph* p : _paras)
+            delete p;
+    }
+    reader_t(const reader_t&) = delete;
+    reader_t& operator=(const reader_t&) = delete;
 
     void read(const std::string& html)
     {
@@ -309,13 +323,18 @@ public:
             }
         }
         _flush();
-        _trimLastBreak();
+        _finish();
     }
 
 private:
+    struct list_t {
+        std::size_t first, last;  // paragraph indexes
+        bool numbered;
+    };
+
     // Text waits until a tag that acts, so that runs, references and unknown
-    // tags between them make one write. Line ends become LF first, piece by
-    // piece: the control makes each LF a paragraph break.
+    // tags between them make one run. Line ends become LF first, piece by
+    // piece; each LF is a paragraph break.
     void _text(wxString text)
     {
         if (text.find('\r') != wxString::npos) {
@@ -327,61 +346,83 @@ private:
 
     void _flush()
     {
-        if (_pending.empty())
-            return;
-        const long from = _insertionPoint();
-        _ctrl->WriteText(_pending);
-        _settle(from, _pending[0] != '\n');
+        std::size_t from = 0;
+        for (std::size_t at; (at = _pending.find('\n', from)) != wxString::npos; from = at + 1) {
+            _run(_pending.substr(from, at - from));
+            _break();
+        }
+        _run(_pending.substr(from));
         _pending.clear();
     }
 
     void _newline()
     {
         _flush();
-        const long from = _insertionPoint();
-        _ctrl->Newline();
-        _settle(from, false);
+        _break();
     }
 
-    // After writing from `from` to the insertion point. The control keeps
-    // alignment with paragraphs only, not with the text written while one
-    // is begun: content written under an alignment aligns its paragraph, and
-    // a paragraph that the writing opens takes the alignment in effect, not
-    // the one of the paragraph it was split from. A break also gives the
-    // paragraphs around it the character style begun (bold, a link...),
-    // which would pass to runs of their own that have none: paragraphs keep
-    // no character style.
-    void _settle(long from, bool contentInFirst)
+    wxRichTextAttr _charStyle() const
     {
-        const wxRichTextAttr& current = _ctrl->GetBuffer().GetDefaultStyle();
-        const bool aligned = current.HasAlignment();
-        const long to = _insertionPoint();
-        wxRichTextBuffer& buffer = _ctrl->GetBuffer();
-        wxRichTextParagraph* first = buffer.GetParagraphAtPosition(from);
-        if (!first)
-            return;
-        bool opened = false;
-        for (auto node = buffer.GetChildren().Find(first); node; node = node->GetNext()) {
-            auto* para = dynamic_cast<wxRichTextParagraph*>(node->GetData());
-            if (!para)
-                continue;
-            if (opened && para->GetRange().GetStart() > to)
-                break;
-            wxRichTextAttr& attr = para->GetAttributes();
-            attr.RemoveFlag(wxTEXT_ATTR_CHARACTER);
-            if (!opened) {
-                if (aligned && contentInFirst)
-                    attr.SetAlignment(current.GetAlignment());
-            } else if (aligned && para->GetRange().GetLength() > 1) {
-                attr.SetAlignment(current.GetAlignment());
-            } else {
-                attr.RemoveFlag(wxTEXT_ATTR_ALIGNMENT);
-            }
-            opened = true;
-        }
+        wxRichTextAttr para, chars;
+        wxRichTextSplitParaCharStyles(_ctrl->GetBuffer().GetDefaultStyle(), para, chars);
+        return chars;
     }
 
-    long _insertionPoint() const { return _ctrl->GetInsertionPoint(); }
+    // A new paragraph with the empty run that stands for the style at its
+    // start. Paragraphs hold no character style, and their alignment comes
+    // only with content.
+    void _break()
+    {
+        wxRichTextAttr chars = _charStyle();
+        _paras.push_back(new wxRichTextParagraph(wxEmptyString, nullptr, nullptr, &chars));
+        _filled = false;
+    }
+
+    // Content written under an alignment aligns its paragraph.
+    wxRichTextParagraph* _content()
+    {
+        wxRichTextParagraph* para = _paras.back();
+        const wxRichTextAttr& current = _ctrl->GetBuffer().GetDefaultStyle();
+        if (current.HasAlignment())
+            para->GetAttributes().SetAlignment(current.GetAlignment());
+        _filled = true;
+        // The empty run goes once there is content.
+        wxRichTextObjectList::compatibility_iterator last = para->GetChildren().GetLast();
+        if (last && last->GetData()->IsEmpty() && dynamic_cast<wxRichTextPlainText*>(last->GetData()))
+            para->RemoveChild(last->GetData(), true);
+        return para;
+    }
+
+    void _run(const wxString& text)
+    {
+        if (text.empty())
+            return;
+        wxRichTextAttr chars = _charStyle();
+        wxRichTextParagraph* para = _content();
+        wxRichTextObjectList::compatibility_iterator last = para->GetChildren().GetLast();
+        auto* run = last ? dynamic_cast<wxRichTextPlainText*>(last->GetData()) : nullptr;
+        if (run && run->GetAttributes() == chars)
+            run->SetText(run->GetText() + text);
+        else
+            para->AppendChild(new wxRichTextPlainText(text, para, &chars));
+    }
+
+    // Only a whole picture tag is kept: written back verbatim, a tag cut
+    // short would take the text after it into itself, so it is text.
+    void _picture(const std::string& source)
+    {
+        if (!_image) {
+            wxImage placeholder = getPlaceholderImage();
+            _image.emplace();
+            _image->MakeImageBlock(placeholder, wxBITMAP_TYPE_PNG);
+        }
+        wxRichTextAttr attr = _charStyle();
+        attr.SetCharacterStyleName(wxT("image#") + gui::wx(source));
+        wxRichTextParagraph* para = _content();
+        para->AppendChild(new wxRichTextImage(*_image, para, &attr));
+    }
+
+    std::size_t _current() const { return _paras.size() - 1; }
 
     // Ends the most recently begun style of whatever kind, as every end
     // operation of the control does; nothing when none is begun.
@@ -391,8 +432,6 @@ private:
             _ctrl->EndStyle();
     }
 
-    // Only a whole picture tag is kept: written back verbatim, a tag cut
-    // short would take the text after it into itself, so it is text.
     void _apply(const tag& t)
     {
         const std::string& n = t.name;
@@ -405,7 +444,7 @@ private:
             return;
         _flush();
         if (n == "br") {
-            _newline();
+            _break();
         } else if (n == "i") {
             t.closing ? _end() : void(_ctrl->BeginItalic());
         } else if (n == "b") {
@@ -413,29 +452,22 @@ private:
         } else if (n == "u") {
             t.closing ? _end() : void(_ctrl->BeginUnderline());
         } else if (n == "ol" || n == "ul") {
+            // A list runs from the paragraph its opening tag stood in to the
+            // one its closing tag stands in, even an empty last item, and not
+            // the one the break opens.
             if (!t.closing) {
-                _listStart = _insertionPoint();
+                _listStart = _current();
                 return;
             }
-            // The control's ranges end before their last position: one past
-            // the insertion point takes in the paragraph it stands in, even
-            // an empty last item, and not the one the break below opens.
-            const long listEnd = _insertionPoint() + 1;
-            _newline();
-            if (n == "ol")
-                _ctrl->SetListStyle(wxRichTextRange(_listStart, listEnd), getNumberListStyle(),
-                                    wxRICHTEXT_SETSTYLE_RENUMBER, 1, -1);
-            else
-                _ctrl->SetListStyle(wxRichTextRange(_listStart, listEnd), getBulletListStyle(),
-                                    wxRICHTEXT_SETSTYLE_WITH_UNDO, 1, -1);
+            _lists.push_back({_listStart, _current(), n == "ol"});
+            _break();
         } else if (n == "li") {
+            // A paragraph that an item already took is not the next item's,
+            // though it is still empty.
             if (!t.closing) {
-                // A paragraph that an item already took is not the next
-                // item's, though it is still empty.
-                long x = 0, y = 0;
-                if ((_ctrl->PositionToXY(_insertionPoint(), &x, &y) && x != 0) || _insertionPoint() == _itemAt)
-                    _newline();
-                _itemAt = _insertionPoint();
+                if (_filled || _current() == _itemAt)
+                    _break();
+                _itemAt = _current();
             }
         } else if (n == "p") {
             if (!t.closing) {
@@ -449,7 +481,7 @@ private:
                 _end();
                 _pAlign.pop_back();
             }
-            _newline();
+            _break();
         } else if (n == "div") {
             if (!t.closing) {
                 if (auto a = style(t.attrib("style")).alignment) {
@@ -467,37 +499,43 @@ private:
         }
     }
 
-    void _picture(const std::string& source)
-    {
-        wxRichTextAttr attr;
-        attr.SetCharacterStyleName(wxT("image#") + gui::wx(source));
-        const long from = _insertionPoint();
-        _ctrl->BeginStyle(attr);
-        _ctrl->WriteImage(getPlaceholderImage(), wxBITMAP_TYPE_PNG, attr);
-        _ctrl->EndStyle();
-        _settle(from, true);
-    }
-
     // Every written note ends with a break; the empty paragraph it opens is
-    // not part of the note.
-    void _trimLastBreak()
+    // not part of the note. The paragraphs replace the buffer's, then the
+    // lists are styled in the order their closing tags came.
+    void _finish()
     {
+        if (_paras.size() > 1 && !_filled) {
+            delete _paras.back();
+            _paras.pop_back();
+        }
         wxRichTextBuffer& buffer = _ctrl->GetBuffer();
-        const std::size_t count = buffer.GetChildCount();
-        if (count < 2)
-            return;
-        auto* last = dynamic_cast<wxRichTextParagraph*>(buffer.GetChild(count - 1));
-        if (!last || last->GetRange().GetLength() > 1)
-            return;
-        buffer.RemoveChild(last, true);
+        buffer.DeleteChildren();
+        for (wxRichTextParagraph* p : _paras)
+            buffer.AppendChild(p);
+        std::vector<wxRichTextParagraph*> paras;
+        paras.swap(_paras);
         buffer.UpdateRanges();
+        for (const list_t& l : _lists) {
+            const std::size_t last = std::min(l.last, paras.size() - 1);
+            if (l.first > last)
+                continue;
+            const wxRichTextRange range(paras[l.first]->GetRange().GetStart(), paras[last]->GetRange().GetEnd());
+            if (l.numbered)
+                buffer.SetListStyle(range, getNumberListStyle(), wxRICHTEXT_SETSTYLE_RENUMBER, 1, -1);
+            else
+                buffer.SetListStyle(range, getBulletListStyle(), 0, 1, -1);
+        }
         buffer.Invalidate(wxRICHTEXT_ALL);
     }
 
     wxRichTextCtrl* _ctrl;
+    std::vector<wxRichTextParagraph*> _paras;
+    bool _filled = false;
     wxString _pending;
-    long _listStart = -1;
-    long _itemAt = -2;
+    std::optional<wxRichTextImageBlock> _image;
+    std::size_t _listStart = 0;
+    std::size_t _itemAt = std::size_t(-1);
+    std::vector<list_t> _lists;
     std::vector<wxTextAttrAlignment> _pAlign, _divAlign;
 };
 
