@@ -275,8 +275,8 @@ wxRichTextListStyleDefinition* _listStyle(int indent, int subIndent, int bulletS
 
 std::optional<wxImage>& _placeholder()
 {
-    static std::optional<wxImage> image;
-    return image;
+    static auto* image = new std::optional<wxImage>;
+    return *image;
 }
 
 // -- the reader
@@ -800,7 +800,10 @@ wxImage getPlaceholderImage()
         return *image;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    wxImage made = wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_OTHER).ConvertToImage();
+    wxImage made;
+    const wxBitmap art = wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_OTHER);
+    if (art.IsOk())
+        made = art.ConvertToImage();
     if (!made.IsOk() && iconres)
         made = iconres->readImage(wxT("missing.png"));
     if (!made.IsOk()) {

@@ -2,6 +2,7 @@
 // cases as one table, content built with the control's own calls, the
 // shared list styles and picture, the viewers' form, and the generated
 // entity table against python3's html.entities.
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,7 +194,9 @@ TEST_F(GuiNoteHtml, PicturesHoldThePlaceholderAndItsPictureCanBeReplaced)
     setPlaceholderImage(placeholder);
 }
 
-// With no picture from the art provider, the archive's "missing.png" stands in.
+// With no picture from the art provider, the archive's "missing.png" stands
+// in, and without the archive a drawn one: a process of its own, where the
+// toolkit's art providers can be taken away.
 TEST_F(GuiNoteHtml, PlaceholderFallsBackToTheIconArchive)
 {
     testsupport::run_child_test("GuiNoteHtmlChild.ArchivePicture");
@@ -202,20 +205,24 @@ TEST_F(GuiNoteHtml, PlaceholderFallsBackToTheIconArchive)
 TESTSUPPORT_CHILD_TEST(GuiNoteHtmlChild, ArchivePicture)
 {
     testsupport::startGui();
-    const wxBitmap art = wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_OTHER);
+    wxSetAssertHandler(notehtmltest::_assertFails);
+    for (int i = 0; i < 10 && wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_OTHER).IsOk(); ++i)
+        wxArtProvider::Pop();
+    ASSERT_FALSE(wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_OTHER).IsOk());
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    std::printf("art provider picture: %s\n", art.IsOk() ? "yes" : "no");
+
+    const wxImage drawn = getPlaceholderImage();
+    ASSERT_TRUE(drawn.IsOk());
+    EXPECT_EQ(drawn.GetSize(), wxSize(16, 16));
+
     iconres.reset(new zip::resource_t(boost::filesystem::path(BRINDLE_SOURCE_DIR "/resources/icons.zip")));
     const wxImage missing = iconres->readImage(wxT("missing.png"));
     ASSERT_TRUE(missing.IsOk());
+    setPlaceholderImage(wxImage());
     const wxImage placeholder = getPlaceholderImage();
-    ASSERT_TRUE(placeholder.IsOk());
-    if (art.IsOk()) {
-        EXPECT_EQ(placeholder.GetSize(), art.GetSize());
-    } else {
-        EXPECT_EQ(placeholder.GetSize(), missing.GetSize());
-    }
+    ASSERT_EQ(placeholder.GetSize(), missing.GetSize());
+    EXPECT_EQ(std::memcmp(placeholder.GetData(), missing.GetData(), std::size_t(missing.GetWidth()) * missing.GetHeight() * 3), 0);
     iconres.reset();
 }
 

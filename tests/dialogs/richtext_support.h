@@ -3,6 +3,7 @@
 // GUI thread only.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -174,7 +175,10 @@ inline std::string joined(const std::vector<std::string>& lines)
 // returns the picture.
 inline wxImage screenshot(wxWindow* window, const std::string& name)
 {
-    testsupport::pump();
+    // Painting reaches the screen through the X server: give it a moment.
+    window->Refresh();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    testsupport::pumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
     window->Update();
     testsupport::pump();
     const wxRect r = window->GetScreenRect();
