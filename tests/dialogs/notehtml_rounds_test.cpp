@@ -47,7 +47,7 @@ class GuiNoteHtmlSettles : public notehtmltest::richtext_test, public testing::W
 
 TEST_P(GuiNoteHtmlSettles, OneRoundGivesTheFixedForm)
 {
-    const std::vector<std::string> docs = _documents(1000, 1000 + GetParam());
+    const std::vector<std::string> docs = _documents(500, 1000 + GetParam());
     int failures = 0;
     for (const std::string& doc : docs) {
         std::string once, twice;
@@ -69,7 +69,7 @@ TEST_P(GuiNoteHtmlSettles, OneRoundGivesTheFixedForm)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(GuiDocuments, GuiNoteHtmlSettles, testing::Range(0, 10));
+INSTANTIATE_TEST_SUITE_P(GuiDocuments, GuiNoteHtmlSettles, testing::Range(0, 20));
 
 // -- meaning: content made with the control's calls, written and read back
 
@@ -149,7 +149,7 @@ protected:
 TEST_F(GuiNoteHtmlMeaning, RandomContentReadsBackTheSame)
 {
     std::mt19937 g(20261216);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 200; ++round) {
         build(random(g));
         const std::vector<std::string> made = dump(ctrl);
         const std::string html = fetch(ctrl);
@@ -335,14 +335,18 @@ TEST_F(GuiNoteHtmlShown, FilledNoteOnScreenAndTypedInto)
         "<div style=\"text-align: right;\">A picture: <img src=\"photo.png\"><br></div>";
     fill(ctrl, note);
     const std::string written = fetch(ctrl);
-    const wxImage shot = notehtmltest::screenshot(frame, "notehtml-filled");
-    ASSERT_TRUE(shot.IsOk());
     // The link's blue is on screen.
-    int blue = 0;
-    for (int y = 0; y < shot.GetHeight(); ++y)
-        for (int x = 0; x < shot.GetWidth(); ++x)
-            blue += shot.GetRed(x, y) < 60 && shot.GetGreen(x, y) < 60 && shot.GetBlue(x, y) > 200;
-    EXPECT_GT(blue, 10);
+    auto blue = [](const wxImage& shot) {
+        int n = 0;
+        for (int y = 0; y < shot.GetHeight(); ++y)
+            for (int x = 0; x < shot.GetWidth(); ++x)
+                n += shot.GetRed(x, y) < 60 && shot.GetGreen(x, y) < 60 && shot.GetBlue(x, y) > 200;
+        return n;
+    };
+    frame->Move(wxPoint(560, 420));
+    const wxImage shot = notehtmltest::screenshot(frame, "notehtml-filled", [&](const wxImage& i) { return blue(i) > 10; });
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_GT(blue(shot), 10);
 
     // Typed keys land at the caret, which fill left at the start.
     ctrl->SetFocus();

@@ -5,18 +5,18 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/richtext/richtextctrl.h>
 
 #include "gui/wxstring.h"
 #include "guisupport.h"
+#include "testsupport.h"
 
 namespace notehtmltest {
 
@@ -171,29 +171,42 @@ inline std::string joined(const std::vector<std::string>& lines)
     return out;
 }
 
-// The window as the screen shows it, saved as PNG under the build folder;
-// returns the picture.
-inline wxImage screenshot(wxWindow* window, const std::string& name)
+// The window as the screen shows it, saved as PNG under the build folder.
+// Other tests' windows share the display: the window is raised before each
+// grab, and grabbed again (a few times) until `shows` accepts the picture.
+inline wxImage screenshot(wxWindow* window, const std::string& name,
+                          const std::function<bool(const wxImage&)>& shows = {})
 {
-    // Painting reaches the screen through the X server: give it a moment.
-    window->Refresh();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    testsupport::pumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
-    window->Update();
-    testsupport::pump();
-    const wxRect r = window->GetScreenRect();
-    wxBitmap shot(r.width, r.height, 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC dc(shot);
-        dc.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
-    const wxImage image = shot.ConvertToImage();
     const std::filesystem::path dir = BRINDLE_SCREENSHOT_DIR;
     std::filesystem::create_directories(dir);
+    const std::filesystem::path path = dir / (name + ".png");
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8((dir / (name + ".png")).string()), wxBITMAP_TYPE_PNG));
+    wxImage image;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        window->Raise();
+        window->Refresh();
+        // Painting reaches the screen through the X server: give it a moment.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        testsupport::pumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
+        window->Update();
+        testsupport::pump();
+        // Grabbed by python3's Pillow from the X server, so that what the
+        // screen holds is read by a peer and not through the toolkit.
+        const wxRect r = window->GetScreenRect();
+        const testsupport::process_result_t grab = testsupport::run_python(
+            "import sys\n"
+            "from PIL import ImageGrab\n"
+            "x, y, w, h = (int(a) for a in sys.argv[1:5])\n"
+            "ImageGrab.grab(bbox=(x, y, x + w, y + h), xdisplay=None).save(sys.argv[5])\n",
+            {std::to_string(r.x), std::to_string(r.y), std::to_string(r.width), std::to_string(r.height), path.string()});
+        EXPECT_EQ(grab.exit_code, 0) << grab.err;
+        if (!image.LoadFile(wxString::FromUTF8(path.string()), wxBITMAP_TYPE_PNG))
+            continue;
+        if (!shows || shows(image))
+            break;
+    }
+    EXPECT_TRUE(image.IsOk()) << path;
     return image;
 }
 
