@@ -154,10 +154,11 @@ void editgenericlist_t::onItemRemove(wxCommandEvent& event)
     gui::clicklist_t* list = menuTarget;
     int row = menuRow;
     if (!list) {
-        // Delete or Backspace in a list: that list's selected row.
-        list = dynamic_cast<gui::clicklist_t*>(wxWindow::FindFocus());
+        // Delete or Backspace in a list: that list (the focused one), its
+        // selected row.
+        list = dynamic_cast<gui::clicklist_t*>(event.GetPropagatedFrom());
         if (!list)
-            list = dynamic_cast<gui::clicklist_t*>(event.GetPropagatedFrom());
+            list = dynamic_cast<gui::clicklist_t*>(wxWindow::FindFocus());
         if (list != current && list != other)
             return;
         row = list->GetSelection(false);

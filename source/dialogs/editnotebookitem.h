@@ -34,7 +34,7 @@ public:
     // Every entry, hidden ones included.
     const std::vector<zuzedozav::notebook_t>& get() const { return entries; }
 
-    bool ShowToolTips() { return true; }
+    static bool ShowToolTips() { return true; }
 
 protected:
     bool _refilter() override;

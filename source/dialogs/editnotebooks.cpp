@@ -1,6 +1,7 @@
 #include "dialogs/editnotebooks.h"
 
 #include <set>
+#include <stdexcept>
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -10,6 +11,7 @@
 #include "dialogs/editnotebookitem.h"
 #include "dialogs/notebooksettings.h"
 #include "globals.h"
+#include "gui/prompt.h"
 #include "gui/wxstring.h"
 #include "velmora/json.h"
 #include "zuzedozav/block.h"
@@ -168,10 +170,19 @@ void editnotebooks_t::OnCREATENEWBUTTONClick(wxCommandEvent&)
     const velmora::u8string accent = settings.accent();
     const velmora::u8string theme = settings.theme();
     const velmora::u8string name = settings.name();
-    const zuzedozav::uuid_t made = svc->createNewNotebook(name, theme, accent);
-    const zuzedozav::notebook_t notebook = zuzedozav::getNotebook(made);
-    if (notebook.exists)
-        current->insert(notebook);
+    zuzedozav::uuid_t made;
+    try {
+        made = svc->createNewNotebook(name, theme, accent);
+    } catch (const std::exception& e) {
+        // No notebook was made (the account's information is not fetched
+        // yet, say): say so rather than end the program.
+        gui::prompt().ask(this, wxGetTranslation("Error", ""),
+                          wxGetTranslation("The notebook could not be created.", "") + "\n\n" + wxString::FromUTF8(e.what()),
+                          wxOK, wxICON_ERROR);
+        return;
+    }
+    // Not in the notebook list (no list is stored yet): nothing to add.
+    current->insert(zuzedozav::getNotebook(made));
 }
 
 void editnotebooks_t::OnCANCELClick(wxCommandEvent&) { EndModal(0); }

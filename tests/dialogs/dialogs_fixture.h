@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,8 +17,6 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/dcscreen.h>
-#include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
@@ -56,31 +55,42 @@ inline std::filesystem::path shotFolder()
     return folder;
 }
 
-// A PNG of the window as the screen shows it, under the build folder.
+// A PNG of the window as the screen shows it, under the build folder; the
+// screen is read by python3 over an X connection of its own. Only on a
+// screen of the tests' own (BRINDLE_DIALOG_SHOTS set, see CMakeLists.txt):
+// on the shared one other tests' windows come and go over this one.
 inline void shot(wxWindow* window, const std::string& name)
 {
-    window->Raise();
-    window->Refresh();
+    if (!std::getenv("BRINDLE_DIALOG_SHOTS"))
+        return;
     // The screen shows a state once the toolkit has painted it: a loop of
-    // its own for a moment (inside a modal run too).
-    {
+    // its own for a moment (inside a modal run too). Other tests' windows
+    // share the display: raised again just before the picture is taken.
+    auto settle = [](int milliseconds) {
         wxGUIEventLoop loop;
         wxTimer slice;
         slice.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
-        slice.StartOnce(200);
+        slice.StartOnce(milliseconds);
         loop.Run();
-    }
+    };
+    window->Raise();
+    window->Refresh();
+    settle(200);
+    window->Raise();
+    settle(40);
     const wxRect rect = window->GetScreenRect();
-    wxBitmap picture(rect.GetWidth(), rect.GetHeight());
-    {
-        wxMemoryDC into(picture);
-        wxScreenDC screen;
-        into.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxInitAllImageHandlers();
     const std::string file = (shotFolder() / (name + ".png")).string();
-    EXPECT_TRUE(picture.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG)) << file;
+    const auto grabbed = testsupport::run_python(
+        "import sys\n"
+        "from PIL import Image\n"
+        "from Xlib import X, display\n"
+        "x, y, w, h = (int(v) for v in sys.argv[2:6])\n"
+        "d = display.Display()\n"
+        "raw = d.screen().root.get_image(x, y, w, h, X.ZPixmap, 0xffffffff)\n"
+        "Image.frombytes('RGB', (w, h), raw.data, 'raw', 'BGRX').save(sys.argv[1])\n",
+        {file, std::to_string(rect.x), std::to_string(rect.y), std::to_string(rect.width),
+         std::to_string(rect.height)});
+    EXPECT_EQ(grabbed.exit_code, 0) << file << ": " << grabbed.err;
 }
 
 // A modal run driven from inside: each step runs on its own tick of a

@@ -20,6 +20,7 @@
 #include "dialogs_fixture.h"
 #include "gui/quicksearch.h"
 #include "keys.h"
+#include "scripted_prompt.h"
 #include "zuzedozav/notebook.h"
 
 namespace dialogstest {
@@ -224,6 +225,37 @@ TEST_F(GuiNotebooks, CreateNewMakesOneNotebookThatReachesTheServiceAndComesBack)
     ASSERT_FALSE(fresh.empty());
     EXPECT_EQ(fresh.back(), "Garden");
     EXPECT_EQ(std::count(fresh.begin(), fresh.end(), "Garden"), 1);
+}
+
+class GuiNotebookPicker : public profile_test {};
+
+TEST_F(GuiNotebookPicker, CreateNewWithoutTheAccountsShardSaysSoAndMakesNothing)
+{
+    db->user.shard(boost::none);
+    zuzedozav::block_t block(parse("{\"uuid\":\"/UUID(0000feed-0000-4000-8000-000000000003)/\",\"type\":\"/Type(Note)/\"}"));
+    editnotebooks_t dialog(nullptr, 10013);
+    dialog.fill(block);
+    testsupport::scripted_prompt_t prompt;
+    prompt.expect("Error", wxOK);
+    wxTimer inner;
+    inner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* s = dynamic_cast<notebooksettings_t*>(w); s && s->IsModal())
+                return press(s, wxID_OK);
+    });
+    inner.Start(20);
+    modalscript_t run(&dialog, {[&] { press(&dialog, 10017); },
+                                [&] {
+                                    EXPECT_TRUE(dialog.currentList()->get().empty());
+                                    press(&dialog, wxID_OK);
+                                }});
+    EXPECT_EQ(run.run(), 1);
+    inner.Stop();
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_TRUE(prompt.boxes[0].text.StartsWith("The notebook could not be created."));
+    EXPECT_EQ(db->nextChange(), 0) << "nothing queued";
+    dialog.fetch(block);
+    EXPECT_TRUE(block.workbooks().isNoValue() || block.workbooks().isNull()) << "nothing filed";
 }
 
 class GuiNotebookSettings : public profile_test {};

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Runs a command on an X server of its own with a screen of the given size.
 
-  on_screen.py WIDTHxHEIGHT COMMAND [ARGS...]
+  on_screen.py WIDTHxHEIGHT [NAME=VALUE...] COMMAND [ARGS...]
 
-The server picks a free display number (-displayfd) and dies with this
+NAME=VALUE pairs before the command go into its environment. The server picks a free display number (-displayfd) and dies with this
 script; the command's exit status is this script's.
 """
 
@@ -22,6 +22,10 @@ def _die_with_parent():
 
 def main():
     size, command = sys.argv[1], sys.argv[2:]
+    extra = {}
+    while command and "=" in command[0] and not command[0].startswith("/"):
+        name, value = command.pop(0).split("=", 1)
+        extra[name] = value
     read, write = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size + "x24", "-nolisten", "tcp",
                                "-noreset"], pass_fds=(write,), preexec_fn=_die_with_parent,
@@ -40,7 +44,7 @@ def main():
         if not number.strip().isdigit():
             print("Xvfb did not start", file=sys.stderr)
             return 1
-        env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+        env = dict(os.environ, DISPLAY=":" + number.decode().strip(), **extra)
         env.pop("XAUTHORITY", None)
         return subprocess.call(command, env=env)
     finally:

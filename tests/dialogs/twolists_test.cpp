@@ -423,11 +423,20 @@ TEST_F(GuiTwoLists, PickListDefaultsAreStoredByTheFirstTypedValueAndCancelKeepsT
     editgenericlist_t dialog(nullptr, 10015, "Edit List", wxDefaultPosition, wxSize(400, 300), cStyle);
     dialog.fill(field, list);
     EXPECT_EQ(int(dialog.otherList()->get().size()), int(defaults.size()));
+    // Delete in a list asks about that list's selected row (the first
+    // here); Cancel keeps it.
+    testsupport::scripted_prompt_t prompt;
+    prompt.expect("Confirm", wxCANCEL);
+    const std::string first = dialog.otherList()->getVisible(0)->string();
     modalscript_t run(&dialog, {[&] { typeNew(dialog.newBox(), "drama"); },
                                 [&] { EXPECT_TRUE(dialog.newBox()->GetValue().empty()); },
                                 [&] { typeNew(dialog.newBox(), ""); },
+                                [&] { guitest::typeKey(dialog.otherList(), WXK_DELETE); },
                                 [&] { press(&dialog, wxID_CANCEL); }});
     EXPECT_EQ(run.run(), 0);
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_EQ(prompt.boxes[0].text.BeforeFirst('\n').utf8_string(), first);
+    EXPECT_GE(dialog.otherList()->findAnywhere(u8string(first)), 0);
     defaults.insert(u8string("drama"));
     const auto stored = storedList(list.name());
     ASSERT_TRUE(stored);
