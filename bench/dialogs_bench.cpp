@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,10 +107,15 @@ struct profile_t {
     std::string tagFile;
 };
 
+// Made on first use and ended by main: the database's end needs the
+// thread's own storage, which is gone by the time static objects end.
+std::unique_ptr<profile_t> profile;
+
 profile_t& _profile()
 {
-    static profile_t profile;
-    return profile;
+    if (!profile)
+        profile = std::make_unique<profile_t>();
+    return *profile;
 }
 
 const long cStyle = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL;
@@ -255,3 +261,14 @@ void BM_notebook_picker_click(benchmark::State& state)
 BENCHMARK(BM_tag_editor_keystroke)->DenseRange(0, int(std::size(filters)) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_grep_F_i_c)->DenseRange(0, int(std::size(filters)) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_notebook_picker_click)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    profile.reset();
+    return 0;
+}
