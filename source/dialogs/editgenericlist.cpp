@@ -1,0 +1,192 @@
+#include "dialogs/editgenericlist.h"
+
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include "dialogs/twolists.h"
+#include "globals.h"
+#include "gui/clicklist.h"
+#include "gui/prompt.h"
+#include "gui/wxstring.h"
+#include "lists.h"
+#include "localdb.h"
+
+namespace {
+
+constexpr int cOtherList = 10000;
+constexpr int cCurrentList = 10018;
+constexpr int cNewBox = 10019;
+constexpr int cRemove = 38;
+
+}  // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(editgenericlist_t, wxDialog);
+
+wxBEGIN_EVENT_TABLE(editgenericlist_t, wxDialog)
+    EVT_TEXT_ENTER(cNewBox, editgenericlist_t::OnNEWITEMEnter)
+    EVT_BUTTON(wxID_OK, editgenericlist_t::OnOKClick)
+    EVT_BUTTON(wxID_CANCEL, editgenericlist_t::OnCANCELClick)
+    EVT_CHOICE(cCurrentList, editgenericlist_t::onCurrentClick)
+    EVT_CHOICE(cOtherList, editgenericlist_t::onOtherClick)
+    EVT_MENU(cRemove, editgenericlist_t::onItemRemove)
+wxEND_EVENT_TABLE()
+
+editgenericlist_t::editgenericlist_t() { Init(); }
+
+editgenericlist_t::editgenericlist_t(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos,
+                                     const wxSize& size, long style)
+{
+    Init();
+    Create(parent, id, caption, pos, size, style);
+}
+
+void editgenericlist_t::Init()
+{
+    current = other = nullptr;
+    box = nullptr;
+    menuTarget = nullptr;
+    menuRow = -1;
+}
+
+bool editgenericlist_t::Create(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos,
+                               const wxSize& size, long style)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    wxDialog::Create(parent, id, caption, pos, size, style);
+    CreateControls();
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    return true;
+}
+
+void editgenericlist_t::CreateControls()
+{
+    const twolists::controls_t made =
+        twolists::build(this, cCurrentList, cOtherList, cNewBox, wxGetTranslation("&Current", ""),
+                        wxGetTranslation("O&ther", ""),
+                        wxGetTranslation("To add a new item, type the name in\nthe box above and press Enter.\n\n"
+                                         "Right-click an item for other options.",
+                                         ""));
+    current = made.current;
+    other = made.other;
+    box = made.box;
+    box->SetMaxLength(255);
+    current->Bind(wxEVT_RIGHT_UP, &editgenericlist_t::onListRightClick, this);
+    other->Bind(wxEVT_RIGHT_UP, &editgenericlist_t::onListRightClick, this);
+    box->SetFocus();
+}
+
+void editgenericlist_t::fill(const std::vector<velmora::json_t>& fieldValues, const genericlist_t& list)
+{
+    listName = list.name();
+    std::vector<velmora::u8string> shown;
+    for (const velmora::json_t& value : fieldValues)
+        shown.push_back(value.asString());
+    values.clear();
+    if (db)
+        values = db->getList(list);
+    const std::set<velmora::u8string> held(shown.begin(), shown.end());
+    std::vector<velmora::u8string> others;
+    for (const velmora::u8string& value : values)
+        if (!held.count(value))
+            others.push_back(value);
+    current->set(shown, true);
+    other->set(others, true);
+}
+
+std::vector<velmora::json_t> editgenericlist_t::fetch() const
+{
+    std::vector<velmora::json_t> out;
+    for (const velmora::u8string& value : current->get())
+        out.push_back(velmora::json_t(value));
+    return out;
+}
+
+void editgenericlist_t::_store()
+{
+    if (db)
+        db->setList(listName, values);
+}
+
+void editgenericlist_t::OnNEWITEMEnter(wxCommandEvent& event)
+{
+    const velmora::u8string text = gui::utf(box->GetValue());
+    if (text.empty())
+        return;
+    values.insert(text);
+    _store();
+    twolists::add({current, other, box}, text);
+    box->SetValue(wxEmptyString);
+    event.Skip();
+}
+
+void editgenericlist_t::onCurrentClick(wxCommandEvent& event) { twolists::move(current, other, event.GetInt()); }
+
+void editgenericlist_t::onOtherClick(wxCommandEvent& event) { twolists::move(other, current, event.GetInt()); }
+
+void editgenericlist_t::onListRightClick(wxMouseEvent& event)
+{
+    auto* list = dynamic_cast<gui::clicklist_t*>(event.GetEventObject());
+    if (!list)
+        return;
+    const int row = list->VirtualHitTest(event.GetPosition().y);
+    if (row == wxNOT_FOUND || !list->getVisible(row))
+        return;
+    // The row under the pointer becomes the selected one, so that the
+    // question and the removal are about the value the user pointed at.
+    list->SetFocus();
+    list->SetSelection(row);
+    list->Update();
+    menuTarget = list;
+    menuRow = row;
+    wxMenu menu;
+    menu.Append(cRemove, wxGetTranslation("&Remove from Lists...", ""), wxEmptyString);
+    _showMenu(menu);
+    menuTarget = nullptr;
+    menuRow = -1;
+}
+
+void editgenericlist_t::_showMenu(wxMenu& menu) { PopupMenu(&menu); }
+
+void editgenericlist_t::onItemRemove(wxCommandEvent& event)
+{
+    gui::clicklist_t* list = menuTarget;
+    int row = menuRow;
+    if (!list) {
+        // Delete or Backspace in a list: that list (the focused one), its
+        // selected row.
+        list = dynamic_cast<gui::clicklist_t*>(event.GetPropagatedFrom());
+        if (!list)
+            list = dynamic_cast<gui::clicklist_t*>(wxWindow::FindFocus());
+        if (list != current && list != other)
+            return;
+        row = list->GetSelection(false);
+    }
+    const boost::optional<velmora::u8string> value = list->getVisible(row);
+    if (!value)
+        return;
+    const int answer = gui::prompt().ask(
+        nullptr, wxGetTranslation("Confirm", ""),
+        gui::wx(*value) + "\n\n" +
+            wxGetTranslation("This will remove the selected item from these lists, and will be remembered in future "
+                             "uses of this dialog. It will not remove it from other items that might be using it. "
+                             "To re-add it, enter it into the New box.",
+                             ""),
+        wxOK | wxCANCEL, wxICON_QUESTION);
+    menuTarget = nullptr;
+    menuRow = -1;
+    if (answer != wxOK)
+        return;
+    list->removeVisible(row);
+    values.erase(*value);
+    _store();
+}
+
+void editgenericlist_t::OnOKClick(wxCommandEvent&) { EndModal(1); }
+
+void editgenericlist_t::OnCANCELClick(wxCommandEvent&) { EndModal(0); }
+
+wxBitmap editgenericlist_t::GetBitmapResource(const wxString&) { return wxNullBitmap; }
+
+wxIcon editgenericlist_t::GetIconResource(const wxString&) { return wxNullIcon; }

@@ -1,0 +1,78 @@
+// editgenericlist_t: the pick-list editor for one list-valued field. The
+// field's values (Current, a value held twice shows twice) beside the
+// pick-list's remembered values the field does not hold (Other); a click
+// moves one value across. A value typed into the New box joins Current and
+// is remembered; the right-click menu (or Delete/Backspace in a list) takes
+// the selected value out of the lists and out of the remembered values,
+// after a question that names it. The remembered values are stored in the
+// local database at once, as a whole, after every change; OK and Cancel
+// store nothing. ShowModal gives 1 for OK, 0 for Cancel.
+// GUI thread only; uses the program's `db`; boxes go through gui::prompt().
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <wx/dialog.h>
+
+#include "velmora/json.h"
+#include "velmora/u8string.h"
+
+namespace gui {
+class clicklist_t;
+}
+class genericlist_t;
+class wxMenu;
+class wxTextCtrl;
+
+class editgenericlist_t : public wxDialog {
+public:
+    editgenericlist_t();
+    editgenericlist_t(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+                      long style);
+
+    bool Create(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size, long style);
+
+    void fill(const std::vector<velmora::json_t>& values, const genericlist_t& list);
+    std::vector<velmora::json_t> fetch() const;
+
+    gui::clicklist_t* currentList() const { return current; }
+    gui::clicklist_t* otherList() const { return other; }
+    wxTextCtrl* newBox() const { return box; }
+    const std::set<velmora::u8string>& remembered() const { return values; }
+
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(const wxString& name);
+    wxIcon GetIconResource(const wxString& name);
+
+protected:
+    // Shows the list's pop-up menu at the pointer; choosing its item sends
+    // its command to the dialog.
+    virtual void _showMenu(wxMenu& menu);
+
+private:
+    void Init();
+    void CreateControls();
+    void _store();
+
+    void OnNEWITEMEnter(wxCommandEvent& event);
+    void OnOKClick(wxCommandEvent& event);
+    void OnCANCELClick(wxCommandEvent& event);
+    void onCurrentClick(wxCommandEvent& event);
+    void onOtherClick(wxCommandEvent& event);
+    void onItemRemove(wxCommandEvent& event);
+    void onListRightClick(wxMouseEvent& event);
+
+    gui::clicklist_t* current = nullptr;
+    gui::clicklist_t* other = nullptr;
+    wxTextCtrl* box = nullptr;
+    // The list and row last right-clicked, while its menu is open.
+    gui::clicklist_t* menuTarget = nullptr;
+    int menuRow = -1;
+    std::string listName;
+    std::set<velmora::u8string> values;
+
+    wxDECLARE_DYNAMIC_CLASS(editgenericlist_t);
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,59 @@
+// edittags_t: the tag editor. The item's tags (Current) beside every other
+// tag the stored items use (Other); a click moves a tag across, a tag typed
+// into the New box joins Current. Tags are compared exactly and sorted by
+// their UTF-8 bytes. fetch writes Current into "tags" unless it holds the
+// same tags as stored, which leaves "tags" as it was (no change recorded).
+// The dialog stores nothing. ShowModal gives 1 for OK, 0 for Cancel.
+// GUI thread only; fill reads the program's `db`.
+#pragma once
+
+#include <set>
+
+#include <wx/dialog.h>
+
+#include "velmora/u8string.h"
+
+namespace gui {
+class clicklist_t;
+}
+namespace zuzedozav {
+class block_t;
+}
+class wxTextCtrl;
+
+class edittags_t : public wxDialog {
+public:
+    edittags_t();
+    edittags_t(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size, long style);
+
+    bool Create(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size, long style);
+
+    void fill(const zuzedozav::block_t& item);
+    void fetch(zuzedozav::block_t& item) const;
+
+    gui::clicklist_t* currentList() const { return current; }
+    gui::clicklist_t* otherList() const { return other; }
+    wxTextCtrl* newBox() const { return box; }
+
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(const wxString& name);
+    wxIcon GetIconResource(const wxString& name);
+
+private:
+    void Init();
+    void CreateControls();
+
+    void OnNEWTAGEnter(wxCommandEvent& event);
+    void OnOKClick(wxCommandEvent& event);
+    void OnCANCELClick(wxCommandEvent& event);
+    void onCurrentClick(wxCommandEvent& event);
+    void onOtherClick(wxCommandEvent& event);
+
+    gui::clicklist_t* current = nullptr;
+    gui::clicklist_t* other = nullptr;
+    wxTextCtrl* box = nullptr;
+    std::set<velmora::u8string> stored;  // the item's tags as fill read them
+
+    wxDECLARE_DYNAMIC_CLASS(edittags_t);
+    wxDECLARE_EVENT_TABLE();
+};
