@@ -190,43 +190,62 @@ TEST_F(GuiItemChanges, AViewerShowsItsAttachmentCount) {
     EXPECT_EQ(profile->queued(), "");
 }
 
-// Pictures of both frames in each state. Without a window manager the
-// toolkit lays out again what changed in a frame already on screen only when
-// it is next resized by one, so each pair reaches its state by the same
-// messages as above while not yet shown, and is shown for its picture.
-TEST_F(GuiItemChanges, EachWarningStateAsAPicture) {
+// Pictures of both frames in each state, each its own test: without a
+// window manager the toolkit draws a process's first frame whole, while
+// later ones may keep what the screen showed before them (ctest runs every
+// test in a process of its own). The frame reaches its state by the same
+// messages as above before it is shown.
+struct picture_t {
+    char const* kind;   // "viewer" or "editor"
+    char const* state;  // "plain", "changed" or "deleted"
+};
+
+class GuiItemPictures : public GuiItemChanges, public ::testing::WithParamInterface<picture_t> {};
+
+TEST_P(GuiItemPictures, EachWarningState) {
+    std::string const kind = GetParam().kind, state = GetParam().state;
     db->setWindowInfo("view-/Type(Note)/", wxSize(440, 260), wxDefaultPosition);
     db->setWindowInfo("edit-/Type(Note)/", wxSize(440, 520), wxDefaultPosition);
     long const style = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL | wxDIALOG_NO_PARENT;
-    for (std::string const state : {"plain", "changed", "deleted"}) {
-        SCOPED_TRACE(state);
-        ASSERT_TRUE(db->addOrUpdate(
-            block_t(item(type::note, noteId, "Salt & Pepper", R"({"text": "v", "cuisine": "Thai"})"), false),
-            override::server));
-        boost::shared_ptr<probe_t> p = probe_t::make(block_t(id(), override::local));
-        // The steps of view() and edit() but the last.
+    ASSERT_TRUE(db->addOrUpdate(
+        block_t(item(type::note, noteId, "Salt & Pepper", R"({"text": "v", "cuisine": "Thai"})"), false),
+        override::server));
+    boost::shared_ptr<probe_t> p = probe_t::make(block_t(id(), override::local));
+    int const wanted = state == "plain" ? 0 : state == "changed" ? 1 : 2;
+    wxDialog* frame = nullptr;
+    // The steps of view() and edit() but the last.
+    if (kind == "viewer") {
         auto* viewer = new viewframe_t(*p, wxPoint(0, 0), wxSize(400, 300), nullptr, 10005, "Item Viewer", style);
         p->_add(basetype_t::watcher_t(viewer->beacon()));
         viewer->setContent(p->_makeView(viewer), type_t(type::note), 0);
         viewer->fill(p->uuid(), p->_data(), nullptr);
-        auto* editor = new editframe_t(*p, wxPoint(460, 0), wxSize(400, 300), nullptr, 10012, "Item Editor", style);
+        frame = viewer;
+    } else {
+        auto* editor = new editframe_t(*p, wxPoint(0, 0), wxSize(400, 300), nullptr, 10012, "Item Editor", style);
         p->_add(basetype_t::watcher_t(editor->beacon()));
         editor->setContent(p->_makeEdit(editor), type_t(type::note), 0);
         editor->fill(p->uuid(), p->_data(), nullptr);
-        if (state == "changed") store("Salt & Pepper (changed)");
-        if (state == "deleted") erase(id());
-        settle();
-        int const kind = state == "plain" ? 0 : state == "changed" ? 1 : 2;
-        EXPECT_EQ(viewer->warningShown(), kind);
-        EXPECT_EQ(editor->warningShown(), kind);
-        EXPECT_EQ(viewer->reloadButton()->IsShown(), kind == 1);
-        EXPECT_EQ(viewer->editButton()->IsEnabled(), kind != 2);
-        viewer->Show();
-        editor->Show();
-        shot(viewer, "viewer-" + state);
-        shot(editor, "editor-" + state);
-        viewer->Destroy();
-        editor->Destroy();
-        testsupport::pump();
+        frame = editor;
     }
+    if (state == "changed") store("Salt & Pepper (changed)");
+    if (state == "deleted") erase(id());
+    settle();
+    if (auto* viewer = dynamic_cast<viewframe_t*>(frame)) {
+        EXPECT_EQ(viewer->warningShown(), wanted);
+        EXPECT_EQ(viewer->reloadButton()->IsShown(), wanted == 1);
+        EXPECT_EQ(viewer->editButton()->IsEnabled(), wanted != 2);
+    } else {
+        EXPECT_EQ(dynamic_cast<editframe_t*>(frame)->warningShown(), wanted);
+    }
+    frame->Show();
+    testsupport::pump();
+    shot(frame, kind + "-" + state);
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, GuiItemPictures,
+                         ::testing::Values(picture_t{"viewer", "plain"}, picture_t{"viewer", "changed"},
+                                           picture_t{"viewer", "deleted"}, picture_t{"editor", "plain"},
+                                           picture_t{"editor", "changed"}, picture_t{"editor", "deleted"}),
+                         [](::testing::TestParamInfo<picture_t> const& info) {
+                             return std::string(info.param.kind) + "_" + info.param.state;
+                         });

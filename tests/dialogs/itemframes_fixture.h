@@ -7,7 +7,9 @@
 // GUI thread only.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -84,13 +86,11 @@ inline void shot(wxWindow* window, std::string const& name) {
     window->Raise();
     window->Refresh();
     window->Update();
-    {
-        // The screen shows a state once the toolkit has painted it.
-        wxGUIEventLoop loop;
-        wxTimer slice;
-        slice.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
-        slice.StartOnce(300);
-        loop.Run();
+    // The screen shows a state once the toolkit has painted it.
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+        testsupport::pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     wxRect const rect = window->GetScreenRect();
     wxBitmap picture(rect.GetWidth(), rect.GetHeight());
