@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include <boost/make_shared.hpp>
 #include <wx/app.h>
@@ -71,9 +72,15 @@ struct setup_t {
     std::filesystem::path folder;
 };
 
-setup_t& setup() {
-    static setup_t s;
+// Torn down by main, while the toolkit still runs.
+std::unique_ptr<setup_t>& setupHolder() {
+    static std::unique_ptr<setup_t> s;
     return s;
+}
+
+setup_t& setup() {
+    if (!setupHolder()) setupHolder() = std::make_unique<setup_t>();
+    return *setupHolder();
 }
 
 // Dispatches until `window` had its first idle event.
@@ -160,3 +167,13 @@ void BM_BareDialog(benchmark::State& state) {
 BENCHMARK(BM_BareDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Edit)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_View)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    closeAll();
+    setupHolder().reset();
+    return 0;
+}
