@@ -343,17 +343,25 @@ TEST_F(GuiItemFrames, EntryPointsByIdentifier) {
 }
 
 TEST_F(GuiItemFrames, ViewerEditAndReloadOpenInItsPlace) {
+    // Positions are read as the new window is made: without a window
+    // manager the screen keeps none of them once shown.
+    auto press = [](wxWindow* button) {
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    };
     object_t note = storedNote(noteId, "Placed");
     viewframe_t* viewer = note->view(wxPoint(120, 90), nullptr);
-    wxPoint const at = viewer->GetPosition();
-    click(viewer->editButton());
+    press(viewer->editButton());
     ASSERT_EQ(open<viewframe_t>().size(), 0u);
     ASSERT_EQ(open<editframe_t>().size(), 1u);
-    EXPECT_EQ(open<editframe_t>()[0]->GetPosition(), at);
+    EXPECT_EQ(open<editframe_t>()[0]->GetPosition(), wxPoint(120, 90));
+    testsupport::pump();
 
     viewer = note->view(wxPoint(200, 150), nullptr);
-    wxPoint const there = viewer->GetPosition();
-    click(viewer->reloadButton());
+    press(viewer->reloadButton());
     ASSERT_EQ(open<viewframe_t>().size(), 1u);
-    EXPECT_EQ(open<viewframe_t>()[0]->GetPosition(), there);
+    EXPECT_NE(open<viewframe_t>()[0], viewer);
+    EXPECT_EQ(open<viewframe_t>()[0]->GetPosition(), wxPoint(200, 150));
+    testsupport::pump();
 }
