@@ -11,7 +11,9 @@
 #include <wx/textctrl.h>
 
 #include "itemframes_fixture.h"
+#include "constants.h"
 #include "signals.h"
+#include "zuzedozav/zuzedozav.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/typedata/notes.h"
 
@@ -364,4 +366,29 @@ TEST_F(GuiItemFrames, ViewerEditAndReloadOpenInItsPlace) {
     EXPECT_NE(open<viewframe_t>()[0], viewer);
     EXPECT_EQ(open<viewframe_t>()[0]->GetPosition(), wxPoint(200, 150));
     testsupport::pump();
+}
+
+TEST_F(GuiItemFrames, ShredAsksThenErases) {
+    svc.reset(new zuzedozav_t(::constants::oauthInfo));
+    object_t note = storedNote(noteId, "Shred me");
+    editframe_t* editor = note->edit(wxDefaultPosition, nullptr);
+    wxString const question =
+        "Delete this item?\n\n WARNING: This will remove this item from all notebooks and PERMANENTLY delete it "
+        "from your entire collection.";
+    wxCommandEvent shred(wxEVT_MENU, 39);
+    prompt->expect("Confirm", wxNO, question);
+    editor->GetEventHandler()->ProcessEvent(shred);
+    testsupport::pump();
+    EXPECT_EQ(open<editframe_t>().size(), 1u);
+    EXPECT_NE(db->index(note->uuid()), 0u);
+
+    prompt->expect("Confirm", wxYES, question);
+    editor->GetEventHandler()->ProcessEvent(shred);
+    testsupport::pump();
+    EXPECT_TRUE(open<editframe_t>().empty());
+    EXPECT_EQ(db->index(uuid_t("/UUID(" + noteId + ")/")), 0u);
+    EXPECT_EQ(profile->queued(), "record\ndelete /UUID(" + noteId + ")/\n");
+    ASSERT_EQ(prompt->boxes.size(), 2u);
+    EXPECT_EQ(prompt->boxes[1].icon, wxICON_WARNING);
+    svc.reset();
 }
