@@ -20,7 +20,6 @@
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
-#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
