@@ -1,27 +1,496 @@
 #include "dialogs/editframe.h"
 
+#include <algorithm>
+#include <ctime>
+#include <stdexcept>
+#include <typeinfo>
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "dialogs/editattachments.h"
+#include "dialogs/editnotebooks.h"
+#include "dialogs/edittags.h"
 #include "dialogs/viewpanel.h"
+#include "globals.h"
+#include "gui/message.h"
+#include "gui/prompt.h"
+#include "gui/wxstring.h"
+#include "localdb.h"
+#include "signals.h"
+#include "utility/mimetype.h"
+#include "zuzedozav/block.h"
 #include "zuzedozav/typedata/basetype.h"
+#include "zuzedozav/typedata/parts.h"
+#include "zuzedozav/zuzedozav.h"
+
+namespace {
+
+constexpr int cFlagId = 10060;
+constexpr int cPropertiesId = 10059;
+constexpr int cViewCurrentId = 10011;
+constexpr int cIgnoreId = 10012;
+constexpr int cNotebooksCommand = 42;
+constexpr int cTagsCommand = 43;
+constexpr int cAttachmentsCommand = 44;
+constexpr int cViewCommand = 36;
+constexpr int cShredCommand = 39;
+constexpr int cExternalChange = 2;
+constexpr int cAfterNavigation = 9;
+
+constexpr long cDialogStyle = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL;
+// Quiet times after View Current and Ignore, in seconds.
+constexpr std::int64_t cViewQuiet = 3;
+constexpr std::int64_t cIgnoreQuiet = 10;
+
+editframe_t::clockfn_t& installedClock() {
+    static editframe_t::clockfn_t fn;
+    return fn;
+}
+
+std::int64_t now() {
+    editframe_t::clockfn_t const& fn = installedClock();
+    return fn ? fn() : static_cast<std::int64_t>(std::time(nullptr));
+}
+
+using basic_t = zuzedozav::typedata::parts::basic_t::data_t;
+
+}  // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(editframe_t, wxDialog);
+
+wxBEGIN_EVENT_TABLE(editframe_t, wxDialog)
+    EVT_IDLE(editframe_t::OnIdle)
+    EVT_BUTTON(cFlagId, editframe_t::OnFlaggedButtonClick)
+    EVT_BUTTON(cPropertiesId, editframe_t::OnPROPERTIESBUTTONClick)
+    EVT_BUTTON(cViewCurrentId, editframe_t::OnVIEWBUTTONClick)
+    EVT_BUTTON(cIgnoreId, editframe_t::OnIGNOREBUTTONClick)
+    EVT_BUTTON(wxID_OK, editframe_t::OnOKClick)
+    EVT_BUTTON(wxID_CANCEL, editframe_t::OnCANCELClick)
+    EVT_MENU(cNotebooksCommand, editframe_t::onEditNotebooks)
+    EVT_MENU(cTagsCommand, editframe_t::onEditTags)
+    EVT_MENU(cAttachmentsCommand, editframe_t::onEditAttachments)
+    EVT_MENU(cViewCommand, editframe_t::onViewItem)
+    EVT_MENU(cShredCommand, editframe_t::onShredItem)
+    EVT_MENU(cExternalChange, editframe_t::onExternalChange)
+    EVT_MENU(cAfterNavigation, editframe_t::onPostNavigate)
+    EVT_NAVIGATION_KEY(editframe_t::onNavigate)
+wxEND_EVENT_TABLE()
+
+editframe_t::clockfn_t editframe_t::setClock(clockfn_t fn) {
+    clockfn_t previous = std::move(installedClock());
+    installedClock() = std::move(fn);
+    return previous;
+}
+
+editframe_t::editframe_t() {
+    Init();
+}
 
 editframe_t::editframe_t(zuzedozav::typedata::basetype_t& object, wxPoint const& pos, wxSize const& size,
-                         wxWindow* parent, int id, wxString const& caption, long style)
-    : mObject(object.ptr()) {
-    Create(parent, id, caption, pos, size, style);
+                         wxWindow* parent, int id, wxString const& caption, long style) {
+    Init();
+    Create(object, parent, id, caption, pos, size, style);
 }
 
 editframe_t::editframe_t(zuzedozav::typedata::basetype_t& object, wxWindow* parent, int id,
-                         wxString const& caption, wxPoint const& pos, wxSize const& size, long style)
-    : editframe_t(object, pos, size, parent, id, caption, style) {}
+                         wxString const& caption, wxPoint const& pos, wxSize const& size, long style) {
+    Init();
+    Create(object, parent, id, caption, pos, size, style);
+}
 
-void editframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t, unsigned long) {
+editframe_t::~editframe_t() {
+    // At exit the catalogue and the database go before the last windows.
+    if (typeinfo && db && mContent) {
+        try {
+            db->setWindowInfo("edit-" + mType.str(), GetSize(), wxDefaultPosition);
+        } catch (std::exception const&) {
+            // A size not remembered is no reason to fail a close.
+        }
+    }
+    mBeaconConnection.disconnect();
+    mFindConnection.disconnect();
+    mObject.reset();
+}
+
+void editframe_t::Init() {
+    mBeaconConnection = mBeacon.signal().connect([this] { onExternalChangeSignal(); });
+    mFindConnection = findEditWindow.connect([this](zuzedozav::uuid_t const& id) { return onFindEditWindowSignal(id); });
+}
+
+bool editframe_t::Create(zuzedozav::typedata::basetype_t& object, wxWindow* parent, int id,
+                         wxString const& caption, wxPoint const& pos, wxSize const& size, long style) {
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
+    CreateControls();
+    if (GetSizer()) GetSizer()->SetSizeHints(this);
+    mObject = object.ptr();
+    makeIndependentDialog(this);
+    return true;
+}
+
+void editframe_t::CreateControls() {
+    auto* main = new wxBoxSizer(wxVERTICAL);
+    SetSizer(main);
+
+    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
+    main->Add(titleRow, 0, wxGROW | wxALL, 5);
+    mTypeIcon = new wxStaticBitmap(this, wxID_STATIC, wxNullBitmap);
+    titleRow->Add(mTypeIcon, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    mTitle = new wxTextCtrl(this, wxID_STATIC, wxString(), wxDefaultPosition, wxDefaultSize, 0);
+    titleRow->Add(mTitle, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    mTitleSpacer = new wxBoxSizer(wxHORIZONTAL);
+    titleRow->Add(mTitleSpacer, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    mTitleSpacer->Add(5, 5, 1, 0, 0);
+    mFlagButton = new wxBitmapButton(this, cFlagId, wxNullBitmap, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
+    titleRow->Add(mFlagButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    mPropertiesButton =
+        new wxBitmapButton(this, cPropertiesId, wxNullBitmap, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
+    titleRow->Add(mPropertiesButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    mChangedWarning = new wxBoxSizer(wxVERTICAL);
+    main->Add(mChangedWarning, 0, wxGROW | wxALL, 5);
+    auto* changed = new wxStaticText(this, wxID_STATIC, wxGetTranslation("WARNING: This item may have changed!"));
+    changed->Wrap(400);
+    mChangedWarning->Add(changed, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    auto* changedButtons = new wxBoxSizer(wxHORIZONTAL);
+    mChangedWarning->Add(changedButtons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    auto* viewCurrent = new wxButton(this, cViewCurrentId, wxGetTranslation("&View Current"));
+    wxString const viewHelp = wxGetTranslation("Opens a viewer window for this item alongside this editor window");
+    viewCurrent->SetHelpText(viewHelp);
+    viewCurrent->SetToolTip(viewHelp);
+    changedButtons->Add(viewCurrent, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    auto* ignore = new wxButton(this, cIgnoreId, wxGetTranslation("&Ignore"));
+    wxString const ignoreHelp =
+        wxGetTranslation("Dismisses this warning, and any repetitions within the next ten seconds");
+    ignore->SetHelpText(ignoreHelp);
+    ignore->SetToolTip(ignoreHelp);
+    changedButtons->Add(ignore, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    mDeletedWarning = new wxBoxSizer(wxVERTICAL);
+    main->Add(mDeletedWarning, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    auto* deleted = new wxStaticText(this, wxID_STATIC, wxGetTranslation("WARNING: This item has been deleted."));
+    deleted->Wrap(400);
+    mDeletedWarning->Add(deleted, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    auto* buttons = new wxStdDialogButtonSizer;
+    main->Add(buttons, 0, wxGROW | wxALL, 5);
+    mOk = new wxButton(this, wxID_OK, wxGetTranslation("&OK"));
+    buttons->AddButton(mOk);
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, wxGetTranslation("&Cancel")));
+    buttons->Realize();
+
+    main->Show(mChangedWarning, false);
+    main->Show(mDeletedWarning, false);
+    main->Layout();
+    wxClientDC dc(this);
+    dc.SetFont(GetFont());
+    mIconSize = std::max(1, dc.GetTextExtent("X").GetHeight());
+    mPropertiesButton->SetBitmapLabel(
+        zuzedozav::type_t(zuzedozav::type::gui_notebooktagpaperclip).icon(mIconSize, zuzedozav::icontype::color));
+    updateFlagButton();
+}
+
+void editframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigned long) {
+    mType = type;
+    mTypeIcon->SetBitmap(type.icon(36, zuzedozav::icontype::color));
     mContent = dynamic_cast<editpanel_t*>(panel);
+    if (panel) {
+        GetSizer()->Insert(1, panel, 1, wxGROW);
+        panel->MoveAfterInTabOrder(mPropertiesButton);
+    }
+    GetSizer()->Layout();
+    GetSizer()->SetSizeHints(this);
+    if (db) {
+        wxSize size;
+        db->getWindowInfo("edit-" + type.str(), &size, nullptr);
+        if (size != wxDefaultSize) SetSize(size);
+    }
 }
 
 viewpanel_t* editframe_t::getContent() const {
     return mContent;
 }
 
-void editframe_t::fill(zuzedozav::uuid_t const&, zuzedozav::typedata::basedata_t const&,
-                       zuzedozav::typedata::extradata_t const*) {}
+void editframe_t::fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::basedata_t const& data,
+                       zuzedozav::typedata::extradata_t const* extra) {
+    bool badCast = false;
+    if (mContent) {
+        try {
+            mContent->fill(uuid, data, extra);
+        } catch (std::bad_cast const&) {
+            // The header is still filled; the opener reports the failure.
+            badCast = true;
+        }
+    }
+    wxSizer* main = GetSizer();
+    if (auto const* basic = dynamic_cast<basic_t const*>(&data)) {
+        main->Show(mTitleSpacer, false, true);
+        mTitle->ChangeValue(gui::wx(basic->name));
+        if (basic->name.empty()) mTitle->SetFocus();
+        mFlagged = basic->flagged;
+        mTags = basic->tags;
+        mWorkbooks = basic->workbooks;
+        mAttachments = basic->attachments;
+    } else {
+        mNoBasicPart = true;
+        mTitle->Show(false);
+        mFlagButton->Show(false);
+        main->Show(mTitleSpacer, true, true);
+        mFlagged = false;
+        mTags = mWorkbooks = mAttachments = velmora::json_t(velmora::json::Null);
+    }
+    updateFlagButton();
+    // Only the minimum follows the content: a remembered size stays.
+    main->Layout();
+    wxSize const wanted = main->GetMinSize();
+    SetMinClientSize(wanted);
+    wxSize const client = GetClientSize();
+    if (client.x < wanted.x || client.y < wanted.y)
+        SetClientSize(wxSize(std::max(client.x, wanted.x), std::max(client.y, wanted.y)));
+    Layout();
 
-void editframe_t::fetch(zuzedozav::typedata::basedata_t&) {}
+    // What an untouched editor gives back: Cancel compares with it.
+    mBaseline.reset();
+    if (mObject && !badCast) {
+        boost::shared_ptr<zuzedozav::typedata::basedata_t> fresh = mObject->_newdata();
+        try {
+            fetchForComparison(*fresh);
+            mBaseline = fresh;
+        } catch (std::bad_cast const&) {
+        }
+    }
+    if (badCast) throw std::bad_cast();
+}
+
+void editframe_t::_fetch(zuzedozav::typedata::basedata_t& data, bool remember) {
+    if (auto* basic = dynamic_cast<basic_t*>(&data)) {
+        basic->name = gui::utf(mTitle->GetValue());
+        basic->flagged = mFlagged;
+        basic->tags = mTags;
+        basic->workbooks = mWorkbooks;
+        basic->attachments = mAttachments;
+    }
+    if (!mContent) return;
+    mContent->rememberEntries(remember);
+    try {
+        mContent->fetch(data);
+    } catch (...) {
+        mContent->rememberEntries(true);
+        throw;
+    }
+    mContent->rememberEntries(true);
+}
+
+void editframe_t::fetch(zuzedozav::typedata::basedata_t& data) {
+    _fetch(data, true);
+}
+
+void editframe_t::fetchForComparison(zuzedozav::typedata::basedata_t& data) {
+    _fetch(data, false);
+}
+
+void editframe_t::updateFlagButton() {
+    mFlagButton->SetBitmapLabel(zuzedozav::type_t(zuzedozav::type::gui_flagged)
+                                    .icon(mIconSize, mFlagged ? zuzedozav::icontype::color : zuzedozav::icontype::grey));
+    mFlagButton->SetToolTip(mFlagged ? wxGetTranslation("Item is flagged/liked. Click to change.")
+                                     : wxGetTranslation("Item is not flagged/liked. Click to change."));
+}
+
+int editframe_t::warningShown() const {
+    wxSizer* main = GetSizer();
+    if (main->IsShown(mDeletedWarning)) return warning_t::deleted;
+    if (main->IsShown(mChangedWarning)) return warning_t::changed;
+    return warning_t::none;
+}
+
+void editframe_t::showWarning(warning_t const& warning) {
+    wxSizer* main = GetSizer();
+    auto apply = [&](wxBoxSizer* row, bool wanted) {
+        if (main->IsShown(row) == wanted) return;
+        if (!wanted && mContent) mContent->SetFocus();
+        main->Show(row, wanted);
+    };
+    apply(mChangedWarning, warning.kind == warning_t::changed);
+    apply(mDeletedWarning, warning.kind == warning_t::deleted);
+    wxSize const client = GetClientSize();
+    wxSize const minimum = main->GetMinSize();
+    if (client.x < minimum.x || client.y < minimum.y) {
+        wxSize const grown =
+            ClientToWindowSize(wxSize(std::max(client.x, minimum.x), std::max(client.y, minimum.y)));
+        SetMinSize(grown);
+        SetSize(grown);
+    } else {
+        Layout();
+    }
+    Refresh();
+}
+
+void editframe_t::onExternalChangeSignal() {
+    gui::postMessage(this, cExternalChange, tracker::remote_t(mAlive));
+}
+
+wxWindow* editframe_t::onFindEditWindowSignal(zuzedozav::uuid_t const& uuid) {
+    if (mObject && mObject->uuid().isValid() && mObject->uuid() == uuid) return this;
+    return nullptr;
+}
+
+void editframe_t::onExternalChange(wxCommandEvent&) {
+    if (!mObject) return;
+    if (mObject->_isGone()) {
+        showWarning({warning_t::deleted});
+        mNotStored = true;
+        // An attachment whose parent went has nowhere to be stored.
+        if (mNoBasicPart) mOk->Enable(false);
+        return;
+    }
+    if (now() > mIgnoreUntil) showWarning({warning_t::changed});
+}
+
+void editframe_t::_end(int result) {
+    if (IsModal())
+        EndModal(result);
+    else
+        Destroy();
+}
+
+void editframe_t::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (!mFocusPending) return;
+    mFocusPending = false;
+    SetFocus();
+}
+
+void editframe_t::OnFlaggedButtonClick(wxCommandEvent&) {
+    mFlagged = !mFlagged;
+    updateFlagButton();
+}
+
+wxMenu* editframe_t::_makePropertiesMenu() const {
+    auto* menu = new wxMenu;
+    if (!mNoBasicPart) {
+        menu->Append(cNotebooksCommand, wxGetTranslation("&Notebooks..."),
+                     wxGetTranslation("View or change the notebooks this item is in"));
+        menu->Append(cTagsCommand, wxGetTranslation("&Tags..."),
+                     wxGetTranslation("View, add, or remove tags from this item"));
+        menu->Append(cAttachmentsCommand, wxGetTranslation("&Attachments..."),
+                     wxGetTranslation("View, add, or remove attachments from this item"));
+        menu->AppendSeparator();
+    }
+    menu->Append(cViewCommand, wxGetTranslation("&View..."), wxGetTranslation("Show this item in a separate view window"));
+    menu->Append(cShredCommand, wxGetTranslation("&Shred (erase permanently)..."),
+                 wxGetTranslation("Permanently erase this item from your collection"));
+    if (mNotStored) {
+        menu->Enable(cViewCommand, false);
+        menu->Enable(cShredCommand, false);
+    }
+    return menu;
+}
+
+void editframe_t::OnPROPERTIESBUTTONClick(wxCommandEvent&) {
+    std::unique_ptr<wxMenu> menu(_makePropertiesMenu());
+    wxRect const r = mPropertiesButton->GetRect();
+    PopupMenu(menu.get(), r.GetBottomLeft());
+}
+
+void editframe_t::OnVIEWBUTTONClick(wxCommandEvent& event) {
+    hideWarning();
+    mIgnoreUntil = now() + cViewQuiet;
+    onViewItem(event);
+}
+
+void editframe_t::OnIGNOREBUTTONClick(wxCommandEvent&) {
+    hideWarning();
+    mIgnoreUntil = now() + cIgnoreQuiet;
+}
+
+void editframe_t::OnOKClick(wxCommandEvent&) {
+    if (mObject && mObject->storeChanges(this)) _end(1);
+}
+
+void editframe_t::OnCANCELClick(wxCommandEvent&) {
+    if (mObject && mObject->checkForChanges(this)) {
+        int const answer = gui::prompt().ask(nullptr, wxGetTranslation("Confirm?"),
+                                             wxGetTranslation("You've made changes to this item. Discard them?"),
+                                             wxYES_NO, wxICON_WARNING);
+        if (answer != wxYES) return;
+    }
+    _end(0);
+}
+
+template <class dialog_t, class read_t, class write_t>
+void editframe_t::_runCopyDialog(dialog_t& dialog, velmora::json_t& copy, read_t set, write_t get) {
+    zuzedozav::block_t scratch(velmora::json_t(velmora::json::EmptyObject), false);
+    set(scratch, copy);
+    dialog.fill(scratch);
+    if (dialog.ShowModal() == 0) return;
+    dialog.fetch(scratch);
+    copy = get(scratch);
+}
+
+void editframe_t::onEditNotebooks(wxCommandEvent&) {
+    editnotebooks_t dialog(this, 10013, wxDefaultPosition, wxSize(400, 300), cDialogStyle);
+    _runCopyDialog(
+        dialog, mWorkbooks,
+        [](zuzedozav::block_t& b, velmora::json_t const& v) {
+            b.workbooks(v.isNoValue() ? velmora::json_t(velmora::json::Null) : v);
+        },
+        [](zuzedozav::block_t const& b) { return b.workbooks(); });
+}
+
+void editframe_t::onEditTags(wxCommandEvent&) {
+    edittags_t dialog(this, 10015, wxGetTranslation("Edit Tags"), wxDefaultPosition, wxSize(400, 300), cDialogStyle);
+    _runCopyDialog(
+        dialog, mTags, [](zuzedozav::block_t& b, velmora::json_t const& v) { b.prop("tags") = v; },
+        [](zuzedozav::block_t const& b) { return b.prop("tags"); });
+}
+
+void editframe_t::onEditAttachments(wxCommandEvent&) {
+    editattachments_t dialog(this, 10061, wxGetTranslation("Edit Attachments"), wxDefaultPosition, wxSize(400, 300),
+                             cDialogStyle);
+    _runCopyDialog(
+        dialog, mAttachments, [](zuzedozav::block_t& b, velmora::json_t const& v) { b.prop("attachments") = v; },
+        [](zuzedozav::block_t const& b) { return b.prop("attachments"); });
+}
+
+void editframe_t::onViewItem(wxCommandEvent&) {
+    if (mObject && !mNotStored) mObject->view(wxDefaultPosition, nullptr);
+}
+
+void editframe_t::onShredItem(wxCommandEvent&) {
+    if (!mObject || mNotStored) return;
+    int const answer = gui::prompt().ask(
+        this, wxGetTranslation("Confirm"),
+        wxGetTranslation("Delete this item?\n\n WARNING: This will remove this item from all notebooks and "
+                         "PERMANENTLY delete it from your entire collection."),
+        wxYES_NO, wxICON_WARNING);
+    if (answer != wxYES) return;
+    zuzedozav::uuid_t const id = mObject->uuid();
+    _end(0);
+    if (svc) svc->eraseItem(id);
+}
+
+void editframe_t::onPostNavigate(wxCommandEvent& event) {
+    if (mContent) mContent->onPostNavigate(event);
+}
+
+void editframe_t::onNavigate(wxNavigationKeyEvent& event) {
+    gui::postMessage(this, cAfterNavigation);
+    if (mContent) mContent->onNavigate(event);
+    event.Skip();
+}
+
+wxBitmap editframe_t::GetBitmapResource(wxString const&) {
+    return wxNullBitmap;
+}
+
+wxIcon editframe_t::GetIconResource(wxString const&) {
+    return wxNullIcon;
+}

@@ -1,17 +1,35 @@
-// editframe_t: the item editor dialog, the parent of the edit panel that the
-// item type makes. It keeps its item-type object alive and owns the beacon
-// through which the object tells it that the item changed.
-// So far only the window and its ownership: content, filling, fetching,
-// OK and Cancel come with the item windows.
-// GUI thread only.
+// editframe_t: the item editor, the dialog in which one item is edited: a
+// title row (type icon, title, flag, Properties menu), the type's edit
+// panel, the changed and deleted warning rows, and OK/Cancel. Opened
+// modeless by basetype_t::edit (one per stored item, found through
+// findEditWindow) or modal by basetype_t::editModal.
+//
+// It keeps its item-type object alive and owns the beacon through which the
+// object tells it that the item changed; the slot only posts message 2
+// (guarded by the frame's liveness beacon), so the warning is decided on the
+// GUI thread. Right after fill the editor fetches itself into a fresh record,
+// the baseline that Cancel compares with; only OK's fetch remembers new
+// pick-list values. The destructor stores the size for the type.
+// GUI thread only, but for onExternalChangeSignal (any thread).
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include <boost/shared_ptr.hpp>
+#include <boost/signals2/connection.hpp>
 
 #include "dialogs/basevieweditframe.h"
+#include "velmora/json.h"
 #include "velmora/tracker.h"
 
 class editpanel_t;
+class wxBitmapButton;
+class wxBoxSizer;
+class wxButton;
+class wxMenu;
+class wxStaticBitmap;
+class wxTextCtrl;
 
 namespace zuzedozav::typedata {
 class basetype_t;
@@ -19,26 +37,122 @@ class basetype_t;
 
 class editframe_t : public basevieweditframe_t {
 public:
+    struct warning_t {
+        enum kind_t { none = 0, changed = 1, deleted = 2 };
+        int kind = none;
+    };
+    // Seconds since 1970; the warnings' quiet times read it.
+    using clockfn_t = std::function<std::int64_t()>;
+    // Replaces the clock (an empty one restores the system's); returns the
+    // one it replaces.
+    static clockfn_t setClock(clockfn_t clock);
+
+    editframe_t();
     editframe_t(zuzedozav::typedata::basetype_t& object, wxPoint const& pos, wxSize const& size,
                 wxWindow* parent, int id, wxString const& caption, long style);
     editframe_t(zuzedozav::typedata::basetype_t& object, wxWindow* parent, int id, wxString const& caption,
                 wxPoint const& pos, wxSize const& size, long style);
+    ~editframe_t() override;
+
+    bool Create(zuzedozav::typedata::basetype_t& object, wxWindow* parent, int id, wxString const& caption,
+                wxPoint const& pos, wxSize const& size, long style);
+    void CreateControls();
 
     void setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigned long attachments) override;
     viewpanel_t* getContent() const override;
     // The editor of an item not yet stored.
-    void setNewItem() { mNewItem = true; }
+    void setNewItem() { mNotStored = true; }
+    // May throw std::bad_cast (after filling what it could).
     void fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::basedata_t const& data,
               zuzedozav::typedata::extradata_t const* extra) override;
-    // Writes the editor's fields into the record; may throw std::bad_cast.
+    // Writes the editor's fields into the record (the header into the basic
+    // part, as taken at fill time with the edits, then the panel); new
+    // pick-list values are remembered. May throw std::bad_cast.
     void fetch(zuzedozav::typedata::basedata_t& data);
+    // The same for a record that is only compared: nothing is remembered.
+    void fetchForComparison(zuzedozav::typedata::basedata_t& data);
+    // The fetch taken right after fill; null when it failed.
+    boost::shared_ptr<zuzedozav::typedata::basedata_t> const& baseline() const { return mBaseline; }
+
+    void updateFlagButton();
+    void showWarning(warning_t const& warning);
+    void hideWarning() { showWarning({warning_t::none}); }
+
+    // The beacon's slot: posts message 2 to the editor. Any thread.
+    void onExternalChangeSignal();
+    // findEditWindow's slot: this editor when it edits `uuid`.
+    wxWindow* onFindEditWindowSignal(zuzedozav::uuid_t const& uuid);
+
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(wxString const& name);
+    wxIcon GetIconResource(wxString const& name);
 
     tracker::signalbeacon_t const& beacon() const { return mBeacon; }
     boost::shared_ptr<zuzedozav::typedata::basetype_t> const& object() const { return mObject; }
+    // The warning row shown: none, changed or deleted.
+    int warningShown() const;
+    bool isNotStored() const { return mNotStored; }
+    bool isFlagged() const { return mFlagged; }
+    wxTextCtrl* titleBox() const { return mTitle; }
+    wxBitmapButton* flagButton() const { return mFlagButton; }
+    wxBitmapButton* propertiesButton() const { return mPropertiesButton; }
+    wxButton* okButton() const { return mOk; }
+    // The Properties menu as the button would show it.
+    wxMenu* _makePropertiesMenu() const;
 
 private:
+    void Init();
+    void _fetch(zuzedozav::typedata::basedata_t& data, bool remember);
+    void _end(int result);
+    // Runs one of the notebook, tag and attachment dialogs on a scratch
+    // block carrying the editor's copy.
+    template <class dialog_t, class read_t, class write_t>
+    void _runCopyDialog(dialog_t& dialog, velmora::json_t& copy, read_t set, write_t get);
+
+    void OnIdle(wxIdleEvent& event);
+    void OnFlaggedButtonClick(wxCommandEvent& event);
+    void OnPROPERTIESBUTTONClick(wxCommandEvent& event);
+    void OnVIEWBUTTONClick(wxCommandEvent& event);
+    void OnIGNOREBUTTONClick(wxCommandEvent& event);
+    void OnOKClick(wxCommandEvent& event);
+    void OnCANCELClick(wxCommandEvent& event);
+    void onEditNotebooks(wxCommandEvent& event);
+    void onEditTags(wxCommandEvent& event);
+    void onEditAttachments(wxCommandEvent& event);
+    void onViewItem(wxCommandEvent& event);
+    void onShredItem(wxCommandEvent& event);
+    void onExternalChange(wxCommandEvent& event);
+    void onPostNavigate(wxCommandEvent& event);
+    void onNavigate(wxNavigationKeyEvent& event);
+
     tracker::signalbeacon_t mBeacon;
+    // Guards the posts of onExternalChangeSignal: they reach the editor only
+    // while it lives.
+    tracker::beacon_t mAlive;
+    wxStaticBitmap* mTypeIcon = nullptr;
+    wxTextCtrl* mTitle = nullptr;
+    wxBoxSizer* mTitleSpacer = nullptr;
+    wxBitmapButton* mFlagButton = nullptr;
+    wxBitmapButton* mPropertiesButton = nullptr;
+    wxBoxSizer* mChangedWarning = nullptr;
+    wxBoxSizer* mDeletedWarning = nullptr;
+    wxButton* mOk = nullptr;
+    bool mFocusPending = true;
     boost::shared_ptr<zuzedozav::typedata::basetype_t> mObject;
     editpanel_t* mContent = nullptr;  // owned by the toolkit as a child
-    bool mNewItem = false;
+    std::int64_t mIgnoreUntil = 0;
+    boost::signals2::connection mBeaconConnection;
+    boost::signals2::connection mFindConnection;
+    int mIconSize = 0;
+    bool mFlagged = false;
+    bool mNotStored = false;
+    bool mNoBasicPart = false;
+    velmora::json_t mTags{velmora::json::Null};
+    velmora::json_t mWorkbooks{velmora::json::Null};
+    velmora::json_t mAttachments{velmora::json::Null};
+    zuzedozav::type_t mType;
+    boost::shared_ptr<zuzedozav::typedata::basedata_t> mBaseline;
+
+    wxDECLARE_DYNAMIC_CLASS(editframe_t);
+    wxDECLARE_EVENT_TABLE();
 };

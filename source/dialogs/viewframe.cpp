@@ -1,17 +1,311 @@
 #include "dialogs/viewframe.h"
 
+#include <algorithm>
+#include <string>
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/intl.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "dialogs/editattachments.h"
+#include "dialogs/editframe.h"
 #include "dialogs/viewpanel.h"
+#include "globals.h"
+#include "gui/message.h"
+#include "gui/wxstring.h"
+#include "localdb.h"
+#include "utility/mimetype.h"
+#include "zuzedozav/block.h"
 #include "zuzedozav/typedata/basetype.h"
+#include "zuzedozav/typedata/parts.h"
+
+namespace {
+
+constexpr int cReloadId = 10010;
+constexpr int cAttachmentsId = 10097;
+constexpr int cEditId = 10006;
+constexpr int cPlaceholderId = 10099;
+constexpr int cAttachmentsEditorId = 10061;
+constexpr int cExternalChange = 2;
+
+wxBitmap picture(zuzedozav::type::type_t code, zuzedozav::icontype::type_t form) {
+    return zuzedozav::type_t(code).icon(16, form);
+}
+
+}  // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(viewframe_t, wxDialog);
+
+wxBEGIN_EVENT_TABLE(viewframe_t, wxDialog)
+    EVT_CLOSE(viewframe_t::OnCloseWindow)
+    EVT_BUTTON(cReloadId, viewframe_t::OnRELOADBUTTONClick)
+    EVT_BUTTON(cAttachmentsId, viewframe_t::onAttachmentsButtonClick)
+    EVT_BUTTON(cEditId, viewframe_t::OnEDITBUTTONClick)
+    EVT_BUTTON(wxID_OK, viewframe_t::OnOKClick)
+    EVT_MENU(cExternalChange, viewframe_t::onExternalChange)
+wxEND_EVENT_TABLE()
+
+viewframe_t::viewframe_t() {
+    Init();
+}
 
 viewframe_t::viewframe_t(zuzedozav::typedata::basetype_t& object, wxPoint const& pos, wxSize const& size,
-                         wxWindow* parent, int id, wxString const& caption, long style)
-    : mObject(object.ptr()) {
-    Create(parent, id, caption, pos, size, style);
+                         wxWindow* parent, int id, wxString const& caption, long style) {
+    Init();
+    Create(object, parent, id, caption, pos, size, style);
 }
 
-void viewframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t, unsigned long) {
+viewframe_t::viewframe_t(zuzedozav::typedata::basetype_t& object, wxWindow* parent, int id,
+                         wxString const& caption, wxPoint const& pos, wxSize const& size, long style) {
+    Init();
+    Create(object, parent, id, caption, pos, size, style);
+}
+
+viewframe_t::~viewframe_t() {
+    // At exit the catalogue and the database go before the last windows.
+    if (typeinfo && db && mContent) {
+        try {
+            db->setWindowInfo("view-" + mType.str(), GetSize(), wxDefaultPosition);
+        } catch (std::exception const&) {
+            // A size not remembered is no reason to fail a close.
+        }
+    }
+    mBeaconConnection.disconnect();
+    mObject.reset();
+}
+
+void viewframe_t::Init() {
+    mBeaconConnection = mBeacon.signal().connect([this] { onExternalChangeSignal(); });
+}
+
+bool viewframe_t::Create(zuzedozav::typedata::basetype_t& object, wxWindow* parent, int id,
+                         wxString const& caption, wxPoint const& pos, wxSize const& size, long style) {
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
+    CreateControls();
+    if (GetSizer()) GetSizer()->SetSizeHints(this);
+    mObject = object.ptr();
+    makeIndependentDialog(this);
+    return true;
+}
+
+void viewframe_t::CreateControls() {
+    using zuzedozav::icontype::color;
+    using zuzedozav::icontype::grey;
+    auto* main = new wxBoxSizer(wxVERTICAL);
+    SetSizer(main);
+
+    auto* header = new wxBoxSizer(wxHORIZONTAL);
+    main->Add(header, 0, wxGROW | wxALL, 5);
+    mIcon = new wxStaticBitmap(this, wxID_STATIC, wxNullBitmap);
+    header->Add(mIcon, 0, wxGROW | wxALL, 5);
+    mTitle = new wxStaticText(this, wxID_STATIC, wxString());
+    header->Add(mTitle, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    mReload = new wxBitmapButton(this, cReloadId, picture(zuzedozav::type::gui_refresh, color), wxDefaultPosition,
+                                 wxDefaultSize, wxBU_AUTODRAW);
+    wxString const reloadHelp = wxGetTranslation("This item has changed. Click this button to reload its contents.");
+    mReload->SetHelpText(reloadHelp);
+    mReload->SetToolTip(reloadHelp);
+    mReload->Show(false);
+    header->Add(mReload, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    mAttachments = new wxBitmapButton(this, cAttachmentsId, picture(zuzedozav::type::gui_paperclip, color),
+                                      wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
+    mAttachments->Show(false);
+    header->Add(mAttachments, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    mEdit = new wxBitmapButton(this, cEditId, picture(zuzedozav::type::gui_edit, color), wxDefaultPosition,
+                               wxDefaultSize, wxBU_AUTODRAW);
+    mEdit->SetBitmapDisabled(picture(zuzedozav::type::gui_edit, grey));
+    wxString const editHelp = wxGetTranslation("Edit this item");
+    mEdit->SetHelpText(editHelp);
+    mEdit->SetToolTip(editHelp);
+    header->Add(mEdit, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    mPlaceholder = new wxPanel(this, cPlaceholderId, wxDefaultPosition, wxDefaultSize,
+                               wxTAB_TRAVERSAL | wxBORDER_NONE);
+    main->Add(mPlaceholder, 1, wxGROW | wxALL, 0);
+
+    mChangedRow = new wxBoxSizer(wxVERTICAL);
+    main->Add(mChangedRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    auto* changed = new wxStaticText(
+        this, wxID_STATIC,
+        wxGetTranslation(
+            "This item may have been changed. Click the Reload button (above) to see the new information."));
+    changed->Wrap(400);
+    mChangedRow->Add(changed, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    mDeletedRow = new wxBoxSizer(wxVERTICAL);
+    main->Add(mDeletedRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    auto* deleted = new wxStaticText(this, wxID_STATIC, wxGetTranslation("This item has been deleted."));
+    deleted->Wrap(400);
+    mDeletedRow->Add(deleted, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    auto* buttons = new wxStdDialogButtonSizer;
+    main->Add(buttons, 0, wxGROW | wxALL, 5);
+    mOk = new wxButton(this, wxID_OK, wxGetTranslation("&OK"));
+    mOk->SetDefault();
+    buttons->AddButton(mOk);
+    buttons->Realize();
+
+    SetEscapeId(wxID_OK);
+    main->Show(mChangedRow, false);
+    main->Show(mDeletedRow, false);
+    main->Layout();
+}
+
+void viewframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigned long attachments) {
     mContent = panel;
+    mType = type;
+    mIcon->SetBitmap(type.icon(36, zuzedozav::icontype::color));
+    if (panel) {
+        GetSizer()->Replace(mPlaceholder, panel, false);
+        mPlaceholder->Destroy();
+        mPlaceholder = nullptr;
+        panel->MoveAfterInTabOrder(mEdit);
+    }
+    if (attachments != 0) {
+        mAttachments->Show(true);
+        mAttachments->SetToolTip(wxGetTranslation("Attachments: ") + wxString::Format("%lu", attachments));
+    }
+    mEdit->MoveAfterInTabOrder(mAttachments);
+    if (mObject && !mObject->canEdit()) {
+        mEdit->Enable(false);
+        mEdit->SetToolTip(zuzedozav::typedata::canedit_t(type.code).tooltip());
+    }
+    Layout();
+    if (db) {
+        wxSize size;
+        db->getWindowInfo("view-" + type.str(), &size, nullptr);
+        if (size != wxDefaultSize) SetSize(size);
+    }
+    if (!wxWindow::FindFocus()) mOk->SetFocus();
 }
 
-void viewframe_t::fill(zuzedozav::uuid_t const&, zuzedozav::typedata::basedata_t const&,
-                       zuzedozav::typedata::extradata_t const*) {}
+void viewframe_t::fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::basedata_t const& data,
+                       zuzedozav::typedata::extradata_t const* extra) {
+    if (auto const* basic = dynamic_cast<zuzedozav::typedata::parts::basic_t::data_t const*>(&data))
+        mTitle->SetLabelText(gui::wx(basic->name));
+    if (mContent) {
+        mContent->fill(uuid, data, extra);
+        mContent->Layout();
+    }
+    // Only the minimum follows the content: a remembered size stays.
+    wxSize const wanted = GetSizer()->GetMinSize();
+    SetMinClientSize(wanted);
+    wxSize const now = GetClientSize();
+    if (now.x < wanted.x || now.y < wanted.y)
+        SetClientSize(wxSize(std::max(now.x, wanted.x), std::max(now.y, wanted.y)));
+    Layout();
+}
+
+wxWindow* viewframe_t::edit(zuzedozav::typedata::extradata_t const* extra) {
+    wxPoint const at = GetPosition();
+    boost::shared_ptr<zuzedozav::typedata::basetype_t> const object = mObject;
+    Destroy();
+    return object ? object->edit(at, extra) : nullptr;
+}
+
+int viewframe_t::warningShown() const {
+    wxSizer* main = GetSizer();
+    if (main->IsShown(mDeletedRow)) return warning_t::deleted;
+    if (main->IsShown(mChangedRow)) return warning_t::changed;
+    return warning_t::none;
+}
+
+void viewframe_t::_fit() {
+    wxSize const client = GetClientSize();
+    wxSize const minimum = GetSizer()->GetMinSize();
+    if (client.x < minimum.x || client.y < minimum.y) {
+        wxSize const grown = ClientToWindowSize(wxSize(std::max(client.x, minimum.x), std::max(client.y, minimum.y)));
+        SetMinSize(grown);
+        SetSize(grown);
+    } else {
+        Layout();
+    }
+    Refresh();
+}
+
+void viewframe_t::showWarning(warning_t const& warning) {
+    wxSizer* main = GetSizer();
+    auto apply = [&](wxBoxSizer* row, bool wanted) {
+        if (main->IsShown(row) == wanted) return;
+        if (!wanted && mContent) mContent->SetFocus();
+        main->Show(row, wanted);
+    };
+    apply(mChangedRow, warning.kind == warning_t::changed);
+    apply(mDeletedRow, warning.kind == warning_t::deleted);
+    _fit();
+}
+
+void viewframe_t::showReloadButton(bool show) {
+    if (show && !mReload->IsShown()) {
+        mReload->Show(true);
+    } else if (!show && mReload->IsShown()) {
+        if (mContent) mContent->SetFocus();
+        mReload->Show(false);
+    }
+    _fit();
+}
+
+void viewframe_t::onExternalChangeSignal() {
+    gui::postMessage(this, cExternalChange, tracker::remote_t(mAlive));
+}
+
+void viewframe_t::onExternalChange(wxCommandEvent&) {
+    if (!mObject) return;
+    if (mObject->_isGone()) {
+        hideReloadButton();
+        mEdit->Enable(false);
+        showWarning({warning_t::deleted});
+    } else {
+        showReloadButton(true);
+        showWarning({warning_t::changed});
+    }
+}
+
+void viewframe_t::OnRELOADBUTTONClick(wxCommandEvent&) {
+    wxPoint const at = GetPosition();
+    boost::shared_ptr<zuzedozav::typedata::basetype_t> const object = mObject;
+    Destroy();
+    if (zuzedozav::typedata::object_t fresh = zuzedozav::typedata::load(object)) fresh->view(at, nullptr);
+}
+
+void viewframe_t::onAttachmentsButtonClick(wxCommandEvent&) {
+    if (!mContent) return;
+    editattachments_t editor(this, cAttachmentsEditorId, wxGetTranslation("Edit Attachments"), wxDefaultPosition,
+                             wxSize(400, 300), wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX |
+                                                   wxTAB_TRAVERSAL);
+    zuzedozav::block_t block(mContent->uuid(), zuzedozav::override::local);
+    editor.fill(block);
+    if (editor.ShowModal() != 0) {
+        // Released at the end of the handler: the change is recorded then.
+        block.startTracking();
+        editor.fetch(block);
+    }
+}
+
+void viewframe_t::OnEDITBUTTONClick(wxCommandEvent&) {
+    edit(nullptr);
+}
+
+void viewframe_t::OnOKClick(wxCommandEvent&) {
+    Destroy();
+}
+
+void viewframe_t::OnCloseWindow(wxCloseEvent&) {
+    Destroy();
+}
+
+wxBitmap viewframe_t::GetBitmapResource(wxString const&) {
+    return wxNullBitmap;
+}
+
+wxIcon viewframe_t::GetIconResource(wxString const&) {
+    return wxNullIcon;
+}

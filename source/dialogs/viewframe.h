@@ -1,15 +1,27 @@
-// viewframe_t: the item viewer dialog, the parent of the view panel that the
-// item type makes. It keeps its item-type object alive and owns the beacon
-// through which the object tells it that the item changed.
-// So far only the window and its ownership: content, filling and the
-// change message come with the item windows.
-// GUI thread only.
+// viewframe_t: the item viewer, a modeless dialog showing one item read-only:
+// a header with the type's icon, the item's name and the Reload,
+// Attachments and Edit buttons, the type's view panel, the changed and
+// deleted warning rows, and OK. It keeps its item-type object alive and owns
+// the beacon through which the object tells it that the item changed; the
+// slot only posts message 2 (guarded by the frame's own liveness beacon), so
+// the warning is decided on the GUI thread.
+// Every view opens a new viewer; Reload and Edit end this one and open the
+// new window at its place. The destructor stores the size for the type.
+// GUI thread only, but for onExternalChangeSignal (any thread).
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <boost/signals2/connection.hpp>
 
 #include "dialogs/basevieweditframe.h"
 #include "velmora/tracker.h"
+
+class wxBitmapButton;
+class wxBoxSizer;
+class wxButton;
+class wxPanel;
+class wxStaticBitmap;
+class wxStaticText;
 
 namespace zuzedozav::typedata {
 class basetype_t;
@@ -17,19 +29,79 @@ class basetype_t;
 
 class viewframe_t : public basevieweditframe_t {
 public:
+    struct warning_t {
+        enum kind_t { none = 0, changed = 1, deleted = 2 };
+        int kind = none;
+    };
+
+    viewframe_t();
     viewframe_t(zuzedozav::typedata::basetype_t& object, wxPoint const& pos, wxSize const& size,
                 wxWindow* parent, int id, wxString const& caption, long style);
+    viewframe_t(zuzedozav::typedata::basetype_t& object, wxWindow* parent, int id, wxString const& caption,
+                wxPoint const& pos, wxSize const& size, long style);
+    ~viewframe_t() override;
+
+    bool Create(zuzedozav::typedata::basetype_t& object, wxWindow* parent, int id, wxString const& caption,
+                wxPoint const& pos, wxSize const& size, long style);
+    void CreateControls();
 
     void setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigned long attachments) override;
     viewpanel_t* getContent() const override { return mContent; }
     void fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::basedata_t const& data,
               zuzedozav::typedata::extradata_t const* extra) override;
 
+    // Closes the viewer and opens (or raises) the item's editor at its place.
+    wxWindow* edit(zuzedozav::typedata::extradata_t const* extra);
+    void showWarning(warning_t const& warning);
+    void showReloadButton(bool show);
+    void hideReloadButton() { showReloadButton(false); }
+
+    // The beacon's slot: posts message 2 to the viewer. Any thread.
+    void onExternalChangeSignal();
+
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(wxString const& name);
+    wxIcon GetIconResource(wxString const& name);
+
     tracker::signalbeacon_t const& beacon() const { return mBeacon; }
     boost::shared_ptr<zuzedozav::typedata::basetype_t> const& object() const { return mObject; }
+    // The warning row shown: none, changed or deleted.
+    int warningShown() const;
+    wxStaticText* titleLabel() const { return mTitle; }
+    wxBitmapButton* reloadButton() const { return mReload; }
+    wxBitmapButton* attachmentsButton() const { return mAttachments; }
+    wxBitmapButton* editButton() const { return mEdit; }
+    wxButton* okButton() const { return mOk; }
 
 private:
+    void Init();
+    void _fit();
+
+    void onExternalChange(wxCommandEvent& event);
+    void OnRELOADBUTTONClick(wxCommandEvent& event);
+    void onAttachmentsButtonClick(wxCommandEvent& event);
+    void OnEDITBUTTONClick(wxCommandEvent& event);
+    void OnOKClick(wxCommandEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+
     tracker::signalbeacon_t mBeacon;
+    // Guards the posts of onExternalChangeSignal: they reach the viewer only
+    // while it lives.
+    tracker::beacon_t mAlive;
+    wxStaticBitmap* mIcon = nullptr;
+    wxStaticText* mTitle = nullptr;
+    wxBitmapButton* mReload = nullptr;
+    wxBitmapButton* mAttachments = nullptr;
+    wxBitmapButton* mEdit = nullptr;
+    wxPanel* mPlaceholder = nullptr;
+    wxBoxSizer* mChangedRow = nullptr;
+    wxBoxSizer* mDeletedRow = nullptr;
+    wxButton* mOk = nullptr;
     boost::shared_ptr<zuzedozav::typedata::basetype_t> mObject;
     viewpanel_t* mContent = nullptr;  // owned by the toolkit as a child
+    zuzedozav::type_t mType;
+    boost::signals2::connection mBeaconConnection;
+
+    wxDECLARE_DYNAMIC_CLASS(viewframe_t);
+    wxDECLARE_EVENT_TABLE();
 };

@@ -1,16 +1,26 @@
 // viewpanel_t and editpanel_t: the bases of every per-type view and edit
 // panel. The item-type object makes the panel as a child of its frame
 // (_makeView, _makeEdit); the frame fills it from the item's record and, for
-// an editor, fetches the controls back into a record.
-// GUI thread only.
+// an editor, fetches the controls back into a record. The bases also hold
+// the field helpers the panels share: label/value rows for viewers, pick-list
+// combo boxes and list-valued fields for editors. Stored text reaches labels
+// as text: an "&" in it is shown, never taken for a mnemonic.
+// GUI thread only; the pick-list helpers use the program's `db`.
 #pragma once
+
+#include <vector>
 
 #include <wx/panel.h>
 
+#include "velmora/json.h"
+#include "velmora/u8string.h"
 #include "zuzedozav/uuid.h"
 
+class genericlist_t;
+class wxComboBox;
 class wxCommandEvent;
 class wxNavigationKeyEvent;
+class wxStaticText;
 
 namespace zuzedozav::typedata {
 class basedata_t;
@@ -27,6 +37,14 @@ public:
     void fill(zuzedozav::uuid_t uuid, zuzedozav::typedata::basedata_t const& data,
               zuzedozav::typedata::extradata_t const* extra);
     zuzedozav::uuid_t uuid() const { return mUuid; }
+
+    // One label/value row (label right-aligned, value left-aligned, both
+    // wrapped at 300 pixels) appended to the panel's sizer, a two-column
+    // grid made here when the panel has none. An empty value adds nothing.
+    void _add(velmora::u8string const& label, velmora::u8string const& value);
+    // The same with the values' texts joined by `separator`.
+    void _add(velmora::u8string const& label, std::vector<velmora::json_t> const& values,
+              velmora::u8string const& separator);
 
 protected:
     virtual void _fill(zuzedozav::typedata::basedata_t const& data,
@@ -45,4 +63,25 @@ public:
     virtual void onPostNavigate(wxCommandEvent& event);
     // Writes the controls into the record; may throw std::bad_cast.
     virtual void fetch(zuzedozav::typedata::basedata_t& data) = 0;
+
+    // Whether `_fetch` remembers new pick-list values. The editor turns it
+    // off for the fetches it only compares (its baseline and Cancel's).
+    void rememberEntries(bool on) { mRemember = on; }
+    bool remembersEntries() const { return mRemember; }
+
+    // Fills the combo's choices with the list's remembered values plus
+    // `value` (in memory only), sorted by their bytes, and shows `value`.
+    void _update(wxComboBox* combo, velmora::u8string const& value, genericlist_t const& list);
+    // The combo's text. A new, non-empty text joins the list's remembered
+    // values at once while entries are remembered; nothing is ever removed.
+    velmora::u8string _fetch(wxComboBox* combo, genericlist_t const& list);
+    // A list-valued field on a label: "(none specified)" when empty, else
+    // the values' texts joined with "; ".
+    void _update(wxStaticText* label, std::vector<velmora::json_t> const& values);
+    // Runs the list editor on the field; on its OK the values become the
+    // editor's and the label follows. The editor is destroyed in every case.
+    void _editlist(wxStaticText* label, std::vector<velmora::json_t>& values, genericlist_t const& list);
+
+private:
+    bool mRemember = true;
 };

@@ -362,7 +362,9 @@ void block_t::_recordChange() {
         if (mNew) {
             velmora::u8string const itemName = name();
             draft.createBlock(type(), itemName, id);
-            if (!itemName.empty()) draft.set(id, "name", velmora::json_t(itemName));
+            // Once: the name diff below sets a name the snapshot lacks.
+            if (!itemName.empty() && detail::_nameOf(snapshot) == itemName)
+                draft.set(id, "name", velmora::json_t(itemName));
             mDirty = true;
         }
         velmora::json_t const current = *mJson;

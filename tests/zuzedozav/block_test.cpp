@@ -532,7 +532,7 @@ TEST_F(BlockTracking, ErasingAStoredItem) {
     EXPECT_EQ(env.dataChangedCount, 1);
 }
 
-TEST_F(BlockTracking, NewNamedItemSendsCreateNameNameProperty) {
+TEST_F(BlockTracking, NewNamedItemSendsCreateNameProperty) {
     std::string id;
     {
         block_t b(type::note, true);
@@ -542,7 +542,7 @@ TEST_F(BlockTracking, NewNamedItemSendsCreateNameNameProperty) {
     }
     ASSERT_EQ(env.queued.size(), 1u);
     EXPECT_EQ(env.queued[0], R"([["create","Note",")" + id + R"("],["set",")" + id + R"(","name","Groceries"],)"
-                             R"(["set",")" + id + R"(","name","Groceries"],["set",")" + id + R"(","text","milk"]])");
+                             R"(["set",")" + id + R"(","text","milk"]])");
     std::string const bare = uuid_t(id).value();
     EXPECT_EQ(env.db.writes(), std::vector<dbcall_t>{(dbcall_t{"addOrUpdate", bare, 0})});
     EXPECT_EQ(env.dataChangedCount, 1);

@@ -38,7 +38,9 @@ class viewframe_t;
 class editframe_t;
 class viewpanel_t;
 class editpanel_t;
+class wxPoint;
 class wxString;
+class wxWindow;
 
 namespace zuzedozav::typedata {
 
@@ -76,6 +78,31 @@ public:
     // notebook is invalid or special, the type has no basic part, or the
     // notebook is listed already.
     bool includeInNotebook(uuid_t const& notebook);
+
+    // --- the item's windows (GUI thread) ---
+
+    // A new viewer at `pos`, shown; null when the type shows none. A record
+    // the panel cannot take is reported ("view") and the viewer still shows.
+    viewframe_t* view(wxPoint const& pos, extradata_t const* extra);
+    // The item's open editor, raised, or a new one at `pos`, shown; null
+    // when the type edits none. New items always get an editor of their own.
+    editframe_t* edit(wxPoint const& pos, extradata_t const* extra);
+    // A modal editor over `parent`: 1 after OK, 0 after Cancel (or when the
+    // type edits none). The editor is destroyed before this returns.
+    int editModal(wxWindow* parent, extradata_t const* extra);
+    // OK: fetches the editor into the item's record and writes it into the
+    // working copy; a tracked copy is released at once, so the change is
+    // recorded and stored now, and the object reads its item again. False,
+    // after a box and with nothing written, when the fetch fails (a bad
+    // cast) or no identifier can be made for a new item.
+    bool storeChanges(editframe_t* frame);
+    // Cancel: whether the editor's fields differ from what it showed right
+    // after filling (its baseline; the item's record when there is none).
+    // A fetch that fails counts as a change, after a box.
+    bool checkForChanges(editframe_t* frame) const;
+    // The item is gone from the local database (an attachment: its parent
+    // is), or the object forgot it.
+    bool _isGone() const;
 
     // --- the steps the item windows build on ---
 
@@ -158,6 +185,12 @@ public:
     explicit operator bool() const { return editable; }
     // Empty when editable, else the translated "not yet" text.
     wxString tooltip() const;
+    // Opens (or raises) the stored item's editor when the code is editable
+    // and the item loads; else the "Feature Not Yet Ready" box.
+    void edit(uuid_t const& uuid) const;
+    // The same for the code of the stored item; an item that does not load
+    // gets the box.
+    static void xedit(uuid_t const& uuid);
 
     zuzedozav::type::type_t code;
     bool editable;
@@ -167,6 +200,10 @@ class canview_t {
 public:
     explicit canview_t(zuzedozav::type::type_t code);
     explicit operator bool() const { return viewable; }
+    // A new viewer of the stored item when the code is viewable and the item
+    // loads; else the "Feature Not Yet Ready" box.
+    void view(uuid_t const& uuid) const;
+    static void xview(uuid_t const& uuid);
 
     zuzedozav::type::type_t code;
     bool viewable;

@@ -197,8 +197,10 @@ TEST_F(GuiPanels, ViewingAnAttachmentOpensTheBrowserOnlyForWebAddresses) {
         if (!c.launched) prompt.expect("Error", wxOK, noUrl);
         object_t const a = attachment(c.code, c.json);
         viewframe_t* v = viewer(a);
+        std::size_t const controls = v->GetChildren().GetCount();
         EXPECT_EQ(a->_makeView(v), nullptr);
-        EXPECT_EQ(v->GetChildren().GetCount(), 0u);
+        // No panel was made inside the viewer.
+        EXPECT_EQ(v->GetChildren().GetCount(), controls);
         if (c.launched) {
             ASSERT_EQ(prompt.urls.size(), 1u);
             EXPECT_EQ(prompt.urls[0], wxString::FromUTF8(c.launched));

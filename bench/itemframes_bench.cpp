@@ -1,0 +1,179 @@
+// Opening an item's windows: a type object's edit() and view() until the new
+// frame's first idle event, against a bare wxDialog with the same sizer
+// layout (icon, title, two picture buttons, a content panel, two hidden
+// warning rows, OK and Cancel) made, shown and idle, in the same run: the
+// toolkit's own cost of such a window is the limit. The item is a stored note
+// in a real storage.sqlite; its size is remembered, as after a first use.
+// Closing each window is not timed. Needs a display (tools/brindle.sh bench
+// runs xvfb-run).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <boost/make_shared.hpp>
+#include <wx/app.h>
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "dialogs/editframe.h"
+#include "dialogs/viewframe.h"
+#include "globals.h"
+#include "guisupport.h"
+#include "localdb.h"
+#include "utility/zipresource.h"
+#include "velmora/folders.h"
+#include "zuzedozav/block.h"
+#include "zuzedozav/type.h"
+#include "zuzedozav/typedata/basetype.h"
+
+namespace {
+
+std::string const noteId = "ab300000-0000-4000-8000-000000000500";
+
+// The profile, made once for the run.
+struct setup_t {
+    setup_t() {
+        testsupport::startGui();
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+        folder = std::filesystem::temp_directory_path() / ("itemframes_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        paths::userdata = (folder / "profile").string();
+        db.reset(new localdb::database_t());
+        db->user.shard(velmora::u8string("ab"));
+        zuzedozav::type::_init();
+        typeinfo = zuzedozav::type::singleton();
+        zuzedozav::type::setPictureSources(
+            boost::make_shared<zip::resource_t>(boost::filesystem::path(BRINDLE_SOURCE_DIR "/resources/icons.zip")),
+            {});
+        velmora::json_t j(velmora::json::EmptyObject);
+        j["uuid"] = "/UUID(" + noteId + ")/";
+        j["type"] = zuzedozav::type_t(zuzedozav::type::note).str();
+        j["name"] = "Groceries";
+        j["properties"]["text"] = "milk";
+        j["properties"]["rich"] = false;
+        j["properties"]["flagged"] = false;
+        db->addOrUpdate(zuzedozav::block_t(j, false), zuzedozav::override::server);
+    }
+    ~setup_t() {
+        zuzedozav::type::setPictureSources(nullptr, {});
+        typeinfo.reset();
+        db.reset();
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+};
+
+// Torn down by main, while the toolkit still runs.
+std::unique_ptr<setup_t>& setupHolder() {
+    static std::unique_ptr<setup_t> s;
+    return s;
+}
+
+setup_t& setup() {
+    if (!setupHolder()) setupHolder() = std::make_unique<setup_t>();
+    return *setupHolder();
+}
+
+// Dispatches until `window` had its first idle event.
+void untilIdle(wxWindow* window) {
+    bool idle = false;
+    window->Bind(wxEVT_IDLE, [&idle](wxIdleEvent& e) {
+        idle = true;
+        e.Skip();
+    });
+    while (!idle) {
+        while (wxTheApp->Pending()) wxTheApp->Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+void closeAll() {
+    for (wxWindow* w : std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end())) w->Destroy();
+    testsupport::pumpUntil([] { return wxTopLevelWindows.empty(); });
+}
+
+void timed(benchmark::State& state, std::function<wxWindow*()> const& open) {
+    setup();
+    for (auto _ : state) {
+        auto const start = std::chrono::steady_clock::now();
+        wxWindow* window = open();
+        untilIdle(window);
+        auto const end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        closeAll();
+    }
+}
+
+void BM_Edit(benchmark::State& state) {
+    timed(state, [] {
+        return zuzedozav::typedata::load(zuzedozav::uuid_t("/UUID(" + noteId + ")/"))->edit(wxDefaultPosition,
+                                                                                              nullptr);
+    });
+}
+
+void BM_View(benchmark::State& state) {
+    timed(state, [] {
+        return zuzedozav::typedata::load(zuzedozav::uuid_t("/UUID(" + noteId + ")/"))->view(wxDefaultPosition,
+                                                                                              nullptr);
+    });
+}
+
+// The peer: the same sizer tree in a plain dialog, shown.
+void BM_BareDialog(benchmark::State& state) {
+    timed(state, [] {
+        auto* d = new wxDialog(nullptr, wxID_ANY, "Item Editor", wxDefaultPosition, wxSize(400, 300),
+                               wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL |
+                                   wxDIALOG_NO_PARENT);
+        auto* main = new wxBoxSizer(wxVERTICAL);
+        d->SetSizer(main);
+        auto* header = new wxBoxSizer(wxHORIZONTAL);
+        main->Add(header, 0, wxGROW | wxALL, 5);
+        header->Add(new wxStaticBitmap(d, wxID_STATIC, wxNullBitmap), 0, wxALL, 5);
+        header->Add(new wxStaticText(d, wxID_STATIC, "Groceries"), 1, wxALL, 5);
+        header->Add(new wxBitmapButton(d, wxID_ANY, wxNullBitmap), 0, wxALL, 5);
+        header->Add(new wxBitmapButton(d, wxID_ANY, wxNullBitmap), 0, wxALL, 5);
+        main->Add(new wxPanel(d, wxID_ANY, wxDefaultPosition, wxSize(400, 300)), 1, wxGROW);
+        auto* changed = new wxBoxSizer(wxVERTICAL);
+        main->Add(changed, 0, wxGROW | wxALL, 5);
+        changed->Add(new wxStaticText(d, wxID_STATIC, "WARNING: This item may have changed!"), 0, wxALL, 5);
+        auto* deleted = new wxBoxSizer(wxVERTICAL);
+        main->Add(deleted, 0, wxALL, 5);
+        deleted->Add(new wxStaticText(d, wxID_STATIC, "WARNING: This item has been deleted."), 0, wxALL, 5);
+        auto* buttons = new wxStdDialogButtonSizer;
+        buttons->AddButton(new wxButton(d, wxID_OK, "&OK"));
+        buttons->AddButton(new wxButton(d, wxID_CANCEL, "&Cancel"));
+        buttons->Realize();
+        main->Add(buttons, 0, wxGROW | wxALL, 5);
+        main->Show(changed, false);
+        main->Show(deleted, false);
+        main->SetSizeHints(d);
+        d->Show(true);
+        return d;
+    });
+}
+
+}  // namespace
+
+BENCHMARK(BM_BareDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Edit)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_View)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    closeAll();
+    setupHolder().reset();
+    return 0;
+}
