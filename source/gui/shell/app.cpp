@@ -14,6 +14,8 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include "config.h"
+#include "dialogs/dlgwarning.h"
 #include "globals.h"
 #include "gui/message.h"
 #include "gui/prompt.h"
@@ -207,6 +209,8 @@ bool app_t::OnInit() {
     setGuiThread();
     static app_prompt_t appPrompt;
     setPrompt(&appPrompt);
+    // Every enabled warning asks through its dialog; removed in OnExit.
+    config_t::setWarningPresenter(presentWarning);
 
     bool stop = false;
     try {
