@@ -128,6 +128,19 @@ void DownloadDataPage::CreateControls()
 
     top->Add(5, 5, 1);
 
+    // The page takes the size of its largest panel, not only of the one
+    // shown at first: the wizard is sized once, from its pages.
+    wxSize largest;
+    for (wxPanel* panel : {confirmingPanel, succeededPanel, completePanel, errorPanel}) {
+        for (wxPanel* other : {confirmingPanel, succeededPanel, completePanel, errorPanel})
+            other->Show(other == panel);
+        largest.IncTo(top->CalcMin());
+    }
+    for (wxPanel* panel : {succeededPanel, completePanel, errorPanel})
+        panel->Hide();
+    confirmingPanel->Show();
+    top->SetMinSize(largest);
+
     // An absent or unreadable animation leaves both controls blank; it is
     // tested, not silenced, so no assertion handler is touched.
     const wxAnimation throbber = iconres ? iconres->readAnimation(gui::wx("throbber.gif")) : wxAnimation();

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/animate.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
@@ -38,6 +39,7 @@
 #include "standin.h"
 #include "testca.h"
 #include "testsupport.h"
+#include "utility/zipresource.h"
 #include "velmora/json.h"
 #include "wizard_driver.h"
 #include "zuzedozav/block.h"
@@ -250,6 +252,8 @@ void authorizeAndDownload(wizard_driver_t& d, const std::string& shots)
         .when("downloading", [](W* w) { return on(w, W::downloadData) && panel(w) == 1; },
               [shots](W* w) {
                   expectButtons(w, {false, false, true}, "downloading");
+                  EXPECT_EQ(w->downloadDataPage->downloadThrobber->IsPlaying(), bool(iconres))
+                      << "the throbber plays when the archive has it";
                   if (!shots.empty())
                       shoot(w, shots + "downloading");
               })
@@ -272,6 +276,12 @@ TESTSUPPORT_CHILD_TEST(GuiAuthWizardChild, Roads)
         // First start: no token, no items. The frame's first message opens
         // the wizard on the introduction; the skipped page is not skipped.
         SCOPED_TRACE("first start");
+        // The shipped pictures: the wizard's and the throbber (the other
+        // rows run without an archive: no picture, blank throbbers).
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxInitAllImageHandlers();
+        const std::filesystem::path archive = testsupport::source_dir() / "resources" / "icons.zip";
+        iconres.reset(new zip::resource_t(boost::filesystem::path(archive.string())));
         world_t world;
         world.client(false);
         online(true);
@@ -320,6 +330,7 @@ TESTSUPPORT_CHILD_TEST(GuiAuthWizardChild, Roads)
         EXPECT_EQ(world.count("/api/oauth-authorize"), 1);
         EXPECT_EQ(world.count("/api/oauth-access-token"), 1);
         EXPECT_GE(world.count("/api/users/me/sync"), 1);
+        iconres.reset();
     }
     {
         // Authorize with stored items: the erase question answered No, the

@@ -123,16 +123,18 @@ class demo_t:
         if not SCREEN.press(window, *keys):
             self.case.fail("the window could not take %r; output:\n%s" % (keys, self.output()))
 
-    def until_pressed(self, what, window, key, probe, timeout=WAIT):
-        """Presses `key` in `window` until `probe` holds: a button the wizard
-        enables later takes the key only then."""
+    def until_pressed(self, what, window, keys, probe, timeout=WAIT):
+        """Presses `keys` in `window`, one at a time and round again, until
+        `probe` holds: a button the wizard enables later takes its key only
+        then, and a key pressed while a page is still being shown is lost."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if probe():
-                return
-            if SCREEN.shown(window):
-                SCREEN.press(window, key)
-            time.sleep(0.5)
+            for key in keys:
+                if probe():
+                    return
+                if SCREEN.shown(window):
+                    SCREEN.press(window, key)
+                time.sleep(0.5)
         self.case.fail("%s: not within %d s; output:\n%s" % (what, timeout, self.output()))
 
     def choose(self, window, opener, key):
@@ -234,11 +236,13 @@ class demo_road_t(unittest.TestCase):
         # A fresh profile opens the wizard on the frame's first message: Next
         # through the introduction, the account question and the creation
         # page, then the authorise button; the browser approves.
+        # Next on a page without the authorise button, the authorise button
+        # on its page (Next waits there until the launch).
         wizard = run.wizard()
-        run.keys(wizard, "alt+n", "alt+n", "alt+n", "alt+a")
+        run.until_pressed("the launch", wizard, ("alt+n", "alt+a"), lambda: run.control("tokens")["temporary"])
         run.until("the browser's approval", lambda: any(t["approved"] for t in run.control("tokens")["temporary"]))
         # Next waits 3000 ms after the launch; then the download page confirms.
-        run.until_pressed("the access token", wizard, "alt+n", lambda: len(run.control("tokens")["access"]) == 1)
+        run.until_pressed("the access token", wizard, ("alt+n",), lambda: len(run.control("tokens")["access"]) == 1)
 
         def round_done():
             # The status bar follows the sync thread's status, which the round
@@ -257,7 +261,7 @@ class demo_road_t(unittest.TestCase):
         # communications channel notes.
         self.assertEqual([line for line in read_log() if line.startswith(("ftl:", "err:"))], [])
         # The download complete, Finish ends the wizard.
-        run.until_pressed("the wizard finished", wizard, "alt+f", lambda: not SCREEN.shown(wizard))
+        run.until_pressed("the wizard finished", wizard, ("alt+f",), lambda: not SCREEN.shown(wizard))
 
         # The whole account, against the stand-in's generator with the same seed.
         served = run.control("account")["items"]
