@@ -67,10 +67,9 @@ inline void press(wxWindow* top, int key)
     hook.SetEventObject(top);
     hook.m_keyCode = key;
     hook.m_uniChar = key == WXK_ESCAPE || key == WXK_RETURN ? key : WXK_NONE;
-    // Skipped: handed on; handled: consumed.
-    hook.Skip(false);
-    top->GetEventHandler()->ProcessEvent(hook);
-    if (hook.GetSkipped()) {
+    // Unhandled or skipped: handed on; handled: consumed.
+    const bool handled = top->GetEventHandler()->ProcessEvent(hook);
+    if (!handled || hook.GetSkipped()) {
         wxWindow* focus = wxWindow::FindFocus();
         testsupport::sendKey(focus && wxGetTopLevelParent(focus) == top ? focus : top, key);
     }
