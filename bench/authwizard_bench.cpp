@@ -1,6 +1,6 @@
 // The authorisation wizard: from construction to its first idle event,
 // against a bare wxWizard with five empty pages, on the display xvfb-run
-// gives; and the GUI thread's longest freeze while the confirmation's token
+// gives, with the shipped icon archive; and the GUI thread's longest freeze while the confirmation's token
 // exchange waits on a stand-in service that stalls it, against the call
 // limit set for the run. A plain program; figures on standard output.
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/image.h>
+#include <wx/sizer.h>
 #include <wx/wizard.h>
 
 #include "constants.h"
@@ -23,6 +25,7 @@
 #include "standin.h"
 #include "testca.h"
 #include "testsupport.h"
+#include "utility/zipresource.h"
 #include "zuzedozav/zuzedozav.h"
 
 namespace {
@@ -68,6 +71,11 @@ int main()
 {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
     testsupport::startGui();
+    // The shipped archive: the wizard's picture and the throbber are part
+    // of its cost.
+    wxInitAllImageHandlers();
+    iconres.reset(new zip::resource_t(
+        boost::filesystem::path((testsupport::source_dir() / "resources" / "icons.zip").string())));
 
     const int rounds = 30;
     std::vector<double> ours, bare;
@@ -114,6 +122,7 @@ int main()
               << ms(limit) << " ms; ratio " << frozen / ms(limit) << (verified ? " (verified?!)" : "") << "\n";
     svc.reset();
     gui::setPrompt(nullptr);
+    iconres.reset();
     globals::deinitService();
     online(false);
     return 0;
