@@ -1,8 +1,9 @@
-// The authorisation wizard: from construction to its first idle event,
-// against a bare wxWizard with five empty pages, on the display xvfb-run
-// gives, with the shipped icon archive; and the GUI thread's longest freeze while the confirmation's token
-// exchange waits on a stand-in service that stalls it, against the call
-// limit set for the run. A plain program; figures on standard output.
+// The authorisation wizard: from construction to its first idle event (with
+// the shipped icon archive), against a bare wxWizard with five empty pages,
+// on the display xvfb-run gives; and the GUI thread's longest freeze while
+// the confirmation's token exchange waits on a stand-in service that stalls
+// it, against the call limit set for the run. A plain program; figures on
+// standard output.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
