@@ -31,6 +31,7 @@
 #include "dialogs/createaccountpage.h"
 #include "dialogs/downloaddatapage.h"
 #include "globals.h"
+#include "gui/message.h"
 #include "gui/shell/frame.h"
 #include "localdb.h"
 #include "scripted_prompt.h"
@@ -264,6 +265,13 @@ void authorizeAndDownload(wizard_driver_t& d, const std::string& shots)
                   EXPECT_NE(w->downloadDataPage->statusLabel->GetLabel(), "...");
                   if (!shots.empty())
                       shoot(w, shots + "complete");
+                  // Notifications queued before the first was handled all
+                  // read completed: one complete state.
+                  gui::sendMessage(w, 1);
+                  gui::sendMessage(w, 1);
+                  testsupport::pump();
+                  EXPECT_EQ(panel(w), 2);
+                  expectButtons(w, {false, true, false}, "complete again");
                   EXPECT_TRUE(click(w, wxID_FORWARD));
               },
               std::chrono::seconds(60));
