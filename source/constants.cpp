@@ -17,6 +17,7 @@ struct addresses_t {
     std::string baseimageurl;
     std::string baseiconurl;
     std::string baseuserfiles;
+    std::string basemakerurl;
     oauth::accountinfo_t oauthInfo;
 };
 
@@ -34,6 +35,7 @@ addresses_t built(const std::string& origin) {
     a.baseimageurl = at(BRINDLE_SERVICE_WEB_BASE);
     a.baseiconurl = a.baseimageurl + "/zuzedozav/images/icons/";
     a.baseuserfiles = at(BRINDLE_SERVICE_FILES_BASE);
+    a.basemakerurl = at(BRINDLE_MAKER_WEB_BASE);
     a.oauthInfo = oauth::accountinfo_t(BRINDLE_OAUTH_CONSUMER_KEY, BRINDLE_OAUTH_CONSUMER_SECRET,
                                        a.baseurl + "/oauth-request-token", a.baseurl + "/oauth-authorize",
                                        a.baseurl + "/oauth-access-token");
@@ -50,6 +52,7 @@ const std::string& baseurl = addresses.baseurl;
 const std::string& baseimageurl = addresses.baseimageurl;
 const std::string& baseiconurl = addresses.baseiconurl;
 const std::string& baseuserfiles = addresses.baseuserfiles;
+const std::string& basemakerurl = addresses.basemakerurl;
 const oauth::accountinfo_t& oauthInfo = addresses.oauthInfo;
 
 void useServiceOrigin(const std::string& origin) {

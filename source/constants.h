@@ -1,5 +1,5 @@
 // The program's fixed identity and the addresses of everything it talks to:
-// version texts, the maker's update-check address, the service's API base
+// version texts, the maker's update-check address and web site, the service's API base
 // and API version, the web, icon and file-storage bases, the unfiled
 // notebook's identifier and the service's OAuth account record.
 //
@@ -38,6 +38,8 @@ inline constexpr char apiver[] = "7";
 extern const std::string& baseimageurl;
 // The web site followed by "/zuzedozav/images/icons/".
 extern const std::string& baseiconurl;
+// The maker's web site (its help pages), host only, no trailing slash.
+extern const std::string& basemakerurl;
 // The file storage, host only, ending with a slash.
 extern const std::string& baseuserfiles;
 using zuzedozav::constants::unfiledUuid;

@@ -1,62 +1,291 @@
 #include "dialogs/authwizard.h"
 
+#include <wx/button.h>
 #include <wx/intl.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 
+#include "constants.h"
+#include "dialogs/authorizeaccountpage.h"
+#include "dialogs/confirmaccountpage.h"
+#include "dialogs/createaccountpage.h"
+#include "dialogs/downloaddatapage.h"
+#include "dialogs/intropage.h"
 #include "globals.h"
+#include "gui/message.h"
 #include "gui/prompt.h"
-#include "velmora/comms/connector.h"
+#include "gui/wxstring.h"
+#include "signals.h"
+#include "utility/zipresource.h"
 #include "velmora/log.h"
 #include "zuzedozav/sync.h"
 #include "zuzedozav/zuzedozav.h"
 
 namespace {
 
-int _ask(const char* caption, const char* text, long buttons, long icon)
+// The wizard's own messages, posted to itself.
+enum : int {
+    cSyncStatus = 1,
+    cStartConfirm = 10,
+    cConfirmed = 11,
+    cFailed = 12,
+    cDownloadComplete = 13,
+};
+
+constexpr unsigned cBrowserWaitMs = 3000;
+
+bool _known() { return svc && (svc->authorized() || svc->hasData()); }
+
+// Opens an information page; a failed launch is ignored.
+void _browse(const std::string& address)
 {
-    return gui::prompt().ask(nullptr, wxGetTranslation(caption, ""), wxGetTranslation(text, ""), buttons, icon);
+    gui::prompt().launch(gui::wx(address));
 }
 
 }  // namespace
 
-authwizard_t::authwizard_t(wxWindow* parent, int id, const wxPoint& pos)
-    : wxWizard(parent, id, wxGetTranslation("Authorize Brindle", ""), wxNullBitmap, pos)
+wxIMPLEMENT_DYNAMIC_CLASS(authwizard_t, wxWizard);
+
+wxBEGIN_EVENT_TABLE(authwizard_t, wxWizard)
+    EVT_WIZARD_PAGE_CHANGING(wxID_ANY, authwizard_t::onPageChanging)
+    EVT_WIZARD_PAGE_CHANGED(wxID_ANY, authwizard_t::onPageShown)
+    EVT_WIZARD_CANCEL(wxID_ANY, authwizard_t::onCancel)
+    EVT_RADIOBUTTON(10075, authwizard_t::enableAccountCreationPage)
+    EVT_RADIOBUTTON(10074, authwizard_t::enableAccountCreationPage)
+    EVT_BUTTON(10076, authwizard_t::onWhatIsButton)
+    EVT_BUTTON(10078, authwizard_t::onCreateAccountButton)
+    EVT_BUTTON(10000, authwizard_t::onAuthorizeButton)
+    EVT_BUTTON(10086, authwizard_t::onTroubleshootButton)
+    EVT_MENU(cStartConfirm, authwizard_t::onAuthStartConfirm)
+    EVT_MENU(cConfirmed, authwizard_t::onAuthConfirmed)
+    EVT_MENU(cFailed, authwizard_t::onAuthFailed)
+    EVT_MENU(cDownloadComplete, authwizard_t::onDownloadComplete)
+    EVT_MENU(cSyncStatus, authwizard_t::onSyncStatusChanged)
+    EVT_TIMER(wxID_ANY, authwizard_t::onAfterAuthorizeButton)
+wxEND_EVENT_TABLE()
+
+authwizard_t::authwizard_t() { Init(); }
+
+authwizard_t::authwizard_t(wxWindow* parent, int id, const wxPoint& position)
 {
-    for (auto*& p : mPages)
-        p = new wxWizardPageSimple(this);
-    for (int i = 1; i < pageCount; ++i)
-        wxWizardPageSimple::Chain(mPages[i - 1], mPages[i]);
+    Init();
+    Create(parent, id, position);
 }
 
-// The steps in the wizard's order: the authorise button (forget any token,
-// launch), then the confirmation (verify while online), then the sync
-// thread's delayed start.
-bool authwizard_t::RunWizard(wxWizardPage*)
+authwizard_t::~authwizard_t()
+{
+    mSyncStatusConnection.disconnect();
+    mAuthorizeTimer.Stop();
+}
+
+void authwizard_t::Init()
+{
+    introPage = nullptr;
+    confirmAccountPage = nullptr;
+    createAccountPage = nullptr;
+    authorizeAccountPage = nullptr;
+    downloadDataPage = nullptr;
+    mBrowserWaitElapsed = false;
+    mAuthorizeTimer.SetOwner(this);
+}
+
+bool authwizard_t::Create(wxWindow* parent, int id, const wxPoint& position)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    const wxBitmap picture = GetBitmapResource("wizard.png");
+    if (!wxWizard::Create(parent, id, wxGetTranslation("Authorization Wizard"), picture, position,
+                          wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX))
+        return false;
+    CreateControls();
+    if (_known()) {
+        confirmAccountPage->haveAccountRadio->SetValue(true);
+        createAccountPage->skip(true);
+    }
+    return true;
+}
+
+void authwizard_t::CreateControls()
+{
+    introPage = new IntroPage(this);
+    confirmAccountPage = new ConfirmAccountPage(this);
+    createAccountPage = new CreateAccountPage(this);
+    authorizeAccountPage = new AuthorizeAccountPage(this);
+    downloadDataPage = new DownloadDataPage(this);
+    wxWizardPageSimple* pages[] = {introPage, confirmAccountPage, createAccountPage, authorizeAccountPage,
+                                   downloadDataPage};
+    for (wxWizardPageSimple* page : pages)
+        GetPageAreaSizer()->Add(page);
+    for (std::size_t i = 1; i < std::size(pages); ++i)
+        wxWizardPageSimple::Chain(pages[i - 1], pages[i]);
+}
+
+bool authwizard_t::Run()
+{
+    for (wxWindow* child : GetChildren())
+        if (auto* first = dynamic_cast<wxWizardPage*>(child))
+            return RunWizard(first);
+    return false;
+}
+
+wxWizardPage* authwizard_t::page(page_t which) const
+{
+    switch (which) {
+    case introduction: return introPage;
+    case confirmAccount: return confirmAccountPage;
+    case createAccount: return createAccountPage;
+    case authorizeAccount: return authorizeAccountPage;
+    case downloadData: return downloadDataPage;
+    case pageCount: break;
+    }
+    return nullptr;
+}
+
+wxBitmap authwizard_t::GetBitmapResource(const wxString& name)
+{
+    if (!iconres)
+        return wxNullBitmap;
+    const wxImage image = iconres->readImage(name);
+    return image.IsOk() ? wxBitmap(image) : wxNullBitmap;
+}
+
+wxIcon authwizard_t::GetIconResource(const wxString&) { return wxNullIcon; }
+
+void authwizard_t::_enable(int id, bool on)
+{
+    if (wxWindow* button = FindWindow(id))
+        button->Enable(on);
+}
+
+void authwizard_t::_show(wxWindow* panel, bool on)
+{
+    panel->Show(on);
+}
+
+// --- the toolkit's wizard events ---
+
+void authwizard_t::onPageChanging(wxWizardEvent&) { _enable(wxID_FORWARD, false); }
+
+void authwizard_t::onPageShown(wxWizardEvent& event)
+{
+    wxWizardPage* shown = event.GetPage();
+    // The toolkit disables Back on the page a run starts from; Back follows
+    // whether the page has a previous one.
+    _enable(wxID_BACKWARD, shown && shown->GetPrev() != nullptr);
+    _enable(wxID_FORWARD, shown != authorizeAccountPage || mBrowserWaitElapsed);
+    authorizeAccountPage->authorizeButton->Enable(true);
+    if (shown == downloadDataPage)
+        gui::postMessage(this, cStartConfirm);
+}
+
+void authwizard_t::onCancel(wxWizardEvent& event)
+{
+    if (_known())
+        return;
+    const int answer = gui::prompt().ask(
+        nullptr, wxGetTranslation("Warning"),
+        wxGetTranslation("Brindle has not received authorization. If you cancel now, you will not be able to access "
+                         "your information though it. Are you sure you want to cancel?"),
+        wxYES_NO, wxICON_EXCLAMATION);
+    if (answer == wxNO)
+        event.Veto();
+}
+
+// --- the pages' controls ---
+
+void authwizard_t::enableAccountCreationPage(wxCommandEvent& event)
+{
+    createAccountPage->skip(event.GetId() == 10074);
+}
+
+void authwizard_t::onWhatIsButton(wxCommandEvent&) { _browse(constants::baseimageurl + "/about"); }
+
+void authwizard_t::onCreateAccountButton(wxCommandEvent&) { _browse(constants::baseimageurl + "/register"); }
+
+void authwizard_t::onTroubleshootButton(wxCommandEvent&)
+{
+    _browse(constants::basemakerurl + "/brindle_authorization_failed.html");
+}
+
+void authwizard_t::onAuthorizeButton(wxCommandEvent&)
 {
     if (!svc)
-        return false;
-    if (_ask("Ready to Authorize",
-             "Brindle will now launch your browser so that you can authorize its access to your Zuzedozav account.",
-             wxOK | wxCANCEL, wxICON_INFORMATION) != wxOK) {
-        mainlog.info << "Authorization cancelled in step 2" << std::endl;
-        return false;
-    }
+        return;
     svc->deauthorizeAccess(true);
     if (!svc->authorizeAccessLaunch())
-        return false;
-    if (_ask("Ready to Authorize",
-             "Your browser has been launched. Please authorize this program, then press the OK button below to "
-             "continue.",
-             wxOK | wxCANCEL, wxICON_INFORMATION) != wxOK) {
-        mainlog.info << "Authorization canceled in step 3" << std::endl;
-        return false;
-    }
-    if (!velmora::comms::is_online() || !svc->authorizeAccessVerify()) {
-        _ask("Error", "Authorization failed in step three. (Did you authorize the program at the site?) Please try again.",
-             wxOK, wxICON_ERROR);
-        return false;
-    }
-    _ask("Success", "Program successfully authorized!", wxOK, wxICON_INFORMATION);
-    if (svcsync)
+        return;
+    authorizeAccountPage->authorizeButton->Enable(false);
+    mAuthorizeTimer.StartOnce(int(cBrowserWaitMs));
+}
+
+void authwizard_t::onAfterAuthorizeButton(wxTimerEvent&)
+{
+    mBrowserWaitElapsed = true;
+    _enable(wxID_FORWARD, true);
+}
+
+// --- the confirmation and the first download ---
+
+void authwizard_t::onAuthStartConfirm(wxCommandEvent&)
+{
+    _enable(wxID_FORWARD, false);
+    _enable(wxID_BACKWARD, false);
+    _show(downloadDataPage->confirmingPanel, true);
+    _show(downloadDataPage->succeededPanel, false);
+    _show(downloadDataPage->errorPanel, false);
+    _show(downloadDataPage->completePanel, false);
+    downloadDataPage->Layout();
+    // The exchange blocks this thread: draw the panel first.
+    downloadDataPage->Update();
+    const bool confirmed = svc && online() && svc->authorizeAccessVerify();
+    _show(downloadDataPage->confirmingPanel, false);
+    gui::postMessage(this, confirmed ? cConfirmed : cFailed);
+}
+
+void authwizard_t::onAuthConfirmed(wxCommandEvent&)
+{
+    _show(downloadDataPage->succeededPanel, true);
+    downloadDataPage->Layout();
+    mainlog.debug << "sync thread triggered (on two-second delay) by authorization wizard" << std::endl;
+    mSyncStatusConnection.disconnect();
+    mSyncStatusConnection = syncStatusChanged.connect(gui::postMessageFn(this, cSyncStatus, mAlive));
+    if (svcsync) {
+        mSyncTimeBefore = svcsync->lastSyncTime();
         svcsync->delayedTrigger(2);
-    return true;
+    }
+}
+
+void authwizard_t::onSyncStatusChanged(wxCommandEvent&)
+{
+    if (!svcsync)
+        return;
+    downloadDataPage->statusLabel->SetLabel(svcsync->statusString());
+    downloadDataPage->Layout();
+    // The user information's step completes too, before the round: only a
+    // round that ended after the trigger is the first download.
+    const boost::posix_time::ptime last = svcsync->lastSyncTime();
+    const bool later = !last.is_special() && (mSyncTimeBefore.is_special() || last > mSyncTimeBefore);
+    if (svcsync->status() == zuzedozav::status_completed && later) {
+        mSyncStatusConnection.disconnect();
+        gui::postMessage(this, cDownloadComplete);
+    }
+}
+
+void authwizard_t::onAuthFailed(wxCommandEvent&)
+{
+    mBrowserWaitElapsed = false;
+    _show(downloadDataPage->errorPanel, true);
+    downloadDataPage->Layout();
+    _enable(wxID_BACKWARD, true);
+}
+
+void authwizard_t::onDownloadComplete(wxCommandEvent&)
+{
+    _show(downloadDataPage->succeededPanel, false);
+    _show(downloadDataPage->completePanel, true);
+    downloadDataPage->Layout();
+    _enable(wxID_BACKWARD, false);
+    _enable(wxID_FORWARD, true);
+    _enable(wxID_CANCEL, false);
 }

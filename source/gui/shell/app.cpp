@@ -15,6 +15,8 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include "config.h"
+#include "dialogs/dlgwarning.h"
 #include "globals.h"
 #include "gui/message.h"
 #include "gui/prompt.h"
@@ -290,6 +292,8 @@ app_t::~app_t() = default;
 
 bool app_t::OnInit() {
     static app_prompt_t appPrompt;
+    // Every enabled warning asks through its dialog; removed in OnExit.
+    config_t::setWarningPresenter(presentWarning);
     return detail::startUp(*this, appPrompt);
 }
 

@@ -1,4 +1,5 @@
 // The application timer's ticks and the shut-down step.
+#include "config.h"
 #include "globals.h"
 #include "gui/shell/app.h"
 #include "gui/sizedimage.h"
@@ -45,6 +46,7 @@ int app_t::OnExit() {
     // while the program's objects go.
     sizedimage_t::joinWorkers();
     globals::deinit();
+    config_t::setWarningPresenter({});
     return wxApp::OnExit();
 }
 

@@ -1,8 +1,8 @@
 // The commands that reach the service client and the sync thread, with the
 // real objects over a real profile and the prompt seam scripted: the
 // notebook commands, Sync and Exit on the real thread (offline, so a round
-// makes no request), and the first-run authorisation through the plain
-// wizard; Sync and Stop Sync against the stand-in service.
+// makes no request), and the first-run authorisation opening the wizard;
+// Sync and Stop Sync against the stand-in service.
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -13,6 +13,7 @@
 #include "globals.h"
 #include "standin.h"
 #include "testca.h"
+#include "dialogs/authwizard.h"
 #include "dialogs/notebooksettings.h"
 #include "gui/homewindow.h"
 #include "scripted_prompt.h"
@@ -177,9 +178,17 @@ TEST_F(GuiFrameCommands, FirstRunOpensTheWizardOnce)
 {
     svc.reset(new zuzedozav_t(constants::oauthInfo));
     testsupport::scripted_prompt_t prompt;
-    prompt.expect("Ready to Authorize", wxCANCEL);
+    // Cancelled at once: without a token or data the wizard asks first.
+    prompt.expect("Warning", wxYES);
+    modaldriver_t<authwizard_t> cancel([](authwizard_t* w) {
+        EXPECT_EQ(w->GetCurrentPage(), w->page(authwizard_t::introduction));
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        click.SetEventObject(w->FindWindow(wxID_CANCEL));
+        w->FindWindow(wxID_CANCEL)->GetEventHandler()->ProcessEvent(click);
+    });
     makeFrame();
     pump();
+    EXPECT_EQ(cancel.seen, 1);
     EXPECT_EQ(prompt.boxes.size(), 1u);
 
     // Local data but no token (forgotten): no wizard.
@@ -190,6 +199,7 @@ TEST_F(GuiFrameCommands, FirstRunOpensTheWizardOnce)
     ASSERT_TRUE(db->addOrUpdate(zuzedozav::block_t(note), zuzedozav::override::server));
     makeFrame();
     pump();
+    EXPECT_EQ(cancel.seen, 1);
     EXPECT_EQ(prompt.boxes.size(), 1u);
 }
 

@@ -3,8 +3,8 @@
 demo (the steps of `tools/brindle.sh run` without its Release build) under a
 temporary HOME, on an X server of the test's own (screen.py), so that no
 other test's windows take the focus from its boxes. The first-run
-authorisation goes through tools/standin/open_page.py as BROWSER, its boxes
-answered with key presses; the stored account is read back with python3's
+authorisation goes through tools/standin/open_page.py as BROWSER, its wizard
+driven with key presses (the buttons' mnemonics); the stored account is read back with python3's
 sqlite3 and compared with what the stand-in's own generator makes.
 
   demo_test.py --program BRINDLE --build-dir BUILD_DIR
@@ -115,6 +115,28 @@ class demo_t:
             self.case.fail("the box %r could not take the key; output:\n%s" % (caption, self.output()))
         self.until("the box %r gone" % caption, lambda: not SCREEN.shown(box))
 
+    def wizard(self):
+        return self.until("the authorisation wizard", lambda: self.windows("^Authorization Wizard$")[-1:])[0]
+
+    def keys(self, window, *keys):
+        """Types `keys` into `window`, which stays."""
+        if not SCREEN.press(window, *keys):
+            self.case.fail("the window could not take %r; output:\n%s" % (keys, self.output()))
+
+    def until_pressed(self, what, window, keys, probe, timeout=WAIT):
+        """Presses `keys` in `window`, one at a time and round again, until
+        `probe` holds: a button the wizard enables later takes its key only
+        then, and a key pressed while a page is still being shown is lost."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for key in keys:
+                if probe():
+                    return
+                if SCREEN.shown(window):
+                    SCREEN.press(window, key)
+                time.sleep(0.5)
+        self.case.fail("%s: not within %d s; output:\n%s" % (what, timeout, self.output()))
+
     def choose(self, window, opener, key):
         """Opens a menu of `window` with `opener`, then presses `key` in it."""
         before = SCREEN.viewable()
@@ -211,12 +233,16 @@ class demo_road_t(unittest.TestCase):
 
         run = self.start()
         frame = run.frame()
-        # A fresh profile opens the authorisation on the frame's first message.
-        run.answer("Ready to Authorize")
+        # A fresh profile opens the wizard on the frame's first message: Next
+        # through the introduction, the account question and the creation
+        # page, then the authorise button; the browser approves.
+        # Next on a page without the authorise button, the authorise button
+        # on its page (Next waits there until the launch).
+        wizard = run.wizard()
+        run.until_pressed("the launch", wizard, ("alt+n", "alt+a"), lambda: run.control("tokens")["temporary"])
         run.until("the browser's approval", lambda: any(t["approved"] for t in run.control("tokens")["temporary"]))
-        run.answer("Ready to Authorize")
-        run.answer("Success")
-        self.assertEqual(len(run.control("tokens")["access"]), 1)
+        # Next waits 3000 ms after the launch; then the download page confirms.
+        run.until_pressed("the access token", wizard, ("alt+n",), lambda: len(run.control("tokens")["access"]) == 1)
 
         def round_done():
             # The status bar follows the sync thread's status, which the round
@@ -234,6 +260,8 @@ class demo_road_t(unittest.TestCase):
         # finished connection during the TLS shutdown, which the
         # communications channel notes.
         self.assertEqual([line for line in read_log() if line.startswith(("ftl:", "err:"))], [])
+        # The download complete, Finish ends the wizard.
+        run.until_pressed("the wizard finished", wizard, ("alt+f",), lambda: not SCREEN.shown(wizard))
 
         # The whole account, against the stand-in's generator with the same seed.
         served = run.control("account")["items"]
@@ -261,10 +289,14 @@ class demo_road_t(unittest.TestCase):
         self.assert_stopped(run, run.finish())
 
     def test_closing_the_frame_ends_the_main_loop_with_its_status(self):
-        # A fresh HOME: the road makes the profile; the authorisation is declined.
+        # A fresh HOME: the road makes the profile; the wizard is cancelled
+        # with Escape and its question answered Yes.
         run = self.start()
         frame = run.frame()
-        run.answer("Ready to Authorize", "Escape")
+        wizard = run.wizard()
+        run.keys(wizard, "Escape")
+        run.answer("Warning", "Return")
+        run.until("the wizard gone", lambda: not SCREEN.shown(wizard))
         SCREEN.delete(frame)
         self.assert_stopped(run, run.finish())
         self.assertTrue(os.path.isfile(os.path.join(self.profile, "storage.sqlite")), "the profile was made")

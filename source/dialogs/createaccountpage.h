@@ -1,0 +1,22 @@
+// CreateAccountPage: the way to create a Zuzedozav account; the page skipped when the user has one.
+// Its controls' events travel up to the wizard. GUI thread only.
+#pragma once
+
+#include "dialogs/wizardpageskippable.h"
+
+class CreateAccountPage : public wxWizardPageSkippable {
+    wxDECLARE_DYNAMIC_CLASS(CreateAccountPage);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    CreateAccountPage();
+    explicit CreateAccountPage(wxWizard* wizard);
+
+    void Init();
+    bool Create(wxWizard* wizard);
+    void CreateControls();
+
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(const wxString& name);
+    wxIcon GetIconResource(const wxString& name);
+};
