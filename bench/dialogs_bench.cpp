@@ -135,7 +135,7 @@ struct tagwindow_t {
         testsupport::pump();
     }
     gui::clicklist_t* list() const { return dialog->otherList(); }
-    wxWindow* box() const { return list()->quickSearch()->GetChildren()[0]; }
+    wxWindow* box() const { return list()->quickSearch(); }
     void type(const std::string& text)
     {
         for (std::size_t i = 0; i < text.size(); ++i)

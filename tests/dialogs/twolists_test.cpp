@@ -76,7 +76,8 @@ void typeFilter(gui::clicklist_t* list, const std::string& text)
     };
     if (!key(list, wxEVT_KEY_DOWN, typed[0]))
         key(list, wxEVT_CHAR, typed[0]);
-    wxWindow* box = list->quickSearch()->GetChildren()[0];
+    // The box takes the keys itself (it has no child text control).
+    wxWindow* box = list->quickSearch();
     for (std::size_t i = 1; i < typed.size(); ++i)
         key(box, wxEVT_CHAR, typed[i]);
 }
