@@ -13,6 +13,10 @@ namespace {
 struct addresses_t {
     std::string baseUpdateCheckUrl;
     std::string updateCheckUrl;
+    std::string makerWebBase;
+    std::string productPageUrl;
+    std::string releaseHistoryUrl;
+    std::string downloadPageUrl;
     std::string baseurl;
     std::string baseimageurl;
     std::string baseiconurl;
@@ -30,6 +34,10 @@ addresses_t built(const std::string& origin) {
     addresses_t a;
     a.baseUpdateCheckUrl = at(BRINDLE_UPDATE_CHECK_BASE);
     a.updateCheckUrl = a.baseUpdateCheckUrl + "latest-mac64.txt";
+    a.makerWebBase = at(BRINDLE_MAKER_WEB_BASE);
+    a.productPageUrl = a.makerWebBase + "/brindle/";
+    a.releaseHistoryUrl = a.makerWebBase + "/brindle/history/";
+    a.downloadPageUrl = a.makerWebBase + "/brindle/download/";
     a.baseurl = at(BRINDLE_SERVICE_API_BASE);
     a.baseimageurl = at(BRINDLE_SERVICE_WEB_BASE);
     a.baseiconurl = a.baseimageurl + "/zuzedozav/images/icons/";
@@ -46,6 +54,10 @@ addresses_t addresses = built("");
 
 const std::string& baseUpdateCheckUrl = addresses.baseUpdateCheckUrl;
 const std::string& updateCheckUrl = addresses.updateCheckUrl;
+const std::string& makerWebBase = addresses.makerWebBase;
+const std::string& productPageUrl = addresses.productPageUrl;
+const std::string& releaseHistoryUrl = addresses.releaseHistoryUrl;
+const std::string& downloadPageUrl = addresses.downloadPageUrl;
 const std::string& baseurl = addresses.baseurl;
 const std::string& baseimageurl = addresses.baseimageurl;
 const std::string& baseiconurl = addresses.baseiconurl;
