@@ -15,6 +15,7 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/toplevel.h>
@@ -31,6 +32,7 @@
 #include "velmora/log.h"
 #include "velmora/json.h"
 #include "warning.h"
+#include "zuzedozav/type.h"
 
 namespace dialogstest {
 
@@ -49,6 +51,10 @@ protected:
         cfg->readDb();
         cfg->save();
         iconres.reset(new zip::resource_t(boost::filesystem::path((testsupport::source_dir() / "resources/icons.zip").string())));
+        // The program's start-up reads PNG pictures from the archive.
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        zuzedozav::type::setPictureSources(iconres, {});
         if (!_errlog.is_open())
             _errlog.open(logsink_t::singleton());
         initLog();
@@ -57,6 +63,7 @@ protected:
     {
         logsink_t::sendToFile(boost::none);
         deinitLog();
+        zuzedozav::type::setPictureSources(nullptr, {});
         iconres.reset();
         cfg.reset();
         db.reset();

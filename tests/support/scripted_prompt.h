@@ -1,7 +1,9 @@
 // A scripted stand-in for the prompt seam (gui/prompt.h): answers message
-// boxes and folder choosers one by one from its script, records every box and every launched URL,
-// and fails the running test on a box it did not expect (answering it with
-// its most cautious button) or on an expected box that never came.
+// boxes and folder choosers one by one from its script, records every box,
+// every folder chooser's start and every launched URL, and fails the running
+// test on a box or chooser it did not expect (answering a box with its most
+// cautious button, a chooser with cancel) or on an expected one that never
+// came.
 // GUI thread only; installs itself for its lifetime.
 #pragma once
 
