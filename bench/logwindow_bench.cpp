@@ -3,9 +3,9 @@
 // pending batch inside one Freeze/Thaw) against line by line (one AppendText
 // per line), in the same run, with `tail -f` of the same lines' file as the
 // yardstick. Both modes share one harness: the worker writes each line to
-// the file and to a locked pending list and queues one message per line, as
-// the log's sink does; the GUI thread drains the list on each message and
-// keeps the last 500 lines. Figures: lines per second until the last line is
+// the file and to a locked pending list and queues a message when the list
+// was empty, as the log's sink does; the GUI thread drains the list on each
+// message and keeps the last 500 lines. Figures: lines per second until the last line is
 // shown, and the longest stall of the GUI event loop (the largest gap
 // between the ticks of a 2 ms timer). The real log_t runs the batch mode
 // once more, through the sink. Needs a display (xvfb-run).
@@ -92,11 +92,14 @@ public:
                 const std::string line = _line(i);
                 out << line;
                 out.flush();
+                bool wake = false;
                 {
                     std::lock_guard<std::mutex> lock(mMutex);
+                    wake = mPending.empty();
                     mPending.push_back(line);
                 }
-                wxQueueEvent(GetEventHandler(), new wxCommandEvent(wxEVT_MENU, 15));
+                if (wake)
+                    wxQueueEvent(GetEventHandler(), new wxCommandEvent(wxEVT_MENU, 15));
             }
         });
         result_t r;
@@ -122,9 +125,10 @@ private:
             return;
         wxTextCtrl* text = window->text();
         if (mBatch) {
+            // As the log does: lines a batch would cut at once are not shown.
             std::string all;
-            for (const auto& l : lines)
-                all += l;
+            for (std::size_t i = lines.size() > cKeep ? lines.size() - cKeep : 0; i < lines.size(); ++i)
+                all += lines[i];
             text->Freeze();
             text->AppendText(wxString::FromUTF8(all.data(), all.size()));
         } else {

@@ -108,7 +108,9 @@ std::streamsize logsink_t::write(const char* data, std::streamsize count) {
     thread_local std::string line;
     std::lock_guard<std::mutex> lock(sinkMutex);
     if (!sinkData) return count;
-    bool finished = false;
+    // One message per batch: only a line that finds the pending list empty
+    // asks the GUI thread to come, which then takes every line waiting.
+    bool wake = false;
     for (std::streamsize i = 0; i < count; ++i) {
         line.push_back(data[i]);
         if (data[i] != '\n') continue;
@@ -119,12 +121,12 @@ std::streamsize logsink_t::write(const char* data, std::streamsize count) {
         }
         {
             std::lock_guard<std::mutex> pendingLock(sinkData->mutex);
+            wake = wake || sinkData->pending.empty();
             sinkData->pending.push_back(line);
         }
         line.clear();
-        finished = true;
     }
-    if (finished && sinkData->owner)
+    if (wake && sinkData->owner)
         wxQueueEvent(sinkData->owner->GetEventHandler(), new wxCommandEvent(wxEVT_MENU, cLogLinePending));
     return count;
 }
