@@ -16,7 +16,7 @@ set(BRINDLE_SERVICE_FILES_BASE "https://files.zuzedozav.example/" CACHE STRING
 set(BRINDLE_UPDATE_CHECK_BASE "https://velmora.example/brindle/" CACHE STRING
     "The folder of the maker's version files: https, ending with a slash")
 set(BRINDLE_MAKER_WEB_BASE "https://velmora.example" CACHE STRING
-    "The maker's web site for its help pages: https, host only, no trailing slash")
+    "The maker's web site (product, release-history and download pages): https, host only, no trailing slash")
 set(BRINDLE_OAUTH_CONSUMER_FILE "" CACHE FILEPATH
     "File outside the checkout with the OAuth consumer key and secret (one a line); empty: a generated test pair")
 

@@ -184,6 +184,8 @@ bool config_t::_write() {
     return ok;
 }
 
+bool config_t::save() { return _write(); }
+
 bool config_t::isInitialRun() const {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     return mInitialRun;

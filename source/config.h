@@ -124,6 +124,10 @@ public:
     bool warnCannotChangePhotoAttachment();
     bool warnCannotChangeFileAttachment();
 
+    // Saves both stores now (what the setters kept in memory too); false
+    // when either could not be written, or before readDb ran.
+    bool save();
+
     const boost::filesystem::path& file() const { return mFile; }
 
 private:

@@ -13,11 +13,14 @@ namespace {
 struct addresses_t {
     std::string baseUpdateCheckUrl;
     std::string updateCheckUrl;
+    std::string makerWebBase;
+    std::string productPageUrl;
+    std::string releaseHistoryUrl;
+    std::string downloadPageUrl;
     std::string baseurl;
     std::string baseimageurl;
     std::string baseiconurl;
     std::string baseuserfiles;
-    std::string basemakerurl;
     oauth::accountinfo_t oauthInfo;
 };
 
@@ -31,11 +34,14 @@ addresses_t built(const std::string& origin) {
     addresses_t a;
     a.baseUpdateCheckUrl = at(BRINDLE_UPDATE_CHECK_BASE);
     a.updateCheckUrl = a.baseUpdateCheckUrl + "latest-mac64.txt";
+    a.makerWebBase = at(BRINDLE_MAKER_WEB_BASE);
+    a.productPageUrl = a.makerWebBase + "/brindle/";
+    a.releaseHistoryUrl = a.makerWebBase + "/brindle/history/";
+    a.downloadPageUrl = a.makerWebBase + "/brindle/download/";
     a.baseurl = at(BRINDLE_SERVICE_API_BASE);
     a.baseimageurl = at(BRINDLE_SERVICE_WEB_BASE);
     a.baseiconurl = a.baseimageurl + "/zuzedozav/images/icons/";
     a.baseuserfiles = at(BRINDLE_SERVICE_FILES_BASE);
-    a.basemakerurl = at(BRINDLE_MAKER_WEB_BASE);
     a.oauthInfo = oauth::accountinfo_t(BRINDLE_OAUTH_CONSUMER_KEY, BRINDLE_OAUTH_CONSUMER_SECRET,
                                        a.baseurl + "/oauth-request-token", a.baseurl + "/oauth-authorize",
                                        a.baseurl + "/oauth-access-token");
@@ -48,11 +54,14 @@ addresses_t addresses = built("");
 
 const std::string& baseUpdateCheckUrl = addresses.baseUpdateCheckUrl;
 const std::string& updateCheckUrl = addresses.updateCheckUrl;
+const std::string& makerWebBase = addresses.makerWebBase;
+const std::string& productPageUrl = addresses.productPageUrl;
+const std::string& releaseHistoryUrl = addresses.releaseHistoryUrl;
+const std::string& downloadPageUrl = addresses.downloadPageUrl;
 const std::string& baseurl = addresses.baseurl;
 const std::string& baseimageurl = addresses.baseimageurl;
 const std::string& baseiconurl = addresses.baseiconurl;
 const std::string& baseuserfiles = addresses.baseuserfiles;
-const std::string& basemakerurl = addresses.basemakerurl;
 const oauth::accountinfo_t& oauthInfo = addresses.oauthInfo;
 
 void useServiceOrigin(const std::string& origin) {

@@ -30,6 +30,12 @@ const velmora::u8string nameAndVersion(name + " " + version);
 // platform's file in it.
 extern const std::string& baseUpdateCheckUrl;
 extern const std::string& updateCheckUrl;
+// The maker's web site (host only, no trailing slash) and the product's
+// pages on it: the product page, the release history, the download page.
+extern const std::string& makerWebBase;
+extern const std::string& productPageUrl;
+extern const std::string& releaseHistoryUrl;
+extern const std::string& downloadPageUrl;
 // The API base, path "/api" without a trailing slash; API paths begin with "/".
 extern const std::string& baseurl;
 // The "X-Zuzedozav-Api-Version" of every API call.
@@ -38,8 +44,6 @@ inline constexpr char apiver[] = "7";
 extern const std::string& baseimageurl;
 // The web site followed by "/zuzedozav/images/icons/".
 extern const std::string& baseiconurl;
-// The maker's web site (its help pages), host only, no trailing slash.
-extern const std::string& basemakerurl;
 // The file storage, host only, ending with a slash.
 extern const std::string& baseuserfiles;
 using zuzedozav::constants::unfiledUuid;

@@ -1,6 +1,10 @@
-// debuginfo_t: a dialog with one read-only multi-line text and an OK button;
-// OK and the close box destroy it (deferred by the toolkit). Its beacon lives
-// as long as the dialog. The log window shows its lines in it.
+// debuginfo_t: a modeless window with a block of read-only monospace text
+// above OK; its user writes into text() and shows it. OK, F12 in the text,
+// Escape and the close box destroy it; its beacon lives as long as the
+// window. It never keeps the program running once the main frame is gone.
+// The log window shows its lines in it.
+// closeOnF12_t: the handler pushed onto the text that turns F12 into the
+// window's close command.
 // GUI thread only.
 #pragma once
 
@@ -10,18 +14,43 @@
 
 class wxTextCtrl;
 
-class debuginfo_t : public wxDialog {
+class closeOnF12_t : public wxEvtHandler {
 public:
+    void onKeyDown(wxKeyEvent& event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+class debuginfo_t : public wxDialog {
+    wxDECLARE_DYNAMIC_CLASS(debuginfo_t);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    enum { ID_TEXT = 10021 };
+
+    debuginfo_t() { Init(); }
     debuginfo_t(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
                 long style);
+    ~debuginfo_t() override;
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                long style);
+
+    bool ShouldPreventAppExit() const override { return false; }
+
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(const wxString& name);
+    wxIcon GetIconResource(const wxString& name);
 
     wxTextCtrl* text() const { return mText; }
     const tracker::base_beacon_t<>& beacon() const { return mBeacon; }
 
 private:
-    void onClose(wxCloseEvent& event);
-    void onOk(wxCommandEvent& event);
+    void Init();
+    void CreateControls();
+    void OnOKClick(wxCommandEvent& event);
 
-    wxTextCtrl* mText = nullptr;
+    wxTextCtrl* mText;
+    closeOnF12_t* mF12 = nullptr;
     tracker::base_beacon_t<> mBeacon;
 };

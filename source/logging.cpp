@@ -108,7 +108,9 @@ std::streamsize logsink_t::write(const char* data, std::streamsize count) {
     thread_local std::string line;
     std::lock_guard<std::mutex> lock(sinkMutex);
     if (!sinkData) return count;
-    bool finished = false;
+    // One message per batch: only a line that finds the pending list empty
+    // asks the GUI thread to come, which then takes every line waiting.
+    bool wake = false;
     for (std::streamsize i = 0; i < count; ++i) {
         line.push_back(data[i]);
         if (data[i] != '\n') continue;
@@ -119,12 +121,12 @@ std::streamsize logsink_t::write(const char* data, std::streamsize count) {
         }
         {
             std::lock_guard<std::mutex> pendingLock(sinkData->mutex);
+            wake = wake || sinkData->pending.empty();
             sinkData->pending.push_back(line);
         }
         line.clear();
-        finished = true;
     }
-    if (finished && sinkData->owner)
+    if (wake && sinkData->owner)
         wxQueueEvent(sinkData->owner->GetEventHandler(), new wxCommandEvent(wxEVT_MENU, cLogLinePending));
     return count;
 }
@@ -263,7 +265,9 @@ void log_t::open() {
     mDialog->Show();
     wxTextCtrl* text = mDialog->text();
     text->Freeze();
-    for (const std::string& line : mHistory) text->AppendText(wxString::FromUTF8(line.c_str()));
+    std::string kept;
+    for (const std::string& line : mHistory) kept += line;
+    text->AppendText(wxString::FromUTF8(kept.data(), kept.size()));
     pumpData();
     text->ShowPosition(text->GetLastPosition());
     text->Thaw();
@@ -277,23 +281,28 @@ void log_t::pumpData() {
         std::lock_guard<std::mutex> lock(mData.mutex);
         lines.swap(mData.pending);
     }
-    wxTextCtrl* text = mDialog ? mDialog->text() : nullptr;
-    for (const std::string& line : lines) {
-        if (text) text->AppendText(wxString::FromUTF8(line.c_str()));
-        mHistory.push_back(line);
-    }
+    if (lines.empty()) return;
+    for (const std::string& line : lines) mHistory.push_back(line);
     while (mHistory.size() > cMaxLines) mHistory.pop_front();
-    if (text) {
-        // The control holds one more (empty) line after the last newline.
-        int lines_ = text->GetNumberOfLines();
-        if (lines_ > 0 && text->GetLineLength(lines_ - 1) == 0) --lines_;
-        if (lines_ > static_cast<int>(cMaxLines)) {
-            long cut = 0;
-            // Start of the first line to keep.
-            cut = text->XYToPosition(0, lines_ - static_cast<int>(cMaxLines));
-            if (cut > 0) text->Remove(0, cut);
-        }
+    wxTextCtrl* text = mDialog ? mDialog->text() : nullptr;
+    if (!text) return;
+    // One append and one redraw for the whole batch: a busy worker's lines
+    // would otherwise cost a layout each.
+    std::string batch;
+    // Lines beyond the last cMaxLines of the batch would be cut at once.
+    const std::size_t first = lines.size() > cMaxLines ? lines.size() - cMaxLines : 0;
+    for (std::size_t i = first; i < lines.size(); ++i) batch += lines[i];
+    text->Freeze();
+    text->AppendText(wxString::FromUTF8(batch.data(), batch.size()));
+    // The control holds one more (empty) line after the last newline.
+    int shown = text->GetNumberOfLines();
+    if (shown > 0 && text->GetLineLength(shown - 1) == 0) --shown;
+    if (shown > static_cast<int>(cMaxLines)) {
+        // Start of the first line to keep.
+        const long cut = text->XYToPosition(0, shown - static_cast<int>(cMaxLines));
+        if (cut > 0) text->Remove(0, cut);
     }
+    text->Thaw();
 }
 
 void log_t::close() {

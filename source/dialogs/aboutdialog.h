@@ -1,12 +1,44 @@
-// aboutdialog_t: the About box, shown modally. For now a plain form without
-// controls.
-// GUI thread only.
+// aboutdialog_t: the modal About box: the product picture and name, the
+// maker, the version, a line about the program, a link to the product's
+// page and OK. The link opens the product page's fixed address through the
+// prompt seam (dialogs/makerpage.h), never a translated text. Every way of
+// closing gives wxID_OK; nothing is written. GUI thread only.
 #pragma once
 
 #include <wx/dialog.h>
 
+class wxHyperlinkEvent;
+class wxStaticText;
+class wxHyperlinkCtrl;
+
 class aboutdialog_t : public wxDialog {
+    wxDECLARE_DYNAMIC_CLASS(aboutdialog_t);
+    wxDECLARE_EVENT_TABLE();
+
 public:
+    enum { ID_LINK = 10088 };
+
+    aboutdialog_t() { Init(); }
     aboutdialog_t(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                   long style);
+    bool Create(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+                long style);
+
+    static bool ShowToolTips() { return true; }
+    // "brindle.png": the product picture (72 pixels high); else null.
+    wxBitmap GetBitmapResource(const wxString& name);
+    wxIcon GetIconResource(const wxString& name);
+
+    wxStaticText* versionLabel() const { return mVersion; }
+    wxStaticText* nameLabel() const { return mName; }
+    wxHyperlinkCtrl* link() const { return mLink; }
+
+private:
+    void Init();
+    void CreateControls();
+    void onLink(wxHyperlinkEvent& event);
+
+    wxStaticText* mVersion;
+    wxStaticText* mName;
+    wxHyperlinkCtrl* mLink;
 };

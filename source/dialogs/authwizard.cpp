@@ -205,7 +205,7 @@ void authwizard_t::onCreateAccountButton(wxCommandEvent&) { _browse(constants::b
 
 void authwizard_t::onTroubleshootButton(wxCommandEvent&)
 {
-    _browse(constants::basemakerurl + "/brindle_authorization_failed.html");
+    _browse(constants::makerWebBase + "/brindle_authorization_failed.html");
 }
 
 void authwizard_t::onAuthorizeButton(wxCommandEvent&)

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/string.h>
 #include <wx/utils.h>
@@ -22,6 +23,10 @@ public:
         return wxMessageBox(text, caption, buttons | icon, parent);
     }
     bool launch(const wxString& url) override { return wxLaunchDefaultBrowser(url); }
+    wxString chooseFolder(wxWindow* parent, const wxString& message, const wxString& start) override
+    {
+        return wxDirSelector(message, start, 0, wxDefaultPosition, parent);
+    }
 };
 
 }  // namespace

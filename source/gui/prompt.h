@@ -1,4 +1,4 @@
-// The one seam for modal message boxes and browser launches. The program
+// The one seam for modal message boxes, folder choice and browser launches. The program
 // installs the toolkit's prompt at start-up; tests install a script. Asking
 // with nothing installed, or from a thread other than the GUI thread, is a
 // logic error (std::logic_error), never a silent box.
@@ -20,6 +20,9 @@ public:
                     long icon) = 0;
     // Opens `url` in the default browser; false when that failed.
     virtual bool launch(const wxString& url) = 0;
+    // The toolkit's folder chooser owned by `parent`, starting at `start`;
+    // the folder chosen, empty when the user cancelled.
+    virtual wxString chooseFolder(wxWindow* parent, const wxString& message, const wxString& start) = 0;
 };
 
 // The installed prompt, checked: throws std::logic_error off the GUI thread

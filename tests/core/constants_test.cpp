@@ -29,9 +29,9 @@ TEST(Constants, ShapesAsBuilt) {
     EXPECT_EQ(std::string(constants::unfiledUuid), "00000000-0000-0000-0000-000000000000");
     for (const std::string* address : {&constants::baseUpdateCheckUrl, &constants::baseurl,
                                        &constants::baseimageurl, &constants::baseuserfiles,
-                                       &constants::basemakerurl})
+                                       &constants::makerWebBase})
         EXPECT_EQ(address->rfind("https://", 0), 0u) << *address;
-    EXPECT_EQ(constants::basemakerurl.find('/', 8), std::string::npos) << "host only";
+    EXPECT_EQ(constants::makerWebBase.find('/', 8), std::string::npos) << "host only";
     EXPECT_TRUE(isHex32(constants::oauthInfo.consumer.key));
     EXPECT_TRUE(isHex32(constants::oauthInfo.consumer.secret));
     EXPECT_EQ(constants::oauthInfo.requestTokenUrl, constants::baseurl + "/oauth-request-token");
@@ -57,7 +57,7 @@ TEST_F(ServiceOrigin, EveryAddressMovesAndKeepsItsPath) {
         EXPECT_EQ(constants::baseimageurl, "https://localhost:8443");
         EXPECT_EQ(constants::baseiconurl, "https://localhost:8443/zuzedozav/images/icons/");
         EXPECT_EQ(constants::baseuserfiles, "https://localhost:8443/");
-        EXPECT_EQ(constants::basemakerurl, "https://localhost:8443");
+        EXPECT_EQ(constants::makerWebBase, "https://localhost:8443");
         EXPECT_EQ(constants::updateCheckUrl, "https://localhost:8443/brindle/latest-mac64.txt");
         EXPECT_EQ(constants::oauthInfo.accessTokenUrl, "https://localhost:8443/api/oauth-access-token");
     }

@@ -449,7 +449,7 @@ TESTSUPPORT_CHILD_TEST(GuiAuthWizardChild, Roads)
         command(world.frame, 16);
         ASSERT_TRUE(testsupport::pumpUntil([&] { return d.done() && !openWizard(); }, std::chrono::seconds(30)));
         ASSERT_EQ(prompt.urls.size(), 2u);
-        EXPECT_EQ(prompt.urls[1], wxString(constants::basemakerurl + "/brindle_authorization_failed.html"));
+        EXPECT_EQ(prompt.urls[1], wxString(constants::makerWebBase + "/brindle_authorization_failed.html"));
         EXPECT_FALSE(world.stored());
         EXPECT_EQ(world.count("/api/oauth-request-token"), 1);
     }

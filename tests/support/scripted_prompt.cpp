@@ -25,6 +25,8 @@ scripted_prompt_t::~scripted_prompt_t()
     gui::setPrompt(_previous);
     for (const step_t& step : _script)
         ADD_FAILURE() << "expected box never asked: caption '" << step.caption.utf8_string() << "'";
+    for (const wxString& folder : _folders)
+        ADD_FAILURE() << "expected folder chooser never opened (answer '" << folder.utf8_string() << "')";
 }
 
 scripted_prompt_t& scripted_prompt_t::expect(const wxString& caption, int answer, const wxString& text)
@@ -59,6 +61,29 @@ bool scripted_prompt_t::launch(const wxString& url)
 {
     urls.push_back(url);
     return _launchResult;
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+scripted_prompt_t& scripted_prompt_t::expectFolder(const wxString& folder)
+{
+    _folders.push_back(folder);
+    return *this;
+}
+
+wxString scripted_prompt_t::chooseFolder(wxWindow*, const wxString& message, const wxString& start)
+{
+    folderStarts.push_back(start);
+    if (_folders.empty()) {
+        ADD_FAILURE() << "unexpected folder chooser: '" << message.utf8_string() << "' at '" << start.utf8_string()
+                      << "'";
+        return wxString();
+    }
+    const wxString folder = _folders.front();
+    _folders.pop_front();
+    return folder;
 }
 
 }  // namespace testsupport

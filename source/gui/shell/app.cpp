@@ -100,6 +100,9 @@ public:
         const wchar_t* argv[] = {program.wc_str(), url.wc_str(), nullptr};
         return wxExecute(const_cast<wchar_t**>(argv), wxEXEC_ASYNC) > 0;
     }
+    wxString chooseFolder(wxWindow* parent, const wxString& message, const wxString& start) override {
+        return toolkitPrompt().chooseFolder(parent, message, start);
+    }
 };
 
 // The console roads' boxes, with no display to show them on: the caption and

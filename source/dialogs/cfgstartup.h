@@ -1,0 +1,39 @@
+// cfgstartup_t: the options dialog's "Startup" page: whether the program
+// starts offline. It changes the stored option only, never the running
+// program's state. GUI thread only.
+#pragma once
+
+#include <wx/panel.h>
+
+class config_t;
+class wxCheckBox;
+
+class cfgstartup_t : public wxPanel {
+    wxDECLARE_DYNAMIC_CLASS(cfgstartup_t);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    enum { ID_OFFLINE = 10198 };
+
+    cfgstartup_t() { Init(); }
+    cfgstartup_t(wxWindow* parent, wxWindowID id = 10195, const wxPoint& pos = wxDefaultPosition,
+                 const wxSize& size = wxSize(100, 100), long style = wxBORDER_SIMPLE);
+    bool Create(wxWindow* parent, wxWindowID id = 10195, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxSize(100, 100), long style = wxBORDER_SIMPLE);
+
+    void fill(const config_t& settings);
+    // The setter saves only when the value changed.
+    void fetch(config_t& settings);
+
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(const wxString& name);
+    wxIcon GetIconResource(const wxString& name);
+
+    wxCheckBox* offlineBox() const { return mOffline; }
+
+private:
+    void Init();
+    void CreateControls();
+
+    wxCheckBox* mOffline;
+};
