@@ -7,8 +7,6 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-#include "gui/message.h"
-
 wxBEGIN_EVENT_TABLE(closeOnF12_t, wxEvtHandler)
     EVT_KEY_DOWN(closeOnF12_t::onKeyDown)
 wxEND_EVENT_TABLE()
@@ -21,7 +19,8 @@ void closeOnF12_t::onKeyDown(wxKeyEvent& event)
     }
     // Posted, not sent: the window must not go while its text handles the key.
     wxCommandEvent close(wxEVT_COMMAND_MENU_SELECTED, wxID_CLOSE);
-    gui::postMessage(dynamic_cast<wxWindow*>(event.GetEventObject()), close);
+    if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()))
+        window->GetEventHandler()->AddPendingEvent(close);
 }
 
 wxIMPLEMENT_DYNAMIC_CLASS(debuginfo_t, wxDialog);

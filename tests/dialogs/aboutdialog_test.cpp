@@ -45,8 +45,9 @@ TEST_F(GuiAboutDialog, ShowsTheVersionAtItsContentsSize)
         EXPECT_EQ(d->link()->GetURL().utf8_string(), constants::productPageUrl);
         const wxBitmap picture = d->GetBitmapResource("brindle.png");
         EXPECT_TRUE(picture.IsOk());
-        if (picture.IsOk())
+        if (picture.IsOk()) {
             EXPECT_EQ(picture.GetHeight(), 72);
+        }
         EXPECT_FALSE(d->GetBitmapResource("brindle.PNG").IsOk());
         guitest::screenshot(d, "about");
         press(d, wxID_OK);

@@ -115,6 +115,7 @@ public:
         return (buttons & wxCANCEL) && !(buttons & wxOK) ? wxCANCEL : wxOK;
     }
     bool launch(const wxString&) override { return false; }
+    wxString chooseFolder(wxWindow*, const wxString&, const wxString&) override { return wxString(); }
 };
 
 void _errorBox(const wxString& text) { prompt().ask(nullptr, wxGetTranslation("Error"), text, wxOK, wxICON_ERROR); }
