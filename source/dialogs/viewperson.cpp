@@ -5,7 +5,6 @@
 
 #include "dialogs/viewrows.h"
 #include "gui/wxstring.h"
-#include "velmora/number.h"
 #include "zuzedozav/typedata/contacts.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(viewperson_t, wxPanel);
