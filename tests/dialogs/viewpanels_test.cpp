@@ -150,9 +150,9 @@ protected:
     template <class item_t>
     wxWindow* view(type::type_t code, std::function<void(typename item_t::data_t&)> const& set,
                    char const* name = "Item") {
-        // One viewer at a time: without a window manager an older one would
-        // cover the new one's screenshot.
-        closeAll();
+        // One viewer on screen at a time: without a window manager an older
+        // one would cover the new one's screenshot.
+        for (auto* v : open<viewframe_t>()) v->Hide();
         std::string const n = std::to_string(++mNext);
         std::string const id = "ab510000-0000-4000-8000-" + std::string(12 - n.size(), '0') + n;
         EXPECT_TRUE(db->addOrUpdate(block_t(item(code, id, name), false), override::server));
@@ -166,10 +166,18 @@ protected:
         testsupport::pump();
         return viewer->getContent();
     }
-    void shotOf(wxWindow* panel, std::string const& name) { shot(panel->GetParent(), name); }
+    // Only from a run on a screen of its own (see CMakeLists.txt): other
+    // tests' windows on a shared display would cover the viewer.
+    void shotOf(wxWindow* panel, std::string const& name) {
+        if (std::getenv("BRINDLE_DIALOG_SHOTS")) shot(panel->GetParent(), name);
+    }
     void closeAll() {
         for (auto* v : open<viewframe_t>()) v->Destroy();
-        testsupport::pump();
+        testsupport::pumpUntil([] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (dynamic_cast<viewframe_t*>(w)) return false;
+            return true;
+        });
     }
 
 private:
