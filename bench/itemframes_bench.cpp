@@ -4,7 +4,9 @@
 // warning rows, OK and Cancel) made, shown and idle, in the same run: the
 // toolkit's own cost of such a window is the limit. The item is a stored note
 // in a real storage.sqlite; its size is remembered, as after a first use.
-// Closing each window is not timed. Needs a display (tools/brindle.sh bench
+// Closing each window is not timed. The row panels: view() of a person with
+// 500 contact entries and of a movie with 1,000 cast entries, against a bare
+// wxDialog holding as many rows of static texts in a two-column grid. Needs a display (tools/brindle.sh bench
 // runs xvfb-run).
 #include <benchmark/benchmark.h>
 
@@ -34,10 +36,23 @@
 #include "zuzedozav/block.h"
 #include "zuzedozav/type.h"
 #include "zuzedozav/typedata/basetype.h"
+#include "zuzedozav/typedata/contacts.h"
+#include "zuzedozav/typedata/titles.h"
 
 namespace {
 
 std::string const noteId = "ab300000-0000-4000-8000-000000000500";
+std::string const personId = "ab300000-0000-4000-8000-000000000501";
+std::string const movieId = "ab300000-0000-4000-8000-000000000502";
+
+void store(zuzedozav::type::type_t code, std::string const& id, char const* name) {
+    velmora::json_t j(velmora::json::EmptyObject);
+    j["uuid"] = "/UUID(" + id + ")/";
+    j["type"] = zuzedozav::type_t(code).str();
+    j["name"] = name;
+    j["properties"] = velmora::json_t(velmora::json::EmptyObject);
+    db->addOrUpdate(zuzedozav::block_t(j, false), zuzedozav::override::server);
+}
 
 // The profile, made once for the run.
 struct setup_t {
@@ -62,14 +77,31 @@ struct setup_t {
         j["properties"]["rich"] = false;
         j["properties"]["flagged"] = false;
         db->addOrUpdate(zuzedozav::block_t(j, false), zuzedozav::override::server);
+        store(zuzedozav::type::cntc, personId, "Many contacts");
+        store(zuzedozav::type::movi, movieId, "Large cast");
+        person = zuzedozav::typedata::load(zuzedozav::uuid_t("/UUID(" + personId + ")/"));
+        auto& p = dynamic_cast<zuzedozav::typedata::person_t::data_t&>(person->_data());
+        for (int i = 0; i < 500; ++i) {
+            zuzedozav::typedata::parts::contactinfo_t::item_t e;
+            e.kind = zuzedozav::type::fone;
+            e.label = velmora::u8string("Phone " + std::to_string(i));
+            e.value = velmora::u8string("555 01" + std::to_string(i));
+            p.items.push_back(e);
+        }
+        movie = zuzedozav::typedata::load(zuzedozav::uuid_t("/UUID(" + movieId + ")/"));
+        auto& m = dynamic_cast<zuzedozav::typedata::movie_t::data_t&>(movie->_data());
+        for (int i = 0; i < 1000; ++i) m.cast.emplace_back(velmora::u8string("Actor " + std::to_string(i)));
     }
     ~setup_t() {
         zuzedozav::type::setPictureSources(nullptr, {});
+        person.reset();
+        movie.reset();
         typeinfo.reset();
         db.reset();
         std::filesystem::remove_all(folder);
     }
     std::filesystem::path folder;
+    zuzedozav::typedata::object_t person, movie;
 };
 
 // Torn down by main, while the toolkit still runs.
@@ -162,8 +194,44 @@ void BM_BareDialog(benchmark::State& state) {
     });
 }
 
+void BM_ViewPerson500(benchmark::State& state) {
+    timed(state, [] { return setup().person->view(wxDefaultPosition, nullptr); });
+}
+
+void BM_ViewMovie1000(benchmark::State& state) {
+    timed(state, [] { return setup().movie->view(wxDefaultPosition, nullptr); });
+}
+
+// The peer of the row panels: a plain dialog with the rows' static texts.
+void BM_BareRows(benchmark::State& state) {
+    long const count = state.range(0);
+    timed(state, [count] {
+        auto* d = new wxDialog(nullptr, wxID_ANY, "Item Viewer", wxDefaultPosition, wxSize(400, 300),
+                               wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL |
+                                   wxDIALOG_NO_PARENT);
+        auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
+        grid->AddGrowableCol(1);
+        d->SetSizer(grid);
+        for (long i = 0; i < count; ++i) {
+            auto* label = new wxStaticText(d, wxID_ANY, "Phone " + std::to_string(i), wxDefaultPosition,
+                                           wxDefaultSize, wxALIGN_RIGHT);
+            label->Wrap(300);
+            auto* value = new wxStaticText(d, wxID_ANY, "555 01" + std::to_string(i));
+            value->Wrap(300);
+            grid->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxALL, 6);
+            grid->Add(value, 0, wxALIGN_CENTER_VERTICAL | wxALL, 6);
+        }
+        grid->SetSizeHints(d);
+        d->Show(true);
+        return d;
+    });
+}
+
 }  // namespace
 
+BENCHMARK(BM_BareRows)->Arg(500)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ViewPerson500)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ViewMovie1000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Edit)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_View)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 
 #include "dialogs/editgenericlist.h"
+#include "dialogs/viewrows.h"
 #include "globals.h"
 #include "gui/wxstring.h"
 #include "lists.h"
@@ -35,22 +36,7 @@ void viewpanel_t::fill(zuzedozav::uuid_t uuid, zuzedozav::typedata::basedata_t c
 
 void viewpanel_t::_add(velmora::u8string const& label, velmora::u8string const& value) {
     if (value.empty()) return;
-    wxSizer* sizer = GetSizer();
-    if (!sizer) {
-        auto* grid = new wxFlexGridSizer(2, 0, 0);
-        grid->AddGrowableCol(1);
-        SetSizer(grid);
-        sizer = grid;
-    }
-    auto* name = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
-    auto* text = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0);
-    // The item's own text: an "&" in it is a character, not a mnemonic.
-    name->SetLabelText(gui::wx(label));
-    text->SetLabelText(gui::wx(value));
-    name->Wrap(300);
-    text->Wrap(300);
-    sizer->Add(name, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    sizer->Add(text, 0, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    viewrows::addRow(this, label, value);
 }
 
 void viewpanel_t::_add(velmora::u8string const& label, std::vector<velmora::json_t> const& values,

@@ -5,7 +5,7 @@
 #include "dialogs/editframe.h"
 #include "dialogs/editpanels.h"
 #include "dialogs/viewframe.h"
-#include "dialogs/viewpanels.h"
+#include "dialogs/viewalarm.h"
 #include "zuzedozav/block.h"
 
 namespace zuzedozav::typedata {

@@ -6,7 +6,9 @@
 #include "dialogs/editframe.h"
 #include "dialogs/editpanels.h"
 #include "dialogs/viewframe.h"
-#include "dialogs/viewpanels.h"
+#include "dialogs/viewbusiness.h"
+#include "dialogs/viewperson.h"
+#include "dialogs/viewrestaurant.h"
 #include "zuzedozav/block.h"
 
 namespace zuzedozav::typedata {

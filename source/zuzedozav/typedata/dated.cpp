@@ -6,7 +6,8 @@
 #include "dialogs/editframe.h"
 #include "dialogs/editpanels.h"
 #include "dialogs/viewframe.h"
-#include "dialogs/viewpanels.h"
+#include "dialogs/viewevent.h"
+#include "dialogs/viewtask.h"
 #include "zuzedozav/block.h"
 
 namespace zuzedozav::typedata {

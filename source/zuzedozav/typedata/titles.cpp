@@ -11,7 +11,9 @@
 #include "dialogs/editframe.h"
 #include "dialogs/editpanels.h"
 #include "dialogs/viewframe.h"
-#include "dialogs/viewpanels.h"
+#include "dialogs/viewbook.h"
+#include "dialogs/viewmovie.h"
+#include "dialogs/viewtvshow.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/date.h"
 

@@ -1,0 +1,40 @@
+// The alarm's view panel: when it goes off, how it repeats, its message (the
+// row hidden when there is none) and whether it is on.
+// GUI thread only.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/icon.h>
+
+#include "dialogs/viewpanel.h"
+
+class wxBoxSizer;
+class wxStaticText;
+
+class viewalarm_t : public viewpanel_t {
+    wxDECLARE_DYNAMIC_CLASS(viewalarm_t);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    viewalarm_t();
+    viewalarm_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
+
+    bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
+    void Init();
+    void CreateControls();
+
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(wxString const& name);
+    wxIcon GetIconResource(wxString const& name);
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+
+private:
+    wxStaticText* whenText;
+    wxStaticText* repeatText;
+    wxBoxSizer* messageSizer;
+    wxStaticText* messageText;
+    wxStaticText* onOffText;
+};

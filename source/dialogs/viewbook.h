@@ -1,0 +1,30 @@
+// The book's view panel: one label/value row per field that has a value.
+// GUI thread only.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/icon.h>
+
+#include "dialogs/viewpanel.h"
+
+class viewbook_t : public viewpanel_t {
+    wxDECLARE_DYNAMIC_CLASS(viewbook_t);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    viewbook_t();
+    viewbook_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
+
+    bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
+    void Init();
+    void CreateControls();
+
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(wxString const& name);
+    wxIcon GetIconResource(wxString const& name);
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+
+};

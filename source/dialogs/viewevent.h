@@ -1,0 +1,44 @@
+// The event's view panel: its start and, where the event has them, its end,
+// repeat rule, location and description.
+// GUI thread only.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/icon.h>
+
+#include "dialogs/viewpanel.h"
+
+class wxStaticText;
+
+class viewevent_t : public viewpanel_t {
+    wxDECLARE_DYNAMIC_CLASS(viewevent_t);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    viewevent_t();
+    viewevent_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
+
+    bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
+    void Init();
+    void CreateControls();
+
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(wxString const& name);
+    wxIcon GetIconResource(wxString const& name);
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+
+private:
+    wxStaticText* startsLabel;
+    wxStaticText* startsText;
+    wxStaticText* endsLabel;
+    wxStaticText* endsText;
+    wxStaticText* repeatLabel;
+    wxStaticText* repeatText;
+    wxStaticText* locationLabel;
+    wxStaticText* locationText;
+    wxStaticText* descriptionLabel;
+    wxStaticText* descriptionText;
+};

@@ -1,0 +1,69 @@
+#include "dialogs/viewproduct.h"
+
+#include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "gui/wxstring.h"
+#include "zuzedozav/typedata/collections.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(viewproduct_t, wxPanel);
+
+wxBEGIN_EVENT_TABLE(viewproduct_t, wxPanel)
+wxEND_EVENT_TABLE()
+
+viewproduct_t::viewproduct_t() { Init(); }
+
+viewproduct_t::viewproduct_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style) {
+    Init();
+    Create(parent, id, pos, size, style);
+}
+
+bool viewproduct_t::Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style) {
+    wxPanel::Create(parent, id, pos, size, style, "panel");
+    CreateControls();
+    Centre(wxBOTH);
+    return true;
+}
+
+void viewproduct_t::Init() {
+    categoryText = nullptr;
+    priceText = nullptr;
+    descriptionText = nullptr;
+    brandText = nullptr;
+    modelText = nullptr;
+    trackingNumberText = nullptr;
+}
+
+void viewproduct_t::CreateControls() {
+    auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
+    SetSizer(grid);
+    auto row = [&](wxString const& label, wxStaticText*& value, bool centred) {
+        grid->Add(new wxStaticText(this, wxID_STATIC, label), 0, wxALIGN_RIGHT | wxALL, 5);
+        value = new wxStaticText(this, wxID_STATIC, wxString());
+        value->Wrap(300);
+        grid->Add(value, 0, wxEXPAND | (centred ? wxALIGN_CENTER_VERTICAL : 0) | wxALL, 5);
+    };
+    row(_("Category"), categoryText, true);
+    row(_("Price"), priceText, true);
+    row(_("Description"), descriptionText, false);
+    row(_("Brand"), brandText, true);
+    row(_("Model"), modelText, true);
+    row(_("Tracking Number"), trackingNumberText, true);
+    grid->AddGrowableCol(1, 0);
+}
+
+wxBitmap viewproduct_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
+
+wxIcon viewproduct_t::GetIconResource(wxString const&) { return wxNullIcon; }
+
+void viewproduct_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
+    auto const& d = dynamic_cast<zuzedozav::typedata::product_t::data_t const&>(data);
+    // The item's own text: an "&" in it is a character, not a mnemonic.
+    categoryText->SetLabelText(gui::wx(d.category));
+    priceText->SetLabelText(gui::wx(d.price));
+    descriptionText->SetLabelText(gui::wx(d.description));
+    brandText->SetLabelText(gui::wx(d.manufacturer));
+    modelText->SetLabelText(gui::wx(d.model));
+    trackingNumberText->SetLabelText(gui::wx(d.trackingNumber.number));
+}

@@ -1,0 +1,30 @@
+#include "dialogs/viewrows.h"
+
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/window.h>
+
+#include "gui/wxstring.h"
+
+namespace viewrows {
+
+void makeGrid(wxWindow* panel) {
+    auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
+    panel->SetSizer(grid);
+    grid->AddGrowableCol(1, 0);
+}
+
+void addRow(wxWindow* panel, velmora::u8string const& label, velmora::u8string const& value) {
+    if (!panel->GetSizer()) makeGrid(panel);
+    auto* name = new wxStaticText(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+    name->SetLabelText(gui::wx(label));
+    name->Wrap(300);
+    auto* text = new wxStaticText(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0);
+    text->SetLabelText(gui::wx(value));
+    text->Wrap(300);
+    int const border = wxSizerFlags::GetDefaultBorder();
+    panel->GetSizer()->Add(name, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxALL, border);
+    panel->GetSizer()->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_LEFT | wxALL, border);
+}
+
+}  // namespace viewrows
