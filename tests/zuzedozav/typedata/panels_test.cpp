@@ -8,7 +8,10 @@
 #include <wx/dialog.h>
 
 #include "dialogs/editframe.h"
+#include "dialogs/editalarm.h"
+#include "dialogs/editevent.h"
 #include "dialogs/editpanels.h"
+#include "dialogs/edittask.h"
 #include "dialogs/viewframe.h"
 #include "dialogs/viewpanels.h"
 #include "guisupport.h"
