@@ -290,6 +290,12 @@ TEST_F(GuiRepeatDialog, CancelEscapeAndCloseBoxLeaveTheRule) {
 
 class GuiDatePanels : public frames_test {
 protected:
+    void shotOf(editframe_t* editor, std::string const& name) {
+        editor->Show();
+        editor->Update();
+        testsupport::pump();
+        shot(editor, name);
+    }
     object_t stored(type::type_t code, int n, std::string const& props) {
         std::string const id = idFor(n);
         EXPECT_TRUE(db->addOrUpdate(block_t(item(code, id, "Item " + std::to_string(n), props), false),
@@ -392,7 +398,7 @@ TEST_F(GuiDatePanels, AlarmPanel) {
     EXPECT_EQ(p->whenPicker()->value()->GetSecond(), 0);
     // The shown minute is the baseline: Cancel asks nothing.
     EXPECT_FALSE(editor->object()->checkForChanges(editor));
-    shot(editor, "alarm-new");
+    shotOf(editor, "alarm-new");
     editor->Destroy();
     testsupport::pump();
 
@@ -426,7 +432,7 @@ TEST_F(GuiDatePanels, AlarmPanel) {
     });
     click(more);
     EXPECT_EQ(p->repeatText()->GetLabel(), gui::wx(rule_t(f::daily, 3, 0).display()));
-    shot(editor, "alarm-stored");
+    shotOf(editor, "alarm-stored");
     alarm_t::data_t record;
     p->fetch(record);
     EXPECT_EQ(record.frequency.frequency, f::daily);
@@ -479,7 +485,7 @@ TEST_F(GuiDatePanels, EventPanel) {
         EXPECT_EQ(record.date.value(), 1700000000123);
         EXPECT_EQ(record.toDate.value(), 1600000000000);
         EXPECT_EQ(record.where, velmora::u8string("Hall"));
-        if (n == 301) shot(editor, "event-stored");
+        if (n == 301) shotOf(editor, "event-stored");
         editor->Destroy();
         testsupport::pump();
     }
@@ -494,7 +500,7 @@ TEST_F(GuiDatePanels, EventPanel) {
     EXPECT_NE(record.date.value(), 0);
     EXPECT_EQ(record.date.value() % 1000, 0);
     EXPECT_FALSE(record.hasDescription);
-    shot(editor, "event-new");
+    shotOf(editor, "event-new");
 }
 
 TEST_F(GuiDatePanels, TaskPanel) {
@@ -534,7 +540,7 @@ TEST_F(GuiDatePanels, TaskPanel) {
         EXPECT_EQ(record.hasDueDate, row.has);
         EXPECT_EQ(record.date.value(), row.date);
         EXPECT_EQ(record.complete, row.complete);
-        if (n == 401) shot(editor, "task-stored");
+        if (n == 401) shotOf(editor, "task-stored");
         editor->Destroy();
         testsupport::pump();
     }
@@ -544,7 +550,7 @@ TEST_F(GuiDatePanels, TaskPanel) {
     ASSERT_TRUE(p);
     EXPECT_FALSE(p->duePicker()->value());
     EXPECT_FALSE(editor->object()->checkForChanges(editor));
-    shot(editor, "task-new");
+    shotOf(editor, "task-new");
 }
 
 TEST_F(GuiDatePanels, UntouchedDatesComeBackExactlyUtc) { untouched("UTC"); }
