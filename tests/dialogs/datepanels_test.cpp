@@ -489,6 +489,34 @@ TEST_F(GuiDatePanels, EventPanel) {
         editor->Destroy();
         testsupport::pump();
     }
+    // The rule through the dialog: weekly on Monday and Friday, every 2
+    // weeks; then a Cancel that keeps it.
+    object_t const ruled = stored(type::evnt, 399, event(1700000000000, 1700003600000));
+    editframe_t* ruledEditor = ruled->edit(wxDefaultPosition, nullptr);
+    auto* rp = panelOf<editevent_t>(ruledEditor);
+    ASSERT_TRUE(rp);
+    for (bool ok : {true, false}) {
+        rp->CallAfter([ok] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<::repeat_t*>(w)) {
+                    choose(d->mainButton(ok ? 10029 : 10042));
+                    for (int day = 0; day < 7; ++day) d->dayBox(day)->SetValue(day == 1 || day == 5);
+                    d->everyField(10030)->Clear();
+                    typeInto(d->everyField(10030), "2");
+                    press(d, ok ? wxID_OK : wxID_CANCEL);
+                }
+        });
+        click(rp->FindWindow(10104));
+        EXPECT_EQ(rp->repeatText()->GetLabel(), gui::wx(rule_t(f::weekly, 2, 17).display()));
+    }
+    event_t::data_t ruledRecord;
+    rp->fetch(ruledRecord);
+    EXPECT_EQ(ruledRecord.frequency.frequency, f::weekly);
+    EXPECT_EQ(ruledRecord.frequency.every, 2u);
+    EXPECT_EQ(ruledRecord.frequency.daysOfWeek, 17);
+    ruledEditor->Destroy();
+    testsupport::pump();
+
     object_t const fresh = create(type_t(type::evnt));
     editframe_t* editor = fresh->edit(wxDefaultPosition, nullptr);
     auto* p = panelOf<editevent_t>(editor);
