@@ -15,6 +15,7 @@
 #include <wx/valgen.h>
 #include <wx/valtext.h>
 
+#include "gui/prompt.h"
 #include "gui/wxstring.h"
 #include "velmora/number.h"
 
@@ -42,6 +43,24 @@ enum {
 wxString everyText(std::uint32_t every) {
     return wx(velmora::str<int>(static_cast<int>(every == 0 ? 1 : every), 1));
 }
+
+// Digits only; a text that holds more (pasted) is reported through the
+// program's prompt, and only while its field is in use.
+class digits_t : public wxTextValidator {
+public:
+    explicit digits_t(wxString* value) : wxTextValidator(wxFILTER_DIGITS, value) {}
+    digits_t(digits_t const&) = default;
+    wxObject* Clone() const override { return new digits_t(*this); }
+    bool Validate(wxWindow* parent) override {
+        auto* field = dynamic_cast<wxTextCtrl*>(GetWindow());
+        if (!field || !field->IsEnabled()) return true;
+        wxString const error = IsValid(field->GetValue());
+        if (error.empty()) return true;
+        gui::prompt().ask(parent, wxGetTranslation("Validation conflict"), error, wxOK, wxICON_EXCLAMATION);
+        field->SetFocus();
+        return false;
+    }
+};
 
 // Digits only (the field's filter): "" and anything else give 0.
 std::uint32_t interval(wxString const& text) {
@@ -202,10 +221,10 @@ void repeat_t::CreateControls() {
     mSameDayAndWeek->SetValidator(wxGenericValidator(&sameDayAndWeek));
     mSameDayOfMonth->SetValidator(wxGenericValidator(&sameDayOfMonth));
     // Digits only: signs, points and exponents would silently give 0.
-    mDailyEvery->SetValidator(wxTextValidator(wxFILTER_DIGITS, &dailyEvery));
-    mWeeklyEvery->SetValidator(wxTextValidator(wxFILTER_DIGITS, &weeklyEvery));
-    mMonthlyEvery->SetValidator(wxTextValidator(wxFILTER_DIGITS, &monthlyEvery));
-    mYearlyEvery->SetValidator(wxTextValidator(wxFILTER_DIGITS, &yearlyEvery));
+    mDailyEvery->SetValidator(digits_t(&dailyEvery));
+    mWeeklyEvery->SetValidator(digits_t(&weeklyEvery));
+    mMonthlyEvery->SetValidator(digits_t(&monthlyEvery));
+    mYearlyEvery->SetValidator(digits_t(&yearlyEvery));
 }
 
 void repeat_t::enableItems(int id) {

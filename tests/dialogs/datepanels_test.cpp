@@ -214,6 +214,18 @@ TEST_F(GuiRepeatDialog, FieldsTakeDigitsOnlyAndKeepTypedText) {
         EXPECT_EQ(out.every, row.every);
     }
 
+    // Pasted text that is not digits: reported, the dialog stays open.
+    prompt->expect("Validation conflict", wxOK);
+    auto [pasted, kept] = run({f::daily, 3, 0}, [](::repeat_t* d) {
+        d->everyField(10027)->SetValue("1.5");
+        press(d, wxID_OK);
+        EXPECT_TRUE(d->IsShown());
+        d->everyField(10027)->SetValue("8");
+    });
+    EXPECT_EQ(prompt->boxes.size(), 1u);
+    EXPECT_EQ(pasted, 1);
+    EXPECT_EQ(kept.every, 8u);
+
     // Text typed in one option survives a change of option and back.
     auto [result, out] = run({f::daily, 3, 0}, [](::repeat_t* d) {
         typeInto(d->everyField(10027), "5");
