@@ -2,15 +2,6 @@
 
 #include "dialogs/editframe.h"
 
-editalarm_t::editalarm_t(wxWindow* parent, int id, wxString const&, wxPoint const& pos, wxSize const& size,
-                         long style) {
-    Create(parent, id, pos, size, style);
-}
-
-void editalarm_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typedata::extradata_t const*) {}
-
-void editalarm_t::fetch(zuzedozav::typedata::basedata_t&) {}
-
 editattachment_t::editattachment_t(editframe_t* frame, int id, wxPoint const& pos, wxSize const& size,
                                    long style)
     : mFrame(frame) {
@@ -55,14 +46,6 @@ void editchecklist_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::t
 }
 
 void editchecklist_t::fetch(zuzedozav::typedata::basedata_t&) {}
-
-editevent_t::editevent_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
-    Create(parent, id, pos, size, style);
-}
-
-void editevent_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typedata::extradata_t const*) {}
-
-void editevent_t::fetch(zuzedozav::typedata::basedata_t&) {}
 
 editfile_t::editfile_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
     Create(parent, id, pos, size, style);
@@ -129,14 +112,6 @@ void editrestaurant_t::_fill(zuzedozav::typedata::basedata_t const&,
                              zuzedozav::typedata::extradata_t const*) {}
 
 void editrestaurant_t::fetch(zuzedozav::typedata::basedata_t&) {}
-
-edittask_t::edittask_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
-    Create(parent, id, pos, size, style);
-}
-
-void edittask_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typedata::extradata_t const*) {}
-
-void edittask_t::fetch(zuzedozav::typedata::basedata_t&) {}
 
 edittvshow_t::edittvshow_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
     Create(parent, id, pos, size, style);

@@ -11,18 +11,6 @@
 
 class editframe_t;
 
-// The edit panel of an alarm. The caption is not shown.
-class editalarm_t : public editpanel_t {
-public:
-    editalarm_t(wxWindow* parent, int id, wxString const& caption, wxPoint const& pos, wxSize const& size,
-                long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
 // The edit panel of an attachment. It keeps the editor to disable its OK button.
 class editattachment_t : public editpanel_t {
 public:
@@ -74,17 +62,6 @@ protected:
 class editchecklist_t : public editpanel_t {
 public:
     editchecklist_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
-// The edit panel of an event.
-class editevent_t : public editpanel_t {
-public:
-    editevent_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
     void fetch(zuzedozav::typedata::basedata_t& data) override;
 
 protected:
@@ -173,17 +150,6 @@ protected:
 class editrestaurant_t : public editpanel_t {
 public:
     editrestaurant_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
-// The edit panel of a task.
-class edittask_t : public editpanel_t {
-public:
-    edittask_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
     void fetch(zuzedozav::typedata::basedata_t& data) override;
 
 protected:

@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 
 #include "dialogs/editframe.h"
+#include "dialogs/editalarm.h"
 #include "dialogs/editpanels.h"
 #include "dialogs/viewframe.h"
 #include "dialogs/viewalarm.h"

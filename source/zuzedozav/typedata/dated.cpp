@@ -4,7 +4,9 @@
 #include <boost/make_shared.hpp>
 
 #include "dialogs/editframe.h"
+#include "dialogs/editevent.h"
 #include "dialogs/editpanels.h"
+#include "dialogs/edittask.h"
 #include "dialogs/viewframe.h"
 #include "dialogs/viewevent.h"
 #include "dialogs/viewtask.h"

@@ -8,7 +8,10 @@
 #include <wx/dialog.h>
 
 #include "dialogs/editframe.h"
+#include "dialogs/editalarm.h"
+#include "dialogs/editevent.h"
 #include "dialogs/editpanels.h"
+#include "dialogs/edittask.h"
 #include "dialogs/viewframe.h"
 #include "dialogs/viewalarm.h"
 #include "dialogs/viewbook.h"
@@ -69,6 +72,10 @@ struct expected_t {
     wxSize size;  // wxDefaultSize: not checked
 };
 
+// The size the type object asks for, until the panel lays out controls:
+// their sizer then decides it.
+wxSize asked(wxWindow* panel) { return panel && panel->GetSizer() ? wxDefaultSize : wxSize(400, 300); }
+
 void expectPanel(wxWindow* panel, wxWindow* frame, expected_t const& e) {
     SCOPED_TRACE(e.what);
     ASSERT_TRUE(panel);
@@ -105,8 +112,8 @@ TEST_F(GuiPanels, AlarmAndAttachmentPanels) {
     viewframe_t* v = viewer(alarm);
     expectPanel(alarm->_makeView(v), v, {"alarm view", typeid(viewalarm_t), 10044, 0, wxDefaultSize});
     editframe_t* e = editor(alarm);
-    expectPanel(alarm->_makeEdit(e), e,
-                {"alarm edit", typeid(editalarm_t), 10045, captionStyle, wxSize(400, 300)});
+    wxWindow* const alarmEdit = alarm->_makeEdit(e);
+    expectPanel(alarmEdit, e, {"alarm edit", typeid(editalarm_t), 10045, captionStyle, asked(alarmEdit)});
 
     v = viewer(note);
     expectPanel(note->_makeView(v), v, {"note attachment view", typeid(viewnote_t), 10002, 0, wxDefaultSize});
@@ -175,9 +182,9 @@ TEST_F(GuiPanels, OrdinaryTypesPanels) {
             ASSERT_TRUE(edit);
             // The toolkit gives such a window an id of its own.
             EXPECT_NE(edit->GetId(), wxID_ANY);
-            expectPanel(edit, e, {"edit", r.edit, edit->GetId(), r.editStyle, wxSize(400, 300)});
+            expectPanel(edit, e, {"edit", r.edit, edit->GetId(), r.editStyle, asked(edit)});
         } else {
-            expectPanel(edit, e, {"edit", r.edit, r.editId, r.editStyle, wxSize(400, 300)});
+            expectPanel(edit, e, {"edit", r.edit, r.editId, r.editStyle, asked(edit)});
         }
         v->Destroy();
         e->Destroy();

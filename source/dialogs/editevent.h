@@ -1,0 +1,59 @@
+// The edit panel of an event: start and end pickers (date and time to the
+// second), the All Day flag, the repeat rule edited in the recurrence dialog,
+// the location and the description.
+// GUI thread only.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/icon.h>
+
+#include "dialogs/pickeddate.h"
+#include "dialogs/viewpanel.h"
+#include "zuzedozav/repeat.h"
+
+class wxCheckBox;
+class wxStaticText;
+class wxTextCtrl;
+
+class editevent_t : public editpanel_t {
+    wxDECLARE_DYNAMIC_CLASS(editevent_t);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    editevent_t();
+    editevent_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    ~editevent_t() override;
+
+    bool Create(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
+    void CreateControls();
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(wxString const& name);
+    wxIcon GetIconResource(wxString const& name);
+
+    gui::datetimepicker_t* fromPicker() const { return mFrom; }
+    gui::datetimepicker_t* toPicker() const { return mTo; }
+    wxCheckBox* allDayBox() const { return mAllDay; }
+    wxStaticText* repeatText() const { return mRepeat; }
+    wxTextCtrl* locationText() const { return mLocation; }
+    wxTextCtrl* descriptionText() const { return mDescription; }
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+
+private:
+    void Init();
+    void onEditRepeatClick(wxCommandEvent& event);
+
+    gui::datetimepicker_t* mFrom;
+    wxCheckBox* mAllDay;
+    gui::datetimepicker_t* mTo;
+    wxStaticText* mRepeat;
+    wxTextCtrl* mLocation;
+    wxTextCtrl* mDescription;
+    zuzedozav::repeat_t mRule;
+    pickeddate_t mFromDate{mFrom};
+    pickeddate_t mToDate{mTo};
+};

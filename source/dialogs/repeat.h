@@ -1,0 +1,81 @@
+// repeat_t: the modal dialog in which the user picks how an alarm or an event
+// repeats (never, daily, weekdays, weekly on chosen days, monthly by day of
+// month or by week and weekday, yearly; every N units). It edits one
+// zuzedozav::repeat_t and nothing else: `set` before ShowModal, `get` after
+// OK (return code 1). Cancel, Escape and the close box end with 0.
+// GUI thread only.
+#pragma once
+
+#include <array>
+
+#include <wx/bitmap.h>
+#include <wx/dialog.h>
+#include <wx/icon.h>
+
+#include "zuzedozav/repeat.h"
+
+class wxCheckBox;
+class wxRadioButton;
+class wxStaticText;
+class wxTextCtrl;
+class wxToggleButton;
+
+class repeat_t : public wxDialog {
+    wxDECLARE_DYNAMIC_CLASS(repeat_t);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    repeat_t();
+    repeat_t(wxWindow* parent, wxWindowID id, wxString const& caption, wxPoint const& pos, wxSize const& size,
+             long style);
+    ~repeat_t() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, wxString const& caption, wxPoint const& pos, wxSize const& size,
+                long style);
+    void CreateControls();
+
+    void set(zuzedozav::repeat_t const& rule);
+    void get(zuzedozav::repeat_t& rule) const;
+    // Makes the main choice whose radio button has `id`.
+    void enableItems(int id);
+
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(wxString const& name);
+    wxIcon GetIconResource(wxString const& name);
+
+    // The controls, for those who drive the dialog.
+    wxRadioButton* mainButton(int id) const;
+    wxTextCtrl* everyField(int id) const;
+    wxCheckBox* dayBox(int weekday) const { return dayBoxes[weekday]; }
+    wxToggleButton* sameDayAndWeekButton() const { return mSameDayAndWeek; }
+    wxToggleButton* sameDayOfMonthButton() const { return mSameDayOfMonth; }
+
+private:
+    void Init();
+    void OnOKClick(wxCommandEvent& event);
+    void OnCANCELClick(wxCommandEvent& event);
+    void onMainButtonSelected(wxCommandEvent& event);
+    void onMonthlyOptionSelected(wxCommandEvent& event);
+
+    bool isNever, isDaily, isWeekdays, isWeekly, isMonthly, isYearly;
+    bool sameDayAndWeek, sameDayOfMonth;
+    wxString dailyEvery, weeklyEvery, monthlyEvery, yearlyEvery;
+    // Indexed by weekday number, 0 Sunday to 6 Saturday.
+    std::array<wxCheckBox*, 7> dayBoxes;
+    zuzedozav::repeat_t rule;
+
+    wxRadioButton* mNever;
+    wxRadioButton* mDaily;
+    wxRadioButton* mWeekdays;
+    wxRadioButton* mWeekly;
+    wxRadioButton* mMonthly;
+    wxRadioButton* mYearly;
+    wxTextCtrl* mDailyEvery;
+    wxTextCtrl* mWeeklyEvery;
+    wxTextCtrl* mMonthlyEvery;
+    wxTextCtrl* mYearlyEvery;
+    wxToggleButton* mSameDayAndWeek;
+    wxToggleButton* mSameDayOfMonth;
+    // The labels of each option group, enabled with it.
+    std::array<wxStaticText*, 2> mDailyLabels, mWeeklyLabels, mMonthlyLabels, mYearlyLabels;
+};
