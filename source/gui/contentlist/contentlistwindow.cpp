@@ -132,6 +132,8 @@ void contentlistwindow_t::clearNotebook()
     _notebook.clear();
     _visible.clear();
     _focus = -1;
+    _virtualHeight = 0;
+    SetVirtualSize(GetClientSize().GetWidth(), 0);
     Refresh();
 }
 
@@ -224,7 +226,8 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
                           _iconSize);
         recordVisibleLines(&more, data);
     }
-    SetVirtualSize(GetClientSize().GetWidth(), data.nextTop);
+    _virtualHeight = data.nextTop;
+    SetVirtualSize(GetClientSize().GetWidth(), _virtualHeight);
     if (!_visible.empty() && focus.isValid()) {
         if (!setFocusItem(focus, true))
             resetFocusItem();

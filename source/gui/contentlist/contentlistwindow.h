@@ -97,6 +97,8 @@ public:
     int focusIndex() const { return _focus; }
     bool hasFocus() const { return _hasFocus; }
     quicksearch_t* quickSearch() const { return _search; }
+    // The laid-out rows' height: the list's virtual height.
+    int virtualHeight() const { return _virtualHeight; }
     // The rebuilds from the database so far (message 2 and view changes).
     unsigned long rebuilds() const { return _rebuilds; }
     // While positive, message 2 waits: a control's handler is running and
@@ -142,6 +144,7 @@ private:
     boost::signals2::connection _alertsConnection;
     int _lineHeight = 0;
     int _labelHeight = 0;
+    int _virtualHeight = 0;
 
     // Message 2 is queued only while none waits.
     std::shared_ptr<std::atomic<bool>> _pending = std::make_shared<std::atomic<bool>>(false);

@@ -133,7 +133,7 @@ void contentlistwindow_t::onPaint(wxPaintEvent&)
 
 void contentlistwindow_t::onSize(wxSizeEvent& event)
 {
-    SetVirtualSize(GetClientSize().GetWidth(), GetVirtualSize().GetHeight());
+    SetVirtualSize(GetClientSize().GetWidth(), _virtualHeight);
     event.Skip();
 }
 

@@ -68,7 +68,10 @@ TEST_F(GuiContentList, ListsEachOrderWithItsLabels)
         const auto& items = list->items();
         EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), gui::sortby::sortFunctions[order])) << order;
         ASSERT_FALSE(list->visibleRows().empty());
-        EXPECT_TRUE(list->visibleRows().front().isLabel()) << order;
+        // An undated first row of the Due Date order gets no label.
+        if (order != gui::sortby::due) {
+            EXPECT_TRUE(list->visibleRows().front().isLabel()) << order;
+        }
         int y = 0, itemRows = 0;
         for (std::size_t i = 0; i < list->visibleRows().size(); ++i) {
             const auto& row = list->visibleRows()[i];
@@ -80,7 +83,7 @@ TEST_F(GuiContentList, ListsEachOrderWithItsLabels)
             }
         }
         EXPECT_EQ(itemRows, 4);
-        EXPECT_EQ(list->GetVirtualSize().GetHeight(), y);
+        EXPECT_EQ(list->virtualHeight(), y);
         EXPECT_TRUE(guitest::screenshot(frame, "contentlist-order-" + std::to_string(order)).IsOk());
     }
     // Title order is code point by code point: capitals first.
@@ -105,7 +108,8 @@ TEST_F(GuiContentList, QuickSearchNarrowsAndClosesWithMore)
     list->setSorting(gui::sortby::title);
     list->SetFocus();
     pump();
-    ASSERT_TRUE(guitest::typeKey(list, 'A'));
+    // A character is not consumed on key down: it opens the search.
+    EXPECT_FALSE(guitest::typeKey(list, 'A'));
     pump();
     ASSERT_TRUE(list->quickSearch()->isActive());
     EXPECT_EQ(list->quickSearch()->content().string(), "A");
@@ -164,7 +168,7 @@ TEST_F(GuiContentList, ViewsOfNotebookAllUnfiledTypeAndTag)
     holder->setView(static_cast<zuzedozav::type::type_t>(zuzedozav::type::foto));
     EXPECT_TRUE(list->visibleRows().empty());
     EXPECT_EQ(list->focusIndex(), allTypes);
-    EXPECT_EQ(list->GetVirtualSize().GetHeight(), 0);
+    EXPECT_EQ(list->virtualHeight(), 0);
 }
 
 TEST_F(GuiContentList, RebuildsCoalesceAndFollowTheData)
@@ -248,10 +252,15 @@ TEST_F(GuiContentList, KeysMoveTheFocus)
         {"home", WXK_HOME, 5, 1},     {"end", WXK_END, 1, 7},         {"down skips label", WXK_DOWN, 1, 3},
         {"up skips label", WXK_UP, 5, 3}, {"up at top", WXK_UP, 1, 1}, {"down at bottom", WXK_DOWN, 7, 7},
         {"home from none", WXK_HOME, -1, 1}, {"end from none", WXK_END, -1, 7},
-        {"page down from none", WXK_PAGEDOWN, -1, 7}, {"page up", WXK_PAGEUP, 7, 1},
-        {"page down", WXK_PAGEDOWN, 1, 7},
+        {"page down from none", WXK_PAGEDOWN, -1, 7}, {"page up", WXK_PAGEUP, 7, 3},
+        {"page down", WXK_PAGEDOWN, 1, 3}, {"page up to the top", WXK_PAGEUP, 3, 1},
     };
-    list->SetSize(wxSize(300, 150));
+    // Rows 72 high under labels 0.75 of a line: one page of 150 pixels
+    // moves one item.
+    frame->SetClientSize(wxSize(640, 150 + holder->sortChoice()->GetSize().GetHeight()));
+    frame->Layout();
+    pump();
+    ASSERT_EQ(list->GetClientSize().GetHeight(), 150);
     for (const auto& c : cases) {
         list->setFocusItem(c.from, false);
         EXPECT_TRUE(guitest::typeKey(list, c.key)) << c.name;
@@ -301,7 +310,7 @@ TEST_F(GuiContentList, MouseFocusesAndTheTaskBoxToggles)
     EXPECT_EQ(list->focusIndex(), 3);
     testsupport::sendMouse(list, wxEVT_LEFT_DOWN, list->adjustForScrolling(rows[0].pos + wxPoint(200, 2)));
     EXPECT_EQ(list->focusIndex(), 3);
-    testsupport::sendMouse(list, wxEVT_LEFT_DOWN, wxPoint(200, list->GetVirtualSize().GetHeight() + 50));
+    testsupport::sendMouse(list, wxEVT_LEFT_DOWN, wxPoint(200, list->virtualHeight() + 50));
     EXPECT_EQ(list->focusIndex(), 3);
 
     // "Buy milk" is a task: its box is a toggle whose id is the row index.
@@ -354,6 +363,7 @@ TEST_F(GuiContentList, CommandsActOnTheFocusedRow)
     list->onMenuCommand(menuid::itemRemove);
     const zuzedozav::block_t removed(zuzedozav::uuid_t(uuidText(1)), zuzedozav::override::local);
     EXPECT_EQ(removed.workbooks().size(), 0u);
+    dataChanged();
     pump();
     EXPECT_EQ(list->items().size(), 3u);
 
