@@ -15,6 +15,7 @@
 #include "gui/quicksearch.h"
 #include "keys.h"
 #include "screenshot.h"
+#include "gui/prompt.h"
 #include "signals.h"
 
 namespace {
@@ -391,6 +392,51 @@ TEST_F(GuiContentList, CommandsActOnTheFocusedRow)
     for (int id = menuid::itemView; id <= menuid::itemDebugInfoFull; ++id)
         EXPECT_NO_THROW(list->onMenuCommand(static_cast<menuid::type_t>(id)));
     EXPECT_EQ(prompt.boxes.size(), 2u);
+}
+
+// A question that stays open while the data changes: the rebuild waits
+// until the ribbon's handler has returned, so the row and its ribbon outlive
+// it (ASan watches), and then happens once.
+class changing_prompt_t : public gui::prompt_t {
+public:
+    explicit changing_prompt_t(contentlistwindow_t* list) : list(list) { previous = gui::setPrompt(this); }
+    ~changing_prompt_t() override { gui::setPrompt(previous); }
+    int ask(wxWindow*, const wxString&, const wxString&, long, long) override
+    {
+        const auto before = list->rebuilds();
+        for (int i = 0; i < 5; ++i) {
+            dataChanged();
+            pump();
+        }
+        heldBack = list->rebuilds() == before;
+        return wxYES;
+    }
+    bool launch(const wxString&) override { return false; }
+    contentlistwindow_t* list;
+    gui::prompt_t* previous = nullptr;
+    bool heldBack = false;
+};
+
+TEST_F(GuiContentList, ShredWhileTheDataChanges)
+{
+    auto* holder = makeList();
+    auto* list = holder->list();
+    holder->setNotebook(zuzedozav::uuid_t(notebookId), allTypes);
+    list->setSorting(gui::sortby::title);
+    painted(list);
+    list->setFocusItem(1, false);
+    const auto ribbon = list->visibleRows()[1].ribbon;
+    ASSERT_TRUE(ribbon);
+    changing_prompt_t prompt(list);
+    const auto before = list->rebuilds();
+    // Through the ribbon's own click on its shred cell.
+    testsupport::sendMouse(ribbon.get(), wxEVT_LEFT_DOWN, wxPoint(40, 5));
+    EXPECT_TRUE(prompt.heldBack);
+    EXPECT_EQ(db->index(zuzedozav::uuid_t(uuidText(1))), 0u);
+    pump();
+    pump();
+    EXPECT_EQ(list->rebuilds(), before + 1);
+    EXPECT_EQ(list->items().size(), 3u);
 }
 
 }  // namespace

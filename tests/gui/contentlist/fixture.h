@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/filesystem/path.hpp>
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
@@ -24,6 +26,7 @@
 #include "oauth.h"
 #include "scripted_prompt.h"
 #include "testsupport.h"
+#include "utility/zipresource.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/zuzedozav.h"
 
@@ -58,6 +61,8 @@ protected:
         paths::userdata = (dir.path() / "p").string();
         std::filesystem::create_directories(paths::userdata.string());
         db.reset(new localdb::database_t());
+        zuzedozav::type::setPictureSources(
+            boost::make_shared<zip::resource_t>(boost::filesystem::path(BRINDLE_SOURCE_DIR "/resources/icons.zip")), {});
         svc.reset(new zuzedozav_t(constants::oauthInfo, oauth::token_t("key", "secret")));
         store("{\"uuid\":\"/UUID(" + notebookId +
               ")/\",\"type\":\"/Type(Workbook)/\",\"name\":\"Home\",\"modified\":\"/Date(1600000000000)/\","
@@ -66,6 +71,7 @@ protected:
     void TearDown() override
     {
         gui_test::TearDown();
+        zuzedozav::type::setPictureSources(nullptr, {});
         svc.reset();
         db.reset();
         paths::userdata.clear();
