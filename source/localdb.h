@@ -111,6 +111,9 @@ public:
     // kind: 0 both link kinds, 1 plain links only, 2 attachment links only.
     std::vector<zuzedozav::uuid_t> children(const zuzedozav::uuid_t& parent, int kind);
     velmora::json_t getQuickInfo(const zuzedozav::uuid_t& uuid);
+    // The summaries of many items in their order, Null where one is absent
+    // or unreadable; one statement per few thousand identifiers.
+    std::vector<velmora::json_t> getQuickInfo(const std::vector<zuzedozav::uuid_t>& uuids);
     std::vector<unsigned long> getTypes();
     unsigned long getTypeCounts(unsigned long type);
     unsigned long index(const zuzedozav::uuid_t& uuid);

@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 #include <boost/filesystem/operations.hpp>
 #include <sqlite3.h>
@@ -242,6 +243,44 @@ velmora::json_t blocktable_t::getQuickInfo(const uuid_t& uuid) {
     }
 }
 
+std::vector<velmora::json_t> blocktable_t::getQuickInfo(const std::vector<uuid_t>& uuids) {
+    std::vector<velmora::json_t> out(uuids.size(), velmora::json_t(velmora::json::Null));
+    std::unordered_map<std::string, std::vector<std::size_t>> where;
+    for (std::size_t i = 0; i < uuids.size(); ++i) where[uuids[i].value()].push_back(i);
+    // SQLite binds at most 32766 values per statement.
+    constexpr std::size_t chunk = 4096;
+    std::vector<std::string> keys;
+    keys.reserve(where.size());
+    for (const auto& entry : where) keys.push_back(entry.first);
+    for (std::size_t start = 0; start < keys.size(); start += chunk) {
+        const std::size_t end = std::min(keys.size(), start + chunk);
+        std::vector<database::value_t> values;
+        std::string condition = "uuid IN (";
+        for (std::size_t i = start; i < end; ++i) {
+            condition += i == start ? "?" : ",?";
+            values.emplace_back(keys[i]);
+        }
+        condition += ")";
+        try {
+            for (auto st = table->select("uuid, quick", condition, values); !st->done(); st->step()) {
+                const std::string id = st->value_blob(0);
+                auto found = where.find(id);
+                if (found == where.end()) continue;
+                velmora::json_t quick = velmora::json::Null;
+                try {
+                    quick = detail::tojson(st->value_as_blob(1), st->value_bytes(1), "summary " + id);
+                } catch (const std::exception& e) {
+                    mainlog.error << "summary of " << id << " unreadable: " << e.what() << std::endl;
+                }
+                for (std::size_t index : found->second) out[index] = quick;
+            }
+        } catch (const std::exception& e) {
+            mainlog.error << "summaries unreadable: " << e.what() << std::endl;
+        }
+    }
+    return out;
+}
+
 // --- tagtable_t ---
 
 unsigned long tagtable_t::tagId(const velmora::u8string& name, int change) {
@@ -363,6 +402,9 @@ zuzedozav::block_t database_t::getData(const uuid_t& uuid, unsigned long* type, 
 
 long long database_t::getLastModified() { return blocksTable.getLastModified(); }
 velmora::json_t database_t::getQuickInfo(const uuid_t& uuid) { return blocksTable.getQuickInfo(uuid); }
+std::vector<velmora::json_t> database_t::getQuickInfo(const std::vector<uuid_t>& uuids) {
+    return blocksTable.getQuickInfo(uuids);
+}
 std::vector<unsigned long> database_t::getTypes() { return blocksTable.getTypes(); }
 unsigned long database_t::index(const uuid_t& uuid) { return blocksTable.index(uuid); }
 std::vector<uuid_t> database_t::getItemsWithOverrides() { return blocksTable.getItemsWithOverrides(); }

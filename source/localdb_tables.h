@@ -162,6 +162,7 @@ public:
     zuzedozav::uuid_t uuid(unsigned long index);
     // Null when absent.
     velmora::json_t getQuickInfo(const zuzedozav::uuid_t& uuid);
+    std::vector<velmora::json_t> getQuickInfo(const std::vector<zuzedozav::uuid_t>& uuids);
 
     table_ptr table;
 };

@@ -21,6 +21,7 @@
 namespace gui {
 
 class activeicon_t;
+class contentlistwindow_t;
 class controlribbon_t;
 
 namespace contentlistwindow {
@@ -44,6 +45,10 @@ public:
 
     // A label row: the identifier is the invalid one.
     bool isLabel() const;
+    // Makes the row's icon control and (but for the "more..." row) its
+    // control ribbon once, as children of `list`, and places the text.
+    // Defined with the list window.
+    void createControls(contentlistwindow_t* list, int iconSize, const zuzedozav::uuid_t& listUuid);
 
     zuzedozav::uuid_t uuid;
     zuzedozav::quickinfo_t summary;

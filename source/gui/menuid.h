@@ -52,6 +52,10 @@ enum type_t : int {
     itemNotebooks = 42,
     itemTags = 43,
     itemAttachments = 44,
+    // The content list's debugging text, short and full; no menu entry sends
+    // them.
+    itemDebugInfo = 45,
+    itemDebugInfoFull = 46,
     toggleLog = 48,
     updateCheck = 49,
 };

@@ -98,6 +98,29 @@ TEST_F(ItemStore, StoreFilesTagsAndErasesAgain) {
               "0\n");
 }
 
+// Many summaries in one read: in the asked order, repeats answered each
+// time, absent ones Null, and each equal to the single read; more
+// identifiers than one statement binds.
+TEST_F(ItemStore, SummariesOfManyItemsInOneRead) {
+    auto& d = open();
+    std::vector<uuid_t> ids;
+    for (unsigned i = 0; i < 5000; ++i) {
+        ASSERT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(100 + i), "Note", 5 + i, {}, {}))),
+                                  zuzedozav::override::server));
+        ids.emplace_back(uuidText(100 + i));
+    }
+    std::vector<uuid_t> asked = {ids[7], uuid_t(uuidText(99999)), ids[7], ids[4999]};
+    asked.insert(asked.end(), ids.begin(), ids.end());
+    const auto quick = d.getQuickInfo(asked);
+    ASSERT_EQ(quick.size(), asked.size());
+    EXPECT_TRUE(quick[1].isNull());
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        if (i == 1) continue;
+        EXPECT_TRUE(quick[i] == d.getQuickInfo(asked[i])) << i;
+    }
+    EXPECT_TRUE(d.getQuickInfo(std::vector<uuid_t>{}).empty());
+}
+
 // Listed twice, then once: the item still has the attachment, the notebook
 // and the tag, with their link, row and tag rows.
 TEST_F(ItemStore, EntriesListedTwiceThenOnceAreStillThere) {

@@ -1,0 +1,49 @@
+// gui::contentlistholder_t: the panel that stacks the "Sort:" choice above a
+// content list and passes the home window's and the summary pane's requests
+// on to the list. GUI thread only.
+#pragma once
+
+#include <wx/panel.h>
+
+#include "gui/menuid.h"
+#include "gui/sortby.h"
+#include "velmora/u8string.h"
+#include "zuzedozav/type.h"
+#include "zuzedozav/uuid.h"
+
+class wxBoxSizer;
+class wxChoice;
+
+namespace gui {
+
+class contentlistwindow_t;
+class summarywindow_t;
+
+class contentlistholder_t : public wxPanel {
+public:
+    enum { cSortBoxID = 1 };
+
+    contentlistholder_t(wxWindow* parent, int width);
+
+    bool setNotebook(const zuzedozav::uuid_t& notebook, zuzedozav::type::type_t type);
+    bool setView(zuzedozav::type::type_t type);
+    bool setView(const velmora::u8string& tag);
+    void setSummaryWindow(summarywindow_t* summary);
+    void onMenuCommand(menuid::type_t id);
+    // Shows the order in the choice; raises no event.
+    void changeSortSelection(sortby::type_t sort);
+
+    contentlistwindow_t* list() const { return _list; }
+    wxChoice* sortChoice() const { return _choice; }
+
+    void onSortChanged(wxCommandEvent& event);
+
+private:
+    wxBoxSizer* _sizer = nullptr;
+    wxChoice* _choice = nullptr;
+    contentlistwindow_t* _list = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace gui

@@ -1,0 +1,384 @@
+#include "gui/contentlist/contentlistwindow.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <wx/dcclient.h>
+#include <wx/intl.h>
+#include <wx/textctrl.h>
+
+#include "debuginfo.h"
+#include "gui/activeicon.h"
+#include "globals.h"
+#include "gui/contentlist/contentlistholder.h"
+#include "gui/contentlist/controlribbon.h"
+#include "gui/filter.h"
+#include "gui/message.h"
+#include "gui/quicksearch.h"
+#include "gui/wxstring.h"
+#include "localdb.h"
+#include "signals.h"
+#include "zuzedozav/block.h"
+#include "zuzedozav/quickinfo.h"
+#include "zuzedozav/typedata/basetype.h"
+
+namespace gui {
+
+namespace {
+
+constexpr int cDebugInfoId = 10020;
+
+// Queues message 2 only while none waits, so a burst of changes costs one
+// rebuild; the beacon keeps a late post from reaching a destroyed list.
+struct listchangedfn_t {
+    postMessageFn post;
+    std::shared_ptr<std::atomic<bool>> pending;
+
+    void operator()() const
+    {
+        if (pending->exchange(true))
+            return;
+        post();
+    }
+};
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(contentlistwindow_t, wxScrolled<wxWindow>)
+    EVT_MENU(menuid::dataChanged, contentlistwindow_t::onUpdateStats)
+    EVT_MENU(menuid::quickSearchChanged, contentlistwindow_t::onQuickSearch)
+    EVT_PAINT(contentlistwindow_t::onPaint)
+    EVT_SIZE(contentlistwindow_t::onSize)
+    EVT_SET_FOCUS(contentlistwindow_t::onSetFocus)
+    EVT_KILL_FOCUS(contentlistwindow_t::onKillFocus)
+    EVT_KEY_DOWN(contentlistwindow_t::onKeyDown)
+    EVT_CHAR(contentlistwindow_t::onChar)
+    EVT_LEFT_DOWN(contentlistwindow_t::onLeftClick)
+    EVT_LEFT_DCLICK(contentlistwindow_t::onLeftDoubleClick)
+    EVT_BUTTON(wxID_ANY, contentlistwindow_t::onIconClicked)
+    EVT_CONTEXT_MENU(contentlistwindow_t::onContextMenu)
+wxEND_EVENT_TABLE()
+
+contentlistwindow_t::contentlistwindow_t(contentlistholder_t* holder, int width)
+    : wxScrolled<wxWindow>(holder, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL), _holder(holder)
+{
+    _search = new quicksearch_t(holder, this, -1);
+    int w = 0, h = 0;
+    GetTextExtent("X", &w, &h);
+    _lineHeight = h;
+    _labelHeight = static_cast<int>(h * 0.75);
+    _minSize = wxSize(width, h);
+    SetMinSize(_minSize);
+    SetScrollRate(0, std::max(1, h / 2));
+    Show();
+}
+
+contentlistwindow_t::~contentlistwindow_t() { _unsubscribe(); }
+
+void contentlistwindow_t::_subscribe()
+{
+    _unsubscribe();
+    const listchangedfn_t slot{postMessageFn(this, menuid::dataChanged, _alive), _pending};
+    _dataConnection = dataChanged.connect(slot);
+    _alertsConnection = alertsChanged.connect(slot);
+}
+
+void contentlistwindow_t::_unsubscribe()
+{
+    _dataConnection.disconnect();
+    _alertsConnection.disconnect();
+}
+
+bool contentlistwindow_t::setNotebook(const zuzedozav::uuid_t& notebook, zuzedozav::type::type_t type)
+{
+    _notebook = notebook;
+    // An unknown stored order already reads as Date Created.
+    _sort = db ? db->sortSetting(notebook) : sortby::created;
+    _holder->changeSortSelection(_sort);
+    _subscribe();
+    return setView(type);
+}
+
+bool contentlistwindow_t::setView(zuzedozav::type::type_t type)
+{
+    _viewType = type;
+    _tag.clear();
+    return collectData(false);
+}
+
+bool contentlistwindow_t::setView(const velmora::u8string& tag)
+{
+    if (tag.empty())
+        return setView(static_cast<zuzedozav::type::type_t>(-1));
+    _viewType = static_cast<zuzedozav::type::type_t>(-1);
+    _tag = tag;
+    return collectData(false);
+}
+
+void contentlistwindow_t::setSorting(sortby::type_t sort)
+{
+    if (sort == _sort)
+        return;
+    _sort = sort;
+    if (db)
+        db->sortSetting(_notebook, sort);
+    collectData(true);
+    Refresh();
+}
+
+void contentlistwindow_t::clearNotebook()
+{
+    _unsubscribe();
+    _notebook.clear();
+    _visible.clear();
+    _focus = -1;
+    _virtualHeight = 0;
+    SetVirtualSize(GetClientSize().GetWidth(), 0);
+    Refresh();
+}
+
+bool contentlistwindow_t::showingAlerts() const
+{
+    return _tag.empty() && _viewType == static_cast<zuzedozav::type::type_t>(zuzedozav::type::gui_alerts);
+}
+
+bool contentlistwindow_t::showingUnfiled() const { return _notebook.isUnfiled(); }
+
+bool contentlistwindow_t::showingAllNotebooks() const { return _notebook.isAll(); }
+
+bool contentlistwindow_t::collectData(bool keep)
+{
+    // No notebook set (or cleared): nothing to list.
+    if (!_notebook.isValid() || !db)
+        return false;
+    if (!_notebook.isSpecial() && db->index(_notebook) == 0) {
+        goHome(this);
+        return false;
+    }
+    zuzedozav::uuid_t keepId;
+    if (keep && _focus >= 0 && _focus < static_cast<int>(_visible.size()))
+        keepId = _visible[_focus].uuid;
+    if (!keep)
+        Scroll(0, 0);
+    _lineHeight = _minSize.GetHeight();
+    _labelHeight = static_cast<int>(_lineHeight * 0.75);
+
+    const std::vector<zuzedozav::uuid_t> ids =
+        _tag.empty() ? db->getContents(_notebook, static_cast<unsigned long>(static_cast<std::uint32_t>(_viewType)))
+                     : db->getContents(_notebook, _tag);
+
+    if (showingAlerts() && std::any_of(ids.begin(), ids.end(), [](const auto& id) { return id.alertIsNew; })) {
+        if (db->markAlertsAsSeen(ids)) {
+            alertsChanged();
+            return false;
+        }
+    }
+
+    ++_rebuilds;
+    const std::vector<velmora::json_t> summaries = db->getQuickInfo(ids);
+    _items.clear();
+    _items.reserve(ids.size());
+    const int height = std::max(_lineHeight + 16, _iconSize);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        item_t row;
+        row.uuid = ids[i];
+        if (!summaries[i].isNull())
+            row.summary = zuzedozav::quickinfo_t::fromQuick(summaries[i]);
+        row.height = height;
+        _items.push_back(std::move(row));
+    }
+    std::sort(_items.begin(), _items.end(), sortby::sortFunctions[static_cast<int>(_sort)]);
+    recordVisibleLines(keepId);
+    return true;
+}
+
+bool contentlistwindow_t::recordVisibleLines(bool keep)
+{
+    if (keep && _focus >= 0 && _focus < static_cast<int>(_visible.size()))
+        return recordVisibleLines(zuzedozav::uuid_t(_visible[_focus].uuid));
+    return recordVisibleLines(zuzedozav::uuid_t());
+}
+
+bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
+{
+    const sortby::agepass_t pass;
+    data_t data;
+    if (_search)
+        data.filter = _search->content();
+    _visible.clear();
+    bool hidden = false;
+    bool laid = false;
+    for (const item_t& row : _items) {
+        if (recordVisibleLines(&row, data)) {
+            data.first = false;
+            data.previous = &row;
+            laid = true;
+        } else {
+            hidden = true;
+        }
+    }
+    bool result = true;
+    if (hidden) {
+        if (!laid)
+            result = false;
+        data.filter.clear();
+        const item_t more(static_cast<zuzedozav::type::type_t>(zuzedozav::type::gui_ellipses), _lineHeight,
+                          _iconSize);
+        recordVisibleLines(&more, data);
+    }
+    _virtualHeight = data.nextTop;
+    SetVirtualSize(GetClientSize().GetWidth(), _virtualHeight);
+    if (!_visible.empty() && focus.isValid()) {
+        if (!setFocusItem(focus, true))
+            resetFocusItem();
+    } else {
+        resetFocusItem();
+    }
+    Refresh();
+    return result;
+}
+
+bool contentlistwindow_t::recordVisibleLines(const item_t* row, data_t& data)
+{
+    if (!data.filter.empty() && !containsAsciiNoCase(row->summary.title.string(), data.filter.string()))
+        return false;
+    const auto labels = sortby::labelFunctions[static_cast<int>(_sort)];
+    const boost::optional<wxString> label =
+        labels(data.first || !data.previous ? boost::optional<item_t>() : boost::optional<item_t>(*data.previous), *row);
+    if (label) {
+        item_t labelRow(utf(*label), _labelHeight);
+        labelRow.pos = labelRow.textPos = wxPoint(0, data.nextTop);
+        data.nextTop += labelRow.height;
+        _visible.push_back(std::move(labelRow));
+    }
+    item_t copy(*row);
+    copy.pos = wxPoint(0, data.nextTop);
+    copy.index = static_cast<int>(_visible.size());
+    data.nextTop += copy.height;
+    _visible.push_back(std::move(copy));
+    return true;
+}
+
+void contentlistwindow_t::onUpdateStats(wxCommandEvent&)
+{
+    _pending->store(false);
+    // A control's handler is running: its row must outlive it.
+    if (_busy > 0) {
+        _deferred = true;
+        return;
+    }
+    collectData(true);
+}
+
+void contentlistwindow_t::handlerDone()
+{
+    if (--_busy > 0 || !_deferred)
+        return;
+    _deferred = false;
+    if (!_pending->exchange(true))
+        postMessage(this, menuid::dataChanged, tracker::remote_t(_alive));
+}
+
+controlribbon_t* contentlistwindow_t::_focusedRibbon() const
+{
+    if (_focus < 0 || _focus >= static_cast<int>(_visible.size()))
+        return nullptr;
+    return _visible[_focus].ribbon.get();
+}
+
+void contentlistwindow_t::onMenuCommand(menuid::type_t id)
+{
+    if (id < menuid::itemView || id > menuid::itemDebugInfoFull)
+        throw std::logic_error("contentlistwindow_t::onMenuCommand is missing a handler");
+    if (_focus < 0 || _focus >= static_cast<int>(_visible.size()))
+        return;
+    const listhandler_t running(this);
+    // The row's ribbon stays alive for the call whatever the call does.
+    const boost::shared_ptr<controlribbon_t> ribbon = _visible[_focus].ribbon;
+    switch (id) {
+    case menuid::itemView: selectItem(_focus); break;
+    case menuid::itemEdit: editItem(_focus); break;
+    case menuid::itemToggleComplete: mainIconClicked(_focus); break;
+    case menuid::itemDebugInfo: showDebugInfo(_focus, false); break;
+    case menuid::itemDebugInfoFull: showDebugInfo(_focus, true); break;
+    default:
+        if (!ribbon)
+            return;
+        switch (id) {
+        case menuid::itemRemove: ribbon->removeFromNotebook(false); break;
+        case menuid::itemShred: ribbon->shred(false); break;
+        case menuid::itemFlag: ribbon->toggleFlagged(); break;
+        case menuid::itemNotebooks: ribbon->editNotebooks(); break;
+        case menuid::itemTags: ribbon->editTags(); break;
+        case menuid::itemAttachments: ribbon->editAttachments(); break;
+        default: break;
+        }
+    }
+}
+
+void contentlistwindow_t::editItem(int row)
+{
+    if (row < 0 || row >= static_cast<int>(_visible.size()))
+        return;
+    setFocusItem(row, false);
+    const zuzedozav::uuid_t uuid = _visible[row].uuid;
+    zuzedozav::typedata::canedit_t::xedit(uuid);
+}
+
+void contentlistwindow_t::mainIconClicked(int row)
+{
+    if (row < 0 || row >= static_cast<int>(_visible.size()))
+        return;
+    item_t& item = _visible[row];
+    if (item.summary.type != static_cast<std::uint32_t>(zuzedozav::type::task)) {
+        setFocusItem(row, false);
+        return;
+    }
+    const bool complete = !item.summary.complete;
+    item.summary.complete = complete;
+    if (item.icon)
+        item.icon->state(complete);
+    refreshItem(row);
+    const zuzedozav::uuid_t uuid = item.uuid;
+    zuzedozav::block_t block(uuid, zuzedozav::override::local);
+    if (block.isNull())
+        return;
+    block.startTracking();
+    block.prop("complete") = velmora::json_t(complete);
+}
+
+wxString contentlistwindow_t::debugText(const zuzedozav::uuid_t& uuid, bool full)
+{
+    const zuzedozav::block_t block(uuid, zuzedozav::override::local);
+    std::string text = "UUID: " + uuid.value();
+    if (uuid.isUnfiled())
+        text += " special(no)";
+    else if (uuid.isAddNotebook())
+        text += " special(add)";
+    else if (uuid.isAll())
+        text += " special(all)";
+    else if (uuid.isEllipses())
+        text += " special(ellipses)";
+    else if (uuid.isSpecial())
+        text += " special(?)";
+    else if (!uuid.isValid())
+        text += " invalid";
+    text += "\n";
+    text += "Type: " + block.type().rawstr();
+    if (full)
+        text += "\n\n" + block.str(true);
+    return wx(text);
+}
+
+void contentlistwindow_t::showDebugInfo(int row, bool full)
+{
+    if (row < 0 || row >= static_cast<int>(_visible.size()))
+        return;
+    auto* info = new debuginfo_t(this, cDebugInfoId, wxGetTranslation("Debugging Info"), wxDefaultPosition,
+                                 wxSize(400, 300),
+                                 wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    info->text()->SetValue(debugText(_visible[row].uuid, full));
+    info->Show();
+}
+
+}  // namespace gui

@@ -1,0 +1,179 @@
+// gui::contentlistwindow_t: the owner-drawn, vertically scrolled list of one
+// notebook's or special view's items, sorted, grouped under labels and
+// narrowed by the quick-search text. It follows every change of the data:
+// dataChanged and alertsChanged post message 2 (one pending at a time), and
+// the message rebuilds the rows from the database with the focus kept. The
+// item commands of the Items menu act on the focused row.
+// GUI thread only; the signals' slots only post.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include <boost/optional.hpp>
+#include <boost/signals2/connection.hpp>
+#include <wx/scrolwin.h>
+
+#include "gui/contentlistitem.h"
+#include "gui/menuid.h"
+#include "gui/sortby.h"
+#include "velmora/tracker.h"
+#include "velmora/u8string.h"
+#include "zuzedozav/type.h"
+#include "zuzedozav/uuid.h"
+
+namespace gui {
+
+class contentlistholder_t;
+class quicksearch_t;
+class summarywindow_t;
+
+class contentlistwindow_t : public wxScrolled<wxWindow> {
+public:
+    using item_t = contentlistwindow::item_t;
+
+    // The state of one layout pass.
+    struct data_t {
+        int nextTop = 0;
+        bool first = true;
+        velmora::u8string filter;
+        const item_t* previous = nullptr;
+    };
+
+    contentlistwindow_t(contentlistholder_t* holder, int width);
+    ~contentlistwindow_t() override;
+
+    void setSummaryWindow(summarywindow_t* summary) { _summary = summary; }
+    summarywindow_t* summaryWindow() const { return _summary; }
+
+    bool setNotebook(const zuzedozav::uuid_t& notebook, zuzedozav::type::type_t type);
+    bool setView(zuzedozav::type::type_t type);
+    bool setView(const velmora::u8string& tag);
+    void setSorting(sortby::type_t sort);
+    void clearNotebook();
+
+    bool showingAlerts() const;
+    bool showingUnfiled() const;
+    bool showingAllNotebooks() const;
+
+    bool collectData(bool keep);
+    bool recordVisibleLines(bool keep);
+    bool recordVisibleLines(const zuzedozav::uuid_t& focus);
+    bool recordVisibleLines(const item_t* row, data_t& data);
+
+    // The item commands 36 to 46 on the focused row; any other id throws
+    // std::logic_error.
+    void onMenuCommand(menuid::type_t id);
+    void editItem(int row);
+    void mainIconClicked(int row);
+    void showDebugInfo(int row, bool full);
+    // The debugging text of a row's item (what showDebugInfo shows).
+    static wxString debugText(const zuzedozav::uuid_t& uuid, bool full);
+
+    // --- painting, focus and input ---
+    int itemAt(int x, int y, int direction) const;
+    int lineHeight() const { return _lineHeight; }
+    int labelHeight() const { return _labelHeight; }
+    wxPoint adjustForScrolling(const wxPoint& pt) const;
+    void setFocusItem(int row, bool noScroll);
+    bool setFocusItem(const zuzedozav::uuid_t& uuid, bool noScroll);
+    void resetFocusItem();
+    void moveFocusItem(int step);
+    int moveFocusItem(int from, int step, bool clamp) const;
+    void refreshItem(int row);
+    void selectItem(int row);
+    void selectItemNotify();
+    void startQuickSearch(wchar_t ch);
+    void stopQuickSearch(bool hide);
+
+    // --- state, for the holder and for tests ---
+    const zuzedozav::uuid_t& notebook() const { return _notebook; }
+    zuzedozav::type::type_t viewType() const { return _viewType; }
+    const velmora::u8string& tag() const { return _tag; }
+    sortby::type_t sorting() const { return _sort; }
+    const std::vector<item_t>& items() const { return _items; }
+    const std::vector<item_t>& visibleRows() const { return _visible; }
+    int focusIndex() const { return _focus; }
+    bool hasFocus() const { return _hasFocus; }
+    quicksearch_t* quickSearch() const { return _search; }
+    // The laid-out rows' height: the list's virtual height.
+    int virtualHeight() const { return _virtualHeight; }
+    // The rebuilds from the database so far (message 2 and view changes).
+    unsigned long rebuilds() const { return _rebuilds; }
+    // While positive, message 2 waits: a control's handler is running and
+    // its row must not go under it. Balanced by handlerDone.
+    void handlerStarted() { ++_busy; }
+    void handlerDone();
+
+    // The handlers.
+    void onUpdateStats(wxCommandEvent& event);
+    void onQuickSearch(wxCommandEvent& event);
+    void onPaint(wxPaintEvent& event);
+    void onSize(wxSizeEvent& event);
+    void onSetFocus(wxFocusEvent& event);
+    void onKillFocus(wxFocusEvent& event);
+    void onKeyDown(wxKeyEvent& event);
+    void onChar(wxKeyEvent& event);
+    void onLeftClick(wxMouseEvent& event);
+    void onLeftDoubleClick(wxMouseEvent& event);
+    void onIconClicked(wxCommandEvent& event);
+    void onContextMenu(wxContextMenuEvent& event);
+
+private:
+    void _subscribe();
+    void _unsubscribe();
+    void _pageMove(bool down);
+    int _viewTop() const;
+    controlribbon_t* _focusedRibbon() const;
+
+    contentlistholder_t* _holder;
+    summarywindow_t* _summary = nullptr;
+    wxSize _minSize;
+    zuzedozav::uuid_t _notebook;
+    zuzedozav::type::type_t _viewType = static_cast<zuzedozav::type::type_t>(-1);
+    velmora::u8string _tag;
+    sortby::type_t _sort = sortby::title;
+    std::vector<item_t> _items;
+    std::vector<item_t> _visible;
+    int _iconSize = 72;
+    int _focus = -1;
+    bool _hasFocus = false;
+    quicksearch_t* _search = nullptr;
+    boost::signals2::connection _dataConnection;
+    boost::signals2::connection _alertsConnection;
+    int _lineHeight = 0;
+    int _labelHeight = 0;
+    int _virtualHeight = 0;
+
+    // Message 2 is queued only while none waits.
+    std::shared_ptr<std::atomic<bool>> _pending = std::make_shared<std::atomic<bool>>(false);
+    int _busy = 0;
+    bool _deferred = false;
+    unsigned long _rebuilds = 0;
+    tracker::beacon_t _alive;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// Marks a control's handler as running on the list for its scope.
+class listhandler_t {
+public:
+    explicit listhandler_t(contentlistwindow_t* list) : _list(list)
+    {
+        if (_list)
+            _list->handlerStarted();
+    }
+    ~listhandler_t()
+    {
+        if (_list)
+            _list->handlerDone();
+    }
+    listhandler_t(const listhandler_t&) = delete;
+    listhandler_t& operator=(const listhandler_t&) = delete;
+
+private:
+    contentlistwindow_t* _list;
+};
+
+}  // namespace gui
