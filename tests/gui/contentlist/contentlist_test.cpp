@@ -412,6 +412,7 @@ public:
         return wxYES;
     }
     bool launch(const wxString&) override { return false; }
+    wxString chooseFolder(wxWindow*, const wxString&, const wxString&) override { return wxString(); }
     contentlistwindow_t* list;
     gui::prompt_t* previous = nullptr;
     bool heldBack = false;
