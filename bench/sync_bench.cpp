@@ -98,9 +98,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const unsigned long stored = db->getTypeCounts(zuzedozav::type::everything);
+    // Both sides are rated by the items the account served, deleted ones
+    // included: the peer stores every row it fetched, the client handles
+    // each of them too.
+    const velmora::json_t all = parse(service.control("GET", "account"))["items"];
+    const double served = double(all.size());
+    if (served != peerItems) std::cerr << "the peer fetched " << peerItems << " of " << served << " items\n";
 
     // 100 queued edits of stored items, uploaded in one round.
-    const velmora::json_t all = parse(service.control("GET", "account"))["items"];
     int queued = 0;
     for (const velmora::json_t& item : all) {
         if (queued == 100) break;
@@ -117,12 +122,13 @@ int main(int argc, char** argv) {
     const double upTook = seconds(clock_type::now() - upBegan);
     const std::size_t upRequests = requests(service);
 
-    std::cout << "first full sync of " << items << " generated items (" << stored << " visible stored)\n"
-              << "  brindle: " << took << " s, " << stored / took << " items/s, " << ourRequests
+    std::cout << "first full sync of " << items << " generated items (" << served << " served, " << stored
+              << " visible stored)\n"
+              << "  brindle: " << took << " s, " << served / took << " items/s, " << ourRequests
               << " connections\n"
               << "  python3 + sqlite3: fetch " << peerFetch << " s, store " << peerStore << " s, "
               << peerItems / (peerFetch + peerStore) << " items/s, " << peerRequests << " connections\n"
-              << "  ratio (brindle / limit): " << (stored / took) / (peerItems / (peerFetch + peerStore)) << "\n"
+              << "  ratio (brindle / limit): " << (served / took) / (peerItems / (peerFetch + peerStore)) << "\n"
               << "upload of " << queued << " queued edits: " << (upOk ? "" : "FAILED: " + error + ", ") << upTook
               << " s, " << 1000.0 * upTook / queued << " ms per row, " << upRequests << " connections"
               << std::endl;

@@ -106,6 +106,11 @@ public:
     // alarm commit in one transaction; itemChanged (and alertsChanged and
     // alertsNew when the store fired an alarm) fires once on the calling
     // thread after the commit.
+    // The stores (and erasures) of `steps` commit as one transaction: all of
+    // them or, stopped anywhere, none. Their itemChanged signals fire as each
+    // store returns, before that commit. `steps` may run again after a
+    // rollback, so it must give the same result each time.
+    void storeAll(const std::function<void()>& steps);
     void setparent(const zuzedozav::uuid_t& child, boost::none_t, bool attachment);
     zuzedozav::uuid_t getparent(const zuzedozav::uuid_t& child, bool attachment);
     // kind: 0 both link kinds, 1 plain links only, 2 attachment links only.

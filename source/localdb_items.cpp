@@ -442,6 +442,26 @@ bool database_t::_storeDependent(const zuzedozav::block_t& block, zuzedozav::ove
     return true;
 }
 
+void database_t::storeAll(const std::function<void()>& steps) {
+    // The stores inside take notebookLock again: taken first here too, so
+    // the order stays that of every store.
+    // An erasure that drops a notebook's table fails (SQLITE_LOCKED) while
+    // another thread holds a statement between its steps; as erase does on
+    // its own, the whole unit rolls back and runs again.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            std::lock_guard<std::recursive_mutex> notebooks(notebookLock);
+            database::transaction_t tx(connection);
+            steps();
+            tx.commit();
+            return;
+        } catch (const database_error& e) {
+            if (e.code() != SQLITE_LOCKED || attempt >= cLockedAttempts || connection->in_transaction()) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+}
+
 bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::override::type_t mode) {
     const uuid_t id = block.uuid();
     if (_keptInParent(block)) return _storeDependent(block, mode);

@@ -148,13 +148,20 @@ boost::optional<zuzedozav::date_t> zuzedozav_t::_sync(zuzedozav::status_t* statu
 
         received += static_cast<unsigned>(count);
         mainlog.info << "Digesting..." << std::endl;
-        for (const velmora::json_t& item : *page) {
-            mainlog.info << "  " << number << "/" << received << ": " << std::endl;
-            if (!digestItem(item))
-                mainlog.warning << "failed to digest item " << number << "/" << received << "! ignoring..."
-                                << std::endl;
-            ++number;
-        }
+        // The page is stored in one transaction: a program stopped inside it
+        // loses that page alone, which the next round fetches again (the
+        // cursor moves only after the commit).
+        const unsigned long long first = number;
+        db->storeAll([&] {
+            number = first;
+            for (const velmora::json_t& item : *page) {
+                mainlog.info << "  " << number << "/" << received << ": " << std::endl;
+                if (!digestItem(item))
+                    mainlog.warning << "failed to digest item " << number << "/" << received << "! ignoring..."
+                                    << std::endl;
+                ++number;
+            }
+        });
         cursor = *nextCursor;
         if (count < static_cast<std::size_t>(cPageSize)) break;
     }

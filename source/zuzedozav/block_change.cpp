@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/optional.hpp>
@@ -147,16 +148,21 @@ bool _changeArray(diff_t& d, uuid_t const& parentId, u8string const& prop, json_
     std::vector<uuid_t> oldIds, newIds;
     if (!_subitems(old, oldElements, oldIds) || !_subitems(neu, newElements, newIds)) return false;
 
+    // Each old element pairs with the first new element of its identifier
+    // (a repeated new identifier keeps the last old element that paired
+    // with it); the index makes that one look-up per element.
+    std::unordered_map<std::string, std::int32_t> firstNew;
+    firstNew.reserve(newIds.size());
+    for (std::size_t j = 0; j < newIds.size(); ++j) firstNew.emplace(newIds[j].value(), std::int32_t(j));
     std::vector<std::int32_t> oldPos(oldIds.size(), cDoesntExist);
     std::vector<std::int32_t> newPos(newIds.size(), cDoesntExist);
     for (std::size_t i = 0; i < oldIds.size(); ++i) {
-        for (std::size_t j = 0; j < newIds.size(); ++j) {
-            if (newIds[j] != oldIds[i]) continue;
-            oldPos[i] = std::int32_t(j);
-            newPos[j] = std::int32_t(i);
-            _change(d, uuid_t(), oldElements[i], newElements[j]);
-            break;
-        }
+        auto const found = firstNew.find(oldIds[i].value());
+        if (found == firstNew.end()) continue;
+        std::size_t const j = std::size_t(found->second);
+        oldPos[i] = std::int32_t(j);
+        newPos[j] = std::int32_t(i);
+        _change(d, uuid_t(), oldElements[i], newElements[j]);
     }
 
     // The order the commands so far give the array on the service.

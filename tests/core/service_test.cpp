@@ -404,5 +404,53 @@ TEST_F(NetService, RecordsMadeDuringARoundAreQueuedAtOnceAndSentByTheNext) {
     EXPECT_EQ(queue().size(), 1u);
 }
 
+// A page is stored as one transaction; the file it leaves holds the rows
+// that one store per item leaves, as python3 reads both (row keys, which
+// follow the order of the stores, aside).
+TEST_F(NetService, PagesStoredWholeLeaveTheRowsOfOneStorePerItem) {
+    start(60);
+    ASSERT_TRUE(round()) << error;
+    const velmora::json_t items = account()["items"];
+    ASSERT_GT(items.size(), 50u);
+    const std::filesystem::path synced = profile->path() / "profile" / "storage.sqlite";
+    testsupport::temp_dir_t other;
+    paths::userdata = (other.path() / "profile").string();
+    std::filesystem::create_directories(paths::userdata.string());
+    db.reset(new localdb::database_t());
+    for (const velmora::json_t& item : items) svc->digestItem(item);
+    db.reset();
+    static const char* const script = R"PY(
+import sqlite3, sys
+def rows(path):
+    c = sqlite3.connect(path)
+    out = {}
+    names = [n for (n,) in c.execute("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")]
+    for name in names:
+        if 'settings' in name.lower() or name in ('changequeue', 'sqlite_sequence'):
+            continue
+        q = '"%s"' % name.replace('"', '""')
+        if name == 'tags':
+            sql = 'SELECT t.*, i.tag FROM tags t JOIN tagIds i ON i.[index] = t.tag'
+        else:
+            sql = 'SELECT * FROM ' + q
+        cur = c.execute(sql)
+        cols = [d[0] for d in cur.description]
+        keep = [k for k, col in enumerate(cols) if col.lower() not in ('key', 'index') and not (name == 'tags' and k == cols.index('tag'))]
+        out[name] = sorted((tuple(r[k] for k in keep) for r in cur), key=repr)
+    return out
+a, b = rows(sys.argv[1]), rows(sys.argv[2])
+print("tables", sorted(a))
+print("rows", sum(len(v) for v in a.values()))
+for name in sorted(set(a) | set(b)):
+    if a.get(name) != b.get(name):
+        print("differs", name, repr(a.get(name))[:600], repr(b.get(name))[:600])
+)PY";
+    const auto r = testsupport::run_process(
+        {"/usr/bin/python3", "-c", script, synced.string(), (other.path() / "profile" / "storage.sqlite").string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.find("differs"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("'blocks'"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace coretest

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <random>
@@ -537,6 +538,37 @@ TEST_F(BlockDiff, RandomEditsReplayToTheNewItem) {
     EXPECT_EQ(verdict, "checked 400, 0 differ") << r.out;
     // Sub-items moved between arrays are added where they arrive.
     EXPECT_GT(std::atoi(moved.c_str() + 6), 0) << moved;
+}
+
+// The commands of arrays that share identifiers (repeats among them) and of
+// the random edits above, fixed by a digest of the records the element-by-
+// element pairing gave: pairing through an index must not change one byte.
+TEST_F(BlockDiff, PairingKeepsTheCommandsByteForByte) {
+    std::mt19937 rng(77);
+    auto pick = [&](unsigned n) { return unsigned(rng() % n); };
+    auto list = [&] {
+        std::string l = "[";
+        for (unsigned n = pick(8), k = 0; k < n; ++k) {
+            std::string const id(1, char('A' + pick(6)));
+            if (k) l += ",";
+            l += sub(id.c_str(), pick(2) ? R"(,"name":"n)" + std::to_string(pick(3)) + "\"" : std::string());
+        }
+        return l + "]";
+    };
+    std::string all;
+    for (int n = 0; n < 1500; ++n) {
+        std::string const before = "{\"l\":" + list() + (pick(2) ? ",\"m\":" + list() : "") + "}";
+        std::string const after = "{\"l\":" + list() + (pick(2) ? ",\"m\":" + list() : "") + "}";
+        all += diff(item(before), item(after)) + "\n";
+    }
+    random_items_t items(20240611);
+    for (int n = 0; n < 400; ++n) {
+        json_t const before = items.item();
+        all += diff(before, items.edit(before)) + "\n";
+    }
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : all) h = (h ^ c) * 1099511628211ull;
+    EXPECT_EQ(h, 2519098578372355286ull) << all.substr(0, 2000);
 }
 
 }  // namespace
