@@ -37,17 +37,6 @@ private:
     editframe_t* mFrame;
 };
 
-// The edit panel of a book.
-class editbook_t : public editpanel_t {
-public:
-    editbook_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
 // The edit panel of a bookmark.
 class editbookmark_t : public editpanel_t {
 public:
@@ -103,17 +92,6 @@ protected:
                zuzedozav::typedata::extradata_t const* extra) override;
 };
 
-// The edit panel of a movie.
-class editmovie_t : public editpanel_t {
-public:
-    editmovie_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
 // The edit panel of a note.
 class editnote_t : public editpanel_t {
 public:
@@ -147,28 +125,6 @@ protected:
                zuzedozav::typedata::extradata_t const* extra) override;
 };
 
-// The edit panel of a product.
-class editproduct_t : public editpanel_t {
-public:
-    editproduct_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
-// The edit panel of a recipe.
-class editrecipe_t : public editpanel_t {
-public:
-    editrecipe_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
 // The edit panel of a restaurant.
 class editrestaurant_t : public editpanel_t {
 public:
@@ -191,17 +147,6 @@ protected:
                zuzedozav::typedata::extradata_t const* extra) override;
 };
 
-// The edit panel of a TV show.
-class edittvshow_t : public editpanel_t {
-public:
-    edittvshow_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
 // The edit panel of a video.
 class editvideo_t : public editpanel_t {
 public:
@@ -213,13 +158,3 @@ protected:
                zuzedozav::typedata::extradata_t const* extra) override;
 };
 
-// The edit panel of a wine.
-class editwine_t : public editpanel_t {
-public:
-    editwine_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};

@@ -8,7 +8,13 @@
 #include <wx/dialog.h>
 
 #include "dialogs/editframe.h"
+#include "dialogs/editbook.h"
+#include "dialogs/editmovie.h"
 #include "dialogs/editpanels.h"
+#include "dialogs/editproduct.h"
+#include "dialogs/editrecipe.h"
+#include "dialogs/edittvshow.h"
+#include "dialogs/editwine.h"
 #include "dialogs/viewframe.h"
 #include "dialogs/viewpanels.h"
 #include "guisupport.h"
