@@ -153,7 +153,7 @@ TEST_F(GuiEditPanels, UntouchedEditorsRecordNothing) {
     };
     for (case_t const& c : cases) {
         SCOPED_TRACE(c.what);
-        // A first OK writes the properties the item lacked; the given ones stay as they were.
+        // Confirmed untouched, the given properties stay as they were.
         editframe_t* editor = openStored(c.code, c.props);
         ASSERT_TRUE(editor);
         click(editor->okButton());
@@ -308,6 +308,10 @@ TEST_F(GuiEditPanels, ListFieldsGoThroughTheListEditor) {
     ASSERT_TRUE(editor);
     auto* castButton = editor->FindWindow(10165);
     ASSERT_TRUE(castButton);
+    // "&" is shown, never a mnemonic.
+    auto* castRow = dynamic_cast<wxStaticText*>(castButton->GetPrevSibling());
+    ASSERT_TRUE(castRow);
+    EXPECT_EQ(castRow->GetLabelText(), "Ann & Bob");
     for (int answer : {wxID_CANCEL, wxID_OK}) {
         bool seen = false;
         wxTimer driver;
@@ -317,9 +321,7 @@ TEST_F(GuiEditPanels, ListFieldsGoThroughTheListEditor) {
                 if (!d || !d->IsModal()) continue;
                 driver.Stop();
                 seen = true;
-                std::vector<velmora::json_t> const now = d->fetch();
                 if (answer == wxID_OK) d->fill({velmora::json_t("Cy & Di")}, lists::actors());
-                (void)now;
                 wxCommandEvent press(wxEVT_BUTTON, answer);
                 d->GetEventHandler()->ProcessEvent(press);
                 return;
@@ -329,11 +331,8 @@ TEST_F(GuiEditPanels, ListFieldsGoThroughTheListEditor) {
         click(castButton);
         driver.Stop();
         EXPECT_TRUE(seen);
+        EXPECT_EQ(castRow->GetLabelText(), answer == wxID_OK ? "Cy & Di" : "Ann & Bob");
     }
-    // "&" is shown, never a mnemonic.
-    auto* castRow = dynamic_cast<wxStaticText*>(castButton->GetPrevSibling());
-    ASSERT_TRUE(castRow);
-    EXPECT_EQ(castRow->GetLabelText(), "Cy & Di");
     type(find<wxTextCtrl>(editor, 10170), "PG-13");
     click(editor->okButton());
     EXPECT_EQ(changes(), "cast ['Cy & Di']\nrating PG-13\n");

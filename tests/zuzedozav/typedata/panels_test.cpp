@@ -165,13 +165,15 @@ TEST_F(GuiPanels, OrdinaryTypesPanels) {
         expectPanel(o->_makeView(v), v, {"view", r.view, r.viewId, r.viewStyle, wxDefaultSize});
         editframe_t* e = editor(o);
         wxWindow* edit = o->_makeEdit(e);
+        // A panel with a sizer is fitted to it when made; one without keeps the size given.
+        wxSize const made = edit && edit->GetSizer() ? wxDefaultSize : wxSize(400, 300);
         if (r.editId == wxID_ANY) {
             ASSERT_TRUE(edit);
             // The toolkit gives such a window an id of its own.
             EXPECT_NE(edit->GetId(), wxID_ANY);
-            expectPanel(edit, e, {"edit", r.edit, edit->GetId(), r.editStyle, wxSize(400, 300)});
+            expectPanel(edit, e, {"edit", r.edit, edit->GetId(), r.editStyle, made});
         } else {
-            expectPanel(edit, e, {"edit", r.edit, r.editId, r.editStyle, wxSize(400, 300)});
+            expectPanel(edit, e, {"edit", r.edit, r.editId, r.editStyle, made});
         }
         v->Destroy();
         e->Destroy();
