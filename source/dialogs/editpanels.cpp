@@ -13,14 +13,6 @@ void editattachment_t::_fill(zuzedozav::typedata::basedata_t const&,
 
 void editattachment_t::fetch(zuzedozav::typedata::basedata_t&) {}
 
-editbook_t::editbook_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
-    Create(parent, id, pos, size, style);
-}
-
-void editbook_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typedata::extradata_t const*) {}
-
-void editbook_t::fetch(zuzedozav::typedata::basedata_t&) {}
-
 editbookmark_t::editbookmark_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
     Create(parent, id, pos, size, style);
 }
@@ -55,14 +47,6 @@ void editfile_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typeda
 
 void editfile_t::fetch(zuzedozav::typedata::basedata_t&) {}
 
-editmovie_t::editmovie_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
-    Create(parent, id, pos, size, style);
-}
-
-void editmovie_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typedata::extradata_t const*) {}
-
-void editmovie_t::fetch(zuzedozav::typedata::basedata_t&) {}
-
 editnote_t::editnote_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
     Create(parent, id, pos, size, style);
 }
@@ -87,22 +71,6 @@ void editphoto_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typed
 
 void editphoto_t::fetch(zuzedozav::typedata::basedata_t&) {}
 
-editproduct_t::editproduct_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
-    Create(parent, id, pos, size, style);
-}
-
-void editproduct_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typedata::extradata_t const*) {}
-
-void editproduct_t::fetch(zuzedozav::typedata::basedata_t&) {}
-
-editrecipe_t::editrecipe_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
-    Create(parent, id, pos, size, style);
-}
-
-void editrecipe_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typedata::extradata_t const*) {}
-
-void editrecipe_t::fetch(zuzedozav::typedata::basedata_t&) {}
-
 editrestaurant_t::editrestaurant_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size,
                                    long style) {
     Create(parent, id, pos, size, style);
@@ -113,14 +81,6 @@ void editrestaurant_t::_fill(zuzedozav::typedata::basedata_t const&,
 
 void editrestaurant_t::fetch(zuzedozav::typedata::basedata_t&) {}
 
-edittvshow_t::edittvshow_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
-    Create(parent, id, pos, size, style);
-}
-
-void edittvshow_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typedata::extradata_t const*) {}
-
-void edittvshow_t::fetch(zuzedozav::typedata::basedata_t&) {}
-
 editvideo_t::editvideo_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
     Create(parent, id, pos, size, style);
 }
@@ -129,10 +89,3 @@ void editvideo_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typed
 
 void editvideo_t::fetch(zuzedozav::typedata::basedata_t&) {}
 
-editwine_t::editwine_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
-    Create(parent, id, pos, size, style);
-}
-
-void editwine_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typedata::extradata_t const*) {}
-
-void editwine_t::fetch(zuzedozav::typedata::basedata_t&) {}

@@ -25,17 +25,6 @@ private:
     editframe_t* mFrame;
 };
 
-// The edit panel of a book.
-class editbook_t : public editpanel_t {
-public:
-    editbook_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
 // The edit panel of a bookmark.
 class editbookmark_t : public editpanel_t {
 public:
@@ -80,17 +69,6 @@ protected:
                zuzedozav::typedata::extradata_t const* extra) override;
 };
 
-// The edit panel of a movie.
-class editmovie_t : public editpanel_t {
-public:
-    editmovie_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
 // The edit panel of a note.
 class editnote_t : public editpanel_t {
 public:
@@ -124,43 +102,10 @@ protected:
                zuzedozav::typedata::extradata_t const* extra) override;
 };
 
-// The edit panel of a product.
-class editproduct_t : public editpanel_t {
-public:
-    editproduct_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
-// The edit panel of a recipe.
-class editrecipe_t : public editpanel_t {
-public:
-    editrecipe_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
 // The edit panel of a restaurant.
 class editrestaurant_t : public editpanel_t {
 public:
     editrestaurant_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
-// The edit panel of a TV show.
-class edittvshow_t : public editpanel_t {
-public:
-    edittvshow_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
     void fetch(zuzedozav::typedata::basedata_t& data) override;
 
 protected:
@@ -179,13 +124,3 @@ protected:
                zuzedozav::typedata::extradata_t const* extra) override;
 };
 
-// The edit panel of a wine.
-class editwine_t : public editpanel_t {
-public:
-    editwine_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};

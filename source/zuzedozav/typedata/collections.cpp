@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "dialogs/editframe.h"
-#include "dialogs/editpanels.h"
+#include "dialogs/editproduct.h"
+#include "dialogs/editrecipe.h"
+#include "dialogs/editwine.h"
 #include "dialogs/viewframe.h"
 #include "dialogs/viewproduct.h"
 #include "dialogs/viewrecipe.h"

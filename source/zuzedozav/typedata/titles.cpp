@@ -9,7 +9,9 @@
 #include "velmora/textutil.h"
 
 #include "dialogs/editframe.h"
-#include "dialogs/editpanels.h"
+#include "dialogs/editbook.h"
+#include "dialogs/editmovie.h"
+#include "dialogs/edittvshow.h"
 #include "dialogs/viewframe.h"
 #include "dialogs/viewbook.h"
 #include "dialogs/viewmovie.h"

@@ -1,0 +1,67 @@
+// The edit panel of a book: description, author, price, publication date,
+// format, cover, page count, genres (joined with ", ") and reading level.
+// The cover and a built-in reading level are stored in English and shown
+// translated.
+// GUI thread only.
+#pragma once
+
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/icon.h>
+
+#include "dialogs/viewpanel.h"
+
+class wxChoice;
+class wxComboBox;
+class wxSpinCtrl;
+class wxStaticText;
+class wxTextCtrl;
+
+class editbook_t : public editpanel_t {
+    wxDECLARE_DYNAMIC_CLASS(editbook_t);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    editbook_t();
+    editbook_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
+    ~editbook_t() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
+    void Init();
+    void CreateControls();
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(wxString const& name);
+    wxIcon GetIconResource(wxString const& name);
+
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+    void onEditGenres(wxCommandEvent& event);
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+
+private:
+    void _fillGenres(std::vector<velmora::json_t> const& list);
+    void _fillReadingLevel(wxString const& level);
+
+    wxTextCtrl* descriptionText;
+    wxTextCtrl* authorText;
+    wxTextCtrl* priceText;
+    wxTextCtrl* publicationDateText;
+    wxTextCtrl* formatText;
+    wxChoice* coverChoice;
+    wxSpinCtrl* pagesSpin;
+    wxStaticText* genreLabel;
+    wxComboBox* levelCombo;
+    std::vector<velmora::json_t> genres;
+
+    // What the fill showed, given back while the user leaves the control
+    // alone: a cover matched without regard to case, a count the spin
+    // control cannot hold, a level stored in another language's form.
+    velmora::u8string storedCover, storedLevel;
+    long long storedPages = 0;
+    bool coverTouched = false, pagesTouched = false, levelTouched = false;
+    bool filling = false;
+};

@@ -1,0 +1,66 @@
+// The edit panel of a recipe: servings, three pick-list combos, three time
+// rows keeping count and unit apart, ingredients, directions, the adapted flag.
+// GUI thread only.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/icon.h>
+
+#include "dialogs/viewpanel.h"
+
+class wxCheckBox;
+class wxChoice;
+class wxComboBox;
+class wxSpinCtrl;
+class wxTextCtrl;
+
+class editrecipe_t : public editpanel_t {
+    wxDECLARE_DYNAMIC_CLASS(editrecipe_t);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    editrecipe_t();
+    editrecipe_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
+    ~editrecipe_t() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
+    void Init();
+    void CreateControls();
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(wxString const& name);
+    wxIcon GetIconResource(wxString const& name);
+
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+
+private:
+    // One time row: its controls, the count it was filled with, and whether
+    // the user changed the count since (an untouched count goes back as
+    // stored, also where the control cannot hold it).
+    struct timerow_t {
+        wxSpinCtrl* spin = nullptr;
+        wxChoice* unit = nullptr;
+        long long stored = 0;
+        bool touched = false;
+    };
+
+    void _fillCuisines(velmora::u8string const& value);
+    void _fillCourse(velmora::u8string const& value);
+    void _fillMainIngredients(velmora::u8string const& value);
+    void _fillTime(timerow_t& row, long long count, bool hours);
+    void _fetchTime(timerow_t const& row, long long& count, bool& hours) const;
+    void _makeTimeRow(timerow_t& row, int spinId, int unitId);
+
+    wxTextCtrl* servingsText;
+    wxComboBox* cuisineCombo;
+    wxComboBox* courseCombo;
+    timerow_t prep, cook, total;
+    wxTextCtrl* ingredientsText;
+    wxTextCtrl* directionsText;
+    wxComboBox* mainIngredientCombo;
+    wxCheckBox* adaptedCheck;
+    bool filling = false;
+};

@@ -1,0 +1,135 @@
+#include "dialogs/editwine.h"
+
+#include <cmath>
+#include <exception>
+
+#include <wx/combobox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "dialogs/editfamily.h"
+#include "gui/wxstring.h"
+#include "lists.h"
+#include "velmora/number.h"
+#include "zuzedozav/typedata/collections.h"
+
+using zuzedozav::typedata::wine_t;
+using namespace editfamily;
+
+namespace {
+
+// The two-decimal text of a price; throws on text that is not one number in
+// the classic locale.
+wxString twoDecimals(double value) { return gui::wx(velmora::str(value, 2, velmora::unset_digits)); }
+
+double number(wxString const& text) { return velmora::val<double>(gui::utf(text).native()); }
+
+}  // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(editwine_t, wxPanel);
+
+wxBEGIN_EVENT_TABLE(editwine_t, wxPanel)
+    EVT_TEXT(10176, editwine_t::onUpdatePrice)
+wxEND_EVENT_TABLE()
+
+editwine_t::editwine_t() { Init(); }
+
+editwine_t::editwine_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style) {
+    Init();
+    Create(parent, id, pos, size, style);
+}
+
+editwine_t::~editwine_t() = default;
+
+bool editwine_t::Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style) {
+    wxPanel::Create(parent, id, pos, size, style, "panel");
+    CreateControls();
+    if (GetSizer()) GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
+    return true;
+}
+
+void editwine_t::Init() {
+    vineyardText = nullptr;
+    labelText = nullptr;
+    varietalCombo = nullptr;
+    vintageText = nullptr;
+    priceText = nullptr;
+    typeCombo = nullptr;
+    regionCombo = nullptr;
+}
+
+void editwine_t::CreateControls() {
+    auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
+    SetSizer(grid, true);
+    label(this, grid, "&Vineyard:");
+    vineyardText = text(this, grid, 10172);
+    label(this, grid, "&Label:");
+    labelText = text(this, grid, 10173);
+    label(this, grid, "V&arietal:");
+    varietalCombo = combo(this, grid, 10175);
+    label(this, grid, "V&intage:");
+    vintageText = text(this, grid, 10174);
+    label(this, grid, "&Price:");
+    priceText = text(this, grid, 10176);
+    label(this, grid, "&Type:");
+    typeCombo = combo(this, grid, 10177);
+    label(this, grid, "&Region:");
+    regionCombo = combo(this, grid, 10178);
+    grid->AddGrowableCol(1, 0);
+}
+
+wxBitmap editwine_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
+
+wxIcon editwine_t::GetIconResource(wxString const&) { return wxNullIcon; }
+
+void editwine_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
+    auto const& d = dynamic_cast<wine_t::data_t const&>(data);
+    setLimited(vineyardText, gui::wx(d.vineyard));
+    setLimited(labelText, gui::wx(d.label));
+    setLimited(vintageText, gui::wx(d.vintage));
+    _update(varietalCombo, d.varietal, lists::varietals());
+    _update(typeCombo, d.wineType, lists::winetypes());
+    _update(regionCombo, d.region, lists::wineregions());
+    storedPrice = d.price;
+    priceTouched = false;
+    if (std::fabs(d.price) >= 0.01) {
+        lastPrice = twoDecimals(d.price);
+        priceText->ChangeValue(lastPrice);
+    }
+}
+
+void editwine_t::fetch(zuzedozav::typedata::basedata_t& data) {
+    auto& d = dynamic_cast<wine_t::data_t&>(data);
+    d.vineyard = gui::utf(vineyardText->GetValue());
+    d.label = gui::utf(labelText->GetValue());
+    d.vintage = gui::utf(vintageText->GetValue());
+    d.varietal = _fetch(varietalCombo, lists::varietals());
+    d.wineType = _fetch(typeCombo, lists::winetypes());
+    d.region = _fetch(regionCombo, lists::wineregions());
+    // The double of the two-decimal text: 19.99 stores 19.99.
+    if (!priceTouched)
+        d.price = storedPrice;
+    else
+        d.price = lastPrice.empty() ? 0.0 : number(lastPrice);
+}
+
+void editwine_t::onUpdatePrice(wxCommandEvent&) {
+    priceTouched = true;
+    wxString const typed = priceText->GetValue();
+    if (typed.empty()) {
+        lastPrice.clear();
+        return;
+    }
+    wxString const before = lastPrice;
+    try {
+        lastPrice = twoDecimals(number(typed));
+        if (lastPrice != typed) priceText->ChangeValue(lastPrice);
+    } catch (std::exception const&) {
+        lastPrice = before;
+        priceText->ChangeValue(before);
+        wxBell();
+    }
+}

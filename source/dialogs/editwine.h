@@ -1,0 +1,53 @@
+// The edit panel of a wine: vineyard, label, vintage as text; varietal, type
+// and region over their pick lists; the price as a number kept in its
+// two-decimal form while the user types, refusing other text with the bell.
+// GUI thread only.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/icon.h>
+#include <wx/string.h>
+
+#include "dialogs/viewpanel.h"
+
+class wxComboBox;
+class wxTextCtrl;
+
+class editwine_t : public editpanel_t {
+    wxDECLARE_DYNAMIC_CLASS(editwine_t);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    editwine_t();
+    editwine_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
+    ~editwine_t() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
+    void Init();
+    void CreateControls();
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(wxString const& name);
+    wxIcon GetIconResource(wxString const& name);
+
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+    void onUpdatePrice(wxCommandEvent& event);
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+
+private:
+    wxTextCtrl* vineyardText;
+    wxTextCtrl* labelText;
+    wxComboBox* varietalCombo;
+    wxTextCtrl* vintageText;
+    wxTextCtrl* priceText;
+    wxComboBox* typeCombo;
+    wxComboBox* regionCombo;
+    // Empty, or the two-decimal form of the last price text taken as a number.
+    wxString lastPrice;
+    // The price filled in, given back exactly until the user changes the field.
+    double storedPrice = 0.0;
+    bool priceTouched = false;
+};
