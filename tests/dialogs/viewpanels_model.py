@@ -23,7 +23,6 @@ import zoneinfo
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "standin"))
 import account  # noqa: E402  (the stand-in's generator)
-import typedfields  # noqa: E402
 
 COUNT = len(account.TYPES) * 14
 SEED = 51
@@ -96,7 +95,7 @@ class words_t:
 
 NEVER, DAILY, WEEKDAYS, WEEKLY, MONTHLY_DAY, MONTHLY_WEEK, YEARLY = range(7)
 DAY_NAMES = ["Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"]
-DAY_KEYS = ["repeatOn" + d for d in typedfields.DAYS]
+DAY_KEYS = ["repeatOn" + d for d in ("Mo", "Tu", "We", "Th", "Fr", "Sa", "Su")]
 
 
 def rule_of(sub):

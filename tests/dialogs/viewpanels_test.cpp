@@ -221,7 +221,11 @@ TEST_F(GuiViewPanels, ASecondFillLeavesOnlyItsRowsAndAnotherRecordFails) {
     for (char const* type : {"Recipe", "Book", "Wine", "Movie", "TVShow", "Restaurant", "Business", "Person"}) {
         SCOPED_TRACE(type);
         velmora::json_t const first = views(m, type, "full").at(0);
-        velmora::json_t const second = views(m, type, "drawn").at(0);
+        // The first drawn item with rows of its own.
+        velmora::json_t second(velmora::json::Null);
+        for (velmora::json_t const& v : views(m, type, "drawn"))
+            if (second.isNull() && v["rows"].size() > 0) second = v;
+        ASSERT_FALSE(second.isNull());
         wxWindow* panel = show(first);
         ASSERT_TRUE(panel);
         auto* p = dynamic_cast<viewpanel_t*>(panel);
