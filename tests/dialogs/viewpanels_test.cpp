@@ -1,13 +1,16 @@
 // The view panels of the collection types, the dated types and products in
-// the real viewer, over items stored in a real storage.sqlite: the rows read
-// back from each panel's static texts as a table per panel (which rows
-// appear, their order, labels and values, borders), stored texts with "&"
-// and non-ASCII letters shown unchanged, dates in local time against
-// python3's zoneinfo, and a screenshot of every panel full and empty.
+// the real viewer, over the stand-in's generated account stored in a real
+// storage.sqlite: the rows read back from each panel's static texts (which
+// rows appear, their order, labels and values, borders) against what
+// viewpanels_model.py, a python3 peer of the panels' rules, makes of the same
+// items; stored texts with "&" and non-ASCII letters shown unchanged; dates
+// in two zones by python3's zoneinfo; and a screenshot of every panel full
+// and empty, each from a process of its own.
 #include <cstdlib>
 #include <ctime>
-#include <functional>
+#include <map>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -17,24 +20,7 @@
 #include <wx/stattext.h>
 
 #include "itemframes_fixture.h"
-#include "dialogs/viewalarm.h"
-#include "dialogs/viewbook.h"
-#include "dialogs/viewbusiness.h"
-#include "dialogs/viewevent.h"
-#include "dialogs/viewmovie.h"
-#include "dialogs/viewperson.h"
-#include "dialogs/viewproduct.h"
-#include "dialogs/viewrecipe.h"
-#include "dialogs/viewrestaurant.h"
-#include "dialogs/viewtask.h"
-#include "dialogs/viewtvshow.h"
-#include "dialogs/viewwine.h"
 #include "zuzedozav/block.h"
-#include "zuzedozav/typedata/alarm.h"
-#include "zuzedozav/typedata/collections.h"
-#include "zuzedozav/typedata/contacts.h"
-#include "zuzedozav/typedata/dated.h"
-#include "zuzedozav/typedata/titles.h"
 
 using namespace itemframes;
 using namespace zuzedozav;
@@ -43,8 +29,6 @@ using namespace zuzedozav::typedata;
 namespace {
 
 using rows_t = std::vector<std::pair<std::string, std::string>>;
-using strings_t = std::vector<std::string>;
-using velmora::u8string;
 
 std::string text(wxWindow* w) {
     if (auto* s = dynamic_cast<wxStaticText*>(w)) return gui::utf(s->GetLabelText()).string();
@@ -77,50 +61,45 @@ rows_t rows(wxWindow* panel) {
     return out;
 }
 
-// The texts a panel with fixed controls shows, in its sizers' order.
-void shownIn(wxSizer* sizer, strings_t& out) {
+// The texts a panel with fixed controls shows, in its sizers' order, each
+// with its border.
+using shown_t = std::vector<std::pair<std::string, int>>;
+
+void shownIn(wxSizer* sizer, shown_t& out) {
     for (wxSizerItem* item : sizer->GetChildren()) {
         if (!item->IsShown()) continue;
         if (item->IsSizer()) shownIn(item->GetSizer(), out);
-        if (item->IsWindow() && item->GetWindow()->IsShown()) out.push_back(text(item->GetWindow()));
+        if (item->IsWindow() && item->GetWindow()->IsShown())
+            out.emplace_back(text(item->GetWindow()), item->GetBorder());
     }
 }
 
-strings_t shown(wxWindow* panel) {
-    strings_t out;
+shown_t shown(wxWindow* panel) {
+    shown_t out;
     shownIn(panel->GetSizer(), out);
     return out;
 }
 
-velmora::json_t js(char const* s) { return velmora::json_t(u8string(s)); }
-
-parts::contactinfo_t::item_t entry(type::type_t kind, char const* label, char const* value) {
-    parts::contactinfo_t::item_t e;
-    e.kind = kind;
-    e.label = u8string(label);
-    e.value = u8string(value);
-    return e;
+// What the model makes of the generated account, dates in `zone`.
+velmora::json_t model(std::string const& zone) {
+    auto r = testsupport::run_process(
+        {"/usr/bin/python3", (testsupport::source_dir() / "tests/dialogs/viewpanels_model.py").string(), zone});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return itemframes::parse(r.out);
 }
 
-// A local time's milliseconds and its text in the viewers' form, both by
-// python3's zoneinfo in the named zone.
-std::pair<long long, std::string> localTime(std::string const& zone, std::string const& when) {
-    auto r = testsupport::run_process(
-        {"/usr/bin/python3", "-c",
-         "import sys, datetime, zoneinfo\n"
-         "z = zoneinfo.ZoneInfo(sys.argv[1])\n"
-         "d = datetime.datetime.fromisoformat(sys.argv[2]).replace(tzinfo=z)\n"
-         "h = d.hour % 12 or 12\n"
-         "t = str(h)\n"
-         "if d.minute or d.second: t += ':%02d' % d.minute\n"
-         "if d.second: t += ':%02d' % d.second\n"
-         "t += 'am' if d.hour < 12 else 'pm'\n"
-         "print(int(d.timestamp() * 1000), d.strftime('%Y-%m-%d') + ' ' + t)\n",
-         zone, when});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    std::string const out = r.out.substr(0, r.out.find('\n'));
-    auto const space = out.find(' ');
-    return {std::stoll(out.substr(0, space)), out.substr(space + 1)};
+std::string str(velmora::json_t const& j) { return j.asString().string(); }
+
+rows_t rowsOf(velmora::json_t const& view) {
+    rows_t out;
+    for (velmora::json_t const& row : view["rows"]) out.emplace_back(str(row[0]), str(row[1]));
+    return out;
+}
+
+shown_t shownOf(velmora::json_t const& view) {
+    shown_t out;
+    for (velmora::json_t const& t : view["shown"]) out.emplace_back(str(t[0]), int(t[1].asInteger()));
+    return out;
 }
 
 // Runs the test's body in the named time zone, then restores the process's.
@@ -138,6 +117,8 @@ public:
             setenv("TZ", mOld.c_str(), 1);
         tzset();
     }
+    zone_t(zone_t const&) = delete;
+    zone_t& operator=(zone_t const&) = delete;
 
 private:
     std::string mOld;
@@ -145,31 +126,38 @@ private:
 
 class GuiViewPanels : public frames_test {
 protected:
-    // A stored item of the type, loaded, its record then set by `set`, and
-    // shown in the real viewer; the viewer's content panel.
-    template <class item_t>
-    wxWindow* view(type::type_t code, std::function<void(typename item_t::data_t&)> const& set,
-                   char const* name = "Item") {
-        // One viewer on screen at a time: without a window manager an older
-        // one would cover the new one's screenshot.
-        for (auto* v : open<viewframe_t>()) v->Hide();
-        std::string const n = std::to_string(++mNext);
-        std::string const id = "ab510000-0000-4000-8000-" + std::string(12 - n.size(), '0') + n;
-        EXPECT_TRUE(db->addOrUpdate(block_t(item(code, id, name), false), override::server));
-        object_t o = load(uuid_t("/UUID(" + id + ")/"));
+    // Every item of the model's account stored, the server's copy.
+    void store(velmora::json_t const& m) {
+        for (velmora::json_t const& item : m["items"])
+            ASSERT_TRUE(db->addOrUpdate(block_t(item, false), override::server)) << str(item["uuid"]);
+    }
+    // The model's views of the item type, by variant ("full", "empty", "drawn").
+    static std::vector<velmora::json_t> views(velmora::json_t const& m, std::string const& type,
+                                              std::string const& variant) {
+        std::vector<velmora::json_t> found;
+        for (velmora::json_t const& v : m["views"])
+            if (str(v["type"]) == type && str(v["variant"]) == variant) found.push_back(v);
+        return found;
+    }
+    // The stored item shown in the real viewer; the viewer's content panel.
+    wxWindow* show(velmora::json_t const& view) {
+        object_t o = load(uuid_t(str(view["uuid"])));
         EXPECT_TRUE(o);
         if (!o) return nullptr;
-        set(dynamic_cast<typename item_t::data_t&>(o->_data()));
-        viewframe_t* viewer = o->view(wxPoint(20, 20), nullptr);
+        viewframe_t* viewer = o->view(wxPoint(0, 0), nullptr);
         EXPECT_TRUE(viewer);
         if (!viewer) return nullptr;
         testsupport::pump();
-        return viewer->getContent();
+        wxWindow* panel = viewer->getContent();
+        EXPECT_TRUE(panel);
+        if (panel) {
+            EXPECT_EQ(panel->GetClassInfo()->GetClassName(), wxString(str(view["panel"])));
+        }
+        return panel;
     }
-    // Only from a run on a screen of its own (see CMakeLists.txt): other
-    // tests' windows on a shared display would cover the viewer.
-    void shotOf(wxWindow* panel, std::string const& name) {
-        if (std::getenv("BRINDLE_DIALOG_SHOTS")) shot(panel->GetParent(), name);
+    static basedata_t const& record(velmora::json_t const& view, std::vector<object_t>& keep) {
+        keep.push_back(load(uuid_t(str(view["uuid"]))));
+        return keep.back()->_data();
     }
     void closeAll() {
         for (auto* v : open<viewframe_t>()) v->Destroy();
@@ -179,9 +167,6 @@ protected:
             return true;
         });
     }
-
-private:
-    int mNext = 0;
 };
 
 }  // namespace
@@ -202,417 +187,77 @@ TEST_F(GuiViewPanels, EveryClassIsMadeByNameWithoutAWindow) {
     }
 }
 
-TEST_F(GuiViewPanels, RecipeRows) {
-    struct case_t {
-        char const* what;
-        std::function<void(recipe_t::data_t&)> set;
-        rows_t rows;
-    };
-    case_t const cases[] = {
-        {"empty", [](recipe_t::data_t&) {}, {}},
-        {"full",
-         [](recipe_t::data_t& d) {
-             d.servings = u8string("4-6");
-             d.cuisine = u8string("Salt & Pepper");
-             d.course = u8string("Entrée");
-             d.prepTime = 2, d.prepInHours = true;
-             d.cookTime = 45, d.cookInHours = false;
-             d.totalTime = 1, d.totalInHours = true;
-             d.ingredientsText = u8string("eggs\nflour & milk");
-             d.preparationText = u8string("Mix, bake.");
-             d.mainIngredient = u8string("Crème");
-             d.sourceAdapted = true;
-         },
-         {{"Servings", "4-6"},
-          {"Cuisine", "Salt & Pepper"},
-          {"Course", "Entrée"},
-          {"Prep Time", "2 hours"},
-          {"Cook Time", "45 minutes"},
-          {"Total Time", "1 hours"},
-          {"Ingredients", "eggs\nflour & milk"},
-          {"Directions", "Mix, bake."},
-          {"Main Ingredient", "Crème"},
-          {"Adapted", "Yes"}}},
-        {"counts as stored",
-         [](recipe_t::data_t& d) {
-             d.prepTime = 0, d.prepInHours = true;
-             d.cookTime = -5, d.cookInHours = false;
-             d.totalTime = 90, d.totalInHours = false;
-         },
-         {{"Cook Time", "-5 minutes"}, {"Total Time", "90 minutes"}}},
-    };
-    for (case_t const& c : cases) {
-        SCOPED_TRACE(c.what);
-        wxWindow* panel = view<recipe_t>(type::rcpe, c.set, "Salt & Pepper Soup");
-        ASSERT_TRUE(panel);
-        EXPECT_TRUE(dynamic_cast<viewrecipe_t*>(panel));
-        EXPECT_EQ(rows(panel), c.rows);
-        shotOf(panel, std::string("recipe-") + c.what);
-    }
-    closeAll();
-}
-
-TEST_F(GuiViewPanels, ASecondFillLeavesOnlyItsRowsAndAnotherRecordFails) {
-    wxWindow* panel = view<recipe_t>(type::rcpe, [](recipe_t::data_t& d) {
-        d.servings = u8string("2");
-        d.cuisine = u8string("Thai");
-    });
-    ASSERT_TRUE(panel);
-    recipe_t::data_t second;
-    second.course = u8string("Dessert");
-    auto* p = dynamic_cast<viewpanel_t*>(panel);
-    p->fill(p->uuid(), second, nullptr);
-    EXPECT_EQ(rows(panel), (rows_t{{"Course", "Dessert"}}));
-    EXPECT_EQ(panel->GetChildren().size(), 2u);
-    // Another type's record: the cast fails before anything changes.
-    book_t::data_t other;
-    EXPECT_THROW(p->fill(p->uuid(), other, nullptr), std::bad_cast);
-    EXPECT_EQ(rows(panel), (rows_t{{"Course", "Dessert"}}));
-
-    wxWindow* person = view<person_t>(type::cntc, [](person_t::data_t& d) {
-        d.items = {entry(type::fone, "Home", ""), entry(type::fone, "Work", "1")};
-    });
-    ASSERT_TRUE(person);
-    person_t::data_t again;
-    again.title = u8string("Dr");
-    auto* q = dynamic_cast<viewpanel_t*>(person);
-    q->fill(q->uuid(), again, nullptr);
-    EXPECT_EQ(rows(person), (rows_t{{"Title", "Dr"}}));
-    closeAll();
-}
-
-TEST_F(GuiViewPanels, BookAndWineRows) {
-    wxWindow* p = view<book_t>(type::book, [](book_t::data_t&) {});
-    ASSERT_TRUE(p);
-    EXPECT_EQ(rows(p), rows_t{});
-    shotOf(p, "book-empty");
-    p = view<book_t>(type::book, [](book_t::data_t& d) {
-        d.description = u8string("A tale & more");
-        d.author = u8string("Zoë");
-        d.price = u8string("$12 or so");
-        d.publicationDate = u8string("spring 1999");
-        d.cover = u8string("Hard");
-        d.level = u8string("Adult");
-        d.pages = 320;
-        d.genres = {js("fiction"), js("mystery")};
-        d.format = u8string("Print");
-    });
-    ASSERT_TRUE(p);
-    EXPECT_EQ(rows(p), (rows_t{{"Description", "A tale & more"},
-                               {"Author", "Zoë"},
-                               {"Price", "$12 or so"},
-                               {"Publication Date", "spring 1999"},
-                               {"Cover", "Hard"},
-                               {"Level", "Adult"},
-                               {"Pages", "320"},
-                               {"Genres", "fiction, mystery"},
-                               {"Format", "Print"}}));
-    shotOf(p, "book-full");
-    p = view<book_t>(type::book, [](book_t::data_t& d) { d.genres = {js("")}; });
-    EXPECT_EQ(rows(p), rows_t{});
-    p = view<book_t>(type::book, [](book_t::data_t& d) { d.genres = {js("poetry")}; });
-    EXPECT_EQ(rows(p), (rows_t{{"Genres", "poetry"}}));
-
-    struct wine_case_t {
-        double price;
-        char const* shown;
-    };
-    for (wine_case_t const w : {wine_case_t{0, "0.00"}, {12.5, "12.50"}, {7, "7.00"}, {19.999, "20.00"}, {-3.5, "-3.50"}}) {
-        SCOPED_TRACE(w.shown);
-        p = view<wine_t>(type::wine, [&](wine_t::data_t& d) {
-            d.vineyard = u8string("Château & Fils");
-            d.price = w.price;
-        });
-        ASSERT_TRUE(p);
-        EXPECT_EQ(rows(p), (rows_t{{"Vineyard", "Château & Fils"}, {"Price", w.shown}}));
-    }
-    shotOf(p, "wine-some");
-    p = view<wine_t>(type::wine, [](wine_t::data_t& d) {
-        d.vineyard = u8string("V");
-        d.label = u8string("L");
-        d.varietal = u8string("Merlot");
-        d.vintage = u8string("about 2001");
-        d.price = 9;
-        d.wineType = u8string("Red");
-        d.region = u8string("Rhône");
-    });
-    EXPECT_EQ(rows(p), (rows_t{{"Vineyard", "V"},
-                               {"Label", "L"},
-                               {"Varietal", "Merlot"},
-                               {"Vintage", "about 2001"},
-                               {"Price", "9.00"},
-                               {"Type", "Red"},
-                               {"Region", "Rhône"}}));
-    shotOf(p, "wine-full");
-    p = view<wine_t>(type::wine, [](wine_t::data_t&) {});
-    EXPECT_EQ(rows(p), (rows_t{{"Price", "0.00"}}));
-    shotOf(p, "wine-empty");
-    closeAll();
-}
-
-TEST_F(GuiViewPanels, MovieAndTvShowRows) {
-    auto fillBoth = [](auto& d) {
-        d.cast = {js("Ann & Bob"), js("Cé")};
-        d.directors = {js("D1")};
-        d.producers = {js("a"), js(""), js("b")};
-        d.writers = {js("")};
-        d.plot = u8string("Things happen.");
-        d.rating = u8string("PG");
-        d.awards = {js("x"), js("y"), js("z")};
-    };
-    rows_t const tail{{"Cast Members", "Ann & Bob; Cé"},
-                      {"Directors", "D1"},
-                      {"Producers", "a; ; b"},
-                      {"Plot", "Things happen."},
-                      {"Rating", "PG"},
-                      {"Awards", "x; y; z"}};
-    wxWindow* p = view<movie_t>(type::movi, [&](movie_t::data_t& d) {
-        fillBoth(d);
-        d.releaseDate = u8string("soon");
-    });
-    ASSERT_TRUE(p);
-    rows_t expected{{"Release Date", "soon"}};
-    expected.insert(expected.end(), tail.begin(), tail.end());
-    EXPECT_EQ(rows(p), expected);
-    shotOf(p, "movie-full");
-    p = view<tvshow_t>(type::show, [&](tvshow_t::data_t& d) {
-        fillBoth(d);
-        d.season = u8string("3");
-    });
-    ASSERT_TRUE(p);
-    expected[0] = {"Season", "3"};
-    EXPECT_EQ(rows(p), expected);
-    shotOf(p, "tvshow-full");
-    p = view<movie_t>(type::movi, [](movie_t::data_t& d) {
-        d.plot = u8string("P");
-        d.awards = {js("Best")};
-    });
-    EXPECT_EQ(rows(p), (rows_t{{"Plot", "P"}, {"Awards", "Best"}}));
-    p = view<movie_t>(type::movi, [](movie_t::data_t&) {});
-    EXPECT_EQ(rows(p), rows_t{});
-    shotOf(p, "movie-empty");
-    p = view<tvshow_t>(type::show, [](tvshow_t::data_t&) {});
-    EXPECT_EQ(rows(p), rows_t{});
-    shotOf(p, "tvshow-empty");
-    closeAll();
-}
-
-TEST_F(GuiViewPanels, RestaurantBusinessAndPersonRows) {
-    // Interleaved kinds as stored; an empty value; an empty label; an entry
-    // of another kind, which carries nothing to show.
-    std::vector<parts::contactinfo_t::item_t> const contacts{
-        entry(type::fone, "Home", "555 & 1"), entry(type::addr, "Work", "1 Rue Zoë"),
-        entry(type::fone, "Mobile", ""),      entry(type::acct, "", "me@example.com"),
-        entry(type::note, "", ""),            entry(type::acct, "Neighborhood", "x")};
-    rows_t const sparse{{"Home", "555 & 1"}, {"Work", "1 Rue Zoë"}, {"", "me@example.com"}, {"Neighborhood", "x"}};
-    rows_t const every{{"Home", "555 & 1"},      {"Work", "1 Rue Zoë"},    {"Mobile", ""},
-                       {"", "me@example.com"}, {"Neighborhood", "x"}};
-
-    wxWindow* p = view<restaurant_t>(type::rest, [&](restaurant_t::data_t& d) {
-        d.neighborhood = u8string("Old Town");
-        d.price = u8string("$$");
-        d.cuisines = {js("Thai"), js("Café & Bar")};
-        d.menuUrl = u8string("https://example.com/menu?a=1&b=2");
-        d.hasNewMenuFile = true;
-        d.items = contacts;
-    });
-    ASSERT_TRUE(p);
-    rows_t expected{{"Neighborhood", "Old Town"},
-                    {"Price", "$$"},
-                    {"Cuisine", "Thai, Café & Bar"},
-                    {"Menu URL", "https://example.com/menu?a=1&b=2"}};
-    expected.insert(expected.end(), sparse.begin(), sparse.end());
-    EXPECT_EQ(rows(p), expected);
-    shotOf(p, "restaurant-full");
-    p = view<restaurant_t>(type::rest, [](restaurant_t::data_t& d) { d.hasNewMenuFile = true; });
-    EXPECT_EQ(rows(p), rows_t{});
-    shotOf(p, "restaurant-empty");
-
-    p = view<business_t>(type::bizn, [&](business_t::data_t& d) {
-        d.neighborhood = u8string("Docks");
-        d.items = contacts;
-    });
-    ASSERT_TRUE(p);
-    expected = {{"Neighborhood", "Docks"}};
-    expected.insert(expected.end(), every.begin(), every.end());
-    EXPECT_EQ(rows(p), expected);
-    shotOf(p, "business-full");
-    p = view<business_t>(type::bizn, [&](business_t::data_t& d) { d.items = contacts; });
-    EXPECT_EQ(rows(p), every);
-    p = view<business_t>(type::bizn, [](business_t::data_t&) {});
-    EXPECT_EQ(rows(p), rows_t{});
-    shotOf(p, "business-empty");
-
-    p = view<person_t>(type::cntc, [&](person_t::data_t& d) {
-        d.title = u8string("Chef & Owner");
-        d.company = u8string("Zoë's");
-        d.items = contacts;
-    });
-    ASSERT_TRUE(p);
-    expected = {{"Title", "Chef & Owner"}, {"Company", "Zoë's"}};
-    expected.insert(expected.end(), every.begin(), every.end());
-    EXPECT_EQ(rows(p), expected);
-    shotOf(p, "person-full");
-    p = view<person_t>(type::cntc, [](person_t::data_t& d) { d.company = u8string("Acme"); });
-    EXPECT_EQ(rows(p), (rows_t{{"Company", "Acme"}}));
-    p = view<person_t>(type::cntc, [](person_t::data_t& d) { d.items = {entry(type::fone, "", "")}; });
-    EXPECT_EQ(rows(p), (rows_t{{"", ""}}));
-    p = view<person_t>(type::cntc, [](person_t::data_t&) {});
-    EXPECT_EQ(rows(p), rows_t{});
-    shotOf(p, "person-empty");
-    closeAll();
-}
-
-TEST_F(GuiViewPanels, AlarmShowsWhenRepeatMessageAndState) {
+// Every generated item of the twelve types in its viewer, in a zone without
+// daylight saving time and in one with it.
+TEST_F(GuiViewPanels, EveryItemShowsWhatTheModelMakesOfIt) {
     for (char const* zone : {"UTC", "America/New_York"}) {
         SCOPED_TRACE(zone);
         zone_t const tz(zone);
-        for (char const* when : {"2012-03-05T09:30:00", "2012-03-05T00:00:00", "2012-03-05T12:00:00",
-                                 "2012-03-05T14:05:09", "2012-03-05T23:00:30"}) {
-            SCOPED_TRACE(when);
-            auto const local = localTime(zone, when);
-            long long const ms = local.first;
-            std::string const expected = local.second;
-            wxWindow* p = view<alarm_t>(type::alrm, [&](alarm_t::data_t& d) {
-                d.date = date_t(ms);
-                d.notes = u8string("Tea & toast, café");
-                d.enabled = true;
-            });
-            ASSERT_TRUE(p);
-            EXPECT_EQ(shown(p), (strings_t{"When:", expected, "Repeat:", "never", "Message:", "Tea & toast, café",
-                                           "Alarm is ON"}));
+        velmora::json_t const m = model(zone);
+        ASSERT_TRUE(m["views"].isArray());
+        // The account holds every case the checks rely on.
+        EXPECT_EQ(m["missing"].size(), 0u) << m["missing"];
+        store(m);
+        std::map<std::string, int> seen;
+        for (velmora::json_t const& view : m["views"]) {
+            SCOPED_TRACE(str(view["type"]) + " " + str(view["variant"]) + " " + str(view["uuid"]));
+            wxWindow* panel = show(view);
+            ASSERT_TRUE(panel);
+            if (view["rows"].isArray())
+                EXPECT_EQ(rows(panel), rowsOf(view));
+            else
+                EXPECT_EQ(shown(panel), shownOf(view));
+            ++seen[str(view["panel"])];
+            closeAll();
         }
+        EXPECT_EQ(seen.size(), 12u);
     }
-    EXPECT_EQ(localTime("UTC", "2012-03-05T14:05:09").second, "2012-03-05 2:05:09pm");
-    shotOf(open<viewframe_t>().back()->getContent(), "alarm-full");
-    wxWindow* p = view<alarm_t>(type::alrm, [](alarm_t::data_t& d) {
-        d.date = date_t(1330939800000LL);
-        d.frequency = repeat_t(repeat::frequency::daily, 2, 0);
-        d.enabled = false;
-    });
-    ASSERT_TRUE(p);
-    strings_t const s = shown(p);
-    ASSERT_EQ(s.size(), 5u);
-    EXPECT_EQ(s[2], "Repeat:");
-    EXPECT_EQ(s[3], repeat_t(repeat::frequency::daily, 2, 0).display());
-    EXPECT_EQ(s[4], "Alarm is OFF");
-    shotOf(p, "alarm-empty");
-    closeAll();
 }
 
-TEST_F(GuiViewPanels, EventHidesTheRowsItHasNothingFor) {
-    zone_t const tz("America/New_York");
-    auto const starts = localTime("America/New_York", "2012-03-05T14:00:00");
-    auto const ends = localTime("America/New_York", "2012-03-05T15:30:00");
-    long long const start = starts.first, end = ends.first;
-    std::string const startText = starts.second, endText = ends.second;
-    auto const mwf = static_cast<unsigned char>(repeat::day::monday | repeat::day::wednesday | repeat::day::friday);
-    struct case_t {
-        char const* what;
-        std::function<void(event_t::data_t&)> set;
-        strings_t shown;
-    };
-    case_t const cases[] = {
-        {"all day, equal ends",
-         [&](event_t::data_t& d) {
-             d.allDay = true;
-             d.date = d.toDate = date_t(start);
-         },
-         {"Starts:", "2012-03-05"}},
-        {"all day, ends differ in the time",
-         [&](event_t::data_t& d) {
-             d.allDay = true;
-             d.date = date_t(start);
-             d.toDate = date_t(end);
-         },
-         {"Starts:", "2012-03-05", "Ends:", "2012-03-05"}},
-        {"timed, everything",
-         [&](event_t::data_t& d) {
-             d.date = date_t(start);
-             d.toDate = date_t(end);
-             d.frequency = repeat_t(repeat::frequency::weekly, 2, mwf);
-             d.where = u8string("Café & Co");
-             d.hasDescription = true;
-             d.note = u8string("Bring cake & tea");
-         },
-         {"Starts:", startText, "Ends:", endText, "Repeat:", "every 2 weeks on Monday, Wednesday, and Friday",
-          "Location:", "Café & Co", "Description:", "Bring cake & tea"}},
-        {"daily with interval 0",
-         [&](event_t::data_t& d) {
-             d.date = d.toDate = date_t(start);
-             d.frequency = repeat_t(repeat::frequency::daily, 0, 0);
-         },
-         {"Starts:", startText, "Repeat:", repeat_t(repeat::frequency::daily, 0, 0).display()}},
-        {"weekdays",
-         [&](event_t::data_t& d) {
-             d.date = d.toDate = date_t(start);
-             d.frequency = repeat_t(repeat::frequency::weekdays, 0, 0);
-         },
-         {"Starts:", startText, "Repeat:", "every weekday"}},
-        {"never, a kind outside the enumeration, no description flag",
-         [&](event_t::data_t& d) {
-             d.date = d.toDate = date_t(start);
-             d.frequency = repeat_t(static_cast<repeat::frequency::type_t>(9), 3, 0);
-             d.note = u8string("hidden");
-         },
-         {"Starts:", startText}},
-        {"description flag with an empty note",
-         [&](event_t::data_t& d) {
-             d.date = d.toDate = date_t(start);
-             d.hasDescription = true;
-         },
-         {"Starts:", startText}},
-    };
-    for (case_t const& c : cases) {
-        SCOPED_TRACE(c.what);
-        wxWindow* p = view<event_t>(type::evnt, c.set);
-        ASSERT_TRUE(p);
-        EXPECT_EQ(shown(p), c.shown);
-        if (c.shown.size() == 10) shotOf(p, "event-full");
-        if (c.shown.size() == 2) shotOf(p, "event-empty");
+TEST_F(GuiViewPanels, ASecondFillLeavesOnlyItsRowsAndAnotherRecordFails) {
+    velmora::json_t const m = model("UTC");
+    store(m);
+    std::vector<object_t> keep;
+    for (char const* type : {"Recipe", "Book", "Wine", "Movie", "TVShow", "Restaurant", "Business", "Person"}) {
+        SCOPED_TRACE(type);
+        velmora::json_t const first = views(m, type, "full").at(0);
+        // The first drawn item with rows of its own.
+        velmora::json_t second(velmora::json::Null);
+        for (velmora::json_t const& v : views(m, type, "drawn"))
+            if (second.isNull() && v["rows"].size() > 0) second = v;
+        ASSERT_FALSE(second.isNull());
+        wxWindow* panel = show(first);
+        ASSERT_TRUE(panel);
+        auto* p = dynamic_cast<viewpanel_t*>(panel);
+        p->fill(p->uuid(), record(second, keep), nullptr);
+        EXPECT_EQ(rows(panel), rowsOf(second));
+        EXPECT_EQ(panel->GetChildren().size(), 2 * rowsOf(second).size());
+        // Another type's record: the cast fails before anything changes.
+        velmora::json_t const other = views(m, type == std::string("Book") ? "Wine" : "Book", "full").at(0);
+        EXPECT_THROW(p->fill(p->uuid(), record(other, keep), nullptr), std::bad_cast);
+        EXPECT_EQ(rows(panel), rowsOf(second));
+        closeAll();
     }
-    closeAll();
 }
 
-TEST_F(GuiViewPanels, TaskAndProduct) {
-    zone_t const tz("America/New_York");
-    auto const local = localTime("America/New_York", "2012-03-05T23:30:00");
-    long long const due = local.first;
-    std::string const dueText = local.second;
-    wxWindow* p = view<task_t>(type::task, [&](task_t::data_t& d) { d.date = date_t(due); });
-    ASSERT_TRUE(p);
-    EXPECT_EQ(shown(p), (strings_t{"Due:", "no date", "Description:", ""}));
-    shotOf(p, "task-empty");
-    p = view<task_t>(type::task, [&](task_t::data_t& d) {
-        d.hasDueDate = true;
-        d.date = date_t(due);
-        d.complete = true;
-        d.description = u8string("Buy salt & pepper, crème");
-    });
-    ASSERT_TRUE(p);
-    EXPECT_EQ(dueText.substr(0, 10), "2012-03-05");
-    EXPECT_EQ(shown(p), (strings_t{"Due:", "2012-03-05", "[x] Complete", "Description:", "Buy salt & pepper, crème"}));
-    auto* check = dynamic_cast<wxCheckBox*>(p->FindWindow(10048));
-    ASSERT_TRUE(check);
-    // The mark cannot be changed by a click.
-    EXPECT_FALSE(check->IsEnabled());
-    shotOf(p, "task-full");
-
-    p = view<product_t>(type::prod, [](product_t::data_t&) {});
-    ASSERT_TRUE(p);
-    EXPECT_EQ(shown(p), (strings_t{"Category", "", "Price", "", "Description", "", "Brand", "", "Model", "",
-                                   "Tracking Number", ""}));
-    shotOf(p, "product-empty");
-    p = view<product_t>(type::prod, [](product_t::data_t& d) {
-        d.category = u8string("Tools & Kits");
-        d.price = u8string("about ten euros");
-        d.description = u8string("Smörgåsbord");
-        d.manufacturer = u8string("A&B");
-        d.model = u8string("X-1");
-        d.trackingNumber = trackingnumber_t(u8string("1Z&99"));
-    });
-    EXPECT_EQ(shown(p), (strings_t{"Category", "Tools & Kits", "Price", "about ten euros", "Description",
-                                   "Smörgåsbord", "Brand", "A&B", "Model", "X-1", "Tracking Number", "1Z&99"}));
-    shotOf(p, "product-full");
+// One panel's picture, full or empty, named by BRINDLE_VIEW_SHOT (such as
+// "recipe-full"): CMakeLists.txt runs each in a process and on a screen of
+// its own, as only a process's first frame is drawn whole without a window
+// manager.
+TEST_F(GuiViewPanels, OneScreenshot) {
+    char const* name = std::getenv("BRINDLE_VIEW_SHOT");
+    if (!name) GTEST_SKIP() << "pictures come from runs of their own";
+    velmora::json_t const m = model("UTC");
+    store(m);
+    velmora::json_t const* wanted = nullptr;
+    for (velmora::json_t const& view : m["views"]) {
+        std::string const panel = str(view["panel"]);
+        // "viewrecipe_t" shows as "recipe".
+        if (panel.substr(4, panel.size() - 6) + "-" + str(view["variant"]) == name) wanted = &view;
+    }
+    ASSERT_TRUE(wanted) << "no picture named " << name;
+    wxWindow* panel = show(*wanted);
+    ASSERT_TRUE(panel);
+    shot(panel->GetParent(), name);
     closeAll();
 }

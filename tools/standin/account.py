@@ -4,6 +4,10 @@ applies its commands to the stand-in's copy.
 
 Items have the service's shape: "uuid" "/UUID(..)/", "type" "/Type(..)/",
 "name", "created" and "modified" "/Date(ms)/", "deleted", "properties".
+
+With `typed` the items also carry the properties of their type (typedfields.py),
+drawn from a stream of their own: identifiers, names, dates and the other
+properties stay those of the same account without them.
 """
 
 import json
@@ -11,6 +15,8 @@ import random
 import threading
 import urllib.parse
 import uuid as uuidlib
+
+import typedfields
 
 TYPES = ["Note", "GeneralList", "Task", "Appointment", "Reminder", "Recipe", "Movie", "TVShow", "Book", "Wine",
          "Restaurant", "Business", "Product", "Person", "Bookmark", "File", "Photo", "Video"]
@@ -47,7 +53,7 @@ def date_of(text):
 class account_t:
     """Guarded by `lock`; items keyed by identifier text, in creation order."""
 
-    def __init__(self, count, seed, system_data=None):
+    def __init__(self, count, seed, system_data=None, typed=False):
         self.lock = threading.Lock()
         self.items = {}
         self.commands = []
@@ -58,18 +64,30 @@ class account_t:
         for n in range(max(1, min(5, count // 20 or 1))):
             notebooks.append(self._add(rng, "Workbook", "Notebook %d" % (n + 1), {"theme-class": "default"}))
         tags = ["home", "work", "later", "ideas", "travel"]
+        fields = typedfields.fields_t(random.Random("typed-%d" % seed)) if typed else None
         for i in range(count):
             kind = TYPES[i % len(TYPES)]
+            deleted = i % 11 == 10
             # Notebook memberships are bare identifier texts.
             props = {"workbooks": [rng.choice(notebooks)],
                      "tags": rng.sample(tags, rng.randint(0, 2))}
             self._subitems(rng, kind, props)
+            if fields:
+                fields.fill(kind, props, deleted)
             if i % 7 == 3:
                 props["attachments"] = [{"uuid": wrap_id(ident(rng)), "type": "/Type(File)/",
                                          "properties": {"filename": "file-%d.txt" % i, "size": 10 + i}}]
             item = self._add(rng, kind, "%s %d" % (kind, i + 1), props)
-            if i % 11 == 10:
+            if deleted:
                 self.items[item]["deleted"] = True
+        if fields:
+            # The TrackingNumber items that products name, after every other
+            # item so that those keep their times.
+            for text, number in fields.tracking:
+                self.clock += 1000
+                self.items[text] = {"uuid": wrap_id(text), "type": "/Type(TrackingNumber)/", "name": "",
+                                    "created": wrap_date(self.clock), "modified": wrap_date(self.clock),
+                                    "deleted": False, "properties": {"number": number}}
         if system_data:
             # The user's notebook list: the notebook objects themselves, in
             # display order, kept up to date as notebooks come and go.
