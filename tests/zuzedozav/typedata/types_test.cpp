@@ -158,7 +158,7 @@ TEST(TypeProperties, BasicAndNoteParts) {
     typedatatest::profile_t profile;
     run({
         {"absent", type::note, "{}",
-         R"({"flagged": false, "rich": false, "text": "", "!tags": 0, "!workbooks": 0, "!attachments": 0})",
+         R"({"!flagged": 0, "!rich": 0, "text": "", "!tags": 0, "!workbooks": 0, "!attachments": 0})",
          [](basedata_t const& r) {
              auto const& d = as<note_t>(r);
              EXPECT_EQ(d.name, u8string("Top"));
