@@ -611,7 +611,7 @@ TEST_P(GuiDatePanelPictures, EachState) {
             shot(&dialog, state);
             press(&dialog, wxID_OK);
         });
-        EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+        EXPECT_EQ(dialog.ShowModal(), 1);
         return;
     }
     object_t o;
