@@ -23,7 +23,9 @@
 #include "dialogs/editalarm.h"
 #include "dialogs/editevent.h"
 #include "dialogs/edittask.h"
+#include "gui/datetimepicker.h"
 #include "itemframes_fixture.h"
+#include "keys.h"
 #include "standin.h"
 #include "taskmanager.h"
 #include "testca.h"
@@ -128,6 +130,35 @@ protected:
         return editor;
     }
     using frames_test::open;
+    // Opens the stand-in's generated item (JSON text), confirms it untouched
+    // and syncs. The generated item lacks most of its type's properties, and
+    // the record writes each one it lacks with its default (a product
+    // without a tracking number gets a new, empty TrackingNumber item).
+    // Nothing else goes up: no "flagged", no property the item holds.
+    void confirmUntouched(std::string const& generated) {
+        std::string const wire = parse(generated)["uuid"].asString().native();
+        editframe_t* editor = open(wire);
+        ASSERT_TRUE(editor);
+        std::size_t const sentBefore = count_of(received(), "\n");
+        click(editor->okButton());
+        ASSERT_TRUE(round()) << received();
+        std::string lines;
+        for (std::string const& command : sentSince(sentBefore)) lines += command + "\n";
+        auto const check = testsupport::run_python(
+            "import json, sys\n"
+            "item = json.loads(sys.argv[1])\n"
+            "made = set()\n"
+            "for line in sys.stdin.read().splitlines():\n"
+            "    c = json.loads(line)\n"
+            "    if c[0] == 'create' and c[1] == 'TrackingNumber':\n"
+            "        made.add(c[2])\n"
+            "    elif not (c[0] == 'set' and ((c[1] in made and c[2] == 'number' and c[3] == '') or\n"
+            "              (c[1] == item['uuid'] and c[2] not in ('flagged', 'rich') and\n"
+            "               c[2] not in item['properties']))):\n"
+            "        print(line)\n",
+            {generated}, lines);
+        EXPECT_EQ(check.out, "") << lines;
+    }
     // The keys whose values differ between two items by python3's json
     // (top-level, or "properties/" + key); empty when equal.
     std::string differences(std::string const& a, std::string const& b) {
@@ -206,37 +237,12 @@ TEST_F(GuiEditRoundTrip, OneEditPerTypeGoesUpAndComesBackEqual) {
         ASSERT_FALSE(generated.empty());
         std::string const wire = parse(generated)["uuid"].asString().native();
 
-        // Confirmed untouched first: the generated item lacks most of its
-        // type's properties, and the record writes each one it lacks with
-        // its default (a product without a tracking number gets a new,
-        // empty TrackingNumber item). Nothing else goes up: no "flagged", no
-        // property the item holds.
-        editframe_t* editor = open(wire);
-        ASSERT_TRUE(editor);
-        std::size_t sentBefore = count_of(received(), "\n");
-        click(editor->okButton());
-        ASSERT_TRUE(round()) << received();
-        std::string lines;
-        for (std::string const& command : sentSince(sentBefore)) lines += command + "\n";
-        auto const check = testsupport::run_python(
-            "import json, sys\n"
-            "item = json.loads(sys.argv[1])\n"
-            "made = set()\n"
-            "for line in sys.stdin.read().splitlines():\n"
-            "    c = json.loads(line)\n"
-            "    if c[0] == 'create' and c[1] == 'TrackingNumber':\n"
-            "        made.add(c[2])\n"
-            "    elif not (c[0] == 'set' and ((c[1] in made and c[2] == 'number' and c[3] == '') or\n"
-            "              (c[1] == item['uuid'] and c[2] not in ('flagged', 'rich') and\n"
-            "               c[2] not in item['properties']))):\n"
-            "        print(line)\n",
-            {generated}, lines);
-        EXPECT_EQ(check.out, "") << lines;
+        confirmUntouched(generated);
         std::string const before = standinItem(c.kind, wire);
 
         // The edit: one command up, and the item the next download brings
         // back equal to the stand-in's copy.
-        editor = open(wire);
+        editframe_t* editor = open(wire);
         ASSERT_TRUE(editor);
         wxWindow* control = c.control(editor);
         ASSERT_TRUE(control);
@@ -244,7 +250,7 @@ TEST_F(GuiEditRoundTrip, OneEditPerTypeGoesUpAndComesBackEqual) {
             paste(control, c.typed);
         else
             type(control, c.typed);
-        sentBefore = count_of(received(), "\n");
+        std::size_t const sentBefore = count_of(received(), "\n");
         click(editor->okButton());
         EXPECT_TRUE(open<editframe_t>().empty());
         ASSERT_TRUE(round());
@@ -260,6 +266,62 @@ TEST_F(GuiEditRoundTrip, OneEditPerTypeGoesUpAndComesBackEqual) {
             "import json, sys\nprint(json.loads(sys.argv[1])['properties'][sys.argv[2]] == json.loads(sys.argv[3]))\n",
             {after, c.property, c.value});
         EXPECT_EQ(value.out, "True\n") << after;
+    }
+}
+
+// A typed date goes up as a command on the item's date sub-item, and the
+// next download brings back what the stand-in made of it.
+TEST_F(GuiEditRoundTrip, ATypedDateGoesUpToItsSubitem) {
+    struct case_t {
+        char const* kind;
+        std::function<gui::datetimepicker_t*(editframe_t*)> picker;
+    };
+    std::vector<case_t> const cases = {
+        {"Reminder", [](editframe_t* e) { return panelOf<editalarm_t>(e)->whenPicker(); }},
+        {"Appointment", [](editframe_t* e) { return panelOf<editevent_t>(e)->fromPicker(); }},
+        {"Task", [](editframe_t* e) { return panelOf<edittask_t>(e)->duePicker(); }},
+    };
+    for (case_t const& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string const generated = standinItem(c.kind);
+        ASSERT_FALSE(generated.empty());
+        std::string const wire = parse(generated)["uuid"].asString().native();
+        confirmUntouched(generated);
+        std::string const before = standinItem(c.kind, wire);
+        std::string const dateId = parse(before)["properties"]["date"]["uuid"].asString().native();
+        ASSERT_FALSE(dateId.empty()) << before;
+
+        editframe_t* editor = open(wire);
+        ASSERT_TRUE(editor);
+        gui::datetimepicker_t* picker = c.picker(editor);
+        ASSERT_TRUE(picker);
+        wxFocusEvent in(wxEVT_SET_FOCUS);
+        picker->textArea()->GetEventHandler()->ProcessEvent(in);
+        guitest::typeText(picker->textArea(), "20240310");
+        std::size_t const sentBefore = count_of(received(), "\n");
+        click(editor->okButton());
+        ASSERT_TRUE(round());
+        std::vector<std::string> const sent = sentSince(sentBefore);
+        ASSERT_FALSE(sent.empty());
+        std::string lines;
+        for (std::string const& command : sent) lines += command + "\n";
+        // Only the sub-item's date is set (a task's due flag may go with it).
+        auto const check = testsupport::run_python(
+            "import json, sys\n"
+            "item, sub = sys.argv[1], sys.argv[2]\n"
+            "for line in sys.stdin.read().splitlines():\n"
+            "    c = json.loads(line)\n"
+            "    if not (c[0] == 'set' and (c[1:3] == [sub, 'date'] or c[1:3] == [item, 'hasDueDate'])):\n"
+            "        print(line)\n",
+            {wire, dateId}, lines);
+        EXPECT_EQ(check.out, "") << lines;
+        EXPECT_NE(lines.find(R"(["set", ")" + dateId + R"(", "date", "/Date()"), std::string::npos) << lines;
+
+        std::string const after = standinItem(c.kind, wire);
+        block_t const local(uuid_t(wire), override::local);
+        ASSERT_FALSE(local.isNull());
+        EXPECT_EQ(differences(local.str(), after), "");
+        EXPECT_NE(differences(before, after).find("properties/date"), std::string::npos);
     }
 }
 
