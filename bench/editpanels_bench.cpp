@@ -45,7 +45,7 @@
 
 namespace {
 
-namespace type = zuzedozav::type;
+using namespace zuzedozav;
 
 struct stored_t {
     char const* name;
