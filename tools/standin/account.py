@@ -1,6 +1,8 @@
 """The stand-in's account: a seeded generator of items of every user type,
 the paged /users/me/sync and /users/me/commands, which records each body and
-applies its commands to the stand-in's copy.
+applies its commands to the stand-in's copy (a sub-item, such as an event's
+date, is named by its own identifier; "remove" drops a property, or an element
+of an array property).
 
 Items have the service's shape: "uuid" "/UUID(..)/", "type" "/Type(..)/",
 "name", "created" and "modified" "/Date(ms)/", "deleted", "properties".
