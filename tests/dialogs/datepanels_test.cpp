@@ -3,7 +3,8 @@
 // back exactly (nothing reaches "changequeue", read by python3), typed dates
 // store what the pickers show against python3's zoneinfo, under UTC and
 // under a zone with daylight-saving changes; the dialog's rule table, its
-// fields and buttons; screenshots of each.
+// fields and buttons; screenshots of each, every state from a process of its
+// own.
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -410,7 +411,6 @@ TEST_F(GuiDatePanels, AlarmPanel) {
     EXPECT_EQ(p->whenPicker()->value()->GetSecond(), 0);
     // The shown minute is the baseline: Cancel asks nothing.
     EXPECT_FALSE(editor->object()->checkForChanges(editor));
-    shotOf(editor, "alarm-new");
     editor->Destroy();
     testsupport::pump();
 
@@ -438,13 +438,11 @@ TEST_F(GuiDatePanels, AlarmPanel) {
                 choose(d->mainButton(10026));
                 d->everyField(10027)->Clear();
                 typeInto(d->everyField(10027), "3");
-                shot(d, "repeat-daily");
                 press(d, wxID_OK);
             }
     });
     click(more);
     EXPECT_EQ(p->repeatText()->GetLabel(), gui::wx(rule_t(f::daily, 3, 0).display()));
-    shotOf(editor, "alarm-stored");
     alarm_t::data_t record;
     p->fetch(record);
     EXPECT_EQ(record.frequency.frequency, f::daily);
@@ -497,7 +495,6 @@ TEST_F(GuiDatePanels, EventPanel) {
         EXPECT_EQ(record.date.value(), 1700000000123);
         EXPECT_EQ(record.toDate.value(), 1600000000000);
         EXPECT_EQ(record.where, velmora::u8string("Hall"));
-        if (n == 301) shotOf(editor, "event-stored");
         editor->Destroy();
         testsupport::pump();
     }
@@ -540,7 +537,6 @@ TEST_F(GuiDatePanels, EventPanel) {
     EXPECT_NE(record.date.value(), 0);
     EXPECT_EQ(record.date.value() % 1000, 0);
     EXPECT_FALSE(record.hasDescription);
-    shotOf(editor, "event-new");
 }
 
 TEST_F(GuiDatePanels, TaskPanel) {
@@ -580,7 +576,6 @@ TEST_F(GuiDatePanels, TaskPanel) {
         EXPECT_EQ(record.hasDueDate, row.has);
         EXPECT_EQ(record.date.value(), row.date);
         EXPECT_EQ(record.complete, row.complete);
-        if (n == 401) shotOf(editor, "task-stored");
         editor->Destroy();
         testsupport::pump();
     }
@@ -590,12 +585,58 @@ TEST_F(GuiDatePanels, TaskPanel) {
     ASSERT_TRUE(p);
     EXPECT_FALSE(p->duePicker()->value());
     EXPECT_FALSE(editor->object()->checkForChanges(editor));
-    shotOf(editor, "task-new");
 }
 
 TEST_F(GuiDatePanels, UntouchedDatesComeBackExactlyUtc) { untouched("UTC"); }
 TEST_F(GuiDatePanels, UntouchedDatesComeBackExactlyNewYork) { untouched("America/New_York"); }
 TEST_F(GuiDatePanels, TypedDatesStoreWhatIsShownUtc) { typed("UTC"); }
 TEST_F(GuiDatePanels, TypedDatesStoreWhatIsShownNewYork) { typed("America/New_York"); }
+
+// Pictures of the panels and the dialog, each state in a process of its own
+// (ctest runs each test alone): without a window manager the toolkit draws
+// a process's first window whole, while later ones may keep what the screen
+// showed before them. The window pictured is the first each run shows.
+class GuiDatePanelPictures : public GuiDatePanels, public ::testing::WithParamInterface<char const*> {};
+
+TEST_P(GuiDatePanelPictures, EachState) {
+    // Other tests' windows on the shared display would cover the picture:
+    // taken on a screen of its own (see CMakeLists.txt).
+    if (!std::getenv("BRINDLE_DIALOG_SHOTS")) GTEST_SKIP() << "pictures are taken on a screen of their own";
+    std::string const state = GetParam();
+    if (state == "repeat-daily") {
+        ::repeat_t dialog(nullptr, 10024, "Repeat Frequency", wxDefaultPosition, wxSize(400, 300),
+                          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+        dialog.set(rule_t(f::daily, 3, 0));
+        dialog.CallAfter([&] {
+            shot(&dialog, state);
+            press(&dialog, wxID_OK);
+        });
+        EXPECT_EQ(dialog.ShowModal(), 1);
+        return;
+    }
+    object_t o;
+    if (state == "alarm-new") o = create(type_t(type::alrm));
+    if (state == "event-new") o = create(type_t(type::evnt));
+    if (state == "task-new") o = create(type_t(type::task));
+    if (state == "alarm-stored")
+        o = stored(type::alrm, 501, R"({"date": )" + dateSub(1700000000000) + R"(, "frequency": )" + neverRule +
+                                        R"(, "notes": "Wake up", "enabled": false})");
+    if (state == "event-stored") o = stored(type::evnt, 502, event(1700000000123, 1700003600000));
+    if (state == "task-stored") o = stored(type::task, 503, task(1700000000000));
+    ASSERT_TRUE(o) << state;
+    editframe_t* editor = o->edit(wxDefaultPosition, nullptr);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(open<editframe_t>().size(), 1u);
+    shotOf(editor, state);
+}
+
+INSTANTIATE_TEST_SUITE_P(GuiShots, GuiDatePanelPictures,
+                         ::testing::Values("alarm-new", "alarm-stored", "event-new", "event-stored", "task-new",
+                                           "task-stored", "repeat-daily"),
+                         [](::testing::TestParamInfo<char const*> const& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace

@@ -2,7 +2,8 @@
 // editor frame on a real storage.sqlite: stored items with odd values opened
 // and confirmed untouched record no change; typed edits (the toolkit's
 // simulated keyboard) record the fields the panels' rules give, read back
-// from "changequeue" by python3; screenshots of every panel filled and empty.
+// from "changequeue" by python3; screenshots of every panel filled and empty,
+// each from a process of its own.
 #include <string>
 #include <vector>
 
@@ -117,16 +118,16 @@ protected:
     }
 };
 
-// Stored values a control cannot hold: each goes back as it came.
-TEST_F(GuiEditPanels, UntouchedEditorsRecordNothing) {
-    EXPECT_TRUE(db->addOrUpdate(block_t(item(type::tnum, tnumId, "", R"({"number": "1Z 999"})"), false),
-                                override::server));
-    struct case_t {
-        char const* what;
-        type::type_t code;
-        std::string props;
-    };
-    std::vector<case_t> const cases = {
+// Stored items whose values a control cannot hold, one of each panel at
+// least; `what` names the picture too.
+struct stored_case_t {
+    char const* what;
+    type::type_t code;
+    std::string props;
+};
+
+std::vector<stored_case_t> const& storedCases() {
+    static std::vector<stored_case_t> const cases = {
         {"recipe-empty", type::rcpe, "{}"},
         {"recipe-filled", type::rcpe,
          R"({"servings": ")" + longText + R"(", "cuisine": "Thai", "course": "Lunch", "prepTime": 5000,
@@ -151,7 +152,15 @@ TEST_F(GuiEditPanels, UntouchedEditorsRecordNothing) {
          R"({"category": "c", "price": "ten pounds", "description": "d", "manufacturer": "Acme",
              "model": ")" + longText + R"(", "trackingNumber": "/UUID()" + tnumId + R"()/"})"},
     };
-    for (case_t const& c : cases) {
+    return cases;
+}
+
+// Stored values a control cannot hold: each goes back as it came.
+TEST_F(GuiEditPanels, UntouchedEditorsRecordNothing) {
+    EXPECT_TRUE(db->addOrUpdate(block_t(item(type::tnum, tnumId, "", R"({"number": "1Z 999"})"), false),
+                                override::server));
+    std::vector<stored_case_t> const& cases = storedCases();
+    for (stored_case_t const& c : cases) {
         SCOPED_TRACE(c.what);
         // Confirmed untouched, the given properties stay as they were.
         editframe_t* editor = openStored(c.code, c.props);
@@ -170,7 +179,6 @@ TEST_F(GuiEditPanels, UntouchedEditorsRecordNothing) {
         editor = o->edit(wxDefaultPosition, nullptr);
         o.reset();
         ASSERT_TRUE(editor);
-        shot(editor, std::string("editpanel-") + c.what);
         EXPECT_FALSE(editor->object()->checkForChanges(editor));
         click(editor->okButton());
         EXPECT_TRUE(open<editframe_t>().empty());
@@ -186,7 +194,6 @@ TEST_F(GuiEditPanels, UntouchedEditorsRecordNothing) {
         editframe_t* editor = fresh->edit(wxDefaultPosition, nullptr);
         ASSERT_TRUE(editor);
         fresh.reset();
-        shot(editor, std::string("editpanel-") + name + "-new");
         EXPECT_FALSE(editor->object()->checkForChanges(editor));
         click(editor->FindWindow(wxID_CANCEL));
         EXPECT_TRUE(open<editframe_t>().empty());
@@ -205,7 +212,6 @@ TEST_F(GuiEditPanels, RecipeEditsKeepCountsAndRememberAtOk) {
     choose(find<wxChoice>(editor, 10148), 1);
     type(find<wxComboBox>(editor, 10138), "Thai");
     type(find<wxTextCtrl>(editor, 10142), "salt");
-    shot(editor, "editpanel-recipe-edited");
     // Nothing is remembered before OK.
     EXPECT_EQ(db->getList(lists::cuisines()).count(velmora::u8string("Thai")), 0u);
     click(editor->okButton());
@@ -373,5 +379,62 @@ TEST_F(GuiEditPanels, PanelsAreMadeByName) {
         delete made;
     }
 }
+
+// Pictures of every panel, each state in a process of its own (ctest runs
+// each test alone): without a window manager the toolkit draws a process's
+// first frame whole, while later ones may keep what the screen showed
+// before them. The editor is the first window each run shows.
+struct picture_t {
+    std::string name;
+    type::type_t code;
+    std::string props;  // empty: a new item
+    bool edited = false;
+};
+
+std::vector<picture_t> pictures() {
+    std::vector<picture_t> all;
+    for (stored_case_t const& c : storedCases()) all.push_back({c.what, c.code, c.props});
+    for (auto const& [name, code] : std::vector<std::pair<char const*, type::type_t>>{
+             {"recipe", type::rcpe}, {"movie", type::movi}, {"tvshow", type::show},
+             {"book", type::book}, {"wine", type::wine}, {"product", type::prod}})
+        all.push_back({std::string(name) + "-new", code, ""});
+    all.push_back({"recipe-edited", type::rcpe, R"({"cookTime": 90, "cookPeriod": "min"})", true});
+    return all;
+}
+
+class GuiEditPanelPictures : public GuiEditPanels, public ::testing::WithParamInterface<picture_t> {};
+
+TEST_P(GuiEditPanelPictures, EachPanel) {
+    picture_t const& p = GetParam();
+    EXPECT_TRUE(db->addOrUpdate(block_t(item(type::tnum, tnumId, "", R"({"number": "1Z 999"})"), false),
+                                override::server));
+    object_t o;
+    if (p.props.empty()) {
+        o = create(p.code);
+    } else {
+        ASSERT_TRUE(db->addOrUpdate(block_t(item(p.code, itemId, "Item", p.props), false), override::server));
+        o = load(uuid_t(wire));
+    }
+    ASSERT_TRUE(o);
+    editframe_t* editor = o->edit(wxDefaultPosition, nullptr);
+    o.reset();
+    ASSERT_TRUE(editor);
+    testsupport::pump();
+    EXPECT_EQ(open<editframe_t>().size(), 1u);
+    if (p.edited) {
+        choose(find<wxChoice>(editor, 10148), 1);
+        type(find<wxComboBox>(editor, 10138), "Thai");
+        type(find<wxTextCtrl>(editor, 10142), "salt");
+    }
+    shot(editor, "editpanel-" + p.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(GuiShots, GuiEditPanelPictures, ::testing::ValuesIn(pictures()),
+                         [](::testing::TestParamInfo<picture_t> const& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
 
 }  // namespace

@@ -1,6 +1,8 @@
 """The stand-in's account: a seeded generator of items of every user type,
 the paged /users/me/sync and /users/me/commands, which records each body and
-applies its commands to the stand-in's copy.
+applies its commands to the stand-in's copy (a sub-item, such as an event's
+date, is named by its own identifier; "remove" drops a property, or an element
+of an array property).
 
 Items have the service's shape: "uuid" "/UUID(..)/", "type" "/Type(..)/",
 "name", "created" and "modified" "/Date(ms)/", "deleted", "properties".
@@ -42,6 +44,14 @@ def same(element, value):
     if isinstance(element, dict) and isinstance(value, str):
         return element.get("uuid") == value
     return element == value
+
+
+def weekly(every):
+    """A weekly rule on Mondays in the service's form: every `every` weeks."""
+    rule = {"repeat": "Weekly", "repeatOnMo": True}
+    if every > 1:
+        rule["repeatEvery"] = every
+    return rule
 
 
 def date_of(text):
@@ -112,7 +122,7 @@ class account_t:
         if kind in ("Task", "Appointment", "Reminder"):
             props["date"] = sub("DateTimeObject", {"date": when})
             if rng.random() < 0.5:
-                props["frequency"] = sub("Frequency", {"kind": "weekly", "interval": rng.randint(1, 3)})
+                props["frequency"] = sub("Frequency", weekly(rng.randint(1, 3)))
         if kind == "GeneralList":
             props["items"] = [sub("CheckListItem", {"text": "entry %d" % k, "checked": k % 2 == 0})
                               for k in range(rng.randint(1, 4))]
@@ -170,9 +180,14 @@ class account_t:
                     return 400, {"error": "a command needs an identifier"}
                 text = command[1][6:-2] if command[1].startswith("/UUID(") else command[1]
                 item = self.items.get(text)
+                owner = item
+                if item is None:
+                    # A sub-item is named by its own identifier; its item
+                    # counts as modified.
+                    owner, item = self._subitem(wrap_id(text))
                 if item is None:
                     return 404, {"error": "no such item"}
-                item["modified"] = wrap_date(self.clock)
+                owner["modified"] = wrap_date(self.clock)
                 if verb == "delete":
                     item["deleted"] = True
                     if item["type"] == "/Type(Workbook)/":
@@ -181,13 +196,18 @@ class account_t:
                 if len(command) < 4:
                     return 400, {"error": "a command needs a property and a value"}
                 prop, value = command[2], command[3]
-                target = item if prop == "name" else item["properties"]
+                target = item if prop == "name" else item.setdefault("properties", {})
+                if not isinstance(target, dict):
+                    item["properties"] = target = {}
                 if verb == "set":
                     target[prop] = value
                 elif verb == "add":
                     target.setdefault(prop, []).append(value)
+                elif verb == "remove" and isinstance(target.get(prop), list) and not isinstance(value, list):
+                    target[prop] = [v for v in target[prop] if not same(v, value)]
                 elif verb == "remove":
-                    target[prop] = [v for v in target.get(prop, []) if not same(v, value)]
+                    # One property: removed.
+                    target.pop(prop, None)
                 elif verb == "move":
                     values = [v for v in target.get(prop, []) if not same(v, value)]
                     value = next((v for v in target.get(prop, []) if same(v, value)), value)
@@ -196,6 +216,19 @@ class account_t:
                 else:
                     return 400, {"error": "unknown command " + str(verb)}
             return 200, {"result": "ok"}
+
+    def _subitem(self, wrapped):
+        """The item owning the sub-item named `wrapped` (a property value or an
+        array element), and the sub-item; (None, None) when none does."""
+        for item in self.items.values():
+            props = item.get("properties")
+            if not isinstance(props, dict):
+                continue
+            for value in props.values():
+                for element in value if isinstance(value, list) else [value]:
+                    if isinstance(element, dict) and element.get("uuid") == wrapped:
+                        return item, element
+        return None, None
 
     def _notebook_list(self, change):
         data = self.items.get(self.system_data) if self.system_data else None

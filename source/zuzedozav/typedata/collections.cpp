@@ -31,10 +31,12 @@ velmora::json_t period(bool hours) {
 
 // The TrackingNumber item a product names, as the local database holds it
 // (its local copy preferred); a null block when the name is no identifier,
-// the item is not stored, or it is an item of another type.
+// the item is not stored, or it is an item of another type. Identifiers made
+// here carry the account's shard, which need not be hexadecimal: the name is
+// only looked up, through a bound parameter.
 block_t trackingItem(block_t const& product) {
     uuid_t const id(product.prop("trackingNumber").asString().native());
-    if (!id.isValid() || !id.isCanonical()) return block_t(velmora::json_t(velmora::json::Null));
+    if (!id.isValid() || id.isSpecial()) return block_t(velmora::json_t(velmora::json::Null));
     block_t item(id, override::local);
     if (item.isNull() || item.type().code != type::tnum) return block_t(velmora::json_t(velmora::json::Null));
     return item;

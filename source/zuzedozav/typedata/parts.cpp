@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "gui/wxstring.h"
 #include "velmora/iter.h"
@@ -11,9 +12,26 @@
 
 namespace zuzedozav::typedata::parts {
 
+namespace {
+
+// A stored item (one with an identifier) that lacks the property. A new
+// item's record reads an empty block and keeps writing its defaults.
+bool absentFromStored(block_t const& block, char const* key) {
+    return block.uuid().isValid() && block.prop(key).isNoValue();
+}
+
+// Whether writing `value` would only add a default the stored item never
+// had.
+bool keepsAbsent(block_t const& block, char const* key, bool wasAbsent, bool value) {
+    return wasAbsent && !value && std::as_const(block).prop(key).isNoValue();
+}
+
+}  // namespace
+
 void basic_t::data_t::readblock_basic_t(block_t const& block) {
     name = block.name();
     flagged = block.prop("flagged").asBool(false);
+    flaggedWasAbsent = absentFromStored(block, "flagged");
     tags = block.prop("tags");
     workbooks = block.workbooks();
     attachments = block.prop("attachments");
@@ -21,7 +39,7 @@ void basic_t::data_t::readblock_basic_t(block_t const& block) {
 
 void basic_t::data_t::writeblock_basic_t(block_t& block) const {
     block.name(name);
-    block.prop("flagged") = flagged;
+    if (!keepsAbsent(block, "flagged", flaggedWasAbsent, flagged)) block.prop("flagged") = flagged;
     block.prop("tags") = tags;
     // An absent list stays absent (the block would store it as a one-element array).
     block.workbooks(workbooks.isNoValue() ? velmora::json_t(velmora::json::Null) : workbooks);
@@ -35,12 +53,13 @@ bool basic_t::data_t::operator==(data_t const& other) const {
 
 void note_t::data_t::readblock_note_t(block_t const& block) {
     rich = block.prop("rich").asBool(false);
+    richWasAbsent = absentFromStored(block, "rich");
     text = block.prop("text").asString();
     compareText.reset();
 }
 
 void note_t::data_t::writeblock_note_t(block_t& block) const {
-    block.prop("rich") = rich;
+    if (!keepsAbsent(block, "rich", richWasAbsent, rich)) block.prop("rich") = rich;
     block.prop("text") = text;
 }
 

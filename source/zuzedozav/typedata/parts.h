@@ -34,12 +34,16 @@ public:
         // name from the block's top-level "name", flagged from "flagged",
         // tags, workbooks and attachments as read (NoValue when absent).
         void readblock_basic_t(block_t const& block);
-        // Writes all five back; an absent value stays absent.
+        // Writes all five back; an absent value stays absent. A stored
+        // item's absent "flagged" stays absent while the flag is still off,
+        // so an untouched edit records nothing; a new item writes it.
         void writeblock_basic_t(block_t& block) const;
         bool operator==(data_t const& other) const;
 
         velmora::u8string name;
         bool flagged = false;
+        // Read from a stored item without "flagged"; not part of equality.
+        bool flaggedWasAbsent = false;
         velmora::json_t tags{velmora::json::Null};
         velmora::json_t workbooks{velmora::json::Null};
         velmora::json_t attachments{velmora::json::Null};
@@ -52,12 +56,15 @@ public:
     public:
         // "rich" (default false) and "text"; clears compareText.
         void readblock_note_t(block_t const& block);
-        // "rich" and "text"; compareText is never written.
+        // "rich" and "text"; compareText is never written. A stored item's
+        // absent "rich" stays absent while rich is still false.
         void writeblock_note_t(block_t& block) const;
         // rich equal, and each side's compareText (when set) or text equal.
         bool operator==(data_t const& other) const;
 
         bool rich = false;
+        // Read from a stored item without "rich"; not part of equality.
+        bool richWasAbsent = false;
         velmora::u8string text;
         // The body as the note editor gives it back after being filled with
         // `text`; only for comparisons.

@@ -1,6 +1,10 @@
 // The road of one edit without windows, on a real storage.sqlite: the
 // working-copy step, the change record it leaves when the object dies (read
 // back by python3 from "changequeue"), and loading stored items.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "typedata_fixture.h"
@@ -59,6 +63,8 @@ TEST(EditRoad, NewNoteRecordsItsCreationOnce) {
     EXPECT_NE(out.find("\ncreate Note " + wire + "\n"), std::string::npos) << out;
     EXPECT_NE(out.find("\nset " + wire + " name Shopping\n"), std::string::npos) << out;
     EXPECT_NE(out.find("\nset " + wire + " text milk\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nset " + wire + " flagged False\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nset " + wire + " rich False\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("eggs"), std::string::npos) << out;
     EXPECT_NE(db->index(id), 0u);
     EXPECT_EQ(block_t(id, override::local).name(), velmora::u8string("Shopping"));
@@ -106,6 +112,47 @@ TEST(EditRoad, StoredItemEditRecordsOnlyItsChange) {
     EXPECT_EQ(out.substr(0, 2), "1\n");
     EXPECT_NE(out.find("set /UUID(" + storedId + ")/ name New\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("create"), std::string::npos) << out;
+}
+
+// A stored item without "flagged" or "rich" keeps it absent until the value
+// changes: confirming it untouched records nothing.
+TEST(EditRoad, AbsentFlagAndRichStayAbsentUntilChanged) {
+    struct case_t {
+        char const* what;
+        std::string props;
+        std::function<void(note_t::data_t&)> edit;
+        std::string expected;  // the summary of the queued records
+    };
+    std::string const set = "set /UUID(" + storedId + ")/ ";
+    std::vector<case_t> const cases = {
+        {"untouched", R"({"text": "t"})", [](note_t::data_t&) {}, "0\n"},
+        {"flag turned off again", R"({"text": "t"})",
+         [](note_t::data_t& d) {
+             d.flagged = true;
+             d.flagged = false;
+         },
+         "0\n"},
+        {"flagged", R"({"text": "t"})", [](note_t::data_t& d) { d.flagged = true; }, "1\n" + set + "flagged True\n"},
+        {"rich", R"({"text": "t"})", [](note_t::data_t& d) { d.rich = true; }, "1\n" + set + "rich True\n"},
+        {"another field", R"({"text": "t"})", [](note_t::data_t& d) { d.text = velmora::u8string("u"); },
+         "1\n" + set + "text u\n"},
+        {"stored false stays", R"({"text": "t", "flagged": false, "rich": false})", [](note_t::data_t&) {}, "0\n"},
+        {"stored true turned off", R"({"text": "t", "flagged": true, "rich": true})",
+         [](note_t::data_t& d) { d.flagged = d.rich = false; }, "1\n" + set + "flagged False\n" + set + "rich False\n"},
+    };
+    for (case_t const& c : cases) {
+        SCOPED_TRACE(c.what);
+        typedatatest::profile_t profile;
+        velmora::json_t stored = item(type::note, storedId, "Kept");
+        stored["properties"] = typedatatest::parse(c.props);
+        ASSERT_TRUE(db->addOrUpdate(block_t(stored, false), override::server));
+        object_t note = load(uuid_t("/UUID(" + storedId + ")/"));
+        ASSERT_TRUE(note);
+        c.edit(dynamic_cast<note_t::data_t&>(note->_data()));
+        note->_storeWorkingCopy();
+        note.reset();
+        EXPECT_EQ(profile.python(summary), c.expected);
+    }
 }
 
 TEST(EditRoad, Load) {

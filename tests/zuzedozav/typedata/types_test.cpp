@@ -158,7 +158,7 @@ TEST(TypeProperties, BasicAndNoteParts) {
     typedatatest::profile_t profile;
     run({
         {"absent", type::note, "{}",
-         R"({"flagged": false, "rich": false, "text": "", "!tags": 0, "!workbooks": 0, "!attachments": 0})",
+         R"({"!flagged": 0, "!rich": 0, "text": "", "!tags": 0, "!workbooks": 0, "!attachments": 0})",
          [](basedata_t const& r) {
              auto const& d = as<note_t>(r);
              EXPECT_EQ(d.name, u8string("Top"));
@@ -421,6 +421,27 @@ TEST(TypeProducts, ANumberSurvivesReopeningAndTheNextSaveKeepsItsItem) {
     std::string const out = profile.python(commands);
     EXPECT_EQ(count(out, "create TrackingNumber"), 1u) << out;
     EXPECT_EQ(count(out, "set " + first + " number 1Z1"), 1u) << out;
+    EXPECT_EQ(count(out, "set " + first + " number 1Z2"), 1u) << out;
+}
+
+// The stand-in's shard is no hexadecimal text: the item made with it is
+// still found at the next save, which makes no other.
+TEST(TypeProducts, AShardOfAnyTextKeepsItsItem) {
+    typedatatest::profile_t profile;
+    db->user.shard(u8string("s1"));
+    object_t product = create(type_t(type::prod));
+    auto& d = dynamic_cast<product_t::data_t&>(product->_data());
+    d.trackingNumber = trackingnumber_t(u8string("1Z1"));
+    ASSERT_TRUE(product->_storeWorkingCopy());
+    std::string const first = product->block().prop("trackingNumber").asString().native();
+    EXPECT_EQ(bare(first).substr(0, 3), "s13");
+    d.trackingNumber = trackingnumber_t(u8string("1Z2"));
+    product->_storeWorkingCopy();
+    EXPECT_EQ(product->block().prop("trackingNumber").asString().native(), first);
+    product.reset();
+    EXPECT_EQ(profile.python(tnumRows), bare(first) + "\n");
+    std::string const out = profile.python(commands);
+    EXPECT_EQ(count(out, "create TrackingNumber"), 1u) << out;
     EXPECT_EQ(count(out, "set " + first + " number 1Z2"), 1u) << out;
 }
 

@@ -1,0 +1,328 @@
+// One edit per type end to end: a real storage.sqlite synced from the
+// stand-in service's generated account, the item edited through its real
+// panel in the real editor frame with the toolkit's simulated keyboard,
+// confirmed, uploaded by a sync round (the stand-in records the POSTed
+// commands and applies them), and the item the next download brings back
+// compared with the stand-in's copy by python3's json.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "config.h"
+#include "constants.h"
+#include "dialogs/editalarm.h"
+#include "dialogs/editevent.h"
+#include "dialogs/edittask.h"
+#include "gui/datetimepicker.h"
+#include "itemframes_fixture.h"
+#include "keys.h"
+#include "standin.h"
+#include "taskmanager.h"
+#include "testca.h"
+#include "velmora/comms/connector.h"
+#include "zuzedozav/block.h"
+#include "zuzedozav/status.h"
+#include "zuzedozav/zuzedozav.h"
+
+using namespace itemframes;
+using namespace zuzedozav;
+using namespace zuzedozav::typedata;
+
+namespace {
+
+class GuiEditRoundTrip : public frames_test {
+protected:
+    void SetUp() override {
+        frames_test::SetUp();
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+        paths::themecache = (profile->dir.path() / "theme-cache").string();
+        std::filesystem::create_directories(profile->dir.path() / "theme-cache");
+        cfg.reset(new config_t(profile->dir.path() / "profile" / "profile.cfg"));
+        cfg->readDb();
+
+        service = std::make_unique<testsupport::standin_t>(
+            std::vector<std::string>{"--items", "72", "--system-data"});
+        ::setenv("BRINDLE_SERVICE", service->origin().c_str(), 1);
+        ::setenv("BRINDLE_SERVICE_CA", testsupport::test_ca().ca_cert.c_str(), 1);
+        globals::initService();
+        velmora::comms::set_online(true);
+        velmora::json_t const t = parse(service->control("POST", "access-token"));
+        svc.reset(new zuzedozav_t(::constants::oauthInfo,
+                                  oauth::token_t(t["key"].asString().string(), t["secret"].asString().string())));
+        svc->callTimeout(std::chrono::seconds(5));
+        zuzedozav::status_t status = zuzedozav::status_none;
+        std::string error;
+        ASSERT_TRUE(svc->_requestUserInfo(&status, error)) << error;
+        ASSERT_TRUE(round());
+    }
+    void TearDown() override {
+        // The client is the change queue's sink: gone before the profile's
+        // own sink is put back.
+        svc.reset();
+        testsupport::pumpUntil([] { return taskmanager.stopped(); }, std::chrono::seconds(20));
+        globals::deinitService();
+        velmora::comms::set_online(false);
+        service.reset();
+        cfg.reset();
+        paths::themecache.clear();
+        frames_test::TearDown();
+    }
+
+    bool round() {
+        zuzedozav::status_t status = zuzedozav::status_none;
+        std::string error;
+        bool const ok = svc->round(&status, error);
+        EXPECT_TRUE(ok) << error;
+        return ok;
+    }
+    // The stand-in's copy of its first live item of `kind`, as JSON text.
+    std::string standinItem(std::string const& kind, std::string const& wire = {}) {
+        auto r = testsupport::run_python(
+            "import json, sys\n"
+            "kind, wire = sys.argv[1], sys.argv[2]\n"
+            "for i in json.loads(sys.stdin.read())['items']:\n"
+            "    if i['type'] == '/Type(%s)/' % kind and not i['deleted'] and (not wire or i['uuid'] == wire):\n"
+            "        print(json.dumps(i), end='')\n"
+            "        break\n",
+            {kind, wire}, service->control("GET", "account"));
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return r.out;
+    }
+    // The commands the stand-in received in POSTs, one line each as JSON.
+    std::string received() {
+        auto r = testsupport::run_python(
+            "import json, sys\n"
+            "for record in json.loads(sys.stdin.read())['commands']:\n"
+            "    for c in record:\n"
+            "        print(json.dumps(c))\n",
+            {}, service->control("GET", "account"));
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return r.out;
+    }
+    // The commands received after the first `skip`.
+    std::vector<std::string> sentSince(std::size_t skip) {
+        std::string const all = received();
+        std::vector<std::string> sent;
+        for (std::size_t at = 0, n = 0; at < all.size(); ++n) {
+            std::size_t const end = all.find('\n', at);
+            if (n >= skip) sent.push_back(all.substr(at, end - at));
+            at = end + 1;
+        }
+        return sent;
+    }
+    // The stored item in a new editor, filled.
+    editframe_t* open(std::string const& wire) {
+        object_t o = load(uuid_t(wire));
+        EXPECT_TRUE(o);
+        if (!o) return nullptr;
+        editframe_t* editor = o->edit(wxDefaultPosition, nullptr);
+        testsupport::pump();
+        return editor;
+    }
+    using frames_test::open;
+    // Opens the stand-in's generated item (JSON text), confirms it untouched
+    // and syncs. The generated item lacks most of its type's properties, and
+    // the record writes each one it lacks with its default (a product
+    // without a tracking number gets a new, empty TrackingNumber item).
+    // Nothing else goes up: no "flagged", no property the item holds.
+    void confirmUntouched(std::string const& generated) {
+        std::string const wire = parse(generated)["uuid"].asString().native();
+        editframe_t* editor = open(wire);
+        ASSERT_TRUE(editor);
+        std::size_t const sentBefore = count_of(received(), "\n");
+        click(editor->okButton());
+        ASSERT_TRUE(round()) << received();
+        std::string lines;
+        for (std::string const& command : sentSince(sentBefore)) lines += command + "\n";
+        auto const check = testsupport::run_python(
+            "import json, sys\n"
+            "item = json.loads(sys.argv[1])\n"
+            "made = set()\n"
+            "for line in sys.stdin.read().splitlines():\n"
+            "    c = json.loads(line)\n"
+            "    if c[0] == 'create' and c[1] == 'TrackingNumber':\n"
+            "        made.add(c[2])\n"
+            "    elif not (c[0] == 'set' and ((c[1] in made and c[2] == 'number' and c[3] == '') or\n"
+            "              (c[1] == item['uuid'] and c[2] not in ('flagged', 'rich') and\n"
+            "               c[2] not in item['properties']))):\n"
+            "        print(line)\n",
+            {generated}, lines);
+        EXPECT_EQ(check.out, "") << lines;
+    }
+    // The keys whose values differ between two items by python3's json
+    // (top-level, or "properties/" + key); empty when equal.
+    std::string differences(std::string const& a, std::string const& b) {
+        auto r = testsupport::run_python(
+            "import json, sys\n"
+            "a, b = (json.loads(l) for l in sys.stdin.read().split('\\n')[:2])\n"
+            "keys = sorted(k for k in set(a) | set(b) if k != 'properties' and a.get(k) != b.get(k))\n"
+            "pa, pb = a.get('properties') or {}, b.get('properties') or {}\n"
+            "keys += sorted('properties/' + k for k in set(pa) | set(pb) if pa.get(k, ()) != pb.get(k, ()))\n"
+            "print(' '.join(keys), end='')\n",
+            {}, a + "\n" + b + "\n");
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return r.out;
+    }
+    // Types `text` into the control with the simulated keyboard, replacing
+    // what it held.
+    void type(wxWindow* control, std::string const& text) {
+        control->SetFocus();
+        testsupport::pumpUntil([&] { return wxWindow::FindFocus() != nullptr; }, std::chrono::seconds(2));
+        if (auto* t = dynamic_cast<wxTextCtrl*>(control)) t->SelectAll();
+        if (auto* s = dynamic_cast<wxSpinCtrl*>(control)) s->SetSelection(-1, -1);
+        wxUIActionSimulator sim;
+        sim.Text(text.c_str());
+        testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(150));
+    }
+    // Pastes `text` at the end of the field with the keyboard: one change.
+    void paste(wxWindow* control, std::string const& text) {
+        auto* field = dynamic_cast<wxTextCtrl*>(control);
+        ASSERT_TRUE(field);
+        field->SetFocus();
+        field->SetInsertionPointEnd();
+        testsupport::pump();
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+        wxTheClipboard->Close();
+        wxUIActionSimulator sim;
+        sim.Char('v', wxMOD_CONTROL);
+        testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    }
+
+    std::unique_ptr<testsupport::standin_t> service;
+};
+
+template <class panel_t>
+panel_t* panelOf(editframe_t* editor) {
+    return dynamic_cast<panel_t*>(editor->getContent());
+}
+
+TEST_F(GuiEditRoundTrip, OneEditPerTypeGoesUpAndComesBackEqual) {
+    struct case_t {
+        char const* kind;  // the stand-in's type name
+        std::function<wxWindow*(editframe_t*)> control;
+        bool pasted;
+        std::string typed;
+        std::string property;
+        std::string value;  // the uploaded and returned value, as JSON text
+    };
+    auto byId = [](int id) { return [id](editframe_t* e) { return e->FindWindow(id); }; };
+    std::vector<case_t> const cases = {
+        {"Recipe", byId(10142), false, "salt & pepper", "ingredientsText", R"("salt & pepper")"},
+        {"Movie", byId(10170), false, "PG-13", "rating", R"("PG-13")"},
+        {"TVShow", byId(10164), false, "Season Two", "season", R"("Season Two")"},
+        {"Book", byId(10156), false, "300", "pages", "300"},
+        {"Wine", byId(10176), true, "19.99", "price", "19.99"},
+        {"Product", byId(10113), false, "ten quid", "price", R"("ten quid")"},
+        {"Reminder", [](editframe_t* e) -> wxWindow* { return panelOf<editalarm_t>(e)->messageText(); }, false,
+         "wake up", "notes", R"("wake up")"},
+        {"Appointment", [](editframe_t* e) -> wxWindow* { return panelOf<editevent_t>(e)->locationText(); }, false,
+         "Town Hall", "where", R"("Town Hall")"},
+        {"Task", [](editframe_t* e) -> wxWindow* { return panelOf<edittask_t>(e)->descriptionText(); }, false,
+         "call back", "description", R"("call back")"},
+    };
+    for (case_t const& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string const generated = standinItem(c.kind);
+        ASSERT_FALSE(generated.empty());
+        std::string const wire = parse(generated)["uuid"].asString().native();
+
+        confirmUntouched(generated);
+        std::string const before = standinItem(c.kind, wire);
+
+        // The edit: one command up, and the item the next download brings
+        // back equal to the stand-in's copy.
+        editframe_t* editor = open(wire);
+        ASSERT_TRUE(editor);
+        wxWindow* control = c.control(editor);
+        ASSERT_TRUE(control);
+        if (c.pasted)
+            paste(control, c.typed);
+        else
+            type(control, c.typed);
+        std::size_t const sentBefore = count_of(received(), "\n");
+        click(editor->okButton());
+        EXPECT_TRUE(open<editframe_t>().empty());
+        ASSERT_TRUE(round());
+        std::string const expected = R"(["set", ")" + wire + R"(", ")" + c.property + R"(", )" + c.value + "]";
+        EXPECT_EQ(sentSince(sentBefore), std::vector<std::string>{expected});
+
+        std::string const after = standinItem(c.kind, wire);
+        block_t const local(uuid_t(wire), override::local);
+        ASSERT_FALSE(local.isNull());
+        EXPECT_EQ(differences(local.str(), after), "");
+        EXPECT_EQ(differences(before, after), "modified properties/" + c.property);
+        auto const value = testsupport::run_python(
+            "import json, sys\nprint(json.loads(sys.argv[1])['properties'][sys.argv[2]] == json.loads(sys.argv[3]))\n",
+            {after, c.property, c.value});
+        EXPECT_EQ(value.out, "True\n") << after;
+    }
+}
+
+// A typed date goes up as a command on the item's date sub-item, and the
+// next download brings back what the stand-in made of it.
+TEST_F(GuiEditRoundTrip, ATypedDateGoesUpToItsSubitem) {
+    struct case_t {
+        char const* kind;
+        std::function<gui::datetimepicker_t*(editframe_t*)> picker;
+    };
+    std::vector<case_t> const cases = {
+        {"Reminder", [](editframe_t* e) { return panelOf<editalarm_t>(e)->whenPicker(); }},
+        {"Appointment", [](editframe_t* e) { return panelOf<editevent_t>(e)->fromPicker(); }},
+        {"Task", [](editframe_t* e) { return panelOf<edittask_t>(e)->duePicker(); }},
+    };
+    for (case_t const& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string const generated = standinItem(c.kind);
+        ASSERT_FALSE(generated.empty());
+        std::string const wire = parse(generated)["uuid"].asString().native();
+        confirmUntouched(generated);
+        std::string const before = standinItem(c.kind, wire);
+        std::string const dateId = parse(before)["properties"]["date"]["uuid"].asString().native();
+        ASSERT_FALSE(dateId.empty()) << before;
+
+        editframe_t* editor = open(wire);
+        ASSERT_TRUE(editor);
+        gui::datetimepicker_t* picker = c.picker(editor);
+        ASSERT_TRUE(picker);
+        wxFocusEvent in(wxEVT_SET_FOCUS);
+        picker->textArea()->GetEventHandler()->ProcessEvent(in);
+        guitest::typeText(picker->textArea(), "20240310");
+        std::size_t const sentBefore = count_of(received(), "\n");
+        click(editor->okButton());
+        ASSERT_TRUE(round());
+        std::vector<std::string> const sent = sentSince(sentBefore);
+        ASSERT_FALSE(sent.empty());
+        std::string lines;
+        for (std::string const& command : sent) lines += command + "\n";
+        // Only the sub-item's date is set (a task's due flag may go with it).
+        auto const check = testsupport::run_python(
+            "import json, sys\n"
+            "item, sub = sys.argv[1], sys.argv[2]\n"
+            "for line in sys.stdin.read().splitlines():\n"
+            "    c = json.loads(line)\n"
+            "    if not (c[0] == 'set' and (c[1:3] == [sub, 'date'] or c[1:3] == [item, 'hasDueDate'])):\n"
+            "        print(line)\n",
+            {wire, dateId}, lines);
+        EXPECT_EQ(check.out, "") << lines;
+        EXPECT_NE(lines.find(R"(["set", ")" + dateId + R"(", "date", "/Date()"), std::string::npos) << lines;
+
+        std::string const after = standinItem(c.kind, wire);
+        block_t const local(uuid_t(wire), override::local);
+        ASSERT_FALSE(local.isNull());
+        EXPECT_EQ(differences(local.str(), after), "");
+        EXPECT_NE(differences(before, after).find("properties/date"), std::string::npos);
+    }
+}
+
+}  // namespace
