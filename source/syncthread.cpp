@@ -332,10 +332,14 @@ void sync::dowork(bool first) {
                 status_t reported = status_none;
                 std::string errorText;
                 // The round holds new change records and lets them go however it ends.
-                if (svc->round(&reported, errorText))
+                if (svc->round(&reported, errorText)) {
                     _lastSyncTime(boost::posix_time::second_clock::local_time());
-                else
+                } else {
+                    // A round that Cancel cut short is interrupted, not failed:
+                    // the aborted call's error is no error of the round's.
+                    boost::this_thread::interruption_point();
                     error(errorText);
+                }
                 _status(reported);
             }
         } else {

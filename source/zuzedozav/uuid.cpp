@@ -99,7 +99,15 @@ bool uuid_t::isCanonicalText(std::string const& text) {
     if (text.size() != 36) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphen ? text[i] != '-' : !detail::_isHex(text[i])) return false;
+        if (hyphen) {
+            if (text[i] != '-') return false;
+        } else if (i < 2) {
+            // Identifiers made here begin with the account's shard ("s1").
+            const char c = text[i];
+            if (!detail::_isHex(c) && !((c >= 'g' && c <= 'z') || (c >= 'G' && c <= 'Z'))) return false;
+        } else if (!detail::_isHex(text[i])) {
+            return false;
+        }
     }
     return true;
 }

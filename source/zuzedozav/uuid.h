@@ -69,8 +69,10 @@ public:
     // inside the source it replaces.
     static void setShardSource(shard_source_t source);
 
-    // True for canonical 8-4-4-4-12 hexadecimal text with hyphens (digits in
-    // either case); nothing else can reach an SQL name built from an id.
+    // True for 8-4-4-4-12 hexadecimal text with hyphens (digits in either
+    // case), whose first two characters may also be letters: those of the
+    // account's shard in identifiers made here. Nothing else can reach an
+    // SQL name built from an id.
     static bool isCanonicalText(std::string const& text);
     // isCanonicalText(text), whatever the kind.
     bool isCanonical() const { return isCanonicalText(text); }

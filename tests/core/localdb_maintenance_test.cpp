@@ -30,9 +30,16 @@ using zuzedozav::uuid_t;
 using zuzedozavtest::parse;
 
 // The identifier text of item n.
+// Odd numbers give identifiers made here under the shard "s1" (its two
+// characters, then "3"), even ones plain hexadecimal identifiers.
 std::string uuidText(unsigned n) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%08x-0000-4000-8000-%012x", n, n);
+    if (n % 2) {
+        buf[0] = 's';
+        buf[1] = '1';
+        buf[2] = '3';
+    }
     return buf;
 }
 
@@ -184,6 +191,7 @@ TEST_F(Maintenance, RebuildOfTwoThousandItemsMakesTheSameTablesAgain) {
     cfg->initialSyncTime(123LL);
     const std::string before = dump();
     ASSERT_NE(before.find("notebook-"), std::string::npos);
+    ASSERT_NE(before.find("notebook-s13"), std::string::npos);
     ASSERT_NE(before.find("parentobjects"), std::string::npos);
 
     int changed = 0;

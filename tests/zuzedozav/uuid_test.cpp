@@ -165,7 +165,7 @@ TEST(UuidAlert, FieldsNeverCompareAndClearDropsThem) {
     EXPECT_EQ(alert.str(), "/UUID()/");
 }
 
-TEST(UuidCanonical, EightFourFourFourTwelveHexOnly) {
+TEST(UuidCanonical, EightFourFourFourTwelveHexBehindAShard) {
     struct case_t {
         std::string text;
         bool canonical;
@@ -178,6 +178,10 @@ TEST(UuidCanonical, EightFourFourFourTwelveHexOnly) {
         {"0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3dd", false},  // 37
         {"0a1b2c3d4-e5f-4a6b-8c7d-8e9f0a1b2c3d", false},   // hyphen misplaced
         {"0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3g", false},
+        {"s13b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3d", true},    // made here under the shard "s1"
+        {"ZQ3b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3d", true},
+        {"s1sb2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3d", false},   // a letter past the shard
+        {"s\"3b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3d", false},
         {"0a1b2c3d-4e5f-4a6b-8c7d\"8e9f0a1b2c3d", false},
         {"0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2\"; D", false},
         {std::string(36, '-'), false},
