@@ -248,7 +248,7 @@ TEST_F(Maintenance, NoTableNamedOutsideTheNotebookFormIsSplicedIntoAStatement) {
         "import sqlite3,sys;print(sorted(r[0] for r in sqlite3.connect(sys.argv[1]).execute(\"SELECT name "
         "FROM "
         "sqlite_master WHERE type='table' AND (name LIKE 'notebook-%' AND name NOT GLOB "
-        "'notebook-0000000[0-5]-*' OR "
+        "'notebook-0000000[0-5]-*' AND name NOT GLOB 'notebook-s130000[0-5]-*' OR "
         "name='changequeue')\")))");
     EXPECT_EQ(tables, "['changequeue', 'notebook-" + uuidText(9) +
                           "\"', \"notebook-x'; DROP TABLE changequeue; --\"]\n");
