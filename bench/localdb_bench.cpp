@@ -14,9 +14,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -152,10 +155,17 @@ std::string uuidText(unsigned kind, unsigned n) {
     return buf;
 }
 
+// The service items' texts, as a page carries them.
+std::vector<std::string>& itemTexts() {
+    static std::vector<std::string> texts;
+    return texts;
+}
+
 // A service item as the first sync receives it.
 std::vector<zuzedozav::block_t> syntheticItems() {
     std::vector<zuzedozav::block_t> out;
     out.reserve(items);
+    itemTexts().clear();
     for (int n = 0; n < items; ++n) {
         std::string tags, notebooks;
         for (int t = 0; t < 3; ++t) tags += (t ? ",\"tag " : "\"tag ") + std::to_string((n * 7 + t * 13) % 60) + "\"";
@@ -170,6 +180,7 @@ std::vector<zuzedozav::block_t> syntheticItems() {
                            ")/\",\"type\":\"/Type(File)/\",\"name\":\"file " + std::to_string(n) +
                            ".pdf\",\"properties\":{\"isAttachment\":true,\"key\":\"k" + std::to_string(n) +
                            "\",\"size\":12345}}]}}";
+        itemTexts().push_back(text);
         std::istringstream is(text);
         velmora::json_t json = velmora::json::Null;
         is >> json;
@@ -212,6 +223,51 @@ void BM_ItemStore_localdb_oneTransaction(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * items);
 }
 
+// The stores as a sync makes them: pages of 25 items, each page one
+// transaction through storeAll.
+std::map<std::string, long>& statementCounts() {
+    static std::map<std::string, long> counts;
+    return counts;
+}
+
+int countStatement(unsigned, void*, void* statement, void*) {
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    ++statementCounts()[sql ? sql : "?"];
+    return 0;
+}
+
+void BM_ItemStore_localdb_pages(benchmark::State& state) {
+    const auto& all = theItems();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto subject = makeLocaldb();
+        // BENCH_SQL=1 lists the statements the stores ran, with their counts.
+        const bool listStatements = std::getenv("BENCH_SQL") != nullptr;
+        if (listStatements) sqlite3_trace_v2(subject->db->sql()->raw(), SQLITE_TRACE_STMT, countStatement, nullptr);
+        state.ResumeTiming();
+        for (std::size_t first = 0; first < all.size(); first += 25) {
+            subject->db->storeAll([&] {
+                for (std::size_t n = first; n < std::min(all.size(), first + 25); ++n)
+                    if (!subject->db->addOrUpdate(all[n], zuzedozav::override::server))
+                        throw std::runtime_error("item not stored");
+            });
+        }
+        state.PauseTiming();
+        if (listStatements) {
+            sqlite3_trace_v2(subject->db->sql()->raw(), 0, nullptr, nullptr);
+            long total = 0;
+            for (const auto& [sql, n] : statementCounts()) {
+                std::fprintf(stderr, "%8ld  %s\n", n, sql.c_str());
+                total += n;
+            }
+            std::fprintf(stderr, "%8ld  statements in all\n", total);
+        }
+        subject.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
 // Copies every row of the item tables from the source file into the target
 // file (the same schema, nothing in it yet) in one transaction, and prints
 // the seconds that transaction took.
@@ -235,6 +291,96 @@ print(time.perf_counter() - start)
 print(sum(len(r) for r in rows.values()))
 dst.close()
 )PY";
+
+// The peer doing the stores' own work where python3 can: each page of 25
+// item texts parsed, its rows derived (summary, notebook rows, tag ids and
+// counts, tag rows, parent links) and written with executemany, one
+// transaction per page as the sync commits. The blobs are JSON text, not the
+// program's binary form. Prints the seconds and the rows written.
+const char* const workPeerScript = R"PY(
+import json, sqlite3, sys, time
+ALL, UNFILED = '', '00000000-0000-0000-0000-000000000000'
+texts = open(sys.argv[1]).read().split('\n')[:-1]
+type_code = int(sys.argv[3])
+db = sqlite3.connect(sys.argv[2], isolation_level=None)
+db.execute('PRAGMA journal_mode=WAL')
+db.execute('PRAGMA synchronous=NORMAL')
+db.execute('PRAGMA wal_autocheckpoint=10000')
+def uid(t): return t[6:-2] if t.startswith('/UUID(') else t
+def date(t): return int(t[6:-2]) if t.startswith('/Date(') else 0
+tag_ids = {}
+rows = 0
+start = time.perf_counter()
+for first in range(0, len(texts), 25):
+    blocks, nbrows, tagrows, parents, counts = [], {}, [], [], {}
+    db.execute('BEGIN IMMEDIATE')
+    for text in texts[first:first + 25]:
+        j = json.loads(text)
+        u, p = uid(j['uuid']), j.get('properties', {})
+        notebooks = []
+        for n in p.get('workbooks', []):
+            if n not in notebooks: notebooks.append(n)
+        notebooks = notebooks or [UNFILED]
+        tags = p.get('tags', [])
+        modified, flagged = date(j.get('modified', '')), 1 if p.get('flagged') else 0
+        quick = json.dumps({'uuid': u, 'title': j.get('name', ''), 'created': date(j.get('created', '')),
+                            'modified': modified, 'type': type_code, 'complete': False, 'flagged': bool(flagged),
+                            'tags': sorted(tags)})
+        db.execute('SELECT json, type, override FROM blocks WHERE uuid==?', (u,)).fetchall()
+        blocks.append((u, type_code, modified, flagged, 1, json.dumps(j).encode(), quick.encode()))
+        for n in notebooks: nbrows.setdefault(n, []).append((u, type_code, modified, flagged, 1, None, None))
+        for t in tags:
+            if t not in tag_ids:
+                tag_ids[t] = db.execute('INSERT INTO tagIds (tag, [count]) VALUES (?,0)', (t,)).lastrowid
+            i = tag_ids[t]
+            counts[i] = counts.get(i, 0) + 1
+            tagrows.append((u, i, ALL))
+            tagrows.extend((u, i, n) for n in notebooks)
+        for a in p.get('attachments', []):
+            parents.append((uid(a['uuid']), u))
+            parents.append((uid(a['uuid']) + '*', u))
+    db.executemany('INSERT INTO blocks (uuid, type, modified, flagged, visible, json, quick) VALUES (?,?,?,?,?,?,?)', blocks)
+    for n, r in nbrows.items():
+        db.executemany('INSERT INTO "notebook-%s" (uuid, type, modified, flagged, visible, json, quick) VALUES (?,?,?,?,?,?,?)' % n, r)
+    db.executemany('UPDATE tagIds SET [count]=[count]+? WHERE [index]==?', [(c, i) for i, c in counts.items()])
+    db.executemany('INSERT INTO tags (uuid, tag, notebook) VALUES (?,?,?)', tagrows)
+    db.executemany('INSERT INTO parentobjects (name, value) VALUES (?,?) ON CONFLICT (name) DO UPDATE SET value=excluded.value', parents)
+    db.execute('COMMIT')
+    rows += len(blocks) + sum(len(r) for r in nbrows.values()) + len(counts) + len(tagrows) + len(parents)
+print(time.perf_counter() - start)
+print(rows)
+db.close()
+)PY";
+
+void BM_ItemStore_python_pages(benchmark::State& state) {
+    theItems();
+    for (auto _ : state) {
+        profile_t target;
+        {
+            localdb::database_t db;
+            for (unsigned b = 0; b < 12; ++b) db.notebookTable(zuzedozav::uuid_t(uuidText(1, b)), false);
+        }
+        boost::filesystem::path texts = target.folder.parent_path() / "items.txt";
+        {
+            std::ofstream out(texts.string());
+            for (const auto& text : itemTexts()) out << text << '\n';
+        }
+        boost::filesystem::path script = target.folder.parent_path() / "peer.py";
+        std::ofstream(script.string()) << workPeerScript;
+        std::string command = "/usr/bin/python3 '" + script.string() + "' '" + texts.string() + "' '" +
+                              (target.folder / "storage.sqlite").string() + "' " +
+                              std::to_string(zuzedozav::type::note);
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) throw std::runtime_error("python3 does not start");
+        double seconds = 0;
+        long rows = 0;
+        int got = std::fscanf(pipe, "%lf %ld", &seconds, &rows);
+        if (::pclose(pipe) != 0 || got != 2) throw std::runtime_error("python3 peer failed");
+        state.SetIterationTime(seconds);
+        state.counters["rows"] = static_cast<double>(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+}
 
 void BM_ItemStore_python_executemany(benchmark::State& state) {
     const auto& all = theItems();
@@ -273,7 +419,9 @@ void BM_ItemStore_python_executemany(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ItemStore_localdb)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemStore_localdb_pages)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemStore_localdb_oneTransaction)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemStore_python_pages)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemStore_python_executemany)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeQueueAppend_localdb)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeQueueAppend_raw)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

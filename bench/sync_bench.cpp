@@ -5,13 +5,16 @@
 // (TLS handshake) counts come from the stand-in's request record; run under
 // `strace -f -e trace=access,fsync,fdatasync` for the fsync counts: the
 // phases are marked in the trace.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -53,57 +56,76 @@ std::size_t requests(const testsupport::standin_t& service) {
 int main(int argc, char** argv) {
     // An item count may be given; benchmark options meant for the others are not.
     const int items = argc > 1 && argv[1][0] != '-' ? std::atoi(argv[1]) : 10000;
+    const int turns = argc > 2 && argv[2][0] != '-' ? std::max(1, std::atoi(argv[2])) : 3;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
     testsupport::temp_dir_t scratch;
     testsupport::standin_t service({"--items", std::to_string(items)});
     const velmora::json_t token = parse(service.control("POST", "access-token"));
     const std::string key = token["key"].asString().string(), secret = token["secret"].asString().string();
 
-    // The limit.
-    const auto peer = testsupport::run_process(
-        {"/usr/bin/python3", (testsupport::source_dir() / "bench" / "sync_peer.py").string(), service.origin(),
-         testsupport::test_ca().ca_cert.string(), testsupport::standin_t::consumerKey(),
-         testsupport::standin_t::consumerSecret(), key, secret, (scratch.path() / "peer.sqlite").string()},
-        {}, std::chrono::minutes(10));
-    if (peer.exit_code != 0) {
-        std::cerr << "the python3 client failed: " << peer.err << std::endl;
-        return 1;
-    }
-    std::istringstream figures(peer.out);
-    double peerItems = 0, peerFetch = 0, peerStore = 0;
-    figures >> peerItems >> peerFetch >> peerStore;
-    const std::size_t peerRequests = requests(service);
-
-    // The client: a first round into a fresh profile.
+    // The limit and the client, in turns: on a busy machine the load moves
+    // between runs, so each pair is rated on its own and the median pair is
+    // the figure.
     ::setenv("BRINDLE_SERVICE", service.origin().c_str(), 1);
     ::setenv("BRINDLE_SERVICE_CA", testsupport::test_ca().ca_cert.c_str(), 1);
     globals::initService();
     velmora::comms::set_online(true);
-    paths::userdata = (scratch.path() / "profile").string();
-    std::filesystem::create_directories(paths::userdata.string());
-    db.reset(new localdb::database_t());
-    cfg.reset(new config_t(scratch.path() / "profile" / "profile.cfg"));
-    cfg->readDb();
-    svc.reset(new zuzedozav_t(constants::oauthInfo, oauth::token_t(key, secret)));
-    zuzedozav::status_t status = zuzedozav::status_none;
-    std::string error;
-    phase("first round");
-    const auto began = clock_type::now();
-    const bool ok = svc->round(&status, error);
-    phase("first round done");
-    const double took = seconds(clock_type::now() - began);
-    const std::size_t ourRequests = requests(service);
-    if (!ok) {
-        std::cerr << "the round failed: " << error << std::endl;
-        return 1;
-    }
-    const unsigned long stored = db->getTypeCounts(zuzedozav::type::everything);
-    // Both sides are rated by the items the account served, deleted ones
-    // included: the peer stores every row it fetched, the client handles
-    // each of them too.
+    struct pair_t {
+        double peerItems = 0, peerFetch = 0, peerStore = 0, took = 0, ratio = 0;
+        std::size_t peerRequests = 0, ourRequests = 0;
+    };
+    std::vector<pair_t> pairs;
     const velmora::json_t all = parse(service.control("GET", "account"))["items"];
     const double served = double(all.size());
-    if (served != peerItems) std::cerr << "the peer fetched " << peerItems << " of " << served << " items\n";
+    unsigned long stored = 0;
+    for (int turn = 0; turn < turns; ++turn) {
+        pair_t p;
+        const auto peer = testsupport::run_process(
+            {"/usr/bin/python3", (testsupport::source_dir() / "bench" / "sync_peer.py").string(), service.origin(),
+             testsupport::test_ca().ca_cert.string(), testsupport::standin_t::consumerKey(),
+             testsupport::standin_t::consumerSecret(), key, secret,
+             (scratch.path() / ("peer" + std::to_string(turn) + ".sqlite")).string()},
+            {}, std::chrono::minutes(10));
+        if (peer.exit_code != 0) {
+            std::cerr << "the python3 client failed: " << peer.err << std::endl;
+            return 1;
+        }
+        std::istringstream figures(peer.out);
+        figures >> p.peerItems >> p.peerFetch >> p.peerStore;
+        p.peerRequests = requests(service);
+        if (served != p.peerItems) std::cerr << "the peer fetched " << p.peerItems << " of " << served << " items\n";
+
+        // The client: a first round into a fresh profile.
+        svc.reset();
+        cfg.reset();
+        db.reset();
+        paths::userdata = (scratch.path() / ("profile" + std::to_string(turn))).string();
+        std::filesystem::create_directories(paths::userdata.string());
+        db.reset(new localdb::database_t());
+        cfg.reset(new config_t(paths::userdata / "profile.cfg"));
+        cfg->readDb();
+        svc.reset(new zuzedozav_t(constants::oauthInfo, oauth::token_t(key, secret)));
+        zuzedozav::status_t status = zuzedozav::status_none;
+        std::string error;
+        phase("first round");
+        const auto began = clock_type::now();
+        const bool ok = svc->round(&status, error);
+        phase("first round done");
+        p.took = seconds(clock_type::now() - began);
+        p.ourRequests = requests(service);
+        if (!ok) {
+            std::cerr << "the round failed: " << error << std::endl;
+            return 1;
+        }
+        stored = db->getTypeCounts(zuzedozav::type::everything);
+        // Both sides are rated by the items the account served, deleted ones
+        // included: the peer stores every row it fetched, the client handles
+        // each of them too.
+        p.ratio = (served / p.took) / (p.peerItems / (p.peerFetch + p.peerStore));
+        pairs.push_back(p);
+    }
+    zuzedozav::status_t status = zuzedozav::status_none;
+    std::string error;
 
     // 100 queued edits of stored items, uploaded in one round.
     int queued = 0;
@@ -120,17 +142,43 @@ int main(int argc, char** argv) {
     const bool upOk = svc->round(&status, error);
     phase("upload done");
     const double upTook = seconds(clock_type::now() - upBegan);
+    // The peer sends the very requests of that round again, each signed on a
+    // connection of its own.
+    const std::string recorded = service.control("GET", "requests");
     const std::size_t upRequests = requests(service);
+    const std::filesystem::path replayFile = scratch.path() / "upload.json";
+    {
+        std::ofstream out(replayFile);
+        out << recorded;
+    }
+    const auto replay = testsupport::run_process(
+        {"/usr/bin/python3", (testsupport::source_dir() / "bench" / "sync_peer.py").string(), "--replay",
+         service.origin(), testsupport::test_ca().ca_cert.string(), testsupport::standin_t::consumerKey(),
+         testsupport::standin_t::consumerSecret(), key, secret, replayFile.string()},
+        {}, std::chrono::minutes(10));
+    if (replay.exit_code != 0) {
+        std::cerr << "the python3 replay failed: " << replay.err << std::endl;
+        return 1;
+    }
+    double replayTook = 0, replayed = 0;
+    std::istringstream(replay.out) >> replayed >> replayTook;
+    requests(service);
 
     std::cout << "first full sync of " << items << " generated items (" << served << " served, " << stored
-              << " visible stored)\n"
-              << "  brindle: " << took << " s, " << served / took << " items/s, " << ourRequests
-              << " connections\n"
-              << "  python3 + sqlite3: fetch " << peerFetch << " s, store " << peerStore << " s, "
-              << peerItems / (peerFetch + peerStore) << " items/s, " << peerRequests << " connections\n"
-              << "  ratio (brindle / limit): " << (served / took) / (peerItems / (peerFetch + peerStore)) << "\n"
+              << " visible stored), " << turns << " turns\n";
+    for (const pair_t& p : pairs)
+        std::cout << "  brindle: " << p.took << " s, " << served / p.took << " items/s, " << p.ourRequests
+                  << " connections; python3 + sqlite3: fetch " << p.peerFetch << " s, store " << p.peerStore << " s, "
+                  << p.peerItems / (p.peerFetch + p.peerStore) << " items/s, " << p.peerRequests
+                  << " connections; ratio " << p.ratio << "\n";
+    std::vector<double> ratios;
+    for (const pair_t& p : pairs) ratios.push_back(p.ratio);
+    std::sort(ratios.begin(), ratios.end());
+    std::cout << "  ratio (brindle / limit), median: " << ratios[ratios.size() / 2] << "\n"
               << "upload of " << queued << " queued edits: " << (upOk ? "" : "FAILED: " + error + ", ") << upTook
-              << " s, " << 1000.0 * upTook / queued << " ms per row, " << upRequests << " connections"
+              << " s, " << 1000.0 * upTook / queued << " ms per row, " << upRequests << " connections\n"
+              << "  python3 sending the same " << replayed << " requests: " << replayTook << " s, "
+              << 1000.0 * replayTook / queued << " ms per row; ratio (brindle / limit): " << upTook / replayTook
               << std::endl;
 
     svc.reset();

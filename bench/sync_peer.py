@@ -4,6 +4,11 @@ then the same rows written by sqlite3 in one transaction.
 
 usage: sync_peer.py ORIGIN CA CONSUMER_KEY CONSUMER_SECRET TOKEN_KEY TOKEN_SECRET DBFILE
 Prints: items seconds_fetch seconds_store
+
+   or: sync_peer.py --replay ORIGIN CA CONSUMER_KEY CONSUMER_SECRET TOKEN_KEY TOKEN_SECRET REQUESTS
+sends the requests the stand-in recorded (its /_standin/requests reply, in
+the file REQUESTS) again, in order, each signed on a connection of its own.
+Prints: requests seconds
 """
 import http.client
 import json
@@ -16,7 +21,37 @@ import urllib.parse
 from oauthlib import oauth1
 
 
+def replay():
+    origin, ca, ck, cs, tk, ts, recorded = sys.argv[2:9]
+    host = urllib.parse.urlsplit(origin)
+    context = ssl.create_default_context(cafile=ca)
+    client = oauth1.Client(ck, client_secret=cs, resource_owner_key=tk, resource_owner_secret=ts)
+    requests = json.load(open(recorded))["requests"]
+    began = time.perf_counter()
+    for r in requests:
+        # The recorded signature goes; the peer signs afresh.
+        query = urllib.parse.urlencode([(k, v) for k, v in urllib.parse.parse_qsl(r.get("query") or "",
+                                                                                  keep_blank_values=True)
+                                        if not k.startswith("oauth_")])
+        url = origin + r["path"] + ("?" + query if query else "")
+        headers = {k: v for k, v in r["headers"] if k.lower() in ("content-type", "x-zuzedozav-api-version")}
+        body = r["body"].encode() if r["body"] else None
+        signed, signed_headers, _ = client.sign(url, r["method"], headers=headers)
+        conn = http.client.HTTPSConnection(host.hostname, host.port, context=context, timeout=30)
+        path = urllib.parse.urlsplit(signed)
+        conn.request(r["method"], path.path + ("?" + path.query if path.query else ""), body=body,
+                     headers=signed_headers)
+        reply = conn.getresponse()
+        reply.read()
+        conn.close()
+        if reply.status >= 300:
+            sys.exit("status %d for %s %s" % (reply.status, r["method"], r["path"]))
+    print(len(requests), time.perf_counter() - began)
+
+
 def main():
+    if sys.argv[1] == "--replay":
+        return replay()
     origin, ca, ck, cs, tk, ts, dbfile = sys.argv[1:8]
     host = urllib.parse.urlsplit(origin)
     context = ssl.create_default_context(cafile=ca)

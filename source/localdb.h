@@ -310,8 +310,9 @@ private:
     void _eraseNotebook(const zuzedozav::uuid_t& notebook);
     // _updateWorkbooksAndTags; `overrideUnreadable` (when not null) tells
     // whether the stored local copy was found undecodable.
+    // *absent (if given) is set when the item has no row in "blocks" yet.
     void _upkeep(const zuzedozav::uuid_t& uuid, const zuzedozav::block_t& block, unsigned long type,
-                 long long modified, bool flagged, bool* overrideUnreadable);
+                 long long modified, bool flagged, bool* overrideUnreadable, bool* absent = nullptr);
     // The tag rows (and their counts), notebook-table rows and attachment
     // links (but those of `attachments`) of an item whose stored copy is lost.
     void _forgetDerived(const zuzedozav::uuid_t& uuid, const std::vector<std::string>& attachments);

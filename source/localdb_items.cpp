@@ -124,7 +124,7 @@ texts_t _attachments(const zuzedozav::block_t& block) {
 // --- blocktable_t ---
 
 unsigned long blocktable_t::addOrUpdate(const uuid_t& uuid, unsigned long type, long long modified, bool flagged,
-                                        const velmora::json_t& json, int mode) {
+                                        const velmora::json_t& json, int mode, bool absent) {
     velmora::json_t quick = velmora::json::Null;
     if (!json.isNull()) quick = zuzedozav::quickinfo_t::fromFull(zuzedozav::block_t(json, false)).toQuick();
     std::string jsonBlob = detail::toblob(json);
@@ -144,18 +144,32 @@ unsigned long blocktable_t::addOrUpdate(const uuid_t& uuid, unsigned long type, 
         set += "json=?, quick=?";
         values.insert(values.end(), {jb, qb});
     }
+    std::string columns = std::string("uuid, type, modified, flagged, visible, ") + (mode == 1 ? "override" : "json") +
+                          ", quick";
+    if (absent) {
+        // An upsert, not a plain insert: should a row be there after all, it
+        // is updated rather than the store failing. (A conflicting upsert
+        // uses up a row number, so rows known to exist are updated instead.)
+        std::string assign = "[type]=excluded.[type], modified=excluded.modified, flagged=excluded.flagged, "
+                             "visible=excluded.visible, ";
+        if (mode == 1) assign += "quick=excluded.quick, override=excluded.override";
+        else if (mode == 2) assign += "json=excluded.json, quick=excluded.quick, override=NULL";
+        else assign += "json=excluded.json, quick=excluded.quick";
+        auto st = table->upsert(columns, "?,?,?,?,?,?,?", "uuid", assign,
+                                {_text(uuid), static_cast<long long>(type), modified, flagged ? 1 : 0, visible, jb, qb});
+        return st->done() && *st->done() > 0 ? jsonBlob.size() : 0;
+    }
     values.push_back(_text(uuid));
     auto st = table->update(set, "uuid==?", values);
     if (st->done() && *st->done() > 0) return jsonBlob.size();
-    std::string columns = std::string("uuid, type, modified, flagged, visible, ") + (mode == 1 ? "override" : "json") +
-                          ", quick";
     st = table->insert(columns, "?,?,?,?,?,?,?",
                        {_text(uuid), static_cast<long long>(type), modified, flagged ? 1 : 0, visible, jb, qb});
     return st->done() && *st->done() > 0 ? jsonBlob.size() : 0;
 }
 
-velmora::json_t blocktable_t::getData(const uuid_t& uuid, unsigned long* type, int mode) {
+velmora::json_t blocktable_t::getData(const uuid_t& uuid, unsigned long* type, int mode, bool* found) {
     auto st = table->select(mode == 1 ? "json, type, override" : "json, type", "uuid==?", _text(uuid));
+    if (found) *found = !st->done();
     if (st->done()) {
         if (type) *type = 0;
         return velmora::json::Null;
@@ -287,14 +301,16 @@ unsigned long tagtable_t::tagId(const velmora::u8string& name, int change) {
     // A plain look-up of a known name needs no write.
     auto st = tagIdsTable->select("[index], [count]", "tag==?", database::value_t(name));
     if (!st->done() && change == 0) return static_cast<unsigned long>(st->value_as_int64(0));
-    st.reset();
     // The look-up and the insertion or count change are one unit: no other
     // thread's store, look-up or clean-up comes between them (inside a
     // caller's transaction they are one already).
     const auto& connection = tagIdsTable->connection();
     std::optional<database::transaction_t> tx;
-    if (!connection->in_transaction()) tx.emplace(connection);
-    st = tagIdsTable->select("[index], [count]", "tag==?", database::value_t(name));
+    if (!connection->in_transaction()) {
+        st.reset();
+        tx.emplace(connection);
+        st = tagIdsTable->select("[index], [count]", "tag==?", database::value_t(name));
+    }
     unsigned long result = 0;
     if (st->done()) {
         st.reset();
@@ -474,17 +490,18 @@ bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::overrid
         std::lock_guard<std::recursive_mutex> notebooks(notebookLock);
         database::transaction_t tx(connection);
         bool overrideUnreadable = false;
+        bool absent = false;
         if (dataUuid.isValid() && id == dataUuid) {
             mainThemeName(block.prop("theme-class").asString());
         } else {
             block.recordChildItems();
-            _upkeep(id, zuzedozav::block_t(block.json(), false), type, modified, flagged, &overrideUnreadable);
+            _upkeep(id, zuzedozav::block_t(block.json(), false), type, modified, flagged, &overrideUnreadable, &absent);
         }
         // A local copy that no longer decodes is lost already: a server copy
         // stored over it takes its place instead of hiding behind it.
         int rowMode = mode;
         if (overrideUnreadable && mode != zuzedozav::override::local) rowMode = zuzedozav::override::replace;
-        r = blocksTable.addOrUpdate(id, type, modified, flagged, block.json(), rowMode);
+        r = blocksTable.addOrUpdate(id, type, modified, flagged, block.json(), rowMode, absent);
         // The alarm commits with the item: never the new copy with the
         // previous copy's time, or with none. (A due alarm's alert takes the
         // message of the copy just written.)
@@ -699,7 +716,7 @@ void database_t::_updateWorkbooksAndTags(const uuid_t& uuid, const zuzedozav::bl
 }
 
 void database_t::_upkeep(const uuid_t& uuid, const zuzedozav::block_t& block, unsigned long type, long long modified,
-                         bool flagged, bool* overrideUnreadable) {
+                         bool flagged, bool* overrideUnreadable, bool* absent) {
     texts_t addedW, removedW, keptW, addedT, removedT, keptT, addedA, removedA, keptA;
     texts_t oldW;
     zuzedozav::block_t stored(velmora::json_t(velmora::json::Null), false);
@@ -710,9 +727,10 @@ void database_t::_upkeep(const uuid_t& uuid, const zuzedozav::block_t& block, un
     // counts as absent, and what was derived from it is forgotten by the
     // item's identifier alone, so that a fresh copy can take its place.
     bool unreadable = false;
+    bool found = true;
     auto readStored = [&](unsigned long* storedType) {
         try {
-            stored = zuzedozav::block_t(blocksTable.getData(uuid, storedType, 1), false);
+            stored = zuzedozav::block_t(blocksTable.getData(uuid, storedType, 1, &found), false);
         } catch (const unreadable_error& e) {
             _reportUnreadable(uuid, e.what());
             unreadable = true;
@@ -739,6 +757,7 @@ void database_t::_upkeep(const uuid_t& uuid, const zuzedozav::block_t& block, un
         if (type == zuzedozav::type::susr || type == zuzedozav::type::ntbk) return;
         texts_t newW = _notebooks(block), newT = _tags(block), newA = _attachments(block);
         readStored(nullptr);
+        if (absent) *absent = !found;
         if (stored.isNull()) {
             addedW = newW;
             addedT = newT;
@@ -756,7 +775,10 @@ void database_t::_upkeep(const uuid_t& uuid, const zuzedozav::block_t& block, un
     std::set<std::string> cachedBefore;
     for (auto& e : notebookTables) cachedBefore.insert(e.first);
     try {
-        database::transaction_t tx(connection);
+        // Inside a store (the caller asks whether the row is absent), the
+        // store's own transaction already makes these writes one unit.
+        std::optional<database::transaction_t> tx;
+        if (!absent) tx.emplace(connection);
         if (unreadable) _forgetDerived(uuid, _attachments(block));
         for (const uuid_t& child : plainChildren) setparent(child, boost::none, false);
         for (auto& a : removedA) {
@@ -789,10 +811,13 @@ void database_t::_upkeep(const uuid_t& uuid, const zuzedozav::block_t& block, un
         }
         for (auto& n : removedW)
             if (auto table = notebookTable(uuid_t(n), false)) table->erase(uuid, 0);
-        for (auto* list : {&keptW, &addedW})
-            for (auto& n : *list)
-                if (auto table = notebookTable(uuid_t(n), false))
-                    table->addOrUpdate(uuid, type, modified, flagged, velmora::json::Null, 0);
+        for (auto& n : keptW)
+            if (auto table = notebookTable(uuid_t(n), false))
+                table->addOrUpdate(uuid, type, modified, flagged, velmora::json::Null, 0);
+        // A notebook the item was not in has no row of it, as a rule.
+        for (auto& n : addedW)
+            if (auto table = notebookTable(uuid_t(n), false))
+                table->addOrUpdate(uuid, type, modified, flagged, velmora::json::Null, 0, true);
         for (auto& t : keptT) {
             unsigned long i = tagTables.tagId(velmora::u8string(t), 0);
             for (auto& n : addedW) tagTables.add(uuid, i, uuid_t(n));
@@ -815,7 +840,7 @@ void database_t::_upkeep(const uuid_t& uuid, const zuzedozav::block_t& block, un
             std::string file = attachment.attachedFile();
             if (!file.empty()) queueForBackgroundDownload(file, attachment.attachedFileCached(), 0);
         }
-        tx.commit();
+        if (tx) tx->commit();
     } catch (...) {
         // Tables made inside the rolled-back transaction are gone again.
         for (auto it = notebookTables.begin(); it != notebookTables.end();) {

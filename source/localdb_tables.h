@@ -145,9 +145,12 @@ public:
     // codes and pseudo codes as unsigned numbers. Reads throw the SQLite
     // layer's errors: a failed read is not an absent item. getData throws
     // unreadable_error for a copy that does not decode, after setting *type.
+    // `absent` says a read inside the caller's transaction found no row: the
+    // row is then inserted in one statement instead of an update first.
+    // getData sets *found to whether the row exists, whatever it holds.
     unsigned long addOrUpdate(const zuzedozav::uuid_t& uuid, unsigned long type, long long modified, bool flagged,
-                              const velmora::json_t& json, int mode);
-    velmora::json_t getData(const zuzedozav::uuid_t& uuid, unsigned long* type, int mode);
+                              const velmora::json_t& json, int mode, bool absent = false);
+    velmora::json_t getData(const zuzedozav::uuid_t& uuid, unsigned long* type, int mode, bool* found = nullptr);
     bool erase(const zuzedozav::uuid_t& uuid, int mode);
     bool hasOverride(const zuzedozav::uuid_t& uuid);
     std::vector<zuzedozav::uuid_t> getItemsWithOverrides();

@@ -2,6 +2,7 @@
 // digestion of received items, and the upload of queued change records.
 #include <cerrno>
 #include <cstdlib>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 
@@ -107,13 +108,31 @@ boost::optional<zuzedozav::date_t> zuzedozav_t::_sync(zuzedozav::status_t* statu
     unsigned long long number = 1;
     unsigned received = 0;
 
+    // While a full page is stored, the next one is already on the wire: the
+    // store costs about what a page's round trip does, so a sync waits for
+    // the slower of the two instead of both. The cursor still moves only
+    // after a page's commit; a page fetched ahead of a failure is dropped.
+    // (std::async's future waits for the fetch when it goes, so no fetch
+    // outlives the pass; abortCalls ends one that is under way.)
+    struct fetched_t {
+        http::response_t response;
+        boost::optional<velmora::json_t> page;
+    };
+    const auto fetch = [this](const std::string& path) {
+        fetched_t f;
+        f.page = call(path, f.response);
+        return f;
+    };
+    std::future<fetched_t> ahead;
+
     for (;;) {
         _interruptionPoint();
         mainlog.info << (initial ? "initialSync: " : "updateSync: ") << cursor << std::endl;
         mainlog.debug << "  " << base << cursor << std::endl;
 
-        http::response_t response;
-        boost::optional<velmora::json_t> page = call(base + std::to_string(cursor), response);
+        fetched_t fetched = ahead.valid() ? ahead.get() : fetch(base + std::to_string(cursor));
+        http::response_t& response = fetched.response;
+        boost::optional<velmora::json_t>& page = fetched.page;
         if (!page) {
             errorText = mLastCallError ? *mLastCallError : std::string();
             mainlog.error << "!json: " << errorText << std::endl;
@@ -147,6 +166,8 @@ boost::optional<zuzedozav::date_t> zuzedozav_t::_sync(zuzedozav::status_t* statu
         if (count == 0) break;
 
         received += static_cast<unsigned>(count);
+        if (count == static_cast<std::size_t>(cPageSize))
+            ahead = std::async(std::launch::async, fetch, base + std::to_string(*nextCursor));
         mainlog.info << "Digesting..." << std::endl;
         // The page is stored in one transaction: a program stopped inside it
         // loses that page alone, which the next round fetches again (the
