@@ -168,4 +168,5 @@ def main(path):
     print(bad if bad else 'same')
 
 
-main(sys.argv[1])
+if __name__ == '__main__':
+    main(sys.argv[1])
