@@ -168,5 +168,4 @@ def main(path):
     print(bad if bad else 'same')
 
 
-if __name__ == '__main__':
-    main(sys.argv[1])
+main(sys.argv[1])

@@ -19,9 +19,12 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "core"))
-import localdb_oracle  # noqa: E402
 import sortby_models  # noqa: E402
+
+# The binary form's decoder of the local database's oracle, without its run.
+localdb_oracle = type(sys)("localdb_oracle")
+with open(os.path.join(HERE, "..", "..", "core", "localdb_oracle.py")) as source:
+    exec(source.read().rsplit("main(sys.argv[1])", 1)[0], localdb_oracle.__dict__)
 
 ALL = "all"
 UNFILED = localdb_oracle.UNFILED
