@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,12 +29,15 @@ inline std::string jsonText(const std::string& s)
 {
     std::string out = "\"";
     for (const char c : s) {
-        if (c == '"' || c == '\\')
+        if (c == '"' || c == '\\') {
             out += std::string("\\") + c;
-        else if (c == '\t')
-            out += "\\t";
-        else
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
             out += c;
+        }
     }
     return out + "\"";
 }
