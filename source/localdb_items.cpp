@@ -6,6 +6,7 @@
 // drops the override; reads with 1 prefer the override. Any other value is 0.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -259,38 +260,45 @@ velmora::json_t blocktable_t::getQuickInfo(const uuid_t& uuid) {
 
 std::vector<velmora::json_t> blocktable_t::getQuickInfo(const std::vector<uuid_t>& uuids) {
     std::vector<velmora::json_t> out(uuids.size(), velmora::json_t(velmora::json::Null));
-    std::unordered_map<std::string, std::vector<std::size_t>> where;
-    for (std::size_t i = 0; i < uuids.size(); ++i) where[uuids[i].value()].push_back(i);
-    // SQLite binds at most 32766 values per statement.
-    constexpr std::size_t chunk = 4096;
-    std::vector<std::string> keys;
-    keys.reserve(where.size());
-    for (const auto& entry : where) keys.push_back(entry.first);
-    for (std::size_t start = 0; start < keys.size(); start += chunk) {
-        const std::size_t end = std::min(keys.size(), start + chunk);
-        std::vector<database::value_t> values;
-        std::string condition = "uuid IN (";
-        for (std::size_t i = start; i < end; ++i) {
-            condition += i == start ? "?" : ",?";
-            values.emplace_back(keys[i]);
-        }
-        condition += ")";
-        try {
-            for (auto st = table->select("uuid, quick", condition, values); !st->done(); st->step()) {
-                const std::string id = st->value_blob(0);
-                auto found = where.find(id);
-                if (found == where.end()) continue;
-                velmora::json_t quick = velmora::json::Null;
-                try {
-                    quick = detail::tojson(st->value_as_blob(1), st->value_bytes(1), "summary " + id);
-                } catch (const std::exception& e) {
-                    mainlog.error << "summary of " << id << " unreadable: " << e.what() << std::endl;
-                }
-                for (std::size_t index : found->second) out[index] = quick;
+    if (uuids.empty()) return out;
+    // One statement for any count: the identifiers go in as one bound JSON
+    // array (no statement of thousands of placeholders to compile), and each
+    // row comes back with its position in that array.
+    std::string list = "[";
+    for (const uuid_t& id : uuids) {
+        if (list.size() > 1) list += ',';
+        list += '"';
+        for (const char c : id.value()) {
+            if (c == '"' || c == '\\') {
+                list += '\\';
+                list += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                list += escaped;
+            } else {
+                list += c;
             }
-        } catch (const std::exception& e) {
-            mainlog.error << "summaries unreadable: " << e.what() << std::endl;
         }
+        list += '"';
+    }
+    list += ']';
+    try {
+        const std::string sql = "SELECT j.key, b.quick FROM json_each(?) AS j JOIN " +
+                                database::quote_name(table->name()) + " AS b ON b.uuid = j.value";
+        for (auto st = table->query(sql, {database::value_t(list)}); !st->done(); st->step()) {
+            const long long index = st->value_as_int64(0);
+            if (index < 0 || static_cast<std::size_t>(index) >= out.size()) continue;
+            try {
+                out[static_cast<std::size_t>(index)] = detail::tojson(
+                    st->value_as_blob(1), st->value_bytes(1), "summary " + uuids[static_cast<std::size_t>(index)].value());
+            } catch (const std::exception& e) {
+                mainlog.error << "summary of " << uuids[static_cast<std::size_t>(index)].value()
+                              << " unreadable: " << e.what() << std::endl;
+            }
+        }
+    } catch (const std::exception& e) {
+        mainlog.error << "summaries unreadable: " << e.what() << std::endl;
     }
     return out;
 }

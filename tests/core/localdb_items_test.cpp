@@ -100,7 +100,7 @@ TEST_F(ItemStore, StoreFilesTagsAndErasesAgain) {
 
 // Many summaries in one read: in the asked order, repeats answered each
 // time, absent ones Null, and each equal to the single read; more
-// identifiers than one statement binds.
+// identifiers than a statement could bind one by one.
 TEST_F(ItemStore, SummariesOfManyItemsInOneRead) {
     auto& d = open();
     std::vector<uuid_t> ids;
@@ -109,13 +109,16 @@ TEST_F(ItemStore, SummariesOfManyItemsInOneRead) {
                                   zuzedozav::override::server));
         ids.emplace_back(uuidText(100 + i));
     }
-    std::vector<uuid_t> asked = {ids[7], uuid_t(uuidText(99999)), ids[7], ids[4999]};
+    // An identifier text with a quote, a backslash and a control character
+    // names nothing and spoils nothing.
+    std::vector<uuid_t> asked = {ids[7], uuid_t(uuidText(99999)), ids[7], ids[4999], uuid_t(std::string("a\"b\\c\x01"))};
     asked.insert(asked.end(), ids.begin(), ids.end());
     const auto quick = d.getQuickInfo(asked);
     ASSERT_EQ(quick.size(), asked.size());
     EXPECT_TRUE(quick[1].isNull());
+    EXPECT_TRUE(quick[4].isNull());
     for (std::size_t i = 0; i < asked.size(); ++i) {
-        if (i == 1) continue;
+        if (i == 1 || i == 4) continue;
         EXPECT_TRUE(quick[i] == d.getQuickInfo(asked[i])) << i;
     }
     EXPECT_TRUE(d.getQuickInfo(std::vector<uuid_t>{}).empty());

@@ -206,6 +206,7 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
     if (_search)
         data.filter = _search->content();
     _visible.clear();
+    _visible.reserve(_items.size() + 64);
     bool hidden = false;
     bool laid = false;
     for (const item_t& row : _items) {

@@ -1,0 +1,290 @@
+// The content list on a profile synced from the stand-in service over
+// loopback TLS: edits made from the list become change records that the next
+// round uploads, and the stand-in's copy agrees; a sync of 2,000 items while
+// a list is open rebuilds it once per burst of signals and leaves its rows
+// equal to the model, with a question open meanwhile.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "config.h"
+#include "keys.h"
+#include "model.h"
+#include "signals.h"
+#include "standin.h"
+#include "taskmanager.h"
+#include "testca.h"
+#include "velmora/comms/connector.h"
+#include "zuzedozav/status.h"
+
+namespace {
+
+using namespace contentlisttest;
+using gui::contentlistwindow_t;
+using testsupport::pump;
+
+class GuiContentListStandin : public list_test {
+protected:
+    void SetUp() override
+    {
+        list_test::SetUp();
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+        paths::themecache = (dir.path() / "theme-cache").string();
+        std::filesystem::create_directories(dir.path() / "theme-cache");
+        db->user.shard(velmora::u8string("ab"));
+        cfg.reset(new config_t(std::filesystem::path(paths::userdata.string()) / "profile.cfg"));
+        cfg->readDb();
+    }
+    void TearDown() override
+    {
+        if (service)
+            testsupport::pumpUntil([] { return taskmanager.stopped(); }, std::chrono::seconds(20));
+        // The settings save themselves into the database: before it goes.
+        svc.reset();
+        cfg.reset();
+        list_test::TearDown();
+        if (service) {
+            globals::deinitService();
+            velmora::comms::set_online(false);
+        }
+        service.reset();
+        paths::themecache.clear();
+    }
+    // `svc` signed in at a stand-in with `items` generated items.
+    void connect(int items)
+    {
+        service = std::make_unique<testsupport::standin_t>(
+            std::vector<std::string>{"--items", std::to_string(items), "--seed", "44", "--system-data"});
+        ::setenv("BRINDLE_SERVICE", service->origin().c_str(), 1);
+        ::setenv("BRINDLE_SERVICE_CA", testsupport::test_ca().ca_cert.c_str(), 1);
+        globals::initService();
+        velmora::comms::set_online(true);
+        const velmora::json_t t = coretest::parse(service->control("POST", "access-token"));
+        svc.reset();
+        svc.reset(new zuzedozav_t(constants::oauthInfo,
+                                  oauth::token_t(t["key"].asString().string(), t["secret"].asString().string())));
+        svc->callTimeout(std::chrono::seconds(5));
+        zuzedozav::status_t status = zuzedozav::status_none;
+        std::string error;
+        ASSERT_TRUE(svc->_requestUserInfo(&status, error)) << error;
+    }
+    static bool round()
+    {
+        zuzedozav::status_t status = zuzedozav::status_none;
+        std::string error;
+        const bool ok = svc->round(&status, error);
+        EXPECT_TRUE(ok) << error;
+        return ok;
+    }
+    // The stand-in's copy of the account: items by bare identifier.
+    std::map<std::string, velmora::json_t> account() const
+    {
+        std::map<std::string, velmora::json_t> out;
+        const velmora::json_t all = coretest::parse(service->control("GET", "account"));
+        const velmora::json_t& items = all["items"];
+        for (std::size_t i = 0; i < items.size(); ++i)
+            out.insert_or_assign(zuzedozav::uuid_t(items[i]["uuid"].asString().string()).value(), items[i]);
+        return out;
+    }
+    // The change queue's records, as python3's sqlite3 reads them.
+    std::vector<std::string> queue() const
+    {
+        const auto r = testsupport::run_python("import sqlite3, sys\nc = sqlite3.connect(sys.argv[1])\n"
+                                               "for (v,) in c.execute('SELECT value FROM changequeue ORDER BY key'):\n"
+                                               "    print(v)\n",
+                                               {storage()});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        std::vector<std::string> out;
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    }
+    static void painted(contentlistwindow_t* list)
+    {
+        list->Refresh();
+        list->Update();
+        pump();
+    }
+    // The first focusable row after `from` whose item matches.
+    static int findRow(const contentlistwindow_t* list, int from, bool task)
+    {
+        const auto& rows = list->visibleRows();
+        for (int i = from + 1; i < static_cast<int>(rows.size()); ++i)
+            if (!rows[i].isLabel() && !rows[i].uuid.isEllipses() &&
+                (rows[i].summary.type == static_cast<std::uint32_t>(zuzedozav::type::task)) == task)
+                return i;
+        return -1;
+    }
+
+    std::unique_ptr<testsupport::standin_t> service;
+};
+
+// Flag, remove from the notebook, complete and shred from a notebook's list
+// (a declined shred first): four records, uploaded by the next round; the
+// stand-in's copy then carries each edit, and the list that follows the
+// round equals the model.
+TEST_F(GuiContentListStandin, EditsFromTheListReachTheServiceAndComeBack)
+{
+    testsupport::scripted_prompt_t prompt;
+    connect(120);
+    ASSERT_TRUE(round());
+    // A notebook that holds a task.
+    std::string notebook;
+    for (const auto& [id, item] : account())
+        if (item["type"].asString().string() == "/Type(Task)/" && !item["deleted"].asBool(false) && notebook.empty())
+            notebook = item["properties"]["workbooks"][0].asString().string();
+    ASSERT_FALSE(notebook.empty());
+    auto* holder = makeList();
+    auto* list = holder->list();
+    ASSERT_TRUE(holder->setNotebook(zuzedozav::uuid_t(notebook), allTypes));
+    list->setSorting(gui::sortby::title);
+    painted(list);
+    ASSERT_TRUE(queue().empty());
+
+    // Each row is picked afresh: every edit rebuilds the list.
+    auto act = [&](bool task, int skip, menuid::type_t command) {
+        int row = -1;
+        for (int k = 0; k <= skip; ++k)
+            row = findRow(list, row, task);
+        EXPECT_GE(row, 0);
+        if (row < 0)
+            return std::string();
+        const std::string id = list->visibleRows()[row].uuid.value();
+        list->setFocusItem(row, false);
+        painted(list);
+        list->onMenuCommand(command);
+        pump();
+        pump();
+        return id;
+    };
+    const std::string flagged = act(false, 0, menuid::itemFlag);
+    prompt.expect("Confirm", wxYES, "Remove this item from this notebook?\n\nNote that this will NOT delete the "
+                                    "item from your collection, only from this notebook.");
+    const std::string removed = act(false, 1, menuid::itemRemove);
+    const std::string completed = act(true, 0, menuid::itemToggleComplete);
+    prompt.expect("Confirm", wxNO);
+    const std::string kept = act(false, 2, menuid::itemShred);
+    ASSERT_EQ(queue().size(), 3u);
+    prompt.expect("Confirm", wxYES);
+    const std::string shredded = act(false, 2, menuid::itemShred);
+    EXPECT_EQ(kept, shredded);
+    EXPECT_EQ(prompt.boxes.size(), 3u);
+
+    const std::vector<std::string> records = queue();
+    ASSERT_EQ(records.size(), 4u);
+    const std::string expected[] = {flagged, removed, completed, shredded};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NE(records[i].find(expected[i]), std::string::npos) << records[i];
+    EXPECT_NE(records[0].find("\"flagged\",true"), std::string::npos) << records[0];
+    EXPECT_NE(records[1].find("\"workbooks\""), std::string::npos) << records[1];
+    EXPECT_NE(records[2].find("\"complete\",true"), std::string::npos) << records[2];
+    EXPECT_NE(records[3].find("\"delete\""), std::string::npos) << records[3];
+
+    ASSERT_TRUE(round());
+    EXPECT_TRUE(queue().empty());
+    auto copy = account();
+    EXPECT_TRUE(copy.at(flagged)["properties"]["flagged"].asBool(false));
+    const velmora::json_t& books = copy.at(removed)["properties"]["workbooks"];
+    for (std::size_t i = 0; i < books.size(); ++i)
+        EXPECT_NE(books[i].asString().string(), notebook);
+    EXPECT_TRUE(copy.at(completed)["properties"]["complete"].asBool(false));
+    EXPECT_TRUE(copy.at(shredded)["deleted"].asBool(false));
+
+    // The round's own dataChanged rebuilt the list.
+    pump();
+    pump();
+    const std::vector<view_t> views = {{notebook, -1, "", gui::sortby::title, ""}};
+    const auto model = contentlisttest::model(views, std::time(nullptr), storage());
+    ASSERT_EQ(model.size(), 1u);
+    EXPECT_TRUE(rowList(rowsOf(list)) == rowList(model[0])) << firstDifference(rowsOf(list), model[0]);
+    const std::string listed = rowsOf(list);
+    EXPECT_NE(listed.find(flagged), std::string::npos);
+    EXPECT_EQ(listed.find(removed), std::string::npos);
+    EXPECT_EQ(listed.find(shredded), std::string::npos);
+}
+
+// A shred question that stays open until the sync thread's data arrives.
+class waiting_prompt_t : public gui::prompt_t {
+public:
+    explicit waiting_prompt_t(std::atomic<int>& signals) : signals(signals) { previous = gui::setPrompt(this); }
+    ~waiting_prompt_t() override { gui::setPrompt(previous); }
+    int ask(wxWindow*, const wxString&, const wxString&, long, long) override
+    {
+        const int before = signals.load();
+        waited = testsupport::pumpUntil([&] { return signals.load() > before; }, std::chrono::seconds(60));
+        ++asked;
+        return wxYES;
+    }
+    bool launch(const wxString&) override { return false; }
+    wxString chooseFolder(wxWindow*, const wxString&, const wxString&) override { return wxString(); }
+    std::atomic<int>& signals;
+    gui::prompt_t* previous = nullptr;
+    bool waited = false;
+    int asked = 0;
+};
+
+// 2,000 items arrive page by page while All My Stuff is listed, painted and
+// walked with the keys, and a shred question is open across a burst: the
+// list rebuilds at most once per signal, ends equal to the model, and ASan
+// sees no row or control used after it went.
+TEST_F(GuiContentListStandin, SyncOfTwoThousandItemsWithTheListOpen)
+{
+    // Items of the profile's own, so the list has rows to act on at once.
+    for (unsigned n = 1; n <= 40; ++n)
+        add({n, "Note", "local " + std::to_string(n), 1600000000000 + n, false});
+    connect(2000);
+    auto* holder = makeList();
+    auto* list = holder->list();
+    ASSERT_TRUE(holder->setNotebook(zuzedozav::uuid_t::all(), allTypes));
+    list->SetFocus();
+    std::atomic<int> signals{0};
+    const auto c1 = dataChanged.connect([&] { ++signals; });
+    const auto c2 = alertsChanged.connect([&] { ++signals; });
+    const auto before = list->rebuilds();
+    std::atomic<bool> done{false}, ok{false};
+    std::thread sync([&] {
+        ok = round();
+        done = true;
+    });
+    waiting_prompt_t prompt(signals);
+    bool shredAsked = false;
+    std::string shredded;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        pump();
+        if (list->visibleRows().empty())
+            continue;
+        // Walk, page and paint: rows' controls come and go with the rebuilds.
+        guitest::typeKey(list, WXK_DOWN);
+        guitest::typeKey(list, WXK_PAGEDOWN);
+        painted(list);
+        if (!shredAsked && list->focusIndex() >= 0) {
+            shredAsked = true;
+            shredded = list->visibleRows()[list->focusIndex()].uuid.value();
+            list->onMenuCommand(menuid::itemShred);
+        }
+    }
+    sync.join();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(prompt.asked, 1);
+    EXPECT_TRUE(prompt.waited);
+    EXPECT_EQ(db->index(zuzedozav::uuid_t(shredded)), 0u) << shredded;
+    pump();
+    pump();
+    c1.disconnect();
+    c2.disconnect();
+    const auto rebuilt = list->rebuilds() - before;
+    RecordProperty("rebuilds", std::to_string(rebuilt));
+    RecordProperty("signals", std::to_string(signals.load()));
+    EXPECT_GE(rebuilt, 1u);
+    EXPECT_LE(rebuilt, static_cast<unsigned long>(signals.load()));
+
+    const std::vector<view_t> views = {{"all", -1, "", gui::sortby::created, ""}};
+    const auto model = contentlisttest::model(views, std::time(nullptr), storage());
+    ASSERT_EQ(model.size(), 1u);
+    EXPECT_GT(list->items().size(), 1500u);
+    EXPECT_TRUE(rowList(rowsOf(list)) == rowList(model[0])) << firstDifference(rowsOf(list), model[0]);
+}
+
+}  // namespace
