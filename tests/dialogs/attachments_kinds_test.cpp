@@ -391,7 +391,7 @@ TEST_P(GuiAttachmentPictures, EachState) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Attachments, GuiAttachmentPictures,
+INSTANTIATE_TEST_SUITE_P(GuiShots, GuiAttachmentPictures,
                          ::testing::Values(picture_t{"attachments-editor", -1}, picture_t{"attachment-link", 0},
                                            picture_t{"attachment-video", 1}, picture_t{"attachment-photo-url", 2},
                                            picture_t{"attachment-photo-hosted", 3},
@@ -423,7 +423,7 @@ TEST_P(GuiMediaPanelPictures, EachPanel) {
     shot(editor, GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Media, GuiMediaPanelPictures,
+INSTANTIATE_TEST_SUITE_P(GuiShots, GuiMediaPanelPictures,
                          ::testing::Values(itempicture_t{"editpanel-file", type::file},
                                            itempicture_t{"editpanel-photo", type::foto},
                                            itempicture_t{"editpanel-video", type::vdeo}),

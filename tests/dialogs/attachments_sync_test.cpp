@@ -2,7 +2,7 @@
 // attachments of every kind, a link added and a photo deleted through the
 // real viewer; the change reaches the stand-in as commands on the parent and
 // the next download brings back the same list, compared by value in python3.
-#include <iostream>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,17 +98,34 @@ TEST_F(GuiAttachmentsSync, ALinkAddedAndAPhotoDeletedComeBackEqual) {
     viewer->Destroy();
     testsupport::pump();
 
-    for (auto const& q : queued()) std::cerr << "QUEUED " << q << "\n";
     ASSERT_TRUE(round());
     velmora::json_t const after = dialogstest::parse(service->control("GET", "account"));
-    // The commands the stand-in got name the parent and its attachments only.
-    std::size_t onParent = 0;
+    // What the stand-in got: the photo deleted as an item, the link made as
+    // one and added to the parent's attachments; nothing else.
+    std::string const photo = original[3]["uuid"].asString().string();
+    std::string link;
+    std::vector<std::string> verbs;
     for (velmora::json_t const& body : after["commands"])
         for (velmora::json_t const& c : body) {
-            EXPECT_EQ(c[1].asString().string(), parentText) << c[0].asString().string();
-            if (c.size() > 2 && c[2].asString().string() == "attachments") ++onParent;
+            std::string const verb = c[0].asString().string();
+            verbs.push_back(verb);
+            if (verb == "delete") {
+                EXPECT_EQ(c[1].asString().string(), photo);
+            }
+            if (verb == "create") link = c[2].asString().string();
+            if (verb == "set") {
+                EXPECT_EQ(c[1].asString().string(), link);
+            }
+            if (verb == "add") {
+                EXPECT_EQ(c[1].asString().string(), parentText);
+                EXPECT_EQ(c[2].asString().string(), "attachments");
+                EXPECT_EQ(c[3].asString().string(), link);
+            }
         }
-    EXPECT_GE(onParent, 1u);
+    EXPECT_EQ(std::count(verbs.begin(), verbs.end(), "delete"), 1);
+    EXPECT_EQ(std::count(verbs.begin(), verbs.end(), "create"), 1);
+    EXPECT_EQ(std::count(verbs.begin(), verbs.end(), "add"), 1);
+    EXPECT_EQ(std::count(verbs.begin(), verbs.end(), "remove"), 0);
     velmora::json_t remote(velmora::json::Null);
     for (velmora::json_t const& i : after["items"])
         if (i["uuid"].asString().string() == parentText) remote = i["properties"]["attachments"];

@@ -176,7 +176,17 @@ class account_t:
                 text = command[1][6:-2] if command[1].startswith("/UUID(") else command[1]
                 item = self.items.get(text)
                 if item is None:
-                    return 404, {"error": "no such item"}
+                    # An attachment lives inside its parent: commands on it
+                    # change the parent.
+                    found = self._attachment(text)
+                    if found is None:
+                        return 404, {"error": "no such item"}
+                    parent, item = found
+                    parent["modified"] = wrap_date(self.clock)
+                    if verb == "delete":
+                        parent["properties"]["attachments"] = [
+                            a for a in parent["properties"]["attachments"] if a is not item]
+                        continue
                 item["modified"] = wrap_date(self.clock)
                 if verb == "delete":
                     item["deleted"] = True
@@ -190,6 +200,10 @@ class account_t:
                 if verb == "set":
                     target[prop] = value
                 elif verb == "add":
+                    # An item just created and added as an attachment moves
+                    # into its parent.
+                    if prop == "attachments" and isinstance(value, str) and value.startswith("/UUID("):
+                        value = self.items.pop(value[6:-2], value)
                     target.setdefault(prop, []).append(value)
                 elif verb == "remove":
                     target[prop] = [v for v in target.get(prop, []) if not same(v, value)]
@@ -201,6 +215,14 @@ class account_t:
                 else:
                     return 400, {"error": "unknown command " + str(verb)}
             return 200, {"result": "ok"}
+
+    def _attachment(self, text):
+        """(parent, attachment) of the attachment with identifier `text`."""
+        for parent in self.items.values():
+            for a in parent["properties"].get("attachments", []) or []:
+                if isinstance(a, dict) and a.get("uuid") == wrap_id(text):
+                    return parent, a
+        return None
 
     def _notebook_list(self, change):
         data = self.items.get(self.system_data) if self.system_data else None
