@@ -2,17 +2,6 @@
 
 #include "dialogs/editframe.h"
 
-editattachment_t::editattachment_t(editframe_t* frame, int id, wxPoint const& pos, wxSize const& size,
-                                   long style)
-    : mFrame(frame) {
-    Create(frame, id, pos, size, style);
-}
-
-void editattachment_t::_fill(zuzedozav::typedata::basedata_t const&,
-                             zuzedozav::typedata::extradata_t const*) {}
-
-void editattachment_t::fetch(zuzedozav::typedata::basedata_t&) {}
-
 editbookmark_t::editbookmark_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
     Create(parent, id, pos, size, style);
 }
@@ -39,14 +28,6 @@ void editchecklist_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::t
 
 void editchecklist_t::fetch(zuzedozav::typedata::basedata_t&) {}
 
-editfile_t::editfile_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
-    Create(parent, id, pos, size, style);
-}
-
-void editfile_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typedata::extradata_t const*) {}
-
-void editfile_t::fetch(zuzedozav::typedata::basedata_t&) {}
-
 editnote_t::editnote_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
     Create(parent, id, pos, size, style);
 }
@@ -63,14 +44,6 @@ void editperson_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::type
 
 void editperson_t::fetch(zuzedozav::typedata::basedata_t&) {}
 
-editphoto_t::editphoto_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
-    Create(parent, id, pos, size, style);
-}
-
-void editphoto_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typedata::extradata_t const*) {}
-
-void editphoto_t::fetch(zuzedozav::typedata::basedata_t&) {}
-
 editrestaurant_t::editrestaurant_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size,
                                    long style) {
     Create(parent, id, pos, size, style);
@@ -80,12 +53,4 @@ void editrestaurant_t::_fill(zuzedozav::typedata::basedata_t const&,
                              zuzedozav::typedata::extradata_t const*) {}
 
 void editrestaurant_t::fetch(zuzedozav::typedata::basedata_t&) {}
-
-editvideo_t::editvideo_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
-    Create(parent, id, pos, size, style);
-}
-
-void editvideo_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typedata::extradata_t const*) {}
-
-void editvideo_t::fetch(zuzedozav::typedata::basedata_t&) {}
 

@@ -11,20 +11,6 @@
 
 class editframe_t;
 
-// The edit panel of an attachment. It keeps the editor to disable its OK button.
-class editattachment_t : public editpanel_t {
-public:
-    editattachment_t(editframe_t* frame, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-
-private:
-    editframe_t* mFrame;
-};
-
 // The edit panel of a bookmark.
 class editbookmark_t : public editpanel_t {
 public:
@@ -58,17 +44,6 @@ protected:
                zuzedozav::typedata::extradata_t const* extra) override;
 };
 
-// The edit panel of a file.
-class editfile_t : public editpanel_t {
-public:
-    editfile_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
 // The edit panel of a note.
 class editnote_t : public editpanel_t {
 public:
@@ -91,32 +66,10 @@ protected:
                zuzedozav::typedata::extradata_t const* extra) override;
 };
 
-// The edit panel of a photo.
-class editphoto_t : public editpanel_t {
-public:
-    editphoto_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
 // The edit panel of a restaurant.
 class editrestaurant_t : public editpanel_t {
 public:
     editrestaurant_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
-// The edit panel of a video.
-class editvideo_t : public editpanel_t {
-public:
-    editvideo_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
     void fetch(zuzedozav::typedata::basedata_t& data) override;
 
 protected:

@@ -58,6 +58,13 @@ enum type_t : int {
     itemDebugInfoFull = 46,
     toggleLog = 48,
     updateCheck = 49,
+
+    // The attachments editor's "&New..." menu (a note has no entry).
+    attachmentNewNote = 61,
+    attachmentNewLink = 62,
+    attachmentNewVideo = 63,
+    attachmentNewPhoto = 64,
+    attachmentNewFile = 65,
 };
 
 }  // namespace menuid

@@ -12,6 +12,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "attachments_fixture.h"
 #include "itemframes_fixture.h"
 #include "zuzedozav/block.h"
 
@@ -184,9 +185,16 @@ TEST_F(GuiItemChanges, AViewerShowsItsAttachmentCount) {
     viewframe_t* viewer = load(id())->view(wxDefaultPosition, nullptr);
     ASSERT_TRUE(viewer->attachmentsButton()->IsShown());
     EXPECT_EQ(viewer->attachmentsButton()->GetToolTipText(), "Attachments: 3");
-    // The editor that the least-real attachments dialog answers with Cancel
-    // stores nothing.
-    click(viewer->attachmentsButton());
+    // The attachments editor shows the three and, cancelled, stores nothing.
+    attachmentstest::script_t s;
+    s.then("cancel", [] {
+        auto* d = attachmentstest::modal<editattachments_t>();
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->rowsShown().size(), 3u);
+        attachmentstest::queueClick(d->FindWindow(wxID_CANCEL));
+    });
+    attachmentstest::queueClick(viewer->attachmentsButton());
+    EXPECT_TRUE(s.run());
     EXPECT_EQ(profile->queued(), "");
 }
 

@@ -63,13 +63,15 @@ def date_of(text):
 class account_t:
     """Guarded by `lock`; items keyed by identifier text, in creation order."""
 
-    def __init__(self, count, seed, system_data=None, typed=False):
+    def __init__(self, count, seed, system_data=None, typed=False, attachment_kinds=False):
         self.lock = threading.Lock()
         self.items = {}
         self.commands = []
         self.clock = BASE_TIME
         self.system_data = system_data
         rng = random.Random(seed)
+        # Its own sequence: the other items come out the same with or without.
+        extra = random.Random(seed * 7919 + 1)
         notebooks = []
         for n in range(max(1, min(5, count // 20 or 1))):
             notebooks.append(self._add(rng, "Workbook", "Notebook %d" % (n + 1), {"theme-class": "default"}))
@@ -87,6 +89,8 @@ class account_t:
             if i % 7 == 3:
                 props["attachments"] = [{"uuid": wrap_id(ident(rng)), "type": "/Type(File)/",
                                          "properties": {"filename": "file-%d.txt" % i, "size": 10 + i}}]
+            if attachment_kinds and i % 5 == 2:
+                props.setdefault("attachments", []).extend(self._attachments(extra, i))
             item = self._add(rng, kind, "%s %d" % (kind, i + 1), props)
             if deleted:
                 self.items[item]["deleted"] = True
@@ -115,6 +119,25 @@ class account_t:
                             "deleted": False, "properties": props}
         self.clock += 500
         return text
+
+    def _attachments(self, rng, i):
+        """One attachment of every kind and state: a note, a link, a video, a
+        photo on a website and one hosted by the service, a file hosted and
+        one not yet uploaded (no metadata)."""
+        def one(kind, name, props):
+            return {"uuid": wrap_id(ident(rng)), "type": "/Type(%s)/" % kind, "name": name,
+                    "properties": dict(props, isAttachment=True)}
+        return [
+            one("Note", "", {"text": "first line %d\nsecond" % i, "metadata": {"size": 3}}),
+            one("Hyperlink", "Link %d" % i, {"url": "https://example.org/page/%d" % i, "description": ""}),
+            one("Video", "", {"url": "https://video.example.org/v/%d" % i, "description": "Video %d" % i}),
+            one("Photo", "", {"url": "https://photos.example.org/%d.jpg" % i, "description": "Photo %d" % i}),
+            one("Photo", "", {"key": "photos/%d.jpg" % i, "metadata": {"width": 640, "height": 480},
+                              "description": "Hosted photo %d" % i}),
+            one("File", "", {"key": "files/%d.pdf" % i, "metadata": {"size": 1000 + i},
+                             "description": "Hosted file %d" % i}),
+            one("File", "", {"description": "Upload %d" % i}),
+        ]
 
     def _subitems(self, rng, kind, props):
         sub = lambda t, p: {"uuid": wrap_id(ident(rng)), "type": "/Type(%s)/" % t, "properties": p}
@@ -188,6 +211,12 @@ class account_t:
                 if item is None:
                     return 404, {"error": "no such item"}
                 owner["modified"] = wrap_date(self.clock)
+                attachments = owner["properties"].get("attachments") if item is not owner else None
+                if verb == "delete" and isinstance(attachments, list) and any(a is item for a in attachments):
+                    # An attachment lives inside its parent: deleting it
+                    # takes it out of the parent's list.
+                    owner["properties"]["attachments"] = [a for a in attachments if a is not item]
+                    continue
                 if verb == "delete":
                     item["deleted"] = True
                     if item["type"] == "/Type(Workbook)/":
@@ -202,6 +231,10 @@ class account_t:
                 if verb == "set":
                     target[prop] = value
                 elif verb == "add":
+                    # An item just created and added as an attachment moves
+                    # into its parent.
+                    if prop == "attachments" and isinstance(value, str) and value.startswith("/UUID("):
+                        value = self.items.pop(value[6:-2], value)
                     target.setdefault(prop, []).append(value)
                 elif verb == "remove" and isinstance(target.get(prop), list) and not isinstance(value, list):
                     target[prop] = [v for v in target[prop] if not same(v, value)]

@@ -572,6 +572,8 @@ def main():
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--items", type=int, default=0, help="items in the generated account")
     parser.add_argument("--demo", action="store_true", help="a few dozen items of every type")
+    parser.add_argument("--attachment-kinds", action="store_true",
+                        help="every fifth item also carries attachments of every kind")
     parser.add_argument("--seed", type=int, default=1, help="the generator's seed")
     parser.add_argument("--system-data", action="store_true",
                         help="the account's system-data item with the notebook list")
@@ -592,7 +594,7 @@ def main():
     state.media = media.media_t()
     system_data = state.account["systemData"][6:-2] if args.system_data else None
     state.items = account.account_t(args.items or (account.DEMO_ITEMS if args.demo else 0), args.seed,
-                                    system_data)
+                                    system_data, attachment_kinds=args.attachment_kinds)
     server = server_t(("127.0.0.1", args.port), state, tls, args.api_prefix.rstrip("/"), args.verbose)
 
     def stop(*_):

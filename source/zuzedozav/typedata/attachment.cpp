@@ -4,6 +4,7 @@
 #include <boost/make_shared.hpp>
 
 #include "dialogs/editframe.h"
+#include "dialogs/editattachment.h"
 #include "dialogs/editpanels.h"
 #include "dialogs/viewframe.h"
 #include "dialogs/viewpanels.h"

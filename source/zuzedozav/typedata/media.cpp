@@ -4,7 +4,10 @@
 #include <boost/make_shared.hpp>
 
 #include "dialogs/editframe.h"
+#include "dialogs/editfile.h"
 #include "dialogs/editpanels.h"
+#include "dialogs/editphoto.h"
+#include "dialogs/editvideo.h"
 #include "dialogs/viewframe.h"
 #include "dialogs/viewpanels.h"
 #include "zuzedozav/block.h"

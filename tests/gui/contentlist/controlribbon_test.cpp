@@ -1,8 +1,11 @@
 // The control ribbon on real rows: the cells per view, hover, badges in both
 // drawing forms, and each action's stored change; a declined question
-// changes nothing.
+// changes nothing; the attachments editor opened from it.
+#include <wx/app.h>
+#include <wx/button.h>
 #include <wx/tooltip.h>
 
+#include "dialogs/editattachments.h"
 #include "fixture.h"
 #include "gui/contentlist/controlribbon.h"
 #include "screenshot.h"
@@ -119,6 +122,52 @@ TEST_F(GuiControlRibbon, ActionsStoreTheirChanges)
     alert->editNotebooks();
     alert->editAttachments();
     EXPECT_EQ(prompt.boxes.size(), 3u);
+}
+
+// The attachments editor from the ribbon, answered from inside its modal
+// run: OK on an untouched list records nothing; a deletion reaches the item.
+TEST_F(GuiControlRibbon, TheAttachmentsEditorStoresOnlyAChangedList)
+{
+    testsupport::scripted_prompt_t prompt;
+    store("{\"uuid\":\"/UUID(" + uuidText(3) + ")/\",\"type\":\"/Type(Note)/\",\"name\":\"With link\","
+          "\"modified\":\"/Date(1600000200000)/\",\"properties\":{\"text\":\"t\",\"attachments\":[{\"uuid\":"
+          "\"/UUID(" + uuidText(4) + ")/\",\"type\":\"/Type(Hyperlink)/\",\"name\":\"L\","
+          "\"properties\":{\"url\":\"https://example.org/\"}}]}}");
+    const zuzedozav::uuid_t item(uuidText(3));
+    for (const bool remove : {false, true}) {
+        SCOPED_TRACE(remove ? "a deletion" : "untouched");
+        auto* r = ribbon(3, 0, zuzedozav::uuid_t(notebookId));
+        bool answered = false;
+        std::function<void(int)> answer = [&](int tries) {
+            editattachments_t* d = nullptr;
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* e = dynamic_cast<editattachments_t*>(w); e && e->IsModal())
+                    d = e;
+            if (!d) {
+                if (tries > 0)
+                    wxTheApp->CallAfter([&answer, tries] { answer(tries - 1); });
+                return;
+            }
+            answered = true;
+            EXPECT_EQ(d->rowsShown().size(), 1u);
+            if (remove) {
+                prompt.expect("Confirm", wxYES, "Permanently delete this attachment?");
+                wxCommandEvent click(wxEVT_BUTTON, d->rowsShown()[0].deleteButton->GetId());
+                click.SetEventObject(d->rowsShown()[0].deleteButton);
+                d->rowsShown()[0].deleteButton->GetEventHandler()->ProcessEvent(click);
+            }
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            ok.SetEventObject(d->FindWindow(wxID_OK));
+            d->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
+        };
+        wxTheApp->CallAfter([&answer] { answer(200); });
+        r->editAttachments();
+        pump();
+        EXPECT_TRUE(answered);
+        const zuzedozav::block_t stored(item, zuzedozav::override::local);
+        EXPECT_EQ(stored.prop("attachments").size(), remove ? 0u : 1u);
+        EXPECT_EQ(db->nextChange() != 0, remove);
+    }
 }
 
 }  // namespace
