@@ -64,6 +64,11 @@ class quiet_prompt_t : public gui::prompt_t {
 public:
     int ask(wxWindow*, const wxString&, const wxString&, long, long) override { return wxOK; }
     bool launch(const wxString&) override { return true; }
+    wxString chooseFolder(wxWindow*, const wxString&, const wxString&) override { return wxString(); }
+    std::optional<wxString> enterText(wxWindow*, const wxString&, const wxString&, const wxString&) override
+    {
+        return std::nullopt;
+    }
 };
 
 }  // namespace

@@ -2,13 +2,6 @@
 
 #include "dialogs/editframe.h"
 
-editbookmark_t::editbookmark_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
-    Create(parent, id, pos, size, style);
-}
-
-void editbookmark_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typedata::extradata_t const*) {}
-
-void editbookmark_t::fetch(zuzedozav::typedata::basedata_t&) {}
 
 editbusiness_t::editbusiness_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
     Create(parent, id, pos, size, style);
@@ -28,13 +21,6 @@ void editchecklist_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::t
 
 void editchecklist_t::fetch(zuzedozav::typedata::basedata_t&) {}
 
-editnote_t::editnote_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
-    Create(parent, id, pos, size, style);
-}
-
-void editnote_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::typedata::extradata_t const*) {}
-
-void editnote_t::fetch(zuzedozav::typedata::basedata_t&) {}
 
 editperson_t::editperson_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
     Create(parent, id, pos, size, style);

@@ -11,10 +11,6 @@
 
 class editframe_t;
 
-// The edit panel of a bookmark.
-class editbookmark_t : public editpanel_t {
-public:
-    editbookmark_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
     void fetch(zuzedozav::typedata::basedata_t& data) override;
 
 protected:
@@ -44,10 +40,6 @@ protected:
                zuzedozav::typedata::extradata_t const* extra) override;
 };
 
-// The edit panel of a note.
-class editnote_t : public editpanel_t {
-public:
-    editnote_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
     void fetch(zuzedozav::typedata::basedata_t& data) override;
 
 protected:

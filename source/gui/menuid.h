@@ -59,6 +59,18 @@ enum type_t : int {
     toggleLog = 48,
     updateCheck = 49,
 
+    // The note formatting toolbar's buttons.
+    noteBold = 50,
+    noteItalic = 51,
+    noteUnderline = 52,
+    noteAlignLeft = 53,
+    noteAlignCenter = 54,
+    noteAlignRight = 55,
+    noteNumberedList = 56,
+    noteBulletList = 57,
+    noteLink = 58,
+    noteUnlink = 59,
+    noteImage = 60,
     // The attachments editor's "&New..." menu (a note has no entry).
     attachmentNewNote = 61,
     attachmentNewLink = 62,

@@ -5,6 +5,7 @@
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/string.h>
+#include <wx/textdlg.h>
 #include <wx/utils.h>
 
 #include "gui/guithread.h"
@@ -26,6 +27,16 @@ public:
     wxString chooseFolder(wxWindow* parent, const wxString& message, const wxString& start) override
     {
         return wxDirSelector(message, start, 0, wxDefaultPosition, parent);
+    }
+    std::optional<wxString> enterText(wxWindow* parent, const wxString& caption, const wxString& message,
+                                      const wxString& proposed) override
+    {
+        // The toolkit answers Cancel with the empty text: both mean nothing.
+        const wxString answer = wxGetTextFromUser(message, caption, proposed, parent, wxDefaultCoord,
+                                                  wxDefaultCoord, true);
+        if (answer.empty())
+            return std::nullopt;
+        return answer;
     }
 };
 

@@ -5,7 +5,10 @@
 // Thread-safety: GUI thread only; install before the first ask.
 #pragma once
 
-class wxString;
+#include <optional>
+
+#include <wx/string.h>
+
 class wxWindow;
 
 namespace gui {
@@ -23,6 +26,11 @@ public:
     // The toolkit's folder chooser owned by `parent`, starting at `start`;
     // the folder chosen, empty when the user cancelled.
     virtual wxString chooseFolder(wxWindow* parent, const wxString& message, const wxString& start) = 0;
+    // A one-line text entry owned by `parent` under `caption`, asking
+    // `message` and proposing `proposed`; the text entered, nothing when the
+    // user cancelled or left it empty.
+    virtual std::optional<wxString> enterText(wxWindow* parent, const wxString& caption, const wxString& message,
+                                              const wxString& proposed) = 0;
 };
 
 // The installed prompt, checked: throws std::logic_error off the GUI thread

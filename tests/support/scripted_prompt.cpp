@@ -25,6 +25,8 @@ scripted_prompt_t::~scripted_prompt_t()
     gui::setPrompt(_previous);
     for (const step_t& step : _script)
         ADD_FAILURE() << "expected box never asked: caption '" << step.caption.utf8_string() << "'";
+    for (const auto& text : _texts)
+        ADD_FAILURE() << "expected text entry never asked: caption '" << text.first.utf8_string() << "'";
     for (const wxString& folder : _folders)
         ADD_FAILURE() << "expected folder chooser never opened (answer '" << folder.utf8_string() << "')";
 }
@@ -84,6 +86,35 @@ wxString scripted_prompt_t::chooseFolder(wxWindow*, const wxString& message, con
     const wxString folder = _folders.front();
     _folders.pop_front();
     return folder;
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+scripted_prompt_t& scripted_prompt_t::expectText(const wxString& caption, std::optional<wxString> answer)
+{
+    _texts.emplace_back(caption, std::move(answer));
+    return *this;
+}
+
+std::optional<wxString> scripted_prompt_t::enterText(wxWindow*, const wxString& caption, const wxString& message,
+                                                     const wxString& proposed)
+{
+    entries.push_back({caption, message, proposed});
+    if (_texts.empty()) {
+        ADD_FAILURE() << "unexpected text entry: '" << caption.utf8_string() << "' asking '" << message.utf8_string()
+                      << "'";
+        return std::nullopt;
+    }
+    const auto step = _texts.front();
+    _texts.pop_front();
+    if (step.first != caption) {
+        ADD_FAILURE() << "text entry '" << caption.utf8_string() << "' where the script expects '"
+                      << step.first.utf8_string() << "'";
+        return std::nullopt;
+    }
+    return step.second;
 }
 
 }  // namespace testsupport

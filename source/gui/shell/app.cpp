@@ -103,6 +103,10 @@ public:
     wxString chooseFolder(wxWindow* parent, const wxString& message, const wxString& start) override {
         return toolkitPrompt().chooseFolder(parent, message, start);
     }
+    std::optional<wxString> enterText(wxWindow* parent, const wxString& caption, const wxString& message,
+                                      const wxString& proposed) override {
+        return toolkitPrompt().enterText(parent, caption, message, proposed);
+    }
 };
 
 // The console roads' boxes, with no display to show them on: the caption and
@@ -116,6 +120,9 @@ public:
     }
     bool launch(const wxString&) override { return false; }
     wxString chooseFolder(wxWindow*, const wxString&, const wxString&) override { return wxString(); }
+    std::optional<wxString> enterText(wxWindow*, const wxString&, const wxString&, const wxString&) override {
+        return std::nullopt;
+    }
 };
 
 void _errorBox(const wxString& text) { prompt().ask(nullptr, wxGetTranslation("Error"), text, wxOK, wxICON_ERROR); }

@@ -4,6 +4,8 @@
 #include <boost/make_shared.hpp>
 
 #include "dialogs/editframe.h"
+#include "dialogs/editnote.h"
+#include "dialogs/editbookmark.h"
 #include "dialogs/editpanels.h"
 #include "dialogs/viewframe.h"
 #include "dialogs/viewpanels.h"
@@ -49,13 +51,16 @@ void bookmark_t::readblock(block_t const& block) {
     mData.readblock_note_t(block);
     mData.url = block.prop("url").asString();
     mData.hasDescription = block.prop("hasDescription").asBool(false);
+    mData.urlWasAbsent = parts::absentFromStored(block, "url");
+    mData.hasDescriptionWasAbsent = parts::absentFromStored(block, "hasDescription");
 }
 
 void bookmark_t::writeblock(block_t& block) const {
     mData.writeblock_basic_t(block);
     mData.writeblock_note_t(block);
-    block.prop("url") = mData.url;
-    block.prop("hasDescription") = mData.hasDescription;
+    parts::setUnlessAbsentDefault(block, "url", velmora::json_t(mData.url), mData.urlWasAbsent, mData.url.empty());
+    parts::setUnlessAbsentDefault(block, "hasDescription", velmora::json_t(mData.hasDescription),
+                                  mData.hasDescriptionWasAbsent, !mData.hasDescription);
 }
 
 editpanel_t* bookmark_t::_makeEdit(editframe_t* frame) const {

@@ -48,6 +48,9 @@ public:
 
         velmora::u8string url;
         bool hasDescription = false;
+        // Read from a stored item without them; not part of equality.
+        bool urlWasAbsent = false;
+        bool hasDescriptionWasAbsent = false;
     };
 
     zuzedozav::type::type_t type() const override { return zuzedozav::type::bmrk; }

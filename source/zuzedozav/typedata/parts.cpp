@@ -12,21 +12,15 @@
 
 namespace zuzedozav::typedata::parts {
 
-namespace {
-
-// A stored item (one with an identifier) that lacks the property. A new
-// item's record reads an empty block and keeps writing its defaults.
 bool absentFromStored(block_t const& block, char const* key) {
     return block.uuid().isValid() && block.prop(key).isNoValue();
 }
 
-// Whether writing `value` would only add a default the stored item never
-// had.
-bool keepsAbsent(block_t const& block, char const* key, bool wasAbsent, bool value) {
-    return wasAbsent && !value && std::as_const(block).prop(key).isNoValue();
+void setUnlessAbsentDefault(block_t& block, char const* key, velmora::json_t const& value, bool wasAbsent,
+                            bool isDefault) {
+    if (wasAbsent && isDefault && std::as_const(block).prop(key).isNoValue()) return;
+    block.prop(key) = value;
 }
-
-}  // namespace
 
 void basic_t::data_t::readblock_basic_t(block_t const& block) {
     name = block.name();
@@ -39,7 +33,7 @@ void basic_t::data_t::readblock_basic_t(block_t const& block) {
 
 void basic_t::data_t::writeblock_basic_t(block_t& block) const {
     block.name(name);
-    if (!keepsAbsent(block, "flagged", flaggedWasAbsent, flagged)) block.prop("flagged") = flagged;
+    setUnlessAbsentDefault(block, "flagged", flagged, flaggedWasAbsent, !flagged);
     block.prop("tags") = tags;
     // An absent list stays absent (the block would store it as a one-element array).
     block.workbooks(workbooks.isNoValue() ? velmora::json_t(velmora::json::Null) : workbooks);
@@ -55,12 +49,13 @@ void note_t::data_t::readblock_note_t(block_t const& block) {
     rich = block.prop("rich").asBool(false);
     richWasAbsent = absentFromStored(block, "rich");
     text = block.prop("text").asString();
+    textWasAbsent = absentFromStored(block, "text");
     compareText.reset();
 }
 
 void note_t::data_t::writeblock_note_t(block_t& block) const {
-    if (!keepsAbsent(block, "rich", richWasAbsent, rich)) block.prop("rich") = rich;
-    block.prop("text") = text;
+    setUnlessAbsentDefault(block, "rich", rich, richWasAbsent, !rich);
+    setUnlessAbsentDefault(block, "text", velmora::json_t(text), textWasAbsent, text.empty());
 }
 
 bool note_t::data_t::operator==(data_t const& other) const {

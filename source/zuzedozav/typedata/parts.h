@@ -27,6 +27,17 @@ class block_t;
 
 namespace zuzedozav::typedata::parts {
 
+// Whether a stored item (a block with an identifier) lacks the property. A
+// new item reads an empty block without one and keeps writing its defaults.
+bool absentFromStored(block_t const& block, char const* key);
+
+// Writes `value` into the property, except when the stored item lacked it
+// (`wasAbsent`, from absentFromStored at read time), the block still lacks
+// it and `value` is what reading the absence gives (`isDefault`): an
+// untouched edit records nothing the item did not have.
+void setUnlessAbsentDefault(block_t& block, char const* key, velmora::json_t const& value, bool wasAbsent,
+                            bool isDefault);
+
 class basic_t {
 public:
     class data_t : public virtual basedata_t {
@@ -66,6 +77,8 @@ public:
         // Read from a stored item without "rich"; not part of equality.
         bool richWasAbsent = false;
         velmora::u8string text;
+        // Read from a stored item without "text"; not part of equality.
+        bool textWasAbsent = false;
         // The body as the note editor gives it back after being filled with
         // `text`; only for comparisons.
         boost::optional<velmora::u8string> compareText;

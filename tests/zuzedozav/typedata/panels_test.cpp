@@ -14,6 +14,8 @@
 #include "dialogs/editmovie.h"
 #include "dialogs/editattachment.h"
 #include "dialogs/editfile.h"
+#include "dialogs/editbookmark.h"
+#include "dialogs/editnote.h"
 #include "dialogs/editpanels.h"
 #include "dialogs/editphoto.h"
 #include "dialogs/editvideo.h"
@@ -128,8 +130,8 @@ TEST_F(GuiPanels, AlarmAndAttachmentPanels) {
     v = viewer(note);
     expectPanel(note->_makeView(v), v, {"note attachment view", typeid(viewnote_t), 10002, 0, wxDefaultSize});
     e = editor(note);
-    expectPanel(note->_makeEdit(e), e,
-                {"note attachment edit", typeid(editnote_t), 10007, wxTAB_TRAVERSAL, wxSize(400, 300)});
+    wxWindow* const noteEdit = note->_makeEdit(e);
+    expectPanel(noteEdit, e, {"note attachment edit", typeid(editnote_t), 10007, wxTAB_TRAVERSAL, asked(noteEdit)});
     e = editor(file);
     expectPanel(file->_makeEdit(e), e,
                 {"file attachment edit", typeid(editattachment_t), 10064, wxTAB_TRAVERSAL, wxSize(400, 300)});

@@ -157,8 +157,10 @@ typename T::data_t const& as(basedata_t const& r) {
 TEST(TypeProperties, BasicAndNoteParts) {
     typedatatest::profile_t profile;
     run({
+        // Absent properties whose values are the defaults stay absent: an
+        // untouched item writes back nothing it did not have.
         {"absent", type::note, "{}",
-         R"({"!flagged": 0, "!rich": 0, "text": "", "!tags": 0, "!workbooks": 0, "!attachments": 0})",
+         R"({"!flagged": 0, "!rich": 0, "!text": 0, "!tags": 0, "!workbooks": 0, "!attachments": 0})",
          [](basedata_t const& r) {
              auto const& d = as<note_t>(r);
              EXPECT_EQ(d.name, u8string("Top"));
@@ -252,7 +254,9 @@ TEST(TypeProperties, RecipesWinesProducts) {
         {"wine price of another kind", type::wine, R"({"price": "cheap"})", R"({"price": 0})"},
         {"product absent", type::prod, "{}",
          R"({"category": "", "description": "", "manufacturer": "", "model": "", "price": ""})"},
-        {"bookmark absent", type::bmrk, "{}", R"({"url": "", "hasDescription": false})"},
+        // Absent with the default values: they stay absent.
+        {"bookmark absent", type::bmrk, "{}", R"({"!url": 0, "!hasDescription": 0})"},
+        {"bookmark set", type::bmrk, R"({"url": null, "hasDescription": null})", R"({"url": "", "hasDescription": false})"},
     });
 }
 

@@ -1,0 +1,261 @@
+// The note editor's two speed figures, each with its limit in the same run.
+// Opening: a stored note of about 200 KB of note HTML through the type
+// object's edit() until the editor's first idle event, against a bare
+// wxDialog of the editor's layout (the limit) and the same dialog holding a
+// rich-text control given the note's plain text (the toolkit's own load).
+// Typing: one keystroke in the middle of a numbered list of 2,000 items,
+// from the key down to the toolbar's update handled (buttons set, the list
+// renumbered), against one frame, 16 ms, and against the same keystroke in a
+// bare rich-text control holding the same list. Needs a display
+// (tools/brindle.sh bench runs xvfb-run).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <boost/make_shared.hpp>
+#include <wx/app.h>
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/richtext/richtextctrl.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "dialogs/editframe.h"
+#include "dialogs/editnote.h"
+#include "dialogs/notehtml.h"
+#include "globals.h"
+#include "guisupport.h"
+#include "localdb.h"
+#include "utility/zipresource.h"
+#include "zuzedozav/block.h"
+#include "zuzedozav/type.h"
+#include "zuzedozav/typedata/basetype.h"
+
+namespace {
+
+std::string const bigId = "ab460000-0000-4000-8000-000000000200";
+std::string const listId = "ab460000-0000-4000-8000-000000002000";
+
+// About 200 KB of note HTML: paragraphs with bold, italic and links, and a
+// bulleted list.
+std::string bigHtml() {
+    std::string html;
+    for (int i = 0; html.size() < 200 * 1024; ++i) {
+        html += "Paragraph " + std::to_string(i) + " with <b>bold words</b>, <i>an italic part</i> and a " +
+                "<a href=\"https://example.org/" + std::to_string(i) + "\">link</a> &amp; more text.<br>";
+        if (i % 50 == 49) html += "<ul><li>one</li><li>two</li></ul>";
+    }
+    return html;
+}
+
+std::string listHtml() {
+    std::string html = "<ol>";
+    for (int i = 0; i < 2000; ++i) html += "<li>item " + std::to_string(i) + "</li>";
+    return html + "</ol>";
+}
+
+void store(std::string const& id, std::string const& html) {
+    velmora::json_t j(velmora::json::EmptyObject);
+    j["uuid"] = "/UUID(" + id + ")/";
+    j["type"] = zuzedozav::type_t(zuzedozav::type::note).str();
+    j["name"] = "Big";
+    j["properties"]["text"] = velmora::u8string(html);
+    j["properties"]["rich"] = true;
+    db->addOrUpdate(zuzedozav::block_t(j, false), zuzedozav::override::server);
+}
+
+struct setup_t {
+    setup_t() {
+        testsupport::startGui();
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+        folder = std::filesystem::temp_directory_path() / ("noteeditor_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        paths::userdata = (folder / "profile").string();
+        db.reset(new localdb::database_t());
+        db->user.shard(velmora::u8string("ab"));
+        zuzedozav::type::_init();
+        typeinfo = zuzedozav::type::singleton();
+        zuzedozav::type::setPictureSources(
+            boost::make_shared<zip::resource_t>(boost::filesystem::path(BRINDLE_SOURCE_DIR "/resources/icons.zip")),
+            {});
+        big = bigHtml();
+        store(bigId, big);
+        store(listId, listHtml());
+    }
+    ~setup_t() {
+        zuzedozav::type::setPictureSources(nullptr, {});
+        typeinfo.reset();
+        db.reset();
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+    std::string big;
+};
+
+std::unique_ptr<setup_t>& setupHolder() {
+    static std::unique_ptr<setup_t> s;
+    return s;
+}
+
+setup_t& setup() {
+    if (!setupHolder()) setupHolder() = std::make_unique<setup_t>();
+    return *setupHolder();
+}
+
+void dispatchAll() {
+    while (wxTheApp->Pending()) wxTheApp->Dispatch();
+    wxTheApp->ProcessPendingEvents();
+}
+
+void untilIdle(wxWindow* window) {
+    bool idle = false;
+    window->Bind(wxEVT_IDLE, [&idle](wxIdleEvent& e) {
+        idle = true;
+        e.Skip();
+    });
+    while (!idle) {
+        dispatchAll();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+void closeAll() {
+    for (wxWindow* w : std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end())) w->Destroy();
+    testsupport::pumpUntil([] { return wxTopLevelWindows.empty(); });
+}
+
+void timedOpen(benchmark::State& state, std::function<wxWindow*()> const& open) {
+    setup();
+    for (auto _ : state) {
+        auto const start = std::chrono::steady_clock::now();
+        wxWindow* window = open();
+        untilIdle(window);
+        auto const end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        closeAll();
+    }
+}
+
+// The editor's layout in a plain dialog; with `body`, a rich-text control
+// in place of the panel, filled with `text`.
+wxDialog* bareDialog(wxString const* text) {
+    auto* d = new wxDialog(nullptr, wxID_ANY, "Item Editor", wxDefaultPosition, wxSize(400, 300),
+                           wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL |
+                               wxDIALOG_NO_PARENT);
+    auto* main = new wxBoxSizer(wxVERTICAL);
+    d->SetSizer(main);
+    auto* header = new wxBoxSizer(wxHORIZONTAL);
+    main->Add(header, 0, wxGROW | wxALL, 5);
+    header->Add(new wxStaticBitmap(d, wxID_STATIC, wxNullBitmap), 0, wxALL, 5);
+    header->Add(new wxStaticText(d, wxID_STATIC, "Big"), 1, wxALL, 5);
+    header->Add(new wxBitmapButton(d, wxID_ANY, wxNullBitmap), 0, wxALL, 5);
+    header->Add(new wxBitmapButton(d, wxID_ANY, wxNullBitmap), 0, wxALL, 5);
+    if (text) {
+        auto* body = new wxRichTextCtrl(d, wxID_ANY, wxString(), wxDefaultPosition, wxSize(300, 200), wxWANTS_CHARS);
+        body->SetValue(*text);
+        main->Add(body, 1, wxGROW | wxALL, 5);
+    } else {
+        main->Add(new wxPanel(d, wxID_ANY, wxDefaultPosition, wxSize(400, 300)), 1, wxGROW);
+    }
+    auto* buttons = new wxStdDialogButtonSizer;
+    buttons->AddButton(new wxButton(d, wxID_OK, "&OK"));
+    buttons->AddButton(new wxButton(d, wxID_CANCEL, "&Cancel"));
+    buttons->Realize();
+    main->Add(buttons, 0, wxGROW | wxALL, 5);
+    main->SetSizeHints(d);
+    d->Show(true);
+    return d;
+}
+
+void BM_OpenNote200K(benchmark::State& state) {
+    timedOpen(state, [] {
+        return zuzedozav::typedata::load(zuzedozav::uuid_t("/UUID(" + bigId + ")/"))->edit(wxDefaultPosition, nullptr);
+    });
+}
+
+void BM_BareDialog(benchmark::State& state) {
+    timedOpen(state, [] { return bareDialog(nullptr); });
+}
+
+void BM_BareDialogWithPlainText200K(benchmark::State& state) {
+    // The same characters, plain: the toolkit's own load of them.
+    static wxString text;
+    if (text.empty()) {
+        auto* d = new wxDialog(nullptr, wxID_ANY, "scratch");
+        auto* ctrl = new wxRichTextCtrl(d, wxID_ANY);
+        ::fill(ctrl, setup().big);
+        text = ctrl->GetValue();
+        d->Destroy();
+        closeAll();
+    }
+    timedOpen(state, [] { return bareDialog(&text); });
+}
+
+// One key down, char and key up in the middle of the list, then every event
+// it queued, the toolbar's update among them.
+void keystroke(wxRichTextCtrl* body) {
+    for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_CHAR, wxEVT_KEY_UP}) {
+        wxKeyEvent e(type);
+        e.SetEventObject(body);
+        e.m_keyCode = 'x';
+        e.m_uniChar = 'x';
+        if (body->GetEventHandler()->ProcessEvent(e) && type == wxEVT_KEY_DOWN) break;
+    }
+    dispatchAll();
+}
+
+void timedKeys(benchmark::State& state, wxWindow* window, wxRichTextCtrl* body) {
+    untilIdle(window);
+    body->SetFocus();
+    body->SetInsertionPoint(body->XYToPosition(3, 1000));
+    dispatchAll();
+    for (auto _ : state) {
+        auto const start = std::chrono::steady_clock::now();
+        keystroke(body);
+        auto const end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["limit_ms"] = 16.0;
+    closeAll();
+}
+
+void BM_KeystrokeInList2000(benchmark::State& state) {
+    setup();
+    editframe_t* editor =
+        zuzedozav::typedata::load(zuzedozav::uuid_t("/UUID(" + listId + ")/"))->edit(wxDefaultPosition, nullptr);
+    timedKeys(state, editor, dynamic_cast<editnote_t*>(editor->getContent())->body());
+}
+
+void BM_BareKeystrokeInList2000(benchmark::State& state) {
+    setup();
+    auto* d = new wxDialog(nullptr, wxID_ANY, "List", wxDefaultPosition, wxSize(400, 300));
+    auto* body = new wxRichTextCtrl(d, wxID_ANY, wxString(), wxDefaultPosition, wxSize(300, 200), wxWANTS_CHARS);
+    ::fill(body, listHtml());
+    d->Show(true);
+    timedKeys(state, d, body);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BareDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareDialogWithPlainText200K)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OpenNote200K)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareKeystrokeInList2000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_KeystrokeInList2000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    closeAll();
+    setupHolder().reset();
+    return 0;
+}
