@@ -2,7 +2,6 @@
 
 #include "dialogs/editframe.h"
 
-
 editbusiness_t::editbusiness_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
     Create(parent, id, pos, size, style);
 }
@@ -20,7 +19,6 @@ void editchecklist_t::_fill(zuzedozav::typedata::basedata_t const&, zuzedozav::t
 }
 
 void editchecklist_t::fetch(zuzedozav::typedata::basedata_t&) {}
-
 
 editperson_t::editperson_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style) {
     Create(parent, id, pos, size, style);

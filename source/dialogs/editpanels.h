@@ -9,15 +9,6 @@
 
 #include "dialogs/viewpanel.h"
 
-class editframe_t;
-
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
 // The edit panel of a business.
 class editbusiness_t : public editpanel_t {
 public:
@@ -33,13 +24,6 @@ protected:
 class editchecklist_t : public editpanel_t {
 public:
     editchecklist_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-};
-
     void fetch(zuzedozav::typedata::basedata_t& data) override;
 
 protected:
