@@ -368,8 +368,6 @@ TEST_F(GuiNoteEditor, ListsToggleEndAndRenumber) {
         }
         return out;
     };
-    // The toolkit gives text typed into an empty paragraph the style of
-    // the paragraph before, so the list begins on a line with text.
     typeText(b, "one");
     keyChord(b, '3', wxMOD_CONTROL);
     EXPECT_TRUE(on(editor, noteNumberedList));
@@ -412,6 +410,45 @@ TEST_F(GuiNoteEditor, ListsToggleEndAndRenumber) {
     b->SetInsertionPoint(b->XYToPosition(0, 2));
     guitest::typeKey(b, WXK_RIGHT);
     EXPECT_EQ(numbers(), "12-1");
+}
+
+// A list begun on an empty line, as a new note's first line or after
+// Return, keeps the text typed into it.
+TEST_F(GuiNoteEditor, AListBegunOnAnEmptyLineKeepsWhatIsTyped) {
+    editframe_t* editor = openNote("", false);
+    ASSERT_TRUE(editor);
+    using namespace menuid;
+    wxRichTextCtrl* b = body(editor);
+    auto kinds = [&] {
+        testsupport::pump();
+        std::string out;
+        for (auto node = b->GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext()) {
+            wxRichTextAttr const& a = wxDynamicCast(node->GetData(), wxRichTextParagraph)->GetAttributes();
+            int const kind = editnote_toolbar_t::getListStyle(a);
+            out += kind == 1 ? std::to_string(a.GetBulletNumber()) : kind == 0 ? "*" : "-";
+        }
+        return out;
+    };
+    keyChord(b, '3', wxMOD_CONTROL);
+    EXPECT_TRUE(on(editor, noteNumberedList));
+    typeText(b, "one\ntwo");
+    EXPECT_EQ(kinds(), "12");
+    EXPECT_TRUE(on(editor, noteNumberedList));
+    // Ended by Return on its empty line, the next line is plain; a bullet
+    // list begun there keeps its text too.
+    typeText(b, "\n\n");
+    EXPECT_EQ(kinds(), "12-");
+    keyChord(b, '8', wxMOD_CONTROL);
+    typeText(b, "dot");
+    EXPECT_EQ(kinds(), "12*");
+    EXPECT_EQ(b->GetLineText(2).ToStdString(), "dot");
+    // Below a plain line.
+    keyChord(b, '8', wxMOD_CONTROL);
+    typeText(b, "\n");
+    EXPECT_EQ(kinds(), "12--");
+    keyChord(b, '3', wxMOD_CONTROL);
+    typeText(b, "first");
+    EXPECT_EQ(kinds(), "12-1");
 }
 
 // Links: made at the caret, edited whole from inside, removed; refused for
