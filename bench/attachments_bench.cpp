@@ -25,7 +25,7 @@
 
 #include "dialogs/editattachments.h"
 #include "globals.h"
-#include "guisupport.h"
+#include "windowbench.h"
 #include "localdb.h"
 #include "utility/zipresource.h"
 #include "zuzedozav/block.h"
@@ -39,23 +39,8 @@ std::string const parentId = "ab500000-0000-4000-8000-000000000900";
 
 struct setup_t {
     setup_t() {
-        testsupport::startGui();
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-        folder = std::filesystem::temp_directory_path() / ("attachments_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        paths::userdata = (folder / "profile").string();
-        db.reset(new localdb::database_t());
-        db->user.shard(velmora::u8string("ab"));
-        zuzedozav::type::_init();
-        typeinfo = zuzedozav::type::singleton();
-        zuzedozav::type::setPictureSources(
-            boost::make_shared<zip::resource_t>(boost::filesystem::path(BRINDLE_SOURCE_DIR "/resources/icons.zip")),
-            {});
-        velmora::json_t j(velmora::json::EmptyObject);
-        j["uuid"] = "/UUID(" + parentId + ")/";
-        j["type"] = zuzedozav::type_t(zuzedozav::type::note).str();
-        j["name"] = "Many attachments";
-        j["properties"]["text"] = "t";
+        velmora::json_t properties(velmora::json::EmptyObject);
+        properties["text"] = "t";
         char const* kinds[] = {"Hyperlink", "Video", "Photo", "File"};
         velmora::json_t list(velmora::json::EmptyArray);
         for (int i = 0; i < cRows; ++i) {
@@ -69,16 +54,10 @@ struct setup_t {
             a["properties"]["isAttachment"] = true;
             list.push_back(a);
         }
-        j["properties"]["attachments"] = list;
-        db->addOrUpdate(zuzedozav::block_t(j, false), zuzedozav::override::server);
+        properties["attachments"] = list;
+        profile.store(zuzedozav::type::note, parentId, "Many attachments", properties);
     }
-    ~setup_t() {
-        zuzedozav::type::setPictureSources(nullptr, {});
-        typeinfo.reset();
-        db.reset();
-        std::filesystem::remove_all(folder);
-    }
-    std::filesystem::path folder;
+    windowbench::profile_t profile{"attachments_bench"};
 };
 
 std::unique_ptr<setup_t>& setupHolder() {
@@ -89,24 +68,6 @@ std::unique_ptr<setup_t>& setupHolder() {
 setup_t& setup() {
     if (!setupHolder()) setupHolder() = std::make_unique<setup_t>();
     return *setupHolder();
-}
-
-void untilIdle(wxWindow* window) {
-    bool idle = false;
-    window->Bind(wxEVT_IDLE, [&idle](wxIdleEvent& e) {
-        idle = true;
-        e.Skip();
-    });
-    while (!idle) {
-        while (wxTheApp->Pending()) wxTheApp->Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
-}
-
-void closeAll() {
-    for (wxWindow* w : std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end())) w->Destroy();
-    testsupport::pumpUntil([] { return wxTopLevelWindows.empty(); });
 }
 
 editattachments_t* filled() {
@@ -121,9 +82,9 @@ void BM_Fill200(benchmark::State& state) {
     setup();
     for (auto _ : state) {
         auto const start = std::chrono::steady_clock::now();
-        untilIdle(filled());
+        windowbench::untilIdle(filled());
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        closeAll();
+        windowbench::closeAll();
     }
 }
 
@@ -131,14 +92,14 @@ void BM_Fill200(benchmark::State& state) {
 void BM_Refill200(benchmark::State& state) {
     setup();
     editattachments_t* d = filled();
-    untilIdle(d);
+    windowbench::untilIdle(d);
     for (auto _ : state) {
         auto const start = std::chrono::steady_clock::now();
         d->refill(100);
-        untilIdle(d);
+        windowbench::untilIdle(d);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    closeAll();
+    windowbench::closeAll();
 }
 
 // The peer: 200 panels of three bitmap buttons and a text in a scrolled
@@ -176,9 +137,9 @@ void BM_BareDialog200(benchmark::State& state) {
         main->Add(buttons, 0, wxEXPAND | wxALL, 5);
         main->SetSizeHints(d);
         d->Show(true);
-        untilIdle(d);
+        windowbench::untilIdle(d);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        closeAll();
+        windowbench::closeAll();
     }
 }
 
@@ -189,11 +150,5 @@ BENCHMARK(BM_Fill200)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2
 BENCHMARK(BM_Refill200)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    closeAll();
-    setupHolder().reset();
-    return 0;
+    return windowbench::run(argc, argv, [] { setupHolder().reset(); });
 }

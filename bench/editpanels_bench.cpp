@@ -36,7 +36,7 @@
 #include "dialogs/editframe.h"
 #include "dialogs/repeat.h"
 #include "globals.h"
-#include "guisupport.h"
+#include "windowbench.h"
 #include "localdb.h"
 #include "utility/zipresource.h"
 #include "zuzedozav/block.h"
@@ -116,34 +116,11 @@ std::string propertiesOf(std::size_t index) {
 // The profile, made once for the run.
 struct setup_t {
     setup_t() {
-        testsupport::startGui();
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-        folder = std::filesystem::temp_directory_path() / ("editpanels_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        paths::userdata = (folder / "profile").string();
-        db.reset(new localdb::database_t());
-        db->user.shard(velmora::u8string("ab"));
-        type::_init();
-        typeinfo = type::singleton();
-        type::setPictureSources(
-            boost::make_shared<zip::resource_t>(boost::filesystem::path(BRINDLE_SOURCE_DIR "/resources/icons.zip")),
-            {});
         for (std::size_t i = 0; i < items.size(); ++i) {
-            velmora::json_t j(velmora::json::EmptyObject);
-            j["uuid"] = std::string("/UUID(") + items[i].id + ")/";
-            j["type"] = zuzedozav::type_t(items[i].code).str();
-            j["name"] = items[i].name;
-            j["properties"] = parse(propertiesOf(i));
-            db->addOrUpdate(zuzedozav::block_t(j, false), zuzedozav::override::server);
+            profile.store(items[i].code, items[i].id, items[i].name, parse(propertiesOf(i)));
         }
     }
-    ~setup_t() {
-        type::setPictureSources(nullptr, {});
-        typeinfo.reset();
-        db.reset();
-        std::filesystem::remove_all(folder);
-    }
-    std::filesystem::path folder;
+    windowbench::profile_t profile{"editpanels_bench"};
 };
 
 // Torn down by main, while the toolkit still runs.
@@ -156,35 +133,9 @@ void setup() {
     if (!setupHolder()) setupHolder() = std::make_unique<setup_t>();
 }
 
-// Dispatches until `window` had its first idle event.
-void untilIdle(wxWindow* window) {
-    bool idle = false;
-    window->Bind(wxEVT_IDLE, [&idle](wxIdleEvent& e) {
-        idle = true;
-        e.Skip();
-    });
-    while (!idle) {
-        while (wxTheApp->Pending()) wxTheApp->Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
-}
-
-void closeAll() {
-    for (wxWindow* w : std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end())) w->Destroy();
-    testsupport::pumpUntil([] { return wxTopLevelWindows.empty(); });
-}
-
 void timed(benchmark::State& state, std::function<wxWindow*()> const& open) {
     setup();
-    for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
-        wxWindow* window = open();
-        untilIdle(window);
-        auto const end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        closeAll();
-    }
+    windowbench::timedOpen(state, open);
 }
 
 void BM_Edit(benchmark::State& state) {
@@ -198,36 +149,7 @@ void BM_Edit(benchmark::State& state) {
 
 // The limit of edit(): the editor frame's sizer tree in a plain dialog, shown.
 void BM_BareDialog(benchmark::State& state) {
-    timed(state, [] {
-        auto* d = new wxDialog(nullptr, wxID_ANY, "Item Editor", wxDefaultPosition, wxSize(400, 300),
-                               wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL |
-                                   wxDIALOG_NO_PARENT);
-        auto* main = new wxBoxSizer(wxVERTICAL);
-        d->SetSizer(main);
-        auto* header = new wxBoxSizer(wxHORIZONTAL);
-        main->Add(header, 0, wxGROW | wxALL, 5);
-        header->Add(new wxStaticBitmap(d, wxID_STATIC, wxNullBitmap), 0, wxALL, 5);
-        header->Add(new wxStaticText(d, wxID_STATIC, "Groceries"), 1, wxALL, 5);
-        header->Add(new wxBitmapButton(d, wxID_ANY, wxNullBitmap), 0, wxALL, 5);
-        header->Add(new wxBitmapButton(d, wxID_ANY, wxNullBitmap), 0, wxALL, 5);
-        main->Add(new wxPanel(d, wxID_ANY, wxDefaultPosition, wxSize(400, 300)), 1, wxGROW);
-        auto* changed = new wxBoxSizer(wxVERTICAL);
-        main->Add(changed, 0, wxGROW | wxALL, 5);
-        changed->Add(new wxStaticText(d, wxID_STATIC, "WARNING: This item may have changed!"), 0, wxALL, 5);
-        auto* deleted = new wxBoxSizer(wxVERTICAL);
-        main->Add(deleted, 0, wxALL, 5);
-        deleted->Add(new wxStaticText(d, wxID_STATIC, "WARNING: This item has been deleted."), 0, wxALL, 5);
-        auto* buttons = new wxStdDialogButtonSizer;
-        buttons->AddButton(new wxButton(d, wxID_OK, "&OK"));
-        buttons->AddButton(new wxButton(d, wxID_CANCEL, "&Cancel"));
-        buttons->Realize();
-        main->Add(buttons, 0, wxGROW | wxALL, 5);
-        main->Show(changed, false);
-        main->Show(deleted, false);
-        main->SetSizeHints(d);
-        d->Show(true);
-        return d;
-    });
+    timed(state, [] { return windowbench::bareItemDialog("Groceries"); });
 }
 
 long const dialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL;
@@ -316,11 +238,5 @@ BENCHMARK(BM_BareRepeatDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_RepeatDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    closeAll();
-    setupHolder().reset();
-    return 0;
+    return windowbench::run(argc, argv, [] { setupHolder().reset(); });
 }

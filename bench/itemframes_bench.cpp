@@ -29,7 +29,7 @@
 #include "dialogs/editframe.h"
 #include "dialogs/viewframe.h"
 #include "globals.h"
-#include "guisupport.h"
+#include "windowbench.h"
 #include "localdb.h"
 #include "utility/zipresource.h"
 #include "velmora/folders.h"
@@ -45,40 +45,16 @@ std::string const noteId = "ab300000-0000-4000-8000-000000000500";
 std::string const personId = "ab300000-0000-4000-8000-000000000501";
 std::string const movieId = "ab300000-0000-4000-8000-000000000502";
 
-void store(zuzedozav::type::type_t code, std::string const& id, char const* name) {
-    velmora::json_t j(velmora::json::EmptyObject);
-    j["uuid"] = "/UUID(" + id + ")/";
-    j["type"] = zuzedozav::type_t(code).str();
-    j["name"] = name;
-    j["properties"] = velmora::json_t(velmora::json::EmptyObject);
-    db->addOrUpdate(zuzedozav::block_t(j, false), zuzedozav::override::server);
-}
-
 // The profile, made once for the run.
 struct setup_t {
     setup_t() {
-        testsupport::startGui();
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-        folder = std::filesystem::temp_directory_path() / ("itemframes_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        paths::userdata = (folder / "profile").string();
-        db.reset(new localdb::database_t());
-        db->user.shard(velmora::u8string("ab"));
-        zuzedozav::type::_init();
-        typeinfo = zuzedozav::type::singleton();
-        zuzedozav::type::setPictureSources(
-            boost::make_shared<zip::resource_t>(boost::filesystem::path(BRINDLE_SOURCE_DIR "/resources/icons.zip")),
-            {});
-        velmora::json_t j(velmora::json::EmptyObject);
-        j["uuid"] = "/UUID(" + noteId + ")/";
-        j["type"] = zuzedozav::type_t(zuzedozav::type::note).str();
-        j["name"] = "Groceries";
-        j["properties"]["text"] = "milk";
-        j["properties"]["rich"] = false;
-        j["properties"]["flagged"] = false;
-        db->addOrUpdate(zuzedozav::block_t(j, false), zuzedozav::override::server);
-        store(zuzedozav::type::cntc, personId, "Many contacts");
-        store(zuzedozav::type::movi, movieId, "Large cast");
+        velmora::json_t note(velmora::json::EmptyObject);
+        note["text"] = "milk";
+        note["rich"] = false;
+        note["flagged"] = false;
+        profile.store(zuzedozav::type::note, noteId, "Groceries", note);
+        profile.store(zuzedozav::type::cntc, personId, "Many contacts", velmora::json_t(velmora::json::EmptyObject));
+        profile.store(zuzedozav::type::movi, movieId, "Large cast", velmora::json_t(velmora::json::EmptyObject));
         person = zuzedozav::typedata::load(zuzedozav::uuid_t("/UUID(" + personId + ")/"));
         auto& p = dynamic_cast<zuzedozav::typedata::person_t::data_t&>(person->_data());
         for (int i = 0; i < 500; ++i) {
@@ -93,14 +69,10 @@ struct setup_t {
         for (int i = 0; i < 1000; ++i) m.cast.emplace_back(velmora::u8string("Actor " + std::to_string(i)));
     }
     ~setup_t() {
-        zuzedozav::type::setPictureSources(nullptr, {});
         person.reset();
         movie.reset();
-        typeinfo.reset();
-        db.reset();
-        std::filesystem::remove_all(folder);
     }
-    std::filesystem::path folder;
+    windowbench::profile_t profile{"itemframes_bench"};
     zuzedozav::typedata::object_t person, movie;
 };
 
@@ -115,35 +87,9 @@ setup_t& setup() {
     return *setupHolder();
 }
 
-// Dispatches until `window` had its first idle event.
-void untilIdle(wxWindow* window) {
-    bool idle = false;
-    window->Bind(wxEVT_IDLE, [&idle](wxIdleEvent& e) {
-        idle = true;
-        e.Skip();
-    });
-    while (!idle) {
-        while (wxTheApp->Pending()) wxTheApp->Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
-}
-
-void closeAll() {
-    for (wxWindow* w : std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end())) w->Destroy();
-    testsupport::pumpUntil([] { return wxTopLevelWindows.empty(); });
-}
-
 void timed(benchmark::State& state, std::function<wxWindow*()> const& open) {
     setup();
-    for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
-        wxWindow* window = open();
-        untilIdle(window);
-        auto const end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        closeAll();
-    }
+    windowbench::timedOpen(state, open);
 }
 
 void BM_Edit(benchmark::State& state) {
@@ -162,36 +108,7 @@ void BM_View(benchmark::State& state) {
 
 // The peer: the same sizer tree in a plain dialog, shown.
 void BM_BareDialog(benchmark::State& state) {
-    timed(state, [] {
-        auto* d = new wxDialog(nullptr, wxID_ANY, "Item Editor", wxDefaultPosition, wxSize(400, 300),
-                               wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL |
-                                   wxDIALOG_NO_PARENT);
-        auto* main = new wxBoxSizer(wxVERTICAL);
-        d->SetSizer(main);
-        auto* header = new wxBoxSizer(wxHORIZONTAL);
-        main->Add(header, 0, wxGROW | wxALL, 5);
-        header->Add(new wxStaticBitmap(d, wxID_STATIC, wxNullBitmap), 0, wxALL, 5);
-        header->Add(new wxStaticText(d, wxID_STATIC, "Groceries"), 1, wxALL, 5);
-        header->Add(new wxBitmapButton(d, wxID_ANY, wxNullBitmap), 0, wxALL, 5);
-        header->Add(new wxBitmapButton(d, wxID_ANY, wxNullBitmap), 0, wxALL, 5);
-        main->Add(new wxPanel(d, wxID_ANY, wxDefaultPosition, wxSize(400, 300)), 1, wxGROW);
-        auto* changed = new wxBoxSizer(wxVERTICAL);
-        main->Add(changed, 0, wxGROW | wxALL, 5);
-        changed->Add(new wxStaticText(d, wxID_STATIC, "WARNING: This item may have changed!"), 0, wxALL, 5);
-        auto* deleted = new wxBoxSizer(wxVERTICAL);
-        main->Add(deleted, 0, wxALL, 5);
-        deleted->Add(new wxStaticText(d, wxID_STATIC, "WARNING: This item has been deleted."), 0, wxALL, 5);
-        auto* buttons = new wxStdDialogButtonSizer;
-        buttons->AddButton(new wxButton(d, wxID_OK, "&OK"));
-        buttons->AddButton(new wxButton(d, wxID_CANCEL, "&Cancel"));
-        buttons->Realize();
-        main->Add(buttons, 0, wxGROW | wxALL, 5);
-        main->Show(changed, false);
-        main->Show(deleted, false);
-        main->SetSizeHints(d);
-        d->Show(true);
-        return d;
-    });
+    timed(state, [] { return windowbench::bareItemDialog("Groceries"); });
 }
 
 void BM_ViewPerson500(benchmark::State& state) {
@@ -237,11 +154,5 @@ BENCHMARK(BM_Edit)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0)
 BENCHMARK(BM_View)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    closeAll();
-    setupHolder().reset();
-    return 0;
+    return windowbench::run(argc, argv, [] { setupHolder().reset(); });
 }

@@ -31,7 +31,7 @@
 #include "dialogs/editnote.h"
 #include "dialogs/notehtml.h"
 #include "globals.h"
-#include "guisupport.h"
+#include "windowbench.h"
 #include "localdb.h"
 #include "utility/zipresource.h"
 #include "zuzedozav/block.h"
@@ -61,41 +61,20 @@ std::string listHtml() {
     return html + "</ol>";
 }
 
-void store(std::string const& id, std::string const& html) {
-    velmora::json_t j(velmora::json::EmptyObject);
-    j["uuid"] = "/UUID(" + id + ")/";
-    j["type"] = zuzedozav::type_t(zuzedozav::type::note).str();
-    j["name"] = "Big";
-    j["properties"]["text"] = velmora::u8string(html);
-    j["properties"]["rich"] = true;
-    db->addOrUpdate(zuzedozav::block_t(j, false), zuzedozav::override::server);
+void store(windowbench::profile_t& profile, std::string const& id, std::string const& html) {
+    velmora::json_t properties(velmora::json::EmptyObject);
+    properties["text"] = velmora::u8string(html);
+    properties["rich"] = true;
+    profile.store(zuzedozav::type::note, id, "Big", properties);
 }
 
 struct setup_t {
     setup_t() {
-        testsupport::startGui();
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-        folder = std::filesystem::temp_directory_path() / ("noteeditor_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        paths::userdata = (folder / "profile").string();
-        db.reset(new localdb::database_t());
-        db->user.shard(velmora::u8string("ab"));
-        zuzedozav::type::_init();
-        typeinfo = zuzedozav::type::singleton();
-        zuzedozav::type::setPictureSources(
-            boost::make_shared<zip::resource_t>(boost::filesystem::path(BRINDLE_SOURCE_DIR "/resources/icons.zip")),
-            {});
         big = bigHtml();
-        store(bigId, big);
-        store(listId, listHtml());
+        store(profile, bigId, big);
+        store(profile, listId, listHtml());
     }
-    ~setup_t() {
-        zuzedozav::type::setPictureSources(nullptr, {});
-        typeinfo.reset();
-        db.reset();
-        std::filesystem::remove_all(folder);
-    }
-    std::filesystem::path folder;
+    windowbench::profile_t profile{"noteeditor_bench"};
     std::string big;
 };
 
@@ -109,69 +88,20 @@ setup_t& setup() {
     return *setupHolder();
 }
 
-void dispatchAll() {
-    while (wxTheApp->Pending()) wxTheApp->Dispatch();
-    wxTheApp->ProcessPendingEvents();
-}
-
-void untilIdle(wxWindow* window) {
-    bool idle = false;
-    window->Bind(wxEVT_IDLE, [&idle](wxIdleEvent& e) {
-        idle = true;
-        e.Skip();
+// The editor's layout in a plain dialog; with `text`, a rich-text control
+// in place of the panel, filled with it.
+wxDialog* bareDialog(wxString const* text) {
+    if (!text) return windowbench::bareItemDialog("Big", false);
+    return windowbench::bareItemDialog("Big", false, [text](wxDialog* d) {
+        auto* body = new wxRichTextCtrl(d, wxID_ANY, wxString(), wxDefaultPosition, wxSize(300, 200), wxWANTS_CHARS);
+        body->SetValue(*text);
+        return body;
     });
-    while (!idle) {
-        dispatchAll();
-        wxTheApp->ProcessIdle();
-    }
-}
-
-void closeAll() {
-    for (wxWindow* w : std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end())) w->Destroy();
-    testsupport::pumpUntil([] { return wxTopLevelWindows.empty(); });
 }
 
 void timedOpen(benchmark::State& state, std::function<wxWindow*()> const& open) {
     setup();
-    for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
-        wxWindow* window = open();
-        untilIdle(window);
-        auto const end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        closeAll();
-    }
-}
-
-// The editor's layout in a plain dialog; with `body`, a rich-text control
-// in place of the panel, filled with `text`.
-wxDialog* bareDialog(wxString const* text) {
-    auto* d = new wxDialog(nullptr, wxID_ANY, "Item Editor", wxDefaultPosition, wxSize(400, 300),
-                           wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL |
-                               wxDIALOG_NO_PARENT);
-    auto* main = new wxBoxSizer(wxVERTICAL);
-    d->SetSizer(main);
-    auto* header = new wxBoxSizer(wxHORIZONTAL);
-    main->Add(header, 0, wxGROW | wxALL, 5);
-    header->Add(new wxStaticBitmap(d, wxID_STATIC, wxNullBitmap), 0, wxALL, 5);
-    header->Add(new wxStaticText(d, wxID_STATIC, "Big"), 1, wxALL, 5);
-    header->Add(new wxBitmapButton(d, wxID_ANY, wxNullBitmap), 0, wxALL, 5);
-    header->Add(new wxBitmapButton(d, wxID_ANY, wxNullBitmap), 0, wxALL, 5);
-    if (text) {
-        auto* body = new wxRichTextCtrl(d, wxID_ANY, wxString(), wxDefaultPosition, wxSize(300, 200), wxWANTS_CHARS);
-        body->SetValue(*text);
-        main->Add(body, 1, wxGROW | wxALL, 5);
-    } else {
-        main->Add(new wxPanel(d, wxID_ANY, wxDefaultPosition, wxSize(400, 300)), 1, wxGROW);
-    }
-    auto* buttons = new wxStdDialogButtonSizer;
-    buttons->AddButton(new wxButton(d, wxID_OK, "&OK"));
-    buttons->AddButton(new wxButton(d, wxID_CANCEL, "&Cancel"));
-    buttons->Realize();
-    main->Add(buttons, 0, wxGROW | wxALL, 5);
-    main->SetSizeHints(d);
-    d->Show(true);
-    return d;
+    windowbench::timedOpen(state, open);
 }
 
 void BM_OpenNote200K(benchmark::State& state) {
@@ -193,7 +123,7 @@ void BM_BareDialogWithPlainText200K(benchmark::State& state) {
         ::fill(ctrl, setup().big);
         text = ctrl->GetValue();
         d->Destroy();
-        closeAll();
+        windowbench::closeAll();
     }
     timedOpen(state, [] { return bareDialog(&text); });
 }
@@ -208,14 +138,14 @@ void keystroke(wxRichTextCtrl* body) {
         e.m_uniChar = 'x';
         if (body->GetEventHandler()->ProcessEvent(e) && type == wxEVT_KEY_DOWN) break;
     }
-    dispatchAll();
+    windowbench::dispatchAll();
 }
 
 void timedKeys(benchmark::State& state, wxWindow* window, wxRichTextCtrl* body) {
-    untilIdle(window);
+    windowbench::untilIdle(window);
     body->SetFocus();
     body->SetInsertionPoint(body->XYToPosition(3, 1000));
-    dispatchAll();
+    windowbench::dispatchAll();
     for (auto _ : state) {
         auto const start = std::chrono::steady_clock::now();
         keystroke(body);
@@ -223,7 +153,7 @@ void timedKeys(benchmark::State& state, wxWindow* window, wxRichTextCtrl* body) 
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     state.counters["limit_ms"] = 16.0;
-    closeAll();
+    windowbench::closeAll();
 }
 
 void BM_KeystrokeInList2000(benchmark::State& state) {
@@ -251,11 +181,5 @@ BENCHMARK(BM_BareKeystrokeInList2000)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_KeystrokeInList2000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    closeAll();
-    setupHolder().reset();
-    return 0;
+    return windowbench::run(argc, argv, [] { setupHolder().reset(); });
 }
