@@ -156,53 +156,46 @@ long editnote_toolbar_t::lineToPosition(long line, long column) { return richTex
 
 // --- bold, italic, underline
 
-void editnote_toolbar_t::setBold(bool on) {
-    if (_hasSelection()) {
-        if (on) {
-            richText->ApplyBoldToSelection();
-        } else {
-            // Only the weight: the selection's other attributes stay its own.
-            wxRichTextAttr attr;
-            attr.SetFontWeight(wxFONTWEIGHT_NORMAL);
-            richText->SetStyle(richText->GetSelectionRange(), attr);
-        }
-    } else if (on) {
-        richText->BeginBold();
+namespace {
+
+using richmember_t = bool (wxRichTextCtrl::*)();
+
+// On: the toolkit's own call for the selection, or for what is typed next.
+// Off on a selection: only the one attribute, so the selection keeps its
+// other attributes.
+void setCharacterStyle(wxRichTextCtrl* ctrl, bool selection, bool on, richmember_t applyToSelection,
+                       wxRichTextAttr const& off, richmember_t begin, richmember_t end) {
+    if (selection) {
+        if (on)
+            (ctrl->*applyToSelection)();
+        else
+            ctrl->SetStyle(ctrl->GetSelectionRange(), off);
     } else {
-        richText->EndBold();
+        (ctrl->*(on ? begin : end))();
     }
+}
+
+}  // namespace
+
+void editnote_toolbar_t::setBold(bool on) {
+    wxRichTextAttr off;
+    off.SetFontWeight(wxFONTWEIGHT_NORMAL);
+    setCharacterStyle(richText, _hasSelection(), on, &wxRichTextCtrl::ApplyBoldToSelection, off,
+                      &wxRichTextCtrl::BeginBold, &wxRichTextCtrl::EndBold);
 }
 
 void editnote_toolbar_t::setItalic(bool on) {
-    if (_hasSelection()) {
-        if (on) {
-            richText->ApplyItalicToSelection();
-        } else {
-            wxRichTextAttr attr;
-            attr.SetFontStyle(wxFONTSTYLE_NORMAL);
-            richText->SetStyle(richText->GetSelectionRange(), attr);
-        }
-    } else if (on) {
-        richText->BeginItalic();
-    } else {
-        richText->EndItalic();
-    }
+    wxRichTextAttr off;
+    off.SetFontStyle(wxFONTSTYLE_NORMAL);
+    setCharacterStyle(richText, _hasSelection(), on, &wxRichTextCtrl::ApplyItalicToSelection, off,
+                      &wxRichTextCtrl::BeginItalic, &wxRichTextCtrl::EndItalic);
 }
 
 void editnote_toolbar_t::setUnderline(bool on) {
-    if (_hasSelection()) {
-        if (on) {
-            richText->ApplyUnderlineToSelection();
-        } else {
-            wxRichTextAttr attr;
-            attr.SetFontUnderlined(false);
-            richText->SetStyle(richText->GetSelectionRange(), attr);
-        }
-    } else if (on) {
-        richText->BeginUnderline();
-    } else {
-        richText->EndUnderline();
-    }
+    wxRichTextAttr off;
+    off.SetFontUnderlined(false);
+    setCharacterStyle(richText, _hasSelection(), on, &wxRichTextCtrl::ApplyUnderlineToSelection, off,
+                      &wxRichTextCtrl::BeginUnderline, &wxRichTextCtrl::EndUnderline);
 }
 
 void editnote_toolbar_t::setBold() { setBold(boldButton->GetValue()); }
