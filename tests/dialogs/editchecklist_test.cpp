@@ -56,8 +56,9 @@ protected:
         panel->fetch(d);
         std::string out;
         for (auto const& e : d.items) {
-            std::string const id = e.uuid.isValid() ? e.uuid.str() : std::string();
-            char const letter = id.empty() ? '-' : static_cast<char>(std::toupper(id[id.size() - 1]));
+            char letter = '-';
+            for (auto const& [id, name] : {std::pair{idA, 'A'}, std::pair{idB, 'B'}, std::pair{idC, 'C'}})
+                if (e.uuid.isValid() && e.uuid.str().find(id) != std::string::npos) letter = name;
             out += (out.empty() ? "" : " ") + e.name.string() + "/" + (e.complete ? "1" : "0") + "/" + letter;
         }
         return out;
@@ -199,6 +200,8 @@ TEST_F(GuiChecklistPanel, AutoScrollStepsFollowTheModel) {
     std::string seen;
     for (case_t const& c : cases) {
         panel->setScroll(c.start);
+        // The next tick gives the rows now in view their windows.
+        tick10();
         settle(20);
         wxStaticBitmap* grip = nullptr;
         for (auto const& r : panel->rows())
@@ -220,6 +223,8 @@ TEST_F(GuiChecklistPanel, AutoScrollStepsFollowTheModel) {
             line += " " + std::to_string(panel->getScroll());
         }
         testsupport::sendMouse(panel, wxEVT_LEFT_UP, wxPoint(10, y));
+        // The dropped row's focus may scroll the list to it: before the next case.
+        settle();
         EXPECT_FALSE(panel->dragging());
         EXPECT_EQ(panel->autoScrollSpeed(), 0);
         seen += line + "\n";

@@ -92,7 +92,7 @@ protected:
 TEST_F(GuiContactPanel, NewDeleteAndMovesKeepTheIdsAndTheUnknownEntry) {
     epanel_contactinfo_t* panel = openPerson(contacts());
     ASSERT_TRUE(panel);
-    EXPECT_EQ(shown(panel), "Work Phone=+1 555 0101 | Home & Office=1 Rue Zo\xc3\xab" "Paris");
+    EXPECT_EQ(shown(panel), "Work Phone=+1 555 0101 | Home & Office=1 Rue Zo\xc3\xab\nParis");
     checkIds(panel, "filled");
 
     std::unique_ptr<wxMenu> menu(epanel_contactinfo_t::newMenu());
@@ -139,12 +139,13 @@ TEST_F(GuiContactPanel, NewDeleteAndMovesKeepTheIdsAndTheUnknownEntry) {
     EXPECT_EQ(panel->rows()[0].entry.uuid.str(), wireOf(phoneId));
     checkIds(panel, "ctrl+up");
 
-    // A drag past half a row swaps once; less leaves the order.
+    // A drag past half the next row swaps once; less leaves the order.
     editor->Raise();
     settle(150);
-    dragGrip(child(panel, 0, 3), panel->pitch() / 2 - 4);
+    int const half = panel->rows()[1].panel->GetSize().y / 2;
+    dragGrip(child(panel, 0, 3), half - 3);
     EXPECT_EQ(panel->rows()[0].entry.uuid.str(), wireOf(phoneId));
-    dragGrip(child(panel, 0, 3), panel->pitch() / 2 + 6);
+    dragGrip(child(panel, 0, 3), half + 4);
     EXPECT_FALSE(panel->dragging());
     EXPECT_EQ(panel->rows()[1].entry.uuid.str(), wireOf(phoneId));
     checkIds(panel, "drag");
@@ -153,7 +154,7 @@ TEST_F(GuiContactPanel, NewDeleteAndMovesKeepTheIdsAndTheUnknownEntry) {
     click(editor->okButton());
     block_t const stored(uuid_t(wireOf(personId)), override::local);
     velmora::json_t const list = stored.prop("contactInfo");
-    ASSERT_EQ(list.size(), 6u);
+    ASSERT_EQ(list.size(), 7u);
     std::ostringstream kept, given;
     kept << list[1];
     given << parse(otherEntry);
@@ -229,7 +230,7 @@ TEST_F(GuiContactPanel, HostsFillAndFetchTheirOwnFields) {
     openPerson(contacts());
     ASSERT_TRUE(editor);
     EXPECT_EQ(dynamic_cast<wxTextCtrl*>(editor->FindWindow(10125))->GetValue(), "Chef & Owner");
-    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(editor->FindWindow(10126))->GetValue(), "Zo\xc3\xab's");
+    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(editor->FindWindow(10126))->GetValue(), wxString::FromUTF8("Zo\xc3\xab's"));
 }
 
 TEST_F(GuiContactPanel, ALongListPicture) {
