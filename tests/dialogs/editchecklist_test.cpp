@@ -5,6 +5,7 @@
 // that reordering and removing write into "changequeue".
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,7 +154,6 @@ TEST_F(GuiChecklistPanel, AGripDragSwapsOncePastHalfARow) {
     // Past half a row: the rows have swapped, and the dropped row is current.
     dragGrip(panel->rows()[0].grip, pitch / 2 + 4, 4, false);
     EXPECT_TRUE(panel->dragging());
-    shot(editor, "checklist-dragging");
     releaseMouse();
     EXPECT_FALSE(panel->dragging());
     EXPECT_EQ(fetched(panel), "two/0/B one/1/A three/1/C");
@@ -342,6 +342,22 @@ TEST_F(GuiChecklistPanel, ChangesAreMovesAndRemovals) {
     std::string const removed = profile->queued();
     EXPECT_EQ(count_of(removed, "\n"), 2u) << removed;
     EXPECT_NE(removed.find(wireOf(idA)), std::string::npos) << removed;
+}
+
+// One picture per process (see the CMake list): the first window it shows.
+class GuiChecklistShots : public GuiChecklistPanel {};
+
+TEST_F(GuiChecklistShots, Dragging) {
+    if (!getenv("BRINDLE_DIALOG_SHOTS")) GTEST_SKIP() << "pictures come from the run on a screen of its own";
+    editchecklist_t* panel = open();
+    ASSERT_TRUE(panel);
+    editor->Raise();
+    settle(300);
+    dragGrip(panel->rows()[0].grip, panel->rowHeight() + 8, 6, false);
+    EXPECT_TRUE(panel->dragging());
+    shot(editor, "checklist-dragging");
+    releaseMouse();
+    EXPECT_EQ(fetched(panel), "two/0/B one/1/A three/1/C");
 }
 
 }  // namespace

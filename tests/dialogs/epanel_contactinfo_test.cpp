@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <sstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -233,7 +234,11 @@ TEST_F(GuiContactPanel, HostsFillAndFetchTheirOwnFields) {
     EXPECT_EQ(dynamic_cast<wxTextCtrl*>(editor->FindWindow(10126))->GetValue(), wxString::FromUTF8("Zo\xc3\xab's"));
 }
 
-TEST_F(GuiContactPanel, ALongListPicture) {
+// One picture per process (see the CMake list): the first window it shows.
+class GuiContactShots : public GuiContactPanel {};
+
+TEST_F(GuiContactShots, LongList) {
+    if (!getenv("BRINDLE_DIALOG_SHOTS")) GTEST_SKIP() << "pictures come from the run on a screen of its own";
     std::string entries;
     for (int i = 0; i < 30; ++i) {
         char id[40];
@@ -245,6 +250,8 @@ TEST_F(GuiContactPanel, ALongListPicture) {
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->rows().size(), 30u);
     checkIds(panel, "long");
+    editor->SetSize(wxSize(480, 420));
+    settle(300);
     shot(editor, "contacts-long");
 }
 
