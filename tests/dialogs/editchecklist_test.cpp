@@ -162,7 +162,7 @@ TEST_F(GuiChecklistPanel, AGripDragSwapsOncePastHalfARow) {
     EXPECT_EQ(panel->list()->CalcUnscrolledPosition(panel->rows()[1].panel->GetPosition()).y, pitch);
 }
 
-// The scroll position after each fired tick, against the Part's formula in
+// The scroll position after each fired tick, against the panel's formula in
 // python3, for pointers below, above and inside the list.
 TEST_F(GuiChecklistPanel, AutoScrollStepsFollowTheModel) {
     std::string items;

@@ -34,7 +34,7 @@ def positions(start, beyond, pitch, most, ticks):
 def main():
     kind, pitch, most, ticks = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
     assert kind == "checklist"
-    # The Parts' own examples: 30-pixel rows step 9 at full speed, 4 at half.
+    # Worked examples: 30-pixel rows step 9 at full speed, 4 at half.
     assert positions(0, 60, 30, 1000, 1) == [0, 9] and positions(0, 30, 30, 1000, 1) == [0, 4]
     assert positions(100, -3000, 30, 1000, 2) == [100, 91, 82]
     pairs = sys.argv[5:]

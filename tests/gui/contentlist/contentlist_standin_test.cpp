@@ -218,6 +218,10 @@ public:
     }
     bool launch(const wxString&) override { return false; }
     wxString chooseFolder(wxWindow*, const wxString&, const wxString&) override { return wxString(); }
+    std::optional<wxString> enterText(wxWindow*, const wxString&, const wxString&, const wxString&) override
+    {
+        return std::nullopt;
+    }
     std::atomic<int>& signals;
     gui::prompt_t* previous = nullptr;
     bool waited = false;
