@@ -77,6 +77,12 @@ enum type_t : int {
     attachmentNewVideo = 63,
     attachmentNewPhoto = 64,
     attachmentNewFile = 65,
+    // The contact-information panel's "&New..." pop-up menu.
+    contactNewAddress = 66,
+    contactNewEmail = 67,
+    contactNewIM = 68,
+    contactNewPhone = 69,
+    contactNewWebsite = 70,
 };
 
 }  // namespace menuid

@@ -217,6 +217,14 @@ class account_t:
                     # takes it out of the parent's list.
                     owner["properties"]["attachments"] = [a for a in attachments if a is not item]
                     continue
+                if verb == "delete" and item is not owner:
+                    # A sub-item deleted from a list (a checklist's entry, a
+                    # contact entry) leaves the list, as on the service.
+                    lists = [k for k, v in owner["properties"].items()
+                             if isinstance(v, list) and any(e is item for e in v)]
+                    if lists:
+                        owner["properties"][lists[0]] = [e for e in owner["properties"][lists[0]] if e is not item]
+                        continue
                 if verb == "delete":
                     item["deleted"] = True
                     if item["type"] == "/Type(Workbook)/":

@@ -4,7 +4,6 @@
 
 #include "dialogs/editframe.h"
 #include "dialogs/editalarm.h"
-#include "dialogs/editpanels.h"
 #include "dialogs/viewframe.h"
 #include "dialogs/viewalarm.h"
 #include "zuzedozav/block.h"

@@ -6,7 +6,6 @@
 #include "dialogs/editframe.h"
 #include "dialogs/editattachment.h"
 #include "dialogs/editnote.h"
-#include "dialogs/editpanels.h"
 #include "dialogs/viewframe.h"
 #include "dialogs/viewpanels.h"
 #include "gui/prompt.h"

@@ -4,6 +4,7 @@
 // basetype_t.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
         bool operator==(basedata_t const& other) const override;
 
         velmora::u8string neighborhood;
+        // The own properties a stored item lacked; not part of equality.
+        std::set<std::string> absentKeys;
     };
 
     zuzedozav::type::type_t type() const override { return zuzedozav::type::bizn; }
@@ -50,6 +53,8 @@ public:
         velmora::u8string price;
         velmora::u8string menuUrl;
         std::vector<velmora::json_t> cuisines;
+        // The own properties a stored item lacked; not part of equality.
+        std::set<std::string> absentKeys;
     };
 
     zuzedozav::type::type_t type() const override { return zuzedozav::type::rest; }
@@ -73,6 +78,8 @@ public:
 
         velmora::u8string company;
         velmora::u8string title;
+        // The own properties a stored item lacked; not part of equality.
+        std::set<std::string> absentKeys;
     };
 
     zuzedozav::type::type_t type() const override { return zuzedozav::type::cntc; }

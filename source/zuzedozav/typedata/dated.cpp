@@ -5,7 +5,6 @@
 
 #include "dialogs/editframe.h"
 #include "dialogs/editevent.h"
-#include "dialogs/editpanels.h"
 #include "dialogs/edittask.h"
 #include "dialogs/viewframe.h"
 #include "dialogs/viewevent.h"

@@ -5,7 +5,6 @@
 
 #include "dialogs/editframe.h"
 #include "dialogs/editfile.h"
-#include "dialogs/editpanels.h"
 #include "dialogs/editphoto.h"
 #include "dialogs/editvideo.h"
 #include "dialogs/viewframe.h"

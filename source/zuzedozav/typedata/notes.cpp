@@ -6,10 +6,11 @@
 #include "dialogs/editframe.h"
 #include "dialogs/editnote.h"
 #include "dialogs/editbookmark.h"
-#include "dialogs/editpanels.h"
+#include "dialogs/editchecklist.h"
 #include "dialogs/viewframe.h"
 #include "dialogs/viewpanels.h"
 #include <map>
+#include <utility>
 
 #include "velmora/iter.h"
 #include "zuzedozav/block.h"
@@ -86,6 +87,7 @@ void checklist_t::readblock(block_t const& block) {
         return;
     }
     mData.readblock_basic_t(block);
+    mData.itemsWasAbsent = parts::absentFromStored(block, "items");
     velmora::json_t const list = block.prop("items");
     if (!list.isArray() && !list.isObject()) return;
     for (auto i = velmora::makeiter(list); i; ++i) {
@@ -98,6 +100,9 @@ void checklist_t::writeblock(block_t& block) const {
     mData.writeblock_basic_t(block);
     std::map<uuid_t, velmora::json_t> const stored = parts::subitemsById(block.prop("items"));
     if (mData.items.empty()) {
+        // An absent or empty stored list reads as no entries: kept as it was.
+        velmora::json_t const& current = std::as_const(block).prop("items");
+        if ((current.isNoValue() && mData.itemsWasAbsent) || (current.isArray() && current.size() == 0)) return;
         block.prop("items") = velmora::json::Null;
         return;
     }
@@ -105,7 +110,11 @@ void checklist_t::writeblock(block_t& block) const {
     for (itemdata_t const& entry : mData.items) {
         checklistitem_t const item(entry.name, entry.complete);
         auto const found = entry.uuid.isValid() ? stored.find(entry.uuid) : stored.end();
-        if (found != stored.end())
+        // An entry that reads back as it is goes back untouched, whatever
+        // else its sub-item holds.
+        if (found != stored.end() && checklistitem_t::fromSubitem(found->second) == item)
+            list.push_back(found->second);
+        else if (found != stored.end())
             list.push_back(item.itemSubitem(found->second));
         else
             list.push_back(item.itemSubitem());

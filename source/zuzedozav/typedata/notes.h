@@ -98,6 +98,8 @@ public:
         bool operator==(basedata_t const& other) const override;
 
         std::vector<itemdata_t> items;
+        // Read from a stored item without "items"; not part of equality.
+        bool itemsWasAbsent = false;
     };
 
     zuzedozav::type::type_t type() const override { return zuzedozav::type::clst; }

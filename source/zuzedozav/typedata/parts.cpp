@@ -245,6 +245,7 @@ bool contactinfo_t::item_t::operator==(item_t const& other) const {
 }
 
 void contactinfo_t::data_t::readblock_contactinfo_t(block_t const& block) {
+    contactInfoWasAbsent = absentFromStored(block, "contactInfo");
     velmora::json_t const list = block.prop("contactInfo");
     if (!list.isArray() && !list.isObject()) return;
     for (auto i = velmora::makeiter(list); i; ++i) {
@@ -267,7 +268,11 @@ void contactinfo_t::data_t::writeblock_contactinfo_t(block_t& block) const {
             list.push_back(found != stored.end() ? found->second : *entry.original);
             continue;
         }
-        if (found != stored.end()) {
+        if (found != stored.end() && item_t(block_t(found->second, false)) == entry) {
+            // Untouched: the sub-item as stored, with whatever the reading
+            // filled in (a default label) left out.
+            list.push_back(found->second);
+        } else if (found != stored.end()) {
             block_t sub(found->second, false);
             entry.writeblock(sub);
             list.push_back(sub.json());
@@ -278,7 +283,7 @@ void contactinfo_t::data_t::writeblock_contactinfo_t(block_t& block) const {
             list.push_back(sub.json());
         }
     }
-    block.prop("contactInfo") = list;
+    setUnlessAbsentDefault(block, "contactInfo", list, contactInfoWasAbsent, items.empty());
 }
 
 bool contactinfo_t::data_t::operator==(basedata_t const& other) const {

@@ -131,16 +131,20 @@ public:
         // Appends one entry per element of "contactInfo".
         void readblock_contactinfo_t(block_t const& block);
         // Merges the entries into "contactInfo" by identifier: a stored
-        // sub-item is updated in place (keeping its other fields), an entry
+        // sub-item that reads back as its entry is kept as it is, another
+        // one is updated in place (keeping its other fields), an entry
         // without one becomes a new sub-item with a fresh identifier, and a
         // stored sub-item no entry names drops out of the array. The array
         // follows `items`. What changed is recorded by the tracked copy the
         // caller writes into, in one change record with the item's own.
+        // A stored item's absent list stays absent while no entry is left.
         void writeblock_contactinfo_t(block_t& block) const;
         // Throws std::bad_cast when `other` is no contact record.
         bool operator==(basedata_t const& other) const override;
 
         std::vector<item_t> items;
+        // Read from a stored item without "contactInfo"; not part of equality.
+        bool contactInfoWasAbsent = false;
     };
 
     static item_t read(block_t const& subitem) { return item_t(subitem); }

@@ -180,11 +180,15 @@ TEST(TypeProperties, BasicAndNoteParts) {
 TEST(TypeProperties, BusinessesRestaurantsPeople) {
     typedatatest::profile_t profile;
     run({
-        {"business absent", type::bizn, "{}", R"({"neighborhood": "", "contactInfo": []})"},
-        {"the service's empty neighborhood", type::bizn, R"({"neighborhood": "[]"})", R"({"neighborhood": ""})"},
+        // Absent with the default values, and the service's empty "[]"
+        // while still empty: they stay as they were.
+        {"business absent", type::bizn, "{}", R"({"!neighborhood": 0, "!contactInfo": 0})"},
+        {"the service's empty neighborhood", type::bizn, R"({"neighborhood": "[]"})", R"({"neighborhood": "[]"})",
+         [](basedata_t const& r) { EXPECT_EQ(as<business_t>(r).neighborhood, u8string()); }},
         {"only exactly []", type::rest, R"({"neighborhood": "[x]"})", R"({"neighborhood": "[x]"})"},
         {"restaurant absent", type::rest, "{}",
-         R"({"neighborhood": "", "price": "", "menuUrl": "", "hasNewMenuFile": false, "cuisines": []})"},
+         R"({"!neighborhood": 0, "!price": 0, "!menuUrl": 0, "!hasNewMenuFile": 0, "!cuisines": 0,
+             "!contactInfo": 0})"},
         {"restaurant wrong kinds", type::rest,
          R"({"price": 3, "menuUrl": ["u", "v"], "hasNewMenuFile": null, "cuisines": "Thai"})",
          R"({"price": "3", "menuUrl": "u", "hasNewMenuFile": false, "cuisines": ["Thai"]})"},
@@ -287,13 +291,14 @@ TEST(TypeProperties, TasksEventsChecklists) {
         {"stored checklist without entries", type::clst, R"({"items": null, "flagged": true})",
          R"({"items": null, "flagged": true})",
          [](basedata_t const& r) { EXPECT_TRUE(as<checklist_t>(r).items.empty()); }},
+        // Entries that read back as they are keep their sub-items whole.
         {"checklist entries", type::clst,
          R"({"items": [{"uuid": "/UUID(ab300000-0000-4000-8000-0000000000c1)/", "type": "/Type(CheckListItem)/",
                         "name": "a", "x": 1, "properties": {"complete": false, "other": 2}},
                        {"uuid": "/UUID(ab300000-0000-4000-8000-0000000000c2)/", "type": "/Type(CheckListItem)/",
                         "name": "b", "properties": {"complete": true}}]})",
          R"({"items": [{"uuid": "/UUID(ab300000-0000-4000-8000-0000000000c1)/", "type": "/Type(CheckListItem)/",
-                        "name": "a", "x": 1, "properties": null},
+                        "name": "a", "x": 1, "properties": {"complete": false, "other": 2}},
                        {"uuid": "/UUID(ab300000-0000-4000-8000-0000000000c2)/", "type": "/Type(CheckListItem)/",
                         "name": "b", "properties": {"complete": true}}]})"},
     });
