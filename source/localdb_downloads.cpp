@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -141,26 +142,49 @@ void database_t::queueForBackgroundDownload(const std::string& url, const boost:
     record_t record;
     {
         std::lock_guard<std::recursive_mutex> lock(downloadLock);
-        // Merged by URL: a second ask for a queued URL adds nothing but
-        // its report.
-        if (inBackgroundDownloadQueue(url)) {
+        // A record whose attempt failed is asked for again: it starts once
+        // more in this run (online), keeping its target and its reasons.
+        if (auto failed = _failedRecord(url)) {
+            startedDownloads.erase(failed->id());
+            record = *failed;
+            // Queued again from now on, also while it cannot start yet.
+            auto r = record.data();
+            r->erase("success");
+        } else if (inBackgroundDownloadQueue(url)) {
+            // Merged by URL: a second ask for a queued URL adds nothing but
+            // its report.
             mainlog.error << "background download of " << loggableUrl(url) << " failed, will try again later"
                           << std::endl;
             mainlog.debug << "  not started, was already in download queue" << std::endl;
             return;
+        } else {
+            {
+                auto r = record.data();
+                (*r)["url"] = velmora::u8string(url);
+                (*r)["storeas"] = velmora::u8string(file.string());
+                if (after == 2) (*r)["after"] = velmora::u8string("sync");
+                else (*r)["after"] = velmora::json_t(after == 1);
+            }
+            runningDownloads.emplace(record.id(), record);
         }
-        {
-            auto r = record.data();
-            (*r)["url"] = velmora::u8string(url);
-            (*r)["storeas"] = velmora::u8string(file.string());
-            if (after == 2) (*r)["after"] = velmora::u8string("sync");
-            else (*r)["after"] = velmora::json_t(after == 1);
-        }
-        runningDownloads.emplace(record.id(), record);
     }
     _updateBackgroundDownloadsData();
     _startBackgroundDownload(record);
 }
+
+std::optional<record_t> database_t::_failedRecord(const std::string& url) {
+    std::lock_guard<std::recursive_mutex> lock(downloadLock);
+    for (auto& e : runningDownloads) {
+        auto r = std::as_const(e.second).data();
+        if ((*r)["url"].asString().string() != url) continue;
+        auto s = r->exists("success");
+        if (s && !s->isNoValue() && !s->asBool(true)) return e.second;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool database_t::backgroundDownloadFailed(const std::string& url) { return _failedRecord(url).has_value(); }
 
 bool database_t::inBackgroundDownloadQueue(const std::string& url) {
     std::lock_guard<std::recursive_mutex> lock(downloadLock);

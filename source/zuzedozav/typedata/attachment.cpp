@@ -8,7 +8,7 @@
 #include "dialogs/editnote.h"
 #include "dialogs/editpanels.h"
 #include "dialogs/viewframe.h"
-#include "dialogs/viewpanels.h"
+#include "dialogs/viewnote.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
 #include "velmora/textutil.h"
