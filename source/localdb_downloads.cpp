@@ -1,7 +1,7 @@
 // The background-download queue: records in memory (runningDownloads) and
 // stored under "backgroundDownloads". A record leaves the queue when its
 // download succeeds; a failed one keeps its reason and is tried again by the
-// next resume. Only URLs the service serves are queued, and only into the
+// next resume, or at once when it is queued again. Only URLs the service serves are queued, and only into the
 // download caches: never onto the profile's own files.
 #include <algorithm>
 #include <cctype>
@@ -251,10 +251,13 @@ void database_t::_afterBackgroundDownload(record_t record) {
         return;
     }
     if (!success) {
-        // The record keeps its reason; the queue with it is stored.
+        // The record keeps its reason; the queue with it is stored. Those
+        // who asked to be told hear of the failure too: a window showing
+        // the download's state must not go on showing it as waiting.
         mainlog.error << "background download of " << loggableUrl(url) << " failed, will try again later" << std::endl;
         for (auto& line : log) mainlog.debug << "  " << line << std::endl;
         _updateBackgroundDownloadsData();
+        if (afterTrue) dataChanged();
         return;
     }
     mainlog.info << "completed background download of " << loggableUrl(url) << ", success = true" << std::endl;

@@ -181,7 +181,7 @@ TEST_F(Downloads, AFailureKeepsItsReasonAndIsTriedAgainAtTheNextStart) {
     const std::string url = files + "/b?token=SECRET";
     d.queueForBackgroundDownload(url, cached("b"), 1);
     fake.finish(0, false, "HTTP error, status code 404");
-    EXPECT_EQ(data, 0);
+    EXPECT_EQ(data, 1) << "a notifying download tells of its failure too";
     ASSERT_EQ(d.backgroundDownloads().size(), 1u);
     EXPECT_FALSE(d.backgroundDownloads()[0]["success"].asBool(true));
     EXPECT_TRUE(d.backgroundDownloadFailed(url));
