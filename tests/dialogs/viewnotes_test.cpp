@@ -165,6 +165,19 @@ class GuiViewNotes : public viewers_test {};
 
 }  // namespace
 
+TEST_F(GuiViewNotes, EveryViewerClassIsMadeByNameWithoutAWindow) {
+    for (char const* name :
+         {"viewnote_t", "viewbookmark_t", "viewvideo_t", "viewfile_t", "viewphoto_t", "viewchecklist_t"}) {
+        SCOPED_TRACE(name);
+        auto* panel = dynamic_cast<viewpanel_t*>(wxCreateDynamicObject(name));
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->GetClassInfo()->GetClassName(), wxString(name));
+        EXPECT_EQ(wxString(panel->GetClassInfo()->GetBaseClassName1()), "wxPanel");
+        EXPECT_FALSE(panel->GetHandle());
+        delete panel;
+    }
+}
+
 TEST_F(GuiViewNotes, PagesOfPlainAndRichNotes) {
     struct case_t {
         bool rich;
