@@ -151,7 +151,9 @@ void viewchecklist_t::rewrap() {
     if (!grid) return;
     int const columns = grid->GetCols();
     for (std::size_t r = 0; r < shownItems.size(); ++r) {
-        wxSizerItem* item = grid->GetItem(static_cast<std::size_t>((r + 1) * columns - 1));
+        std::size_t const at = (r + 1) * columns - 1;
+        if (at >= grid->GetItemCount()) break;
+        wxSizerItem* item = grid->GetItem(at);
         if (!item) break;
         if (auto* text = dynamic_cast<wxGenericStaticText*>(item->GetWindow())) {
             text->SetLabel(wxControl::EscapeMnemonics(gui::wx(shownItems[r].name)));
@@ -180,7 +182,8 @@ void viewchecklist_t::onItemSelected(wxMouseEvent& event) {
     for (std::size_t r = 0; row < 0; ++r) {
         bool missing = false;
         for (int c = 0; c < columns; ++c) {
-            wxSizerItem* item = grid->GetItem(r * columns + c);
+            std::size_t const at = r * columns + c;
+            wxSizerItem* item = at < grid->GetItemCount() ? grid->GetItem(at) : nullptr;
             if (!item) {
                 missing = true;
                 break;

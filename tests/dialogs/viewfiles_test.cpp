@@ -169,7 +169,8 @@ TEST_F(GuiViewFiles, AFailedDownloadSaysSoAndCompletesWhenAskedAgain) {
         viewfile_t* p = showFile("00000000-0000-4000-8000-00000000f10" + std::to_string(n++), c.name, address);
         ASSERT_TRUE(p);
         press(p->downloadButton);
-        EXPECT_EQ(state(p), queued);
+        // A 404 may have come back already.
+        EXPECT_TRUE(state(p) == queued || state(p) == failed) << state(p);
         ASSERT_TRUE(reaches(p, failed)) << state(p);
         itemframes::shot(p->GetParent(), "file-failed-" + c.name);
         EXPECT_FALSE(fs::exists(http::localname(address).string()));
@@ -298,8 +299,9 @@ TEST_F(GuiViewFiles, AViewerDestroyedWhileItsDownloadEndsGetsNoMessage) {
     EXPECT_EQ(state(p), queued);
     int const before = fired;
     closeAll();
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return !db->inBackgroundDownloadQueue(address); }, 20s));
-    EXPECT_GT(fired, before);
+    // The record leaves the queue a moment before the signal fires.
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return fired > before; }, 20s));
+    EXPECT_FALSE(db->inBackgroundDownloadQueue(address));
     settle(300ms);
     EXPECT_TRUE(fs::exists(http::localname(address).string()));
 }

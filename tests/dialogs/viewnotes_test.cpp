@@ -34,6 +34,14 @@ namespace {
 
 std::string str(wxString const& s) { return s.utf8_string(); }
 
+// The window's text as shown; a page that opens with a paragraph starts with
+// an empty line, which is dropped here.
+std::string shown(wxHtmlWindow* html) {
+    std::string text = str(html->ToText());
+    text.erase(0, text.find_first_not_of('\n'));
+    return text;
+}
+
 // A loopback listener that counts the connections made to it.
 class listener_t {
 public:
@@ -198,7 +206,7 @@ TEST_F(GuiViewNotes, PagesOfPlainAndRichNotes) {
     // Shown: plain lines stay lines, markup characters stay characters.
     auto* panel = dynamic_cast<viewnote_t*>(show(noteItem(id(1), "a < b & c\nsecond line", false)));
     ASSERT_TRUE(panel);
-    EXPECT_EQ(str(panel->bodyHtml->ToText()), "a < b & c\nsecond line");
+    EXPECT_EQ(shown(panel->bodyHtml), "a < b & c\nsecond line");
     EXPECT_EQ(panel->bodyHtml->GetId(), 10004);
     EXPECT_EQ(str(panel->bodyHtml->GetToolTipText()),
               "Note: this is only a viewer. To edit,\nclick the edit button in the upper-right,\nor double-click "
@@ -208,12 +216,12 @@ TEST_F(GuiViewNotes, PagesOfPlainAndRichNotes) {
     auto* rich = dynamic_cast<viewnote_t*>(
         show(noteItem(id(2), "<p style=\"text-align: center\">Centred</p><p>Left <b>bold</b></p>", true)));
     ASSERT_TRUE(rich);
-    EXPECT_EQ(str(rich->bodyHtml->ToText()), "Centred\nLeft bold");
+    EXPECT_EQ(shown(rich->bodyHtml), "Centred\nLeft bold");
     itemframes::shot(rich->GetParent(), "note-rich");
     closeAll();
     auto* empty = dynamic_cast<viewnote_t*>(show(noteItem(id(3), "", true)));
     ASSERT_TRUE(empty);
-    EXPECT_EQ(str(empty->bodyHtml->ToText()), "");
+    EXPECT_EQ(shown(empty->bodyHtml), "");
     itemframes::shot(empty->GetParent(), "note-empty");
 }
 
@@ -222,7 +230,7 @@ TEST_F(GuiViewNotes, BookmarkShowsItsUrlAsTextAndItsDescriptionWhateverTheFlag) 
         show(bookmarkItem(id(10), "https://example.test/?a=1&b=2", "<p>Kept <i>here</i></p>", false)));
     ASSERT_TRUE(panel);
     EXPECT_EQ(str(panel->urlText->GetLabelText()), "https://example.test/?a=1&b=2");
-    EXPECT_EQ(str(panel->bodyHtml->ToText()), "Kept here");
+    EXPECT_EQ(shown(panel->bodyHtml), "Kept here");
     EXPECT_EQ(panel->bodyHtml->GetId(), 10109);
     itemframes::shot(panel->GetParent(), "bookmark-full");
     closeAll();
@@ -261,7 +269,7 @@ TEST_F(GuiViewNotes, HtmlLoadsNothing) {
     settle(500ms);
     EXPECT_EQ(net.connections, 0);
     EXPECT_EQ(watch.events(), 0) << "the picture on disk was opened";
-    EXPECT_NE(str(dynamic_cast<viewnote_t*>(note)->bodyHtml->ToText()).find("Before"), std::string::npos);
+    EXPECT_NE(shown(dynamic_cast<viewnote_t*>(note)->bodyHtml).find("Before"), std::string::npos);
     itemframes::shot(note->GetParent(), "note-hostile");
     EXPECT_TRUE(prompt->urls.empty());
 }
@@ -295,7 +303,7 @@ TEST_F(GuiViewNotes, LinkClicksReachTheBrowserOnlyForWebAddresses) {
             EXPECT_TRUE(prompt->urls.empty());
         }
         // Still the same page.
-        EXPECT_EQ(str(panel->bodyHtml->ToText()), "LINK LINK LINK\nafter");
+        EXPECT_EQ(shown(panel->bodyHtml), "LINK LINK LINK\nafter");
         EXPECT_FALSE(panel->bodyHtml->GetOpenedPage().StartsWith("file"));
         closeAll();
     }
