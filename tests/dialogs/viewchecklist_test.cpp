@@ -135,10 +135,10 @@ TEST_F(GuiViewChecklist, RowsAndHideCompleted) {
     int const h = panel->GetTextExtent("X").GetHeight();
     EXPECT_EQ(panel->iconSize, h + h / 4);
     EXPECT_EQ(panel->wrapWidth(400), 400 - panel->iconSize - 5 * wxSizerFlags::GetDefaultBorder());
-    itemframes::shot(panel->GetParent(), "checklist-all");
+    shot(panel->GetParent(), "checklist-all");
     mouse(hideBox(panel), false);
     EXPECT_EQ(rows(panel), (std::vector<std::string>{"[ ] B", "[ ] C", "[ ] D not stored"}));
-    itemframes::shot(panel->GetParent(), "checklist-hidden");
+    shot(panel->GetParent(), "checklist-hidden");
     mouse(hideBox(panel), false);
     EXPECT_EQ(rows(panel).size(), 4u);
     closeAll();
@@ -154,7 +154,7 @@ TEST_F(GuiViewChecklist, RowsAndHideCompleted) {
     ASSERT_TRUE(empty);
     mouse(hideBox(empty), false);
     EXPECT_TRUE(rows(empty).empty());
-    itemframes::shot(empty->GetParent(), "checklist-empty");
+    shot(empty->GetParent(), "checklist-empty");
 }
 
 TEST_F(GuiViewChecklist, LongTextsWrapFromTheirFullNames) {
@@ -173,7 +173,7 @@ TEST_F(GuiViewChecklist, LongTextsWrapFromTheirFullNames) {
     settle();
     std::string const wide = lines();
     EXPECT_LT(std::count(wide.begin(), wide.end(), '\n'), std::count(narrow.begin(), narrow.end(), '\n')) << wide;
-    itemframes::shot(viewer, "checklist-wrapped");
+    shot(viewer, "checklist-wrapped");
     // A negative width wraps nothing.
     panel->scroller->SetClientSize(wxSize(10, 100));
     panel->rewrap();

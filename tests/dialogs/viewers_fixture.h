@@ -79,6 +79,15 @@ protected:
         settle(200ms);
     }
 
+    // A picture of the window as drawn afresh: unmapped and mapped again, so
+    // that the screen shows its present state, not its first one.
+    static void shot(wxWindow* window, std::string const& name) {
+        window->Hide();
+        settle(100ms);
+        onScreen(window);
+        itemframes::shot(window, name);
+    }
+
     bool viewerOpen() const { return !open<viewframe_t>().empty(); }
     bool editorOpen() const { return !open<editframe_t>().empty(); }
     void closeAll() {

@@ -211,18 +211,18 @@ TEST_F(GuiViewNotes, PagesOfPlainAndRichNotes) {
     EXPECT_EQ(str(panel->bodyHtml->GetToolTipText()),
               "Note: this is only a viewer. To edit,\nclick the edit button in the upper-right,\nor double-click "
               "this window.");
-    itemframes::shot(panel->GetParent(), "note-plain");
+    shot(panel->GetParent(), "note-plain");
     closeAll();
     auto* rich = dynamic_cast<viewnote_t*>(
         show(noteItem(id(2), "<p style=\"text-align: center\">Centred</p><p>Left <b>bold</b></p>", true)));
     ASSERT_TRUE(rich);
     EXPECT_EQ(shown(rich->bodyHtml), "Centred\nLeft bold");
-    itemframes::shot(rich->GetParent(), "note-rich");
+    shot(rich->GetParent(), "note-rich");
     closeAll();
     auto* empty = dynamic_cast<viewnote_t*>(show(noteItem(id(3), "", true)));
     ASSERT_TRUE(empty);
     EXPECT_EQ(shown(empty->bodyHtml), "");
-    itemframes::shot(empty->GetParent(), "note-empty");
+    shot(empty->GetParent(), "note-empty");
 }
 
 TEST_F(GuiViewNotes, BookmarkShowsItsUrlAsTextAndItsDescriptionWhateverTheFlag) {
@@ -232,13 +232,13 @@ TEST_F(GuiViewNotes, BookmarkShowsItsUrlAsTextAndItsDescriptionWhateverTheFlag) 
     EXPECT_EQ(str(panel->urlText->GetLabelText()), "https://example.test/?a=1&b=2");
     EXPECT_EQ(shown(panel->bodyHtml), "Kept here");
     EXPECT_EQ(panel->bodyHtml->GetId(), 10109);
-    itemframes::shot(panel->GetParent(), "bookmark-full");
+    shot(panel->GetParent(), "bookmark-full");
     closeAll();
     auto* empty = dynamic_cast<viewbookmark_t*>(show(bookmarkItem(id(11), "", "", true)));
     ASSERT_TRUE(empty);
     EXPECT_EQ(str(empty->urlText->GetLabelText()), "");
     EXPECT_TRUE(empty->urlText->IsShown());
-    itemframes::shot(empty->GetParent(), "bookmark-empty");
+    shot(empty->GetParent(), "bookmark-empty");
 }
 
 // Pictures, frames and scripts from the network or the disk are never
@@ -270,7 +270,7 @@ TEST_F(GuiViewNotes, HtmlLoadsNothing) {
     EXPECT_EQ(net.connections, 0);
     EXPECT_EQ(watch.events(), 0) << "the picture on disk was opened";
     EXPECT_NE(shown(dynamic_cast<viewnote_t*>(note)->bodyHtml).find("Before"), std::string::npos);
-    itemframes::shot(note->GetParent(), "note-hostile");
+    shot(note->GetParent(), "note-hostile");
     EXPECT_TRUE(prompt->urls.empty());
 }
 
@@ -366,12 +366,12 @@ TEST_F(GuiViewNotes, VideoViewOpensOnlyWebAddressesAfterItsWarning) {
             EXPECT_EQ(prompt->urls, std::vector<wxString>{wxString::FromUTF8(c.url)});
         else
             EXPECT_TRUE(prompt->urls.empty());
-        if (n == 51) itemframes::shot(panel->GetParent(), "video-full");
+        if (n == 51) shot(panel->GetParent(), "video-full");
         closeAll();
     }
     prompt->launchResult(true);
     auto* empty = dynamic_cast<viewvideo_t*>(show(videoItem(id(60), "", "")));
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->viewButton->IsEnabled());
-    itemframes::shot(empty->GetParent(), "video-empty");
+    shot(empty->GetParent(), "video-empty");
 }
