@@ -79,8 +79,8 @@ protected:
         settle(200ms);
     }
 
-    // A picture of the window as drawn afresh: unmapped and mapped again, so
-    // that the screen shows its present state, not its first one.
+    // A picture of the window, unmapped and mapped again first. Under Xvfb
+    // the screen may still show the state a process drew first.
     static void shot(wxWindow* window, std::string const& name) {
         window->Hide();
         settle(100ms);
