@@ -317,6 +317,7 @@ boost::filesystem::path localname(const std::string& url) {
 boost::filesystem::path localname(const velmora::u8string& url) { return localname(url.string()); }
 
 int status(const std::string& url) {
+    if (db && db->backgroundDownloadFailed(url)) return 3;
     if (db && db->inBackgroundDownloadQueue(url)) return 1;
     const boost::filesystem::path file = localname(url);
     boost::system::error_code ec;

@@ -11,7 +11,7 @@
 // leaves the pool's list when it ends.
 //
 // Also: localname, a downloaded URL's cache file in the profile folder, and
-// status, whether a URL is queued, cached or absent; and the downloader
+// status, whether a URL is queued (or failed), cached or absent; and the downloader
 // that the local database's queue uses (installDownloader).
 //
 // Thread-safety: onStart, onCompletion and the start of waiting downloads
@@ -109,7 +109,7 @@ private:
 // URL gives an empty path.
 boost::filesystem::path localname(const std::string& url);
 boost::filesystem::path localname(const velmora::u8string& url);
-// 1 queued, else 2 cached, else 0.
+// 3 queued but its last attempt failed, else 1 queued, else 2 cached, else 0.
 int status(const std::string& url);
 
 // Makes the local database's download queue fetch through the program-wide

@@ -9,7 +9,6 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <wx/filesys.h>
-#include <wx/fs_inet.h>
 #include <wx/fs_mem.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
@@ -120,12 +119,13 @@ void _deinitService() {
 namespace {
 
 // Registered once per process: the toolkit keeps the handlers until exit.
+// No handler of internet addresses: nothing the program shows fetches
+// from the network behind the user's back.
 void _registerFileSystems() {
     static bool done = false;
     if (done) return;
     done = true;
     wxFileSystem::AddHandler(new wxMemoryFSHandler);
-    wxFileSystem::AddHandler(new wxInternetFSHandler);
 }
 
 boost::filesystem::path getBaseUserData() {

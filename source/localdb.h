@@ -19,6 +19,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -171,10 +172,12 @@ public:
     // One record per URL; only https URLs under the service's bases into the
     // profile's or the cache folders (others are refused, logged). A record
     // leaves the queue when its download succeeds; one that failed keeps its
-    // reason and is tried again at the next start of the program. Log lines
-    // name URLs without their query.
+    // reason and is tried again at the next start of the program, or at once
+    // when it is queued again. Log lines name URLs without their query.
     void queueForBackgroundDownload(const std::string& url, const boost::filesystem::path& file, int after);
     bool inBackgroundDownloadQueue(const std::string& url);
+    // Queued, and its last attempt ended in failure (not running now).
+    bool backgroundDownloadFailed(const std::string& url);
     void _afterBackgroundDownload(velmora::thread::dataobject_t<velmora::json_t> record);
     void _updateBackgroundDownloadsData();
     void _resumeBackgroundDownloads();
@@ -305,6 +308,8 @@ public:
 private:
     void _open();
     void _startBackgroundDownload(velmora::thread::dataobject_t<velmora::json_t> record);
+    // The queued record of `url` when its last attempt failed.
+    std::optional<velmora::thread::dataobject_t<velmora::json_t>> _failedRecord(const std::string& url);
     static bool _keptInParent(const zuzedozav::block_t& block);
     bool _storeDependent(const zuzedozav::block_t& block, zuzedozav::override::type_t mode);
     void _eraseNotebook(const zuzedozav::uuid_t& notebook);

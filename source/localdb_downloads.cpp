@@ -1,11 +1,12 @@
 // The background-download queue: records in memory (runningDownloads) and
 // stored under "backgroundDownloads". A record leaves the queue when its
 // download succeeds; a failed one keeps its reason and is tried again by the
-// next resume. Only URLs the service serves are queued, and only into the
+// next resume, or at once when it is queued again. Only URLs the service serves are queued, and only into the
 // download caches: never onto the profile's own files.
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -141,26 +142,49 @@ void database_t::queueForBackgroundDownload(const std::string& url, const boost:
     record_t record;
     {
         std::lock_guard<std::recursive_mutex> lock(downloadLock);
-        // Merged by URL: a second ask for a queued URL adds nothing but
-        // its report.
-        if (inBackgroundDownloadQueue(url)) {
+        // A record whose attempt failed is asked for again: it starts once
+        // more in this run (online), keeping its target and its reasons.
+        if (auto failed = _failedRecord(url)) {
+            startedDownloads.erase(failed->id());
+            record = *failed;
+            // Queued again from now on, also while it cannot start yet.
+            auto r = record.data();
+            r->erase("success");
+        } else if (inBackgroundDownloadQueue(url)) {
+            // Merged by URL: a second ask for a queued URL adds nothing but
+            // its report.
             mainlog.error << "background download of " << loggableUrl(url) << " failed, will try again later"
                           << std::endl;
             mainlog.debug << "  not started, was already in download queue" << std::endl;
             return;
+        } else {
+            {
+                auto r = record.data();
+                (*r)["url"] = velmora::u8string(url);
+                (*r)["storeas"] = velmora::u8string(file.string());
+                if (after == 2) (*r)["after"] = velmora::u8string("sync");
+                else (*r)["after"] = velmora::json_t(after == 1);
+            }
+            runningDownloads.emplace(record.id(), record);
         }
-        {
-            auto r = record.data();
-            (*r)["url"] = velmora::u8string(url);
-            (*r)["storeas"] = velmora::u8string(file.string());
-            if (after == 2) (*r)["after"] = velmora::u8string("sync");
-            else (*r)["after"] = velmora::json_t(after == 1);
-        }
-        runningDownloads.emplace(record.id(), record);
     }
     _updateBackgroundDownloadsData();
     _startBackgroundDownload(record);
 }
+
+std::optional<record_t> database_t::_failedRecord(const std::string& url) {
+    std::lock_guard<std::recursive_mutex> lock(downloadLock);
+    for (auto& e : runningDownloads) {
+        auto r = std::as_const(e.second).data();
+        if ((*r)["url"].asString().string() != url) continue;
+        auto s = r->exists("success");
+        if (s && !s->isNoValue() && !s->asBool(true)) return e.second;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool database_t::backgroundDownloadFailed(const std::string& url) { return _failedRecord(url).has_value(); }
 
 bool database_t::inBackgroundDownloadQueue(const std::string& url) {
     std::lock_guard<std::recursive_mutex> lock(downloadLock);
@@ -227,10 +251,13 @@ void database_t::_afterBackgroundDownload(record_t record) {
         return;
     }
     if (!success) {
-        // The record keeps its reason; the queue with it is stored.
+        // The record keeps its reason; the queue with it is stored. Those
+        // who asked to be told hear of the failure too: a window showing
+        // the download's state must not go on showing it as waiting.
         mainlog.error << "background download of " << loggableUrl(url) << " failed, will try again later" << std::endl;
         for (auto& line : log) mainlog.debug << "  " << line << std::endl;
         _updateBackgroundDownloadsData();
+        if (afterTrue) dataChanged();
         return;
     }
     mainlog.info << "completed background download of " << loggableUrl(url) << ", success = true" << std::endl;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <wx/dirdlg.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/string.h>
 #include <wx/textdlg.h>
@@ -38,9 +39,20 @@ public:
             return std::nullopt;
         return answer;
     }
+    wxString chooseSaveFile(wxWindow* parent, const wxString& message, const wxString& folder,
+                            const wxString& name, const wxString& wildcard) override
+    {
+        return wxFileSelector(message, folder, name, wxString(), wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                              parent);
+    }
 };
 
 }  // namespace
+
+wxString prompt_t::chooseSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&)
+{
+    return wxString();
+}
 
 prompt_t& prompt()
 {

@@ -1,4 +1,4 @@
-// The one seam for modal message boxes, folder choice and browser launches. The program
+// The one seam for modal message boxes, folder and file choice and browser launches. The program
 // installs the toolkit's prompt at start-up; tests install a script. Asking
 // with nothing installed, or from a thread other than the GUI thread, is a
 // logic error (std::logic_error), never a silent box.
@@ -31,6 +31,12 @@ public:
     // user cancelled or left it empty.
     virtual std::optional<wxString> enterText(wxWindow* parent, const wxString& caption, const wxString& message,
                                               const wxString& proposed) = 0;
+    // The toolkit's save-file chooser owned by `parent`, starting in
+    // `folder` with `name` proposed; it asks before replacing a file. The
+    // path chosen, empty when the user cancelled. A prompt without one
+    // answers as cancelled.
+    virtual wxString chooseSaveFile(wxWindow* parent, const wxString& message, const wxString& folder,
+                                    const wxString& name, const wxString& wildcard);
 };
 
 // The installed prompt, checked: throws std::logic_error off the GUI thread

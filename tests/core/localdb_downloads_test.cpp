@@ -181,18 +181,29 @@ TEST_F(Downloads, AFailureKeepsItsReasonAndIsTriedAgainAtTheNextStart) {
     const std::string url = files + "/b?token=SECRET";
     d.queueForBackgroundDownload(url, cached("b"), 1);
     fake.finish(0, false, "HTTP error, status code 404");
-    EXPECT_EQ(data, 0);
+    EXPECT_EQ(data, 1) << "a notifying download tells of its failure too";
     ASSERT_EQ(d.backgroundDownloads().size(), 1u);
     EXPECT_FALSE(d.backgroundDownloads()[0]["success"].asBool(true));
-    // Not again in this run, not even when the program goes online again.
+    EXPECT_TRUE(d.backgroundDownloadFailed(url));
+    // Not again by itself in this run, not even when the program goes online again.
     onlineChanged();
-    d.queueForBackgroundDownload(url, cached("b"), 1);
     EXPECT_EQ(fake.urls().size(), 1u);
     const std::string lines = log();
     EXPECT_NE(lines.find("2:background download of " + files + "/b failed, will try again later\n5:  HTTP error, status code 404\n"),
               std::string::npos)
         << lines;
     EXPECT_EQ(lines.find("SECRET"), std::string::npos) << lines;
+
+    // Asked for again, it starts again at once, with its old target and reasons,
+    // and reads as queued, no longer failed.
+    d.queueForBackgroundDownload(url, cached("other"), 1);
+    ASSERT_EQ(fake.urls(), (std::vector<std::string>{url, url}));
+    EXPECT_EQ(fake.started[1].file, cached("b"));
+    EXPECT_FALSE(d.backgroundDownloadFailed(url));
+    EXPECT_TRUE(d.inBackgroundDownloadQueue(url));
+    ASSERT_EQ(d.backgroundDownloads().size(), 1u);
+    fake.finish(1, false, "HTTP error, status code 404");
+    EXPECT_TRUE(d.backgroundDownloadFailed(url));
 
     auto& next = open();
     fake.started.clear();

@@ -29,6 +29,8 @@ scripted_prompt_t::~scripted_prompt_t()
         ADD_FAILURE() << "expected text entry never asked: caption '" << text.first.utf8_string() << "'";
     for (const wxString& folder : _folders)
         ADD_FAILURE() << "expected folder chooser never opened (answer '" << folder.utf8_string() << "')";
+    for (const wxString& file : _saveFiles)
+        ADD_FAILURE() << "expected save-file chooser never opened (answer '" << file.utf8_string() << "')";
 }
 
 scripted_prompt_t& scripted_prompt_t::expect(const wxString& caption, int answer, const wxString& text)
@@ -115,6 +117,30 @@ std::optional<wxString> scripted_prompt_t::enterText(wxWindow*, const wxString& 
         return std::nullopt;
     }
     return step.second;
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+scripted_prompt_t& scripted_prompt_t::expectSaveFile(const wxString& path)
+{
+    _saveFiles.push_back(path);
+    return *this;
+}
+
+wxString scripted_prompt_t::chooseSaveFile(wxWindow*, const wxString& message, const wxString& folder,
+                                           const wxString& name, const wxString& wildcard)
+{
+    saves.push_back({message, folder, name, wildcard});
+    if (_saveFiles.empty()) {
+        ADD_FAILURE() << "unexpected save-file chooser: '" << message.utf8_string() << "' proposing '"
+                      << name.utf8_string() << "'";
+        return wxString();
+    }
+    const wxString path = _saveFiles.front();
+    _saveFiles.pop_front();
+    return path;
 }
 
 }  // namespace testsupport

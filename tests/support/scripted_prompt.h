@@ -1,5 +1,5 @@
 // A scripted stand-in for the prompt seam (gui/prompt.h): answers message
-// boxes, folder choosers and text entries one by one from its script,
+// boxes, folder and save-file choosers and text entries one by one from its script,
 // records every box, folder chooser's start, text entry and launched URL,
 // and fails the running test on a box, chooser or entry it did not expect
 // (answering a box with its most cautious button, a chooser or an entry
@@ -41,6 +41,8 @@ public:
     // The next text entry must carry `caption` and is answered with
     // `answer` (nothing: cancelled).
     scripted_prompt_t& expectText(const wxString& caption, std::optional<wxString> answer);
+    // The next save-file chooser answers `path` (empty: cancelled).
+    scripted_prompt_t& expectSaveFile(const wxString& path);
     // What launch() reports (true unless set).
     void launchResult(bool ok) { _launchResult = ok; }
 
@@ -49,6 +51,8 @@ public:
     wxString chooseFolder(wxWindow* parent, const wxString& message, const wxString& start) override;
     std::optional<wxString> enterText(wxWindow* parent, const wxString& caption, const wxString& message,
                                       const wxString& proposed) override;
+    wxString chooseSaveFile(wxWindow* parent, const wxString& message, const wxString& folder,
+                            const wxString& name, const wxString& wildcard) override;
 
     std::vector<box_t> boxes;   // every box asked, in order
     std::vector<wxString> urls; // every URL launched, in order
@@ -59,6 +63,13 @@ public:
         wxString proposed;
     };
     std::vector<entry_t> entries;  // every text entry asked, in order
+    struct saveask_t {
+        wxString message;
+        wxString folder;
+        wxString name;
+        wxString wildcard;
+    };
+    std::vector<saveask_t> saves;  // every save-file chooser opened, in order
 
 private:
     struct step_t {
@@ -68,6 +79,7 @@ private:
     };
     std::deque<step_t> _script;
     std::deque<wxString> _folders;
+    std::deque<wxString> _saveFiles;
     std::deque<std::pair<wxString, std::optional<wxString>>> _texts;
     bool _launchResult = true;
     gui::prompt_t* _previous = nullptr;

@@ -107,6 +107,10 @@ public:
                                       const wxString& proposed) override {
         return toolkitPrompt().enterText(parent, caption, message, proposed);
     }
+    wxString chooseSaveFile(wxWindow* parent, const wxString& message, const wxString& folder,
+                            const wxString& name, const wxString& wildcard) override {
+        return toolkitPrompt().chooseSaveFile(parent, message, folder, name, wildcard);
+    }
 };
 
 // The console roads' boxes, with no display to show them on: the caption and

@@ -7,7 +7,7 @@
 #include "dialogs/editattachment.h"
 #include "dialogs/editnote.h"
 #include "dialogs/viewframe.h"
-#include "dialogs/viewpanels.h"
+#include "dialogs/viewnote.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
 #include "velmora/textutil.h"

@@ -8,7 +8,9 @@
 #include "dialogs/editphoto.h"
 #include "dialogs/editvideo.h"
 #include "dialogs/viewframe.h"
-#include "dialogs/viewpanels.h"
+#include "dialogs/viewfile.h"
+#include "dialogs/viewphoto.h"
+#include "dialogs/viewvideo.h"
 #include "zuzedozav/block.h"
 
 namespace zuzedozav::typedata {

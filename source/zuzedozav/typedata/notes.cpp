@@ -8,7 +8,9 @@
 #include "dialogs/editbookmark.h"
 #include "dialogs/editchecklist.h"
 #include "dialogs/viewframe.h"
-#include "dialogs/viewpanels.h"
+#include "dialogs/viewbookmark.h"
+#include "dialogs/viewchecklist.h"
+#include "dialogs/viewnote.h"
 #include <map>
 #include <utility>
 

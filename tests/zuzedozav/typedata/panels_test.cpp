@@ -33,7 +33,12 @@
 #include "dialogs/viewbusiness.h"
 #include "dialogs/viewevent.h"
 #include "dialogs/viewmovie.h"
-#include "dialogs/viewpanels.h"
+#include "dialogs/viewbookmark.h"
+#include "dialogs/viewchecklist.h"
+#include "dialogs/viewfile.h"
+#include "dialogs/viewnote.h"
+#include "dialogs/viewphoto.h"
+#include "dialogs/viewvideo.h"
 #include "dialogs/viewperson.h"
 #include "dialogs/viewproduct.h"
 #include "dialogs/viewrecipe.h"
@@ -131,7 +136,10 @@ TEST_F(GuiPanels, AlarmAndAttachmentPanels) {
     expectPanel(alarmEdit, e, {"alarm edit", typeid(editalarm_t), 10045, captionStyle, asked(alarmEdit)});
 
     v = viewer(note);
-    expectPanel(note->_makeView(v), v, {"note attachment view", typeid(viewnote_t), 10002, 0, wxDefaultSize});
+    // Made with style 0; the toolkit sets wxTAB_TRAVERSAL on a panel once a
+    // child takes the focus (the note's HTML window).
+    expectPanel(note->_makeView(v), v,
+                {"note attachment view", typeid(viewnote_t), 10002, wxTAB_TRAVERSAL, wxDefaultSize});
     e = editor(note);
     wxWindow* const noteEdit = note->_makeEdit(e);
     expectPanel(noteEdit, e, {"note attachment edit", typeid(editnote_t), 10007, wxTAB_TRAVERSAL, asked(noteEdit)});
@@ -165,7 +173,8 @@ TEST_F(GuiPanels, OrdinaryTypesPanels) {
         {type::evnt, typeid(editevent_t), 10100, tab, typeid(viewevent_t), 10098, tab},
         {type::file, typeid(editfile_t), 10206, tab, typeid(viewfile_t), 10205, tab},
         {type::movi, typeid(editmovie_t), 10161, resizable, typeid(viewmovie_t), 10160, tab},
-        {type::note, typeid(editnote_t), 10007, tab, typeid(viewnote_t), 10002, 0},
+        // the note view is made with style 0; its focusable child adds tab traversal
+        {type::note, typeid(editnote_t), 10007, tab, typeid(viewnote_t), 10002, tab},
         {type::cntc, typeid(editperson_t), 10123, tab, typeid(viewperson_t), 10122, tab},
         {type::foto, typeid(editphoto_t), 10206, tab, typeid(viewphoto_t), 10205, tab},
         {type::prod, typeid(editproduct_t), 10111, tab, typeid(viewproduct_t), 10008, tab},

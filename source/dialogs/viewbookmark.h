@@ -1,0 +1,40 @@
+// The bookmark's view panel: its URL as text above its description, shown in
+// an HTML window that loads nothing (viewhtml_t). A double click in the
+// description opens the item's editor, as the viewer's Edit button does.
+// GUI thread only.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/icon.h>
+
+#include "dialogs/viewpanel.h"
+
+class viewhtml_t;
+class wxMouseEvent;
+class wxStaticText;
+
+class viewbookmark_t : public viewpanel_t {
+    wxDECLARE_DYNAMIC_CLASS(viewbookmark_t);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    viewbookmark_t();
+    viewbookmark_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
+
+    bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
+    void Init();
+    void CreateControls();
+
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(wxString const& name);
+    wxIcon GetIconResource(wxString const& name);
+
+    void onLeftDoubleClick(wxMouseEvent& event);
+
+    wxStaticText* urlText;
+    viewhtml_t* bodyHtml;
+
+protected:
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+};
