@@ -3,7 +3,8 @@
 // side by side with nlohmann::json, RapidJSON, Boost.JSON and (parsing
 // only) simdjson, over the same text.
 //
-// Each row reports "faults": minor page faults per iteration. The 10^4-item
+// Each row reports "faults": minor page faults per iteration, counted after
+// one document of warm-up. The 10^4-item
 // rows run twice: as malloc stands, and with malloc told to keep what is
 // freed (M_TRIM_THRESHOLD and M_MMAP_THRESHOLD at 1 GiB, so no trim and no
 // mmap per block), the "/keep" rows.
@@ -65,6 +66,9 @@ public:
         if (_keep) _set(1 << 30, 1 << 30);
         _faults = minor_faults();
     }
+    // Counts from here: after a first document, so the row that happens to
+    // run first is not charged with growing the heap for every row after it.
+    void restart() { _faults = minor_faults(); }
     void finish(benchmark::State& state) {
         state.counters["faults"] =
             benchmark::Counter(double(minor_faults() - _faults), benchmark::Counter::kAvgIterations);
@@ -89,6 +93,8 @@ template <class Body>
 void run_parse(benchmark::State& state, Body body) {
     std::string const& text = doc(int(state.range(0)));
     malloc_setting_t setting(state);
+    check_size(state, body(text), int(state.range(0)));
+    setting.restart();
     for (auto _ : state) check_size(state, body(text), int(state.range(0)));
     setting.finish(state);
     state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
@@ -166,6 +172,8 @@ void Parse_simdjson_reused(benchmark::State& state) {
 template <class Write>
 void run_write(benchmark::State& state, Write write) {
     malloc_setting_t setting(state);
+    write();
+    setting.restart();
     std::size_t bytes = 0;
     for (auto _ : state) bytes += write();
     setting.finish(state);

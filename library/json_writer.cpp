@@ -68,11 +68,58 @@ constexpr char cHex[] = "0123456789abcdef";
 
 // The put area of a stream buffer, read and moved on from outside it.
 struct put_area_t : std::streambuf {
+    static char* base(std::streambuf* sb) noexcept { return (sb->*&put_area_t::pbase)(); }
     static char* next(std::streambuf* sb) noexcept { return (sb->*&put_area_t::pptr)(); }
     static char* end(std::streambuf* sb) noexcept { return (sb->*&put_area_t::epptr)(); }
+    static char* read_start(std::streambuf* sb) noexcept { return (sb->*&put_area_t::eback)(); }
+    static char* read_next(std::streambuf* sb) noexcept { return (sb->*&put_area_t::gptr)(); }
     static char* read_end(std::streambuf* sb) noexcept { return (sb->*&put_area_t::egptr)(); }
     static void advance(std::streambuf* sb, int n) { (sb->*&put_area_t::pbump)(n); }
+    static void read_advance(std::streambuf* sb, int n) { (sb->*&put_area_t::gbump)(n); }
 };
+
+// The shortest text that reads back to the same double, into tmp (room for
+// 40); always with a fraction or an exponent, so it reads back as a real and
+// not as an integer. The caller handles infinities and NaN.
+std::size_t format_real(double x, char* tmp) noexcept {
+    auto r = std::to_chars(tmp, tmp + 38, x);
+    std::size_t n = std::size_t(r.ptr - tmp);
+    if (!std::memchr(tmp, '.', n) && !std::memchr(tmp, 'e', n)) {
+        tmp[n++] = '.';
+        tmp[n++] = '0';
+    }
+    return n;
+}
+
+// The bytes a text takes between its quotes once escaped.
+std::size_t escaped_size(std::string_view s) noexcept {
+    std::size_t n = s.size();
+    char const* p = s.data();
+    char const* const e = p + s.size();
+    auto const add = [&n](char const* q, char const* end) {
+        for (; q != end; ++q)
+            if (char const c = cEscapes.t[static_cast<unsigned char>(*q)]) n += c == 'u' ? 5 : 1;
+    };
+    // Eight bytes at a time past those with nothing to escape; a word that
+    // may hold one is looked at byte by byte.
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    for (; e - p >= 8; p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        auto const equal = [w](unsigned char b) {
+            std::uint64_t const x = w ^ (ones * b);
+            return (x - ones) & ~x & highs;
+        };
+        if (((w - ones * 0x20) & ~w & highs) | equal('"') | equal('\\')) add(p, p + 8);
+    }
+    add(p, e);
+    return n;
+}
+
+// The length of the compact text of v as the writer makes it (UTF-8
+// output, plain integers; raw data counted at its longest). It only sizes
+// the room output is given.
+std::size_t compact_size(json_t const& v);
 
 // Collects output and hands it to the stream buffer in blocks. Writes
 // nothing once the stream has gone bad. What is still collected goes out
@@ -104,6 +151,20 @@ public:
                       !(f & std::ios_base::showpos) &&
                       std::use_facet<std::numpunct<char>>(_os.getloc()).grouping().empty();
         _in_place = _sb && typeid(*_sb) == typeid(std::stringbuf);
+        if (_in_place && put_area_t::base(_sb))
+            _origin = std::size_t(put_area_t::next(_sb) - put_area_t::base(_sb));
+    }
+
+    // The whole compact output is `root` (plus `extra` bytes): once it has
+    // proved large, the string written in place is given room for all of it
+    // in one step. Grown by doubling, a large string is copied into each
+    // larger block, every page of which is touched for the first time, and
+    // ends in a block too large for the C library to keep for the next one.
+    void size_for(json_t const& root, std::size_t extra) {
+        if (_in_place && _utf8 && _plain_ints) {
+            _root = &root;
+            _extra = extra;
+        }
     }
     sink_t(sink_t const&) = delete;
     sink_t& operator=(sink_t const&) = delete;
@@ -145,22 +206,15 @@ public:
         }
     }
 
-    // The shortest text that reads back to the same double; always with a
-    // fraction or an exponent, so it reads back as a real and not as an
-    // integer. Infinities and NaN have no JSON form: null.
+    // The shortest text that reads back to the same double. Infinities and
+    // NaN have no JSON form: null.
     void real(double x) {
         if (!std::isfinite(x)) {
             put("null", 4);
             return;
         }
         char tmp[40];
-        auto r = std::to_chars(tmp, tmp + sizeof(tmp) - 2, x);
-        std::size_t n = std::size_t(r.ptr - tmp);
-        if (!std::memchr(tmp, '.', n) && !std::memchr(tmp, 'e', n)) {
-            tmp[n++] = '.';
-            tmp[n++] = '0';
-        }
-        put(tmp, n);
+        put(tmp, format_real(x, tmp));
     }
 
     // Text between the quotes of a string or key. As UTF-8, the bytes are
@@ -336,16 +390,59 @@ private:
     void _refill(std::size_t k) {
         flush();
         if (_in_place && _ok) {
-            char* const p = put_area_t::next(_sb);
-            std::size_t const room = p ? std::size_t(put_area_t::end(_sb) - p) : 0;
-            bool const past_text = !std::greater<char const*>()(put_area_t::read_end(_sb), p);
-            if (room >= k && room >= cInPlaceRoom && past_text) {
-                _start = _cur = p;
-                _lim = p + (room < cInPlaceMost ? room : cInPlaceMost);
-                return;
+            if (_take_in_place(k)) return;
+            if (_root && _written() >= cSizeAfter) {
+                std::size_t const total = compact_size(*_root) + _extra;
+                _root = nullptr;
+                std::size_t const done = _written();
+                if (total > done && _grow_in_place(total - done + k) && _take_in_place(k)) return;
             }
         }
         _lim = _buf + sizeof(_buf);
+    }
+
+    // The put area as the window for at least k bytes, when it has the room.
+    bool _take_in_place(std::size_t k) {
+        char* const p = put_area_t::next(_sb);
+        std::size_t const room = p ? std::size_t(put_area_t::end(_sb) - p) : 0;
+        bool const past_text = !std::greater<char const*>()(put_area_t::read_end(_sb), p);
+        if (room < k || room < cInPlaceRoom || !past_text) return false;
+        _start = _cur = p;
+        _lim = p + (room < cInPlaceMost ? room : cInPlaceMost);
+        return true;
+    }
+
+    // Bytes this sink has put into the string (nothing moves the put
+    // position back while it writes).
+    std::size_t _written() const {
+        char* const b = put_area_t::base(_sb);
+        std::size_t const at = b ? std::size_t(put_area_t::next(_sb) - b) : 0;
+        return at > _origin ? at - _origin : 0;
+    }
+
+    // Room for `more` bytes past the string's text: the string taken out,
+    // reserved and put back, with the put and read positions where they
+    // were. Only while the put position is past the whole text.
+    bool _grow_in_place(std::size_t more) {
+        auto& sb = static_cast<std::stringbuf&>(*_sb);
+        char* const base = put_area_t::base(_sb);
+        char* const p = put_area_t::next(_sb);
+        if (!base || std::greater<char const*>()(put_area_t::read_end(_sb), p)) return false;
+        std::size_t const at = std::size_t(p - base);
+        if (at + more > cInPlaceMost) return false;
+        // A read area (a stream open for input too) starts at the same text.
+        std::size_t const read = put_area_t::read_start(_sb) == base
+                                     ? std::size_t(put_area_t::read_next(_sb) - base)
+                                     : 0;
+        std::string text = std::move(sb).str();
+        // The text is everything before the put position, so it ends there.
+        std::size_t const size = text.size();
+        text.reserve(size + more);
+        sb.str(std::move(text));
+        char* const nb = put_area_t::base(_sb);
+        put_area_t::advance(_sb, int(size - std::size_t(put_area_t::next(_sb) - nb)));
+        if (read && read <= size && put_area_t::read_start(_sb) == nb) put_area_t::read_advance(_sb, int(read));
+        return size == at;
     }
 
     void _raw(char const* p, std::size_t n) {
@@ -373,6 +470,13 @@ private:
     bool _utf8 = true;
     bool _plain_ints = true;
     bool _in_place = false;
+    // What size_for names, until the string is sized for it.
+    json_t const* _root = nullptr;
+    std::size_t _extra = 0;
+    // The put position when this sink began.
+    std::size_t _origin = 0;
+    // Output below this goes on growing the string the stream's way.
+    static constexpr std::size_t cSizeAfter = 64 * 1024;
     // Smaller room is not worth the switch; counts move on as int.
     static constexpr std::size_t cInPlaceRoom = 256;
     static constexpr std::size_t cInPlaceMost = std::size_t(1) << 30;
@@ -529,6 +633,53 @@ private:
     json_t const* _root = nullptr;
 };
 
+std::size_t compact_size(json_t const& v) {
+    switch (v.type()) {
+    case kind::null:
+    case kind::boolean:
+        return v.type() == kind::boolean && !v._int() ? 5 : 4;
+    case kind::integer: {
+        char tmp[24];
+        return std::size_t(std::to_chars(tmp, tmp + sizeof(tmp), v._int()).ptr - tmp);
+    }
+    case kind::huge:
+        return v._text().native().size();
+    case kind::real: {
+        if (!std::isfinite(v._real())) return 4;
+        char tmp[40];
+        return format_real(v._real(), tmp);
+    }
+    case kind::string:
+        return 2 + escaped_size(v._text().native());
+    case kind::raw: {
+        detail::raw_t const& r = v._rawbody();
+        // Thirteen bits in two characters, rounded up.
+        return r.size == 0 ? 5 : 3 + 2 * ((std::size_t(r.size) * 8 + 12) / 13) + 1;
+    }
+    case kind::novalue:
+        return 7;
+    case kind::array: {
+        std::size_t n = 2, count = 0;
+        detail::each_element(v._array().items(), [&](json_t const& e) {
+            if (e.isNoValue()) return;
+            n += compact_size(e);
+            ++count;
+        });
+        return n + (count ? count - 1 : 0);
+    }
+    case kind::object: {
+        std::size_t n = 2, count = 0;
+        detail::each_member(v._object(), [&](auto const& m) {
+            if (m.second.isNoValue()) return;
+            n += 3 + escaped_size(m.first.native()) + compact_size(m.second);
+            ++count;
+        });
+        return n + (count ? count - 1 : 0);
+    }
+    }
+    return 0;
+}
+
 // Runs one write on a stream that passed its sentry. An exception on the
 // way (a stream buffer that throws, exhausted memory) marks the stream bad
 // and goes on to the caller only when the stream asks for exceptions on
@@ -580,6 +731,7 @@ std::ostream& operator<<(std::ostream& os, writehelper_t const& w) {
     if (!guard) return os;
     guarded(os, [&](sink_t& out) {
         writer_t writer(out, w.mReadable);
+        if (!w.mReadable) out.size_for(w.mValue, w.mKey.native().size() * 6 + 4);
         if (w.mReadable) writer.indent(w.mLevel);
         if (!w.mKey.empty()) writer.key(w.mKey.native());
         writer.root(w.mValue);

@@ -1,6 +1,7 @@
 // Room for the many small pieces of one parsed document (strings, bodies,
 // member blocks), carved from a few large blocks that go back to the heap
-// together once the last piece is given back.
+// together once the last piece is given back (a few of the largest are kept
+// per thread for the next document).
 //
 // Every piece starts with a word naming its arena (null for a piece from the
 // heap), so whoever frees a piece need not know where it came from: pieces

@@ -67,6 +67,7 @@ void database_t::_rebuild(bool scrap) {
             // table makes the same names. A file that lacks one is no error.
             connection->drop_index(std::string("uuidIdx-") + itemTable);
             connection->drop_index(std::string("typeIdx-") + itemTable);
+            connection->drop_index(std::string("overrideIdx-") + itemTable);
         }
         for (const char* name : {"parentobjects", "activealerts", "pendingalerts", "tagIds", "tags"})
             connection->drop_table(name);
@@ -88,6 +89,7 @@ void database_t::_rebuild(bool scrap) {
         }
 
         blocksTable.init(connection, itemTable);
+        blocksTable.indexOverrides(connection, itemTable);
         tagTables.init(connection, "tagIds", "tags");
         parentObjectsTable.init(connection, "parentobjects");
         pendingAlertsTable.init(connection, "pendingalerts");

@@ -178,6 +178,11 @@ void blocktable_t::init(connection_ptr& connection, const std::string& name) {
     }
 }
 
+void blocktable_t::indexOverrides(connection_ptr& connection, const std::string& name) {
+    connection->query("CREATE INDEX IF NOT EXISTS " + database::quote_name("overrideIdx-" + name) + " ON " +
+                      database::quote_name(name) + " (uuid) WHERE override NOTNULL");
+}
+
 void tagtable_t::init(connection_ptr& connection, const std::string& tagIdsName, const std::string& tagsName) {
     tagIdsTable = _openOrCreate(connection, tagIdsName, schema::tagIds);
     bool created = false;

@@ -3,6 +3,7 @@
 // existing file keeps, and the services the database installs.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -87,8 +88,36 @@ print([r[1] for r in c.execute("PRAGMA table_info('stringsettings')")])
 )py"),
               "['activealerts', 'binarysettings', 'blocks', 'changequeue', 'changerefusals', 'numericsettings', "
               "'parentobjects', 'pendingalerts', 'setaside', 'stringsettings', 'tagIds', 'tags']\n"
-              "['typeIdx-blocks', 'uuidIdx-blocks']\n"
+              "['overrideIdx-blocks', 'typeIdx-blocks', 'uuidIdx-blocks']\n"
               "['name', 'value', 'extra']\n");
+}
+
+// Every start looks up the items with a local copy: a file made before their
+// index existed gets it, and the look-up reads the index, not every row.
+TEST_F(LocalDbOpen, LocalCopiesAreFoundThroughTheirIndex) {
+    std::filesystem::create_directories(profile);
+    python(R"py(
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute("CREATE TABLE 'blocks' ([index] INTEGER PRIMARY KEY AUTOINCREMENT, uuid TEXT UNIQUE, modified INTEGER, [type] INTEGER, flagged INTEGER, visible INTEGER, json BLOB, override BLOB, quick BLOB)")
+for i in range(50):
+    c.execute("INSERT INTO blocks (uuid, modified, override) VALUES (?, 1, ?)",
+              ('00000000-0000-4000-8000-%012d' % i, b'x' if i in (7, 31) else None))
+c.commit()
+)py");
+    open();
+    std::vector<std::string> found;
+    for (const zuzedozav::uuid_t& id : db->getItemsWithOverrides()) found.push_back(id.value());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"00000000-0000-4000-8000-000000000007",
+                                               "00000000-0000-4000-8000-000000000031"}));
+    close();
+    const std::string plan = python(R"py(
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+print(' '.join(r[3] for r in c.execute('EXPLAIN QUERY PLAN SELECT uuid FROM "blocks" WHERE override NOTNULL')))
+)py");
+    EXPECT_NE(plan.find("overrideIdx-blocks"), std::string::npos) << plan;
 }
 
 TEST_F(LocalDbOpen, AFileWithoutTablesIsNew) {
