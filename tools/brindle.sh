@@ -14,8 +14,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cmd="${1:-}"
 jobs="$(nproc)"
-# Paths relative to the checkout, so clones and worktrees share one compiler cache.
-export CCACHE_BASEDIR="$root"
+# Paths relative to the checkout, and the build folder left out of the hash
+# of debug builds, so clones and worktrees share one compiler cache.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
 configure_and_build() {  # <build dir> <cmake args...>
   local dir="$1"; shift
