@@ -16,7 +16,7 @@
 #include "dialogs/notebooksettings.h"
 #include "dialogs/optionsdialog.h"
 #include "gui/focusitem.h"
-#include "gui/homewindow.h"
+#include "gui/home/homewindow.h"
 #include "gui/wxstring.h"
 #include "scripted_prompt.h"
 #include "shell_fixture.h"
@@ -125,9 +125,9 @@ TEST_F(GuiFrame, DataChangedOnTheGuiThreadIsHandledAtOnce)
 {
     ASSERT_TRUE(db->addOrUpdate(zuzedozav::block_t(_parse(_item(cNotebook, "Note"))), zuzedozav::override::server));
     gui::frame_t* frame = makeFrame();
-    EXPECT_EQ(frame->home()->countsText(), "");
+    EXPECT_EQ(frame->home()->heldCount(zuzedozav::uuid_t::all()), 0u);
     dataChanged();  // no pump
-    EXPECT_EQ(frame->home()->countsText(), "Note: 1\n");
+    EXPECT_EQ(frame->home()->heldCount(zuzedozav::uuid_t::all()), 1u);
 }
 
 TEST_F(GuiFrame, StoredSizeIsAppliedOnceAndWrittenWhenTheSizeRests)
