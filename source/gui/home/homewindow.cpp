@@ -68,6 +68,9 @@ homewindow_t::notebookdata_t::~notebookdata_t()
     // The windows in the sizers are the home window's children: only the
     // sizer items go, never the windows.
     outerSizer.Clear(false);
+    // Never entered: the inner sizer is no item of the outer one yet.
+    if (!handler)
+        delete innerSizer;
     delete handler;
 }
 

@@ -49,8 +49,11 @@ protected:
     // Types `text` into the home screen: the first character opens the box.
     void typeFilter(const std::string& text)
     {
-        key(text[0]);
-        for (std::size_t i = 1; i < text.size(); ++i)
+        // An open box has the focus: the characters go to it.
+        std::size_t from = 0;
+        if (!home()->homeSearch() || !home()->homeSearch()->isActive())
+            key(text[from++]);
+        for (std::size_t i = from; i < text.size(); ++i)
             guitest::typeKey(home()->homeSearch(), text[i]);
         pump();
     }
@@ -75,10 +78,11 @@ TEST_F(GuiHome, TilesHoldTheirCountsInBothLooksFilteredAndSelected)
     EXPECT_EQ(home()->selectedNotebook(), notebooks[0].uuid);
     guitest::screenshot(frame, "home-tall-selected");
 
-    // "book" is in every notebook's name and in New Notebook's: All My
-    // Stuff goes and the ellipses tile closes the grid; the selection stays.
-    typeFilter("book");
-    strings filtered(allTiles().begin() + 1, allTiles().end());
+    // "book" is in every notebook's name: All My Stuff and the nameless New
+    // Notebook tile go, the ellipses tile closes the grid; the selection stays.
+    typeFilter("BOOK");
+    const strings all = allTiles();
+    strings filtered(all.begin() + 1, all.end() - 1);
     filtered.push_back("...");
     EXPECT_EQ(tileNames(), filtered);
     EXPECT_EQ(selectedName(), notebooks[0].name.string());
@@ -206,8 +210,8 @@ TEST_F(GuiHome, DraggingTheThirdNotebookOntoTheFirstReordersThemAtTheService)
     EXPECT_EQ(selectedName(), selected);
     const strings moved = {before[2], before[0], before[1], before[3], before[4]};
     ASSERT_TRUE(pumpUntil([&] {
-        strings names(tileNames().begin() + 1, tileNames().end() - 1);
-        return names == moved;
+        const strings shown = tileNames();
+        return strings(shown.begin() + 1, shown.end() - 1) == moved;
     }, std::chrono::seconds(5))) << ::testing::PrintToString(tileNames());
 
     // A round sends the record; the service's list has the same order.
@@ -387,13 +391,17 @@ TEST_F(GuiHome, SpaceOnAFocusedTaskRowTogglesItsCompletion)
     const bool was = complete();
     ASSERT_TRUE(list->setFocusItem(task, false));
     list->SetFocus();
-    guitest::typeKey(list, WXK_SPACE);
-    pump();
-    EXPECT_EQ(complete(), !was);
-    ASSERT_TRUE(list->setFocusItem(task, false));
-    guitest::typeKey(list, WXK_SPACE);
-    pump();
-    EXPECT_EQ(complete(), was);
+    ASSERT_TRUE(pumpUntil([&] { return wxWindow::FindFocus() == list; }, std::chrono::seconds(3)));
+    // The real keyboard: Space is the Items menu's Toggle Complete, which
+    // the frame passes through the home window to the list.
+    frame->UpdateWindowUI(wxUPDATE_UI_NONE);
+    EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(menuid::itemToggleComplete));
+    wxUIActionSimulator sim;
+    sim.Char(WXK_SPACE);
+    EXPECT_TRUE(pumpUntil([&] { return complete() != was; }, std::chrono::seconds(5)));
+    EXPECT_FALSE(list->quickSearch()->isActive());
+    sim.Char(WXK_SPACE);
+    EXPECT_TRUE(pumpUntil([&] { return complete() == was; }, std::chrono::seconds(5)));
 }
 
 }  // namespace
