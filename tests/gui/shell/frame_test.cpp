@@ -108,6 +108,9 @@ TEST_F(GuiFrame, MenuStatesWithoutServiceObjectsAreLeftAlone)
     // The home persona disables Home Screen; the focus kind drives the rest.
     EXPECT_FALSE(enabled(frame, 21));
     command(frame, 22);
+    // The notebook view's list takes the focus and reports its kind: settled
+    // before the kinds below are set by hand.
+    pump();
     EXPECT_TRUE(enabled(frame, 21));
     focusitem::set(focusitem::notebookTile);
     pump();
