@@ -129,8 +129,13 @@ void homewindow_t::OnPaintHome(wxPaintEvent&)
     homeState.lineHeight = h;
     layoutTiles();
     homeState.background.draw(dc);
-    for (std::size_t i = 0; i < homeState.tileInfo.size() && i < homeState.visibleNotebooks.size(); ++i)
-        drawNotebook(dc, homeState.tileInfo[i].rect.x, homeState.tileInfo[i].rect.y, homeState.visibleNotebooks[i]);
+    // Every tile is laid out; only those in the visible part are drawn.
+    const wxRect view(CalcUnscrolledPosition(wxPoint(0, 0)), GetClientSize());
+    for (std::size_t i = 0; i < homeState.tileInfo.size() && i < homeState.visibleNotebooks.size(); ++i) {
+        const wxRect& r = homeState.tileInfo[i].rect;
+        if (view.Intersects(wxRect(r).Inflate(4)))
+            drawNotebook(dc, r.x, r.y, homeState.visibleNotebooks[i]);
+    }
 }
 
 void homewindow_t::drawNotebook(wxDC& dc, int x, int y, const zuzedozav::notebook_t& notebook)
