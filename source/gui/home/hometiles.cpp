@@ -409,7 +409,8 @@ void homewindow_t::onKeyDownHome(wxKeyEvent& event)
 
 void homewindow_t::onCharHome(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() >= 300) {
+    // Alt, Ctrl or Meta with a letter is a shortcut (a menu's mnemonic), not typing.
+    if (event.GetKeyCode() >= 300 || event.HasAnyModifiers()) {
         event.Skip();
         return;
     }

@@ -490,7 +490,8 @@ void summarywindow_t::onKeyDown(wxKeyEvent& event)
 
 void summarywindow_t::onChar(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() >= 300) {
+    // Alt, Ctrl or Meta with a letter is a shortcut (a menu's mnemonic), not typing.
+    if (event.GetKeyCode() >= 300 || event.HasAnyModifiers()) {
         event.Skip();
         return;
     }
