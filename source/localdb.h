@@ -137,6 +137,23 @@ public:
     std::vector<velmora::u8string> getTags();
     unsigned long getTagCounts(const zuzedozav::uuid_t& notebook, const velmora::u8string& tag);
     unsigned long getTagCounts(const velmora::u8string& tag);
+    // A notebook's counts read together (the all-items or unfiled identifier
+    // for those views): the visible and the flagged items, each type that
+    // has a visible item with its count, each tag with its count (tags in
+    // no order). They equal getTypeCounts, getTypes, getTags and
+    // getTagCounts, in three statements.
+    struct notebookcounts_t {
+        unsigned long everything = 0;
+        unsigned long flagged = 0;
+        std::vector<std::pair<unsigned long, unsigned long>> types;
+        std::vector<std::pair<velmora::u8string, unsigned long>> tags;
+    };
+    notebookcounts_t getNotebookCounts(const zuzedozav::uuid_t& notebook);
+    // The visible items of each notebook by identifier text (the all-items
+    // identifier included when asked), as getTypeCounts(notebook, -1) gives
+    // them; a notebook without a table counts 0. One statement per few
+    // hundred notebooks, and none that makes a table.
+    std::map<std::string, unsigned long> getVisibleCounts(const std::vector<zuzedozav::uuid_t>& notebooks);
 
     // A stored copy that does not decode counts as absent: a store replaces
     // it (a server copy stored over an unreadable local copy drops that) and

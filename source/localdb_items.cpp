@@ -673,6 +673,73 @@ unsigned long database_t::getTagCounts(const uuid_t& notebook, const velmora::u8
 
 unsigned long database_t::getTagCounts(const velmora::u8string& tag) { return getTagCounts(uuid_t::all(), tag); }
 
+database_t::notebookcounts_t database_t::getNotebookCounts(const uuid_t& notebook) {
+    notebookcounts_t out;
+    boost::shared_ptr<blocktable_t> table;
+    if (!notebook.isAll()) {
+        table = notebookTable(notebook, false);
+        if (!table) return out;
+    }
+    const database::table_ptr& rows = table ? table->table : blocksTable.table;
+    if (auto st = rows->select("sum(visible!=0), sum(flagged!=0)", ""); !st->done()) {
+        out.everything = static_cast<unsigned long>(std::max(0ll, st->value_as_int64(0)));
+        out.flagged = static_cast<unsigned long>(std::max(0ll, st->value_as_int64(1)));
+    }
+    // A type is listed when it has a visible item and counted over all its
+    // rows, as getTypes and getTypeCounts do.
+    for (auto st = rows->query("SELECT [type], count(*) FROM " + database::quote_name(rows->name()) +
+                               " GROUP BY [type] HAVING max(visible!=0)");
+         !st->done(); st->step())
+        out.types.emplace_back(static_cast<unsigned long>(st->value_as_int64(0) & 0xffffffffll),
+                               static_cast<unsigned long>(st->value_as_int64(1)));
+    const std::string ids = database::quote_name(tagTables.tagIdsTable->name());
+    const std::string tags = database::quote_name(tagTables.tagsTable->name());
+    if (notebook.isAll()) {
+        for (auto st = tagTables.tagIdsTable->select("tag, [count]", "[count]!=0"); !st->done(); st->step())
+            out.tags.emplace_back(st->value(0), static_cast<unsigned long>(st->value_as_int64(1)));
+    } else {
+        for (auto st = connection->query("SELECT i.tag, count(*) FROM " + tags + " AS t JOIN " + ids +
+                                             " AS i ON i.[index]==t.tag WHERE t.notebook==? GROUP BY t.tag",
+                                         _text(notebook));
+             !st->done(); st->step())
+            out.tags.emplace_back(st->value(0), static_cast<unsigned long>(st->value_as_int64(1)));
+    }
+    return out;
+}
+
+std::map<std::string, unsigned long> database_t::getVisibleCounts(const std::vector<uuid_t>& notebooks) {
+    std::map<std::string, unsigned long> out;
+    std::set<std::string> tables;
+    for (auto st = connection->query("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE ?",
+                                     database::value_t(std::string(notebookPrefix) + "%"));
+         !st->done(); st->step())
+        tables.insert(st->value(0).string());
+    std::vector<std::string> present;
+    for (const uuid_t& notebook : notebooks) {
+        if (notebook.isAll()) {
+            out[notebook.value()] = blocksTable.getTypeCounts(everything);
+            continue;
+        }
+        out[notebook.value()] = 0;
+        if (uuid_t::isCanonicalText(notebook.value()) && tables.count(notebookPrefix + notebook.value()))
+            present.push_back(notebook.value());
+    }
+    // SQLite joins at most 500 selects into one compound statement.
+    constexpr std::size_t cPerStatement = 400;
+    for (std::size_t from = 0; from < present.size(); from += cPerStatement) {
+        std::string sql;
+        std::vector<database::value_t> values;
+        for (std::size_t i = from; i < std::min(present.size(), from + cPerStatement); ++i) {
+            if (!sql.empty()) sql += " UNION ALL ";
+            sql += "SELECT ?, count(*) FROM " + database::quote_name(notebookPrefix + present[i]) + " WHERE visible!=0";
+            values.emplace_back(present[i]);
+        }
+        for (auto st = connection->query(sql, values); !st->done(); st->step())
+            out[st->value(0).string()] = static_cast<unsigned long>(st->value_as_int64(1));
+    }
+    return out;
+}
+
 // --- upkeep ---
 
 void database_t::_eraseNotebook(const uuid_t& notebook) {

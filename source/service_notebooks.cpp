@@ -88,22 +88,26 @@ void zuzedozav_t::removeNotebook(const zuzedozav::uuid_t& notebook) {
 }
 
 void zuzedozav_t::moveNotebook(const zuzedozav::uuid_t& notebook, unsigned long position) {
-    zuzedozav::block_t data = zuzedozav::getNotebookDataBlock();
-    // No stored system-data item: no list to reorder.
-    if (data.isNull()) return;
-    data.startTracking();
-    std::vector<json_t> list = _elements(data.prop("workbooks"));
-    const std::ptrdiff_t i = _find(list, notebook);
-    if (i < 0 || list.empty()) return;
-    const std::ptrdiff_t to = std::ptrdiff_t(std::min<unsigned long>(position, list.size() - 1));
-    if (i == to) return;
-    if (to < i)
-        std::rotate(list.begin() + to, list.begin() + i, list.begin() + i + 1);
-    else
-        std::rotate(list.begin() + i, list.begin() + i + 1, list.begin() + to + 1);
-    data.prop("workbooks") = _array(list);
+    {
+        zuzedozav::block_t data = zuzedozav::getNotebookDataBlock();
+        // No stored system-data item: no list to reorder.
+        if (data.isNull()) return;
+        data.startTracking();
+        std::vector<json_t> list = _elements(data.prop("workbooks"));
+        const std::ptrdiff_t i = _find(list, notebook);
+        if (i < 0 || list.empty()) return;
+        const std::ptrdiff_t to = std::ptrdiff_t(std::min<unsigned long>(position, list.size() - 1));
+        if (i == to) return;
+        if (to < i)
+            std::rotate(list.begin() + to, list.begin() + i, list.begin() + i + 1);
+        else
+            std::rotate(list.begin() + i, list.begin() + i + 1, list.begin() + to + 1);
+        data.prop("workbooks") = _array(list);
+        // The tracked block records and stores the reordering as it goes.
+    }
+    // After the store: a window that reloads at the signal (the main frame
+    // does so at once on the GUI thread) reads the new order.
     dataChanged();
-    // The tracked block records the reordering when it goes.
 }
 
 void zuzedozav_t::removeFromNotebook(const zuzedozav::uuid_t& item, const zuzedozav::uuid_t& notebook,

@@ -6,7 +6,8 @@ on a transparent ground. Each has the three kinds of alpha the faded forms
 treat differently: a fully transparent ground (0), a translucent rim (200)
 and an opaque body (255). "brindle256.png" is 256 pixels high and
 "wizard.png" is a tall banner; every other still picture is 72 x 72.
-"throbber.gif" is a looping animation.
+"throbber.gif" is a looping animation. "default-background.jpg" is the home
+screen's default background: a soft gradient with a faint weave.
 
 The output depends only on this script and the imaging library: entries are
 sorted and carry a fixed date, so running it again gives the same archive.
@@ -134,12 +135,27 @@ def throbber():
     return out.getvalue()
 
 
+def background():
+    w, h = 640, 480
+    im = Image.new("RGB", (w, h))
+    px = im.load()
+    for y in range(h):
+        t = y / (h - 1)
+        for x in range(w):
+            weave = 6 if ((x + y) // 24 + (x - y) // 24) % 2 == 0 else 0
+            px[x, y] = (int(214 - 40 * t) + weave, int(208 - 36 * t) + weave, int(196 - 30 * t) + weave)
+    out = io.BytesIO()
+    im.save(out, "JPEG", quality=85)
+    return out.getvalue()
+
+
 def entries():
     for name in TYPE_PICTURES + GUI_PICTURES:
         size = 256 if name == "brindle256" else 72
         yield name + ".png", png(badge(name, size, size))
     yield "wizard.png", png(badge("wizard", 164, 312))
     yield "throbber.gif", throbber()
+    yield "default-background.jpg", background()
 
 
 def main():

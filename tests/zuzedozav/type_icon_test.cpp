@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(GuiTypePictures, EveryNamedPictureIsInTheArchiveAndDrawsAtItsOwnSize) {
-    ASSERT_EQ(archive->size(), 72u);
+    ASSERT_EQ(archive->size(), 73u);
     for (auto code : zuzedozav::type::itemsWithIcons()) {
         const std::string name = zuzedozav::type::iconurl(code);
         SCOPED_TRACE(name);
@@ -73,6 +73,8 @@ TEST_F(GuiTypePictures, EveryNamedPictureIsInTheArchiveAndDrawsAtItsOwnSize) {
     // The animation and the wizard's picture the windows ask for by name.
     EXPECT_TRUE(archive->readImage("wizard.png").IsOk());
     EXPECT_TRUE(archive->find("throbber.gif"));
+    // The home screen's default background.
+    EXPECT_TRUE(archive->find("default-background.jpg"));
 }
 
 TEST_F(GuiTypePictures, DrawnOncePerHeightCodeAndForm) {

@@ -345,6 +345,16 @@ void contentlistwindow_t::onKeyDown(wxKeyEvent& event)
         case WXK_PAGEDOWN: _pageMove(true); return;
         case WXK_RETURN:
         case WXK_NUMPAD_ENTER: selectItem(_focus); return;
+        case WXK_SPACE:
+            // Space is the Items menu's Toggle Complete. The toolkit offers a
+            // plain key to the focused window before the menu's shortcuts,
+            // so on a task row the list does what the shortcut would.
+            if (_focus >= 0 && _focus < static_cast<int>(_visible.size()) && _isTask(_visible[_focus]) &&
+                (!_search || !_search->isActive())) {
+                mainIconClicked(_focus);
+                return;
+            }
+            break;
         case WXK_ESCAPE:
             if (_search && !_search->empty())
                 stopQuickSearch(false);

@@ -8,7 +8,7 @@
 #include <wx/statusbr.h>
 
 #include "constants.h"
-#include "gui/homewindow.h"
+#include "gui/home/homewindow.h"
 #include "gui/menuid.h"
 #include "gui/message.h"
 #include "gui/shell/alertindicator.h"

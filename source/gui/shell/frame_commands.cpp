@@ -11,7 +11,7 @@
 #include "dialogs/optionsdialog.h"
 #include "dialogs/upgradeavailable.h"
 #include "globals.h"
-#include "gui/homewindow.h"
+#include "gui/home/homewindow.h"
 #include "gui/menuid.h"
 #include "gui/message.h"
 #include "gui/prompt.h"

@@ -9,7 +9,7 @@
 #include <wx/statusbr.h>
 #include <wx/tooltip.h>
 
-#include "gui/homewindow.h"
+#include "gui/home/homewindow.h"
 #include "gui/shell/alertindicator.h"
 #include "shell_fixture.h"
 #include "signals.h"

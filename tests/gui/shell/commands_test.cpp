@@ -15,7 +15,7 @@
 #include "testca.h"
 #include "dialogs/authwizard.h"
 #include "dialogs/notebooksettings.h"
-#include "gui/homewindow.h"
+#include "gui/home/homewindow.h"
 #include "scripted_prompt.h"
 #include "shell_fixture.h"
 #include "signals.h"

@@ -16,7 +16,7 @@
 #include "dialogs/notebooksettings.h"
 #include "dialogs/optionsdialog.h"
 #include "gui/focusitem.h"
-#include "gui/homewindow.h"
+#include "gui/home/homewindow.h"
 #include "gui/wxstring.h"
 #include "scripted_prompt.h"
 #include "shell_fixture.h"
@@ -108,6 +108,9 @@ TEST_F(GuiFrame, MenuStatesWithoutServiceObjectsAreLeftAlone)
     // The home persona disables Home Screen; the focus kind drives the rest.
     EXPECT_FALSE(enabled(frame, 21));
     command(frame, 22);
+    // The notebook view's list takes the focus and reports its kind: settled
+    // before the kinds below are set by hand.
+    pump();
     EXPECT_TRUE(enabled(frame, 21));
     focusitem::set(focusitem::notebookTile);
     pump();
@@ -125,9 +128,9 @@ TEST_F(GuiFrame, DataChangedOnTheGuiThreadIsHandledAtOnce)
 {
     ASSERT_TRUE(db->addOrUpdate(zuzedozav::block_t(_parse(_item(cNotebook, "Note"))), zuzedozav::override::server));
     gui::frame_t* frame = makeFrame();
-    EXPECT_EQ(frame->home()->countsText(), "");
+    EXPECT_EQ(frame->home()->heldCount(zuzedozav::uuid_t::all()), 0u);
     dataChanged();  // no pump
-    EXPECT_EQ(frame->home()->countsText(), "Note: 1\n");
+    EXPECT_EQ(frame->home()->heldCount(zuzedozav::uuid_t::all()), 1u);
 }
 
 TEST_F(GuiFrame, StoredSizeIsAppliedOnceAndWrittenWhenTheSizeRests)

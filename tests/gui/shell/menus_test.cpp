@@ -10,7 +10,7 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
-#include "gui/homewindow.h"
+#include "gui/home/homewindow.h"
 #include "gui/shell/alertindicator.h"
 #include "shell_fixture.h"
 

@@ -1,5 +1,5 @@
 // The road of one edit, end to end, in the program's own windows: the main
-// frame (its home window as it stands), a content list and the note editor
+// frame, the content list its home window shows and the note editor
 // over a real storage.sqlite, with the sync thread against the stand-in's
 // demo account. A note is opened from the list, typed into with the
 // simulated keyboard, confirmed; python3 reads the queued record, the next
@@ -23,7 +23,7 @@
 #include "globals.h"
 #include "gui/contentlist/contentlistholder.h"
 #include "gui/contentlist/contentlistwindow.h"
-#include "gui/homewindow.h"
+#include "gui/home/homewindow.h"
 #include "gui/menuid.h"
 #include "scripted_prompt.h"
 #include "shell_fixture.h"
@@ -135,19 +135,6 @@ protected:
                               std::chrono::seconds(90)))
             << frame->GetStatusBar()->GetStatusText(0);
     }
-    // The content list in a window of its own.
-    gui::contentlistholder_t* makeList()
-    {
-        auto* window = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(700, 0), wxSize(560, 700));
-        auto* holder = new gui::contentlistholder_t(window, 300);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(holder, 1, wxEXPAND);
-        window->SetSizer(sizer);
-        window->Show();
-        window->Layout();
-        pump();
-        return holder;
-    }
     static editframe_t* openEditor()
     {
         for (wxWindow* w : wxTopLevelWindows)
@@ -161,7 +148,8 @@ protected:
     void editFromTheList(gui::contentlistholder_t* holder, const zuzedozav::uuid_t& note, const std::string& word)
     {
         ASSERT_TRUE(holder->list()->setFocusItem(note, false));
-        holder->onMenuCommand(menuid::itemEdit);
+        // Edit as the Items menu gives it: the frame, the home window, the list.
+        command(frame, menuid::itemEdit);
         ASSERT_TRUE(pumpUntil([] { return openEditor() != nullptr; }, std::chrono::seconds(5)));
         editframe_t* editor = openEditor();
         auto* panel = dynamic_cast<editnote_t*>(editor->getContent());
@@ -237,9 +225,9 @@ TEST_F(GuiNoteRoad, OneEditFromTheListToTheServiceAndBack)
     // The notebook opened through the home window, and its list.
     frame->home()->setNotebookPersona(notebook, zuzedozav::type::everything);
     pump();
-    gui::contentlistholder_t* holder = makeList();
-    ASSERT_TRUE(holder->setNotebook(notebook, zuzedozav::type::everything));
-    pump();
+    gui::contentlistholder_t* holder = frame->home()->contentHolder();
+    ASSERT_TRUE(holder);
+    ASSERT_EQ(holder->list()->notebook(), notebook);
 
     service.control("POST", "clear");
     editFromTheList(holder, note, "Road");
@@ -260,8 +248,9 @@ TEST_F(GuiNoteRoad, OneEditFromTheListToTheServiceAndBack)
     command(frame, menuid::workOffline);
     pump();
     ASSERT_FALSE(velmora::comms::is_online());
-    holder->setNotebook(zuzedozav::uuid_t::all(), zuzedozav::type::everything);
+    command(frame, menuid::viewAll);
     pump();
+    ASSERT_EQ(frame->home()->contentHolder(), holder);
     service.control("POST", "clear");
     editFromTheList(holder, second, "Offline");
     const std::string kept = checkQueued(second, "Offline");

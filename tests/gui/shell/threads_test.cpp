@@ -11,7 +11,7 @@
 
 #include <wx/frame.h>
 
-#include "gui/homewindow.h"
+#include "gui/home/homewindow.h"
 #include "gui/message.h"
 #include "gui/shell/alertindicator.h"
 #include "shell_fixture.h"
@@ -83,7 +83,7 @@ TEST_F(ThreadsFrame, ABurstFromAWorkerCostsOneReload)
     const double coalescedMs = std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
     const int coalesced = counter.reloads;
     EXPECT_EQ(coalesced, 1);
-    EXPECT_EQ(frame->home()->countsText(), "Note: 1\n");
+    EXPECT_EQ(frame->home()->heldCount(zuzedozav::uuid_t::all()), 1u);
 
     // The peer: one reload per message, as a window connected with the plain
     // slot gets them.
@@ -130,7 +130,7 @@ TEST_F(ThreadsFrame, AChangeDuringAReloadIsNotLost)
     EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
     worker.join();
     _pumpUntilIdle();
-    EXPECT_EQ(frame->home()->countsText(), "Note: 40\n");
+    EXPECT_EQ(frame->home()->heldCount(zuzedozav::uuid_t::all()), 40u);
     EXPECT_GE(counter.reloads, 1);
     EXPECT_LE(counter.reloads, 40);
     frame->PopEventHandler();
