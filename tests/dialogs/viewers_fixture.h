@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtk/gtk.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
 #include "config.h"
@@ -79,13 +81,33 @@ protected:
         settle(200ms);
     }
 
-    // A picture of the window, unmapped and mapped again first. Under Xvfb
-    // the screen may still show the state a process drew first.
+    // A PNG of what the window draws now: the top-level widget drawn into an
+    // image, not read from the screen, which under Xvfb without a window
+    // manager may still show the state the process drew first.
     static void shot(wxWindow* window, std::string const& name) {
-        window->Hide();
+        wxWindow* top = wxGetTopLevelParent(window);
+        onScreen(top);
+        top->Layout();
+        top->Refresh();
+        top->Update();
         settle(100ms);
-        onScreen(window);
-        itemframes::shot(window, name);
+        GtkWidget* widget = top->GetHandle();
+        ASSERT_TRUE(widget && gtk_widget_get_realized(widget)) << name;
+        int const width = gtk_widget_get_allocated_width(widget);
+        int const height = gtk_widget_get_allocated_height(widget);
+        ASSERT_GT(width, 1) << name;
+        ASSERT_GT(height, 1) << name;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        gtk_widget_draw(widget, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        std::string const file = (itemframes::shotFolder() / (name + ".png")).string();
+        cairo_status_t const written = cairo_surface_write_to_png(surface, file.c_str());
+        cairo_surface_destroy(surface);
+        EXPECT_EQ(written, CAIRO_STATUS_SUCCESS) << file << ": " << cairo_status_to_string(written);
     }
 
     bool viewerOpen() const { return !open<viewframe_t>().empty(); }
