@@ -46,6 +46,8 @@ struct block_cache_t {
 thread_local block_cache_t tCache{};
 
 struct cache_closer_t {
+    // Touching the thread's closer constructs it, so its destructor runs
+    // when the thread ends.
     void arm() noexcept {}
     ~cache_closer_t() {
         tCache.closed = true;

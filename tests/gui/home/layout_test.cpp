@@ -45,9 +45,9 @@ std::string rect(const wxRect& r)
 // where the model disagrees.
 const char* const cCompare = R"PY(
 import importlib.util, json, sys
-spec = importlib.util.spec_from_file_location("home_model", sys.argv[1])
-model = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(model)
+found = importlib.util.spec_from_file_location("home_model", sys.argv[1])
+model = importlib.util.module_from_spec(found)
+found.loader.exec_module(model)
 bad = []
 for line in sys.stdin:
     try:
