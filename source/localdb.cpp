@@ -85,6 +85,10 @@ void database_t::_open() {
     // a tenth as often. The log is cut back to its limit after each one.
     connection->query("PRAGMA wal_autocheckpoint=10000");
     connection->query("PRAGMA journal_size_limit=33554432");
+    // Every item store inside a page is a savepoint, and a savepoint copies
+    // each page it first touches into a sub-journal: kept in memory, that is
+    // a copy instead of a write to a temporary file for each of them.
+    connection->query("PRAGMA temp_store=MEMORY");
 
     {
         // One transaction: a program stopped while it creates the file leaves

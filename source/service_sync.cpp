@@ -1,10 +1,15 @@
 // The service client's sync round: the download pass and stage, the
 // digestion of received items, and the upload of queued change records.
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
-#include <future>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include <boost/scope_exit.hpp>
 
@@ -100,6 +105,95 @@ void zuzedozav_t::_retrySetAsideItems() {
 
 // --- one pass ---
 
+namespace {
+
+struct fetched_t {
+    http::response_t response;
+    boost::optional<velmora::json_t> page;
+};
+
+// Fetches the page ahead on a thread made once per pass and kept waiting
+// between pages: a thread made for each page starts only when the scheduler
+// gets to it, which while this thread stores can take milliseconds; a
+// waiting one wakes at once.
+class pageFetcher_t {
+public:
+    using fetch_t = std::function<fetched_t(const std::string&)>;
+
+    explicit pageFetcher_t(fetch_t fetch) : mFetch(std::move(fetch)) {}
+    pageFetcher_t(const pageFetcher_t&) = delete;
+    pageFetcher_t& operator=(const pageFetcher_t&) = delete;
+
+    // Waits for a fetch under way; one asked for and not begun is dropped.
+    ~pageFetcher_t() {
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            mQuit = true;
+        }
+        mWake.notify_all();
+        if (mThread.joinable()) mThread.join();
+    }
+
+    void start(std::string path) {
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            mPath = std::move(path);
+            mAsked = true;
+            mDone = false;
+        }
+        if (!mThread.joinable()) mThread = std::thread([this] { _run(); });
+        mWake.notify_all();
+    }
+
+    // The page asked for last; what its fetch threw is thrown here.
+    fetched_t take() {
+        std::unique_lock<std::mutex> lock(mLock);
+        mWake.wait(lock, [this] { return mDone; });
+        mDone = false;
+        if (mError) std::rethrow_exception(std::exchange(mError, nullptr));
+        fetched_t out = std::move(*mResult);
+        mResult.reset();
+        return out;
+    }
+
+private:
+    void _run() {
+        std::unique_lock<std::mutex> lock(mLock);
+        for (;;) {
+            mWake.wait(lock, [this] { return mAsked || mQuit; });
+            if (mQuit) return;
+            mAsked = false;
+            const std::string path = std::move(mPath);
+            lock.unlock();
+            boost::optional<fetched_t> result;
+            std::exception_ptr error;
+            try {
+                result = mFetch(path);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            mResult = std::move(result);
+            mError = error;
+            mDone = true;
+            mWake.notify_all();
+        }
+    }
+
+    const fetch_t mFetch;
+    std::thread mThread;
+    std::mutex mLock;
+    // Both ways: a page asked for, a page done.
+    std::condition_variable mWake;
+    // Guarded by mLock.
+    std::string mPath;
+    bool mAsked = false, mDone = false, mQuit = false;
+    boost::optional<fetched_t> mResult;
+    std::exception_ptr mError;
+};
+
+}  // namespace
+
 boost::optional<zuzedozav::date_t> zuzedozav_t::_sync(zuzedozav::status_t* status, std::string& errorText,
                                                       long long& cursor, unsigned* counter, bool initial) {
     const std::string base = std::string("/users/me/sync?limit=") + std::to_string(cPageSize) + "&" +
@@ -112,25 +206,23 @@ boost::optional<zuzedozav::date_t> zuzedozav_t::_sync(zuzedozav::status_t* statu
     // store costs about what a page's round trip does, so a sync waits for
     // the slower of the two instead of both. The cursor still moves only
     // after a page's commit; a page fetched ahead of a failure is dropped.
-    // (std::async's future waits for the fetch when it goes, so no fetch
+    // (The fetcher waits for the fetch under way when it goes, so no fetch
     // outlives the pass; abortCalls ends one that is under way.)
-    struct fetched_t {
-        http::response_t response;
-        boost::optional<velmora::json_t> page;
-    };
     const auto fetch = [this](const std::string& path) {
         fetched_t f;
         f.page = call(path, f.response);
         return f;
     };
-    std::future<fetched_t> ahead;
+    pageFetcher_t ahead(fetch);
+    bool fetchingAhead = false;
 
     for (;;) {
         _interruptionPoint();
         mainlog.info << (initial ? "initialSync: " : "updateSync: ") << cursor << std::endl;
         mainlog.debug << "  " << base << cursor << std::endl;
 
-        fetched_t fetched = ahead.valid() ? ahead.get() : fetch(base + std::to_string(cursor));
+        fetched_t fetched = fetchingAhead ? ahead.take() : fetch(base + std::to_string(cursor));
+        fetchingAhead = false;
         http::response_t& response = fetched.response;
         boost::optional<velmora::json_t>& page = fetched.page;
         if (!page) {
@@ -166,8 +258,10 @@ boost::optional<zuzedozav::date_t> zuzedozav_t::_sync(zuzedozav::status_t* statu
         if (count == 0) break;
 
         received += static_cast<unsigned>(count);
-        if (count == static_cast<std::size_t>(cPageSize))
-            ahead = std::async(std::launch::async, fetch, base + std::to_string(*nextCursor));
+        if (count == static_cast<std::size_t>(cPageSize)) {
+            ahead.start(base + std::to_string(*nextCursor));
+            fetchingAhead = true;
+        }
         mainlog.info << "Digesting..." << std::endl;
         // The page is stored in one transaction: a program stopped inside it
         // loses that page alone, which the next round fetches again (the

@@ -1,7 +1,10 @@
 // Session construction, connecting and the state queries.
 #include "velmora/comms/session.h"
 
+#include <chrono>
 #include <charconv>
+#include <map>
+#include <mutex>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/post.hpp>
@@ -51,6 +54,56 @@ namespace {
 
 using boost::asio::ip::tcp;
 
+// Names resolved lately, kept for a few seconds: a sync round makes hundreds
+// of calls to one host, and each resolve costs the service a thread of its
+// own. A failed resolve is not kept, and a name whose addresses all failed
+// is resolved again.
+class resolved_names_t {
+public:
+    static constexpr std::chrono::seconds cKeptFor{10};
+
+    static std::string key(const std::string& host, const std::string& service, bool numeric) {
+        return host + '\n' + service + (numeric ? "\n1" : "\n0");
+    }
+    boost::optional<tcp::resolver::results_type> find(const std::string& key) {
+        std::lock_guard<std::mutex> lock(mLock);
+        const auto found = mNames.find(key);
+        if (found == mNames.end()) return boost::none;
+        if (std::chrono::steady_clock::now() >= found->second.until) {
+            mNames.erase(found);
+            return boost::none;
+        }
+        return found->second.results;
+    }
+    void keep(const std::string& key, const tcp::resolver::results_type& results) {
+        if (results.empty()) return;
+        std::lock_guard<std::mutex> lock(mLock);
+        // Expired entries go as new ones come: the table stays as small as
+        // the set of hosts of the last few seconds.
+        const auto now = std::chrono::steady_clock::now();
+        for (auto i = mNames.begin(); i != mNames.end();) i = i->second.until <= now ? mNames.erase(i) : std::next(i);
+        mNames[key] = {results, now + cKeptFor};
+    }
+    void forget(const std::string& key) {
+        std::lock_guard<std::mutex> lock(mLock);
+        mNames.erase(key);
+    }
+
+private:
+    struct entry_t {
+        tcp::resolver::results_type results;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::mutex mLock;
+    // Guarded by mLock.
+    std::map<std::string, entry_t> mNames;
+};
+
+resolved_names_t& resolvedNames() {
+    static resolved_names_t names;
+    return names;
+}
+
 // Resolves a name and tries its addresses in turn, or connects to one
 // address; one deadline covers the whole operation.
 class connector_coroutine : public session_coroutine {
@@ -95,6 +148,12 @@ public:
                     socket.async_connect(mEndpoint, wrapper<connector_coroutine>(this));
                     return;
                 }
+                if (boost::optional<tcp::resolver::results_type> known = resolvedNames().find(_key())) {
+                    log().debug << "resolved lately: " << mHost << ", port " << mService << std::endl;
+                    mKnown = true;
+                    ref = 2;
+                    return step(boost::system::error_code(), *known);
+                }
                 log().debug << "attempting to resolve " << mHost << ", port " << mService << std::endl;
                 ref = 2;
                 mResolver->async_resolve(
@@ -120,11 +179,13 @@ public:
                     _disarm();
                     return _fail("cannot resolve URL: " + error.message(), error, true);
                 }
+                if (!mKnown) resolvedNames().keep(_key(), mResults);
                 [[fallthrough]];
             case 3:  // an address tried
                 if (ref == 3) {
                     if (_timed_out(error)) {
                         _disarm();
+                        resolvedNames().forget(_key());
                         return _fail("connection failure: " + timed_out().message(), timed_out(), false);
                     }
                     if (!error) {
@@ -149,6 +210,7 @@ public:
                     return;
                 }
                 _disarm();
+                if (mResolver) resolvedNames().forget(_key());
                 if (!mLastError) mLastError = boost::asio::error::host_unreachable;
                 return _fail("connection failure: " + mLastError.message(), mLastError, false);
         }
@@ -157,6 +219,8 @@ public:
 private:
     static boost::system::error_code timed_out() { return boost::asio::error::timed_out; }
     static boost::system::error_code aborted() { return boost::asio::error::operation_aborted; }
+
+    std::string _key() const { return resolved_names_t::key(mHost, mService, mNumeric); }
 
     void _connected() {
         // Requests go out line by line: each line leaves at once instead of
@@ -179,6 +243,8 @@ private:
     std::string mHost;
     std::string mService;
     bool mNumeric = false;
+    // The addresses came from the table of names resolved lately.
+    bool mKnown = false;
     std::shared_ptr<tcp::resolver> mResolver;
     tcp::resolver::results_type mResults;
     tcp::resolver::results_type::const_iterator mNext;

@@ -62,6 +62,37 @@ TEST(NetSession, ConnectsByAddressAndByName) {
     EXPECT_TRUE(log.contains("dbg:   trying to connect to resolved address 127.0.0.1:443"));
 }
 
+// A round makes hundreds of calls to one host: a name is looked up once for
+// a while, and again as soon as its addresses all fail.
+TEST(NetSession, NamesResolvedLatelyAreKeptUntilTheirAddressesFail) {
+    auto peer = commstest::start_peer("", "hold");
+    const std::string port = std::to_string(peer->port());
+    commstest::log_capture_t log;
+    const auto lookups = [&] {
+        int n = 0;
+        for (const std::string& line : log.lines()) n += line.find("attempting to resolve localhost, port " + port) != std::string::npos;
+        return n;
+    };
+    io_t io;
+    session_t first(io);
+    first._connect("localhost", port);
+    session_t second(io);
+    second._connect("localhost", port);
+    EXPECT_TRUE(second.is_connected());
+    EXPECT_EQ(lookups(), 1);
+    EXPECT_TRUE(log.contains("dbg: resolved lately: localhost, port " + port));
+
+    first.disconnect();
+    second.disconnect();
+    peer.reset();
+    session_t refused(io);
+    EXPECT_THROW(refused._connect("localhost", port), transient_session_error);
+    EXPECT_EQ(lookups(), 1);
+    session_t again(io);
+    EXPECT_THROW(again._connect("localhost", port), transient_session_error);
+    EXPECT_EQ(lookups(), 2);
+}
+
 TEST(NetSession, ConnectFailureIsTransientInBothForms) {
     const unsigned short closed = testsupport::free_port();
     io_t io;
@@ -192,6 +223,7 @@ TEST(NetSession, SendWritesTheLineAndItsEnd) {
     b.session.sendBinary("\x01\x02\n", 3);
     EXPECT_EQ(text(b.session.receiveBinary(3)), "\x01\x02\n");
     EXPECT_TRUE(log.contains("dbg: >> (binary/3)"));
+
 }
 
 TEST(NetSession, LinesAreBounded) {
