@@ -178,6 +178,20 @@ boost::optional<json_t&> json_t::_existsKey(u8string const& k) {
     }
 }
 
+json_t const* json_t::peek(std::string_view key) const {
+    if (mType != kind::object) return nullptr;
+    json::detail::ObjectWithCount const& body = *mData.o;
+    json_t const* found = nullptr;
+    if (body.mFlat) {
+        for (std::uint64_t i = 0; i < body.mFlatSize && !found; ++i)
+            if (body.mFlat[i].key_bytes() == key) found = &body.mFlat[i].value;
+    } else {
+        auto const it = body.mValue.find(u8string(std::string(key)));
+        if (it != body.mValue.end()) found = &it->second;
+    }
+    return found && !found->isNoValue() ? found : nullptr;
+}
+
 json_t const& json_t::get(anystring_t const& key, json_t const& fallback) const {
     boost::optional<json_t const&> r = exists(key);
     return r ? *r : fallback;

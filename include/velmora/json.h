@@ -446,6 +446,11 @@ public:
     boost::optional<json_t const&> exists(size_type n) const;
     json_t const& get(anystring_t const& key, json_t const& fallback) const;
     json_t const& get(size_type n, json_t const& fallback) const;
+    // The member named `key` (a name, never a position), found without
+    // unsharing the body or building its map: for walks that only read a
+    // value shared with others. Null when there is none; valid while the
+    // value is unchanged.
+    json_t const* peek(std::string_view key) const;
 
     void push_back(json_t const& v);
     void erase(anystring_t const& key);

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/optional.hpp>
@@ -30,10 +31,12 @@ constexpr std::int32_t cDoesntExist = -1;
 
 // An object whose "uuid" is neither Null nor NoValue is a sub-item, even
 // when its text makes no valid identifier.
+// Read without unsharing: the entries of the two versions are shared, and
+// a lookup would copy every one of them.
 boost::optional<uuid_t> _getUuid(json_t const& value) {
-    json_t const& id = value["uuid"];
-    if (id.isNull()) return boost::none;
-    return uuid_t(id.asString().native(), 0, false, u8string());
+    json_t const* id = value.peek("uuid");
+    if (!id || id->isNull()) return boost::none;
+    return uuid_t(id->asString().native(), 0, false, u8string());
 }
 
 boost::optional<uuid_t> _isSameSubitem(json_t const& a, json_t const& b) {
@@ -65,19 +68,22 @@ void _removeAll(std::vector<uuid_t>& order, uuid_t const& id) {
 // created again.
 struct diff_t {
     change_t& change;
-    std::map<uuid_t, json_t> oldArrayed;  // with the old version of each
-    std::set<uuid_t> newArrayed;
+    // By identifier text, as the pairing of array elements looks them up.
+    std::unordered_map<std::string, json_t> oldArrayed;  // with the old version of each
+    std::unordered_set<std::string> newArrayed;
 };
 
 // The sub-items that are elements of arrays anywhere inside `value`.
+// The bodies are walked in place, as the writers do: a copy of each level
+// would be unshared, and so copied, by the walk's own lookups.
 void _arrayed(json_t const& value, std::function<void(uuid_t const&, json_t const&)> const& found) {
-    json_t const v = value;
-    if (!v.isArray() && !v.isObject()) return;
-    for (auto i = velmora::makeiter(v); i; ++i) {
-        json_t const e = *i;
-        if (v.isArray())
+    if (value.isArray()) {
+        for (json_t const& e : value._array().items()) {
             if (boost::optional<uuid_t> id = _getUuid(e)) found(*id, e);
-        _arrayed(e, found);
+            _arrayed(e, found);
+        }
+    } else if (value.isObject()) {
+        value._object().each_value([&found](json_t const& e) { _arrayed(e, found); });
     }
 }
 
@@ -86,6 +92,18 @@ void _change(diff_t& d, uuid_t const& id, json_t const& old, json_t const& neu);
 // The elements of a value and their identifiers; false when any element is
 // not a sub-item.
 bool _subitems(json_t const& value, std::vector<json_t>& elements, std::vector<uuid_t>& ids) {
+    if (value.isArray()) {
+        // Read in place: the walk's lookups would unshare, and so copy, the body.
+        elements.reserve(value.size());
+        ids.reserve(value.size());
+        for (json_t const& e : value._array().items()) {
+            boost::optional<uuid_t> id = _getUuid(e);
+            if (!id) return false;
+            elements.push_back(e);
+            ids.push_back(*id);
+        }
+        return true;
+    }
     for (auto i = velmora::makeiter(value); i; ++i) {
         boost::optional<uuid_t> id = _getUuid(*i);
         if (!id) return false;
@@ -116,7 +134,7 @@ void _detachMovingIn(diff_t& d, uuid_t const& owner, u8string const& key, json_t
             json_t const element = *e;
             boost::optional<uuid_t> const id = _getUuid(element);
             if (!id) continue;
-            if (!staying.count(*id) && d.newArrayed.count(*id)) d.change.remove(owner, key, json_t(id->str()));
+            if (!staying.count(*id) && d.newArrayed.count(id->value())) d.change.remove(owner, key, json_t(id->str()));
             else _detachMoving(d, element, staying);
         }
     } else if (_getUuid(value)) {
@@ -170,7 +188,7 @@ bool _changeArray(diff_t& d, uuid_t const& parentId, u8string const& prop, json_
     for (std::size_t i = 0; i < oldIds.size(); ++i) {
         if (oldPos[i] != cDoesntExist) continue;
         _removeAll(order, oldIds[i]);
-        if (d.newArrayed.count(oldIds[i])) {
+        if (d.newArrayed.count(oldIds[i].value())) {
             change.remove(parentId, prop, json_t(oldIds[i].str()));
         } else {
             _detachMoving(d, oldElements[i], {});
@@ -180,7 +198,7 @@ bool _changeArray(diff_t& d, uuid_t const& parentId, u8string const& prop, json_
     for (std::size_t j = 0; j < newIds.size(); ++j) {
         if (newPos[j] != cDoesntExist) continue;
         json_t const& element = newElements[j];
-        auto const moved = d.oldArrayed.find(newIds[j]);
+        auto const moved = d.oldArrayed.find(newIds[j].value());
         if (moved != d.oldArrayed.end()) {
             _change(d, uuid_t(), moved->second, element);
         } else {
@@ -204,6 +222,11 @@ bool _changeArray(diff_t& d, uuid_t const& parentId, u8string const& prop, json_
 }
 
 void _change(diff_t& d, uuid_t const& id, json_t const& oldValue, json_t const& newValue) {
+    // One body held by both versions (as every untouched entry of an edited
+    // list is) changed in nothing, and need not be read.
+    if ((oldValue.isObject() || oldValue.isArray()) && oldValue.type() == newValue.type() &&
+        oldValue._payload() == newValue._payload())
+        return;
     change_t& change = d.change;
     // Local copies: lookups and iteration unshare bodies, which must not
     // disturb the caller's containers.
@@ -262,8 +285,8 @@ void _change(diff_t& d, uuid_t const& id, json_t const& oldValue, json_t const& 
 // The commands that turn the properties `old` of the item `id` into `neu`.
 void _diff(change_t& change, uuid_t const& id, json_t const& old, json_t const& neu) {
     diff_t d{change, {}, {}};
-    _arrayed(old, [&](uuid_t const& s, json_t const& e) { d.oldArrayed.emplace(s, e); });
-    _arrayed(neu, [&](uuid_t const& s, json_t const&) { d.newArrayed.insert(s); });
+    _arrayed(old, [&](uuid_t const& s, json_t const& e) { d.oldArrayed.emplace(s.value(), e); });
+    _arrayed(neu, [&](uuid_t const& s, json_t const&) { d.newArrayed.insert(s.value()); });
     _change(d, id, old, neu);
 }
 

@@ -389,6 +389,27 @@ TEST(JsonAccess, WritesThroughOneHolderLeaveTheOther) {
     EXPECT_TRUE(a.is_unique() && c.is_unique());
 }
 
+// A peek reads a member in either form of the body and leaves a shared
+// body shared.
+TEST(JsonAccess, PeekFindsMembersWithoutUnsharing) {
+    json_t parsed = json::NoValue;
+    std::istringstream("{\"a\":1,\"gone\":null,\"uuid\":\"x\"}") >> parsed;
+    json_t const built = json::initObject("uuid", "x")("none", json_t(json::NoValue))("a", 1);
+    for (json_t const& value : {parsed, built}) {
+        json_t const other = value;
+        ASSERT_NE(value.peek("uuid"), nullptr);
+        EXPECT_EQ(value.peek("uuid")->asString(), u8string("x"));
+        EXPECT_EQ(value.peek("a")->_int(), 1);
+        EXPECT_EQ(value.peek("missing"), nullptr);
+        EXPECT_EQ(value.peek("none"), nullptr);
+        EXPECT_FALSE(value.is_unique());
+        EXPECT_EQ(value._payload(), other._payload());
+    }
+    EXPECT_TRUE(parsed.peek("gone")->isNull());
+    EXPECT_EQ(arr({1}).peek("0"), nullptr);
+    EXPECT_EQ(json_t(3).peek(""), nullptr);
+}
+
 TEST(JsonAccess, PushBack) {
     json_t none(json::NoValue), null(json::Null), s("s");
     none.push_back(5);
