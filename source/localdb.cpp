@@ -85,6 +85,11 @@ void database_t::_open() {
     // a tenth as often. The log is cut back to its limit after each one.
     connection->query("PRAGMA wal_autocheckpoint=10000");
     connection->query("PRAGMA journal_size_limit=33554432");
+    // Reads map the file rather than copy each page into the cache: the
+    // home window's counts scan the item tables before the first frame is
+    // shown, which takes half the time this way. Writes still go through
+    // the log.
+    connection->query("PRAGMA mmap_size=268435456");
 
     {
         // One transaction: a program stopped while it creates the file leaves
