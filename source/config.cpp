@@ -107,11 +107,14 @@ bool config_t::readDb() {
         velmora::datetime::minutes(isEmpty(tbu) ? cDefaultMinutes : tbu.asInteger(0));
 
     const boost::filesystem::path profile = mFile.parent_path();
-    mAuthToken = credentials::load(profile);
+    mAuthToken = boost::none;
+    mTokenRead = false;
     bool moveToken = false;
     if (const boost::optional<velmora::u8string> clear = optionalText(stored[names::authToken])) {
         // A token kept in the clear by an older program: into the credential
         // store, and out of the database by the save below.
+        mAuthToken = credentials::load(profile);
+        mTokenRead = true;
         if (!mAuthToken && credentials::store(profile, clear->string())) mAuthToken = clear->string();
         moveToken = true;
     }
@@ -248,7 +251,20 @@ velmora::u8string config_t::launcher() const {
     return mLinuxLauncher ? *mLinuxLauncher : defaultLauncher();
 }
 
+void config_t::_readToken() const {
+    std::lock_guard<std::mutex> reading(mTokenMutex);
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        if (mTokenRead || !mDatabaseRead) return;
+    }
+    boost::optional<std::string> token = credentials::load(mFile.parent_path());
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    mAuthToken = std::move(token);
+    mTokenRead = true;
+}
+
 std::string config_t::authToken() const {
+    _readToken();
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     return mAuthToken ? *mAuthToken : std::string();
 }
@@ -330,7 +346,9 @@ bool config_t::updateSyncTime(const boost::optional<long long>& value) {
 }
 
 bool config_t::authToken(const boost::optional<std::string>& token) {
+    std::lock_guard<std::mutex> reading(mTokenMutex);
     std::lock_guard<std::recursive_mutex> lock(mMutex);
+    mTokenRead = true;
     const boost::filesystem::path profile = mFile.parent_path();
     bool kept = true;
     if (token) {

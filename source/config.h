@@ -80,7 +80,9 @@ public:
     velmora::u8string defaultLauncher() const;
     // The Linux launcher (`llau`) when set, else defaultLauncher().
     velmora::u8string launcher() const;
-    // The stored token text, empty when there is none.
+    // The stored token text, empty when there is none (or before readDb).
+    // The credential store is read at the first call after readDb, not by
+    // readDb itself: the store may wait on the session bus.
     std::string authToken() const;
     wxString backgroundImage() const;
     unsigned long long latestVersion() const;
@@ -133,6 +135,8 @@ public:
 private:
     void _readFile();
     bool _write();
+    // The credential store's token into mAuthToken, once after readDb.
+    void _readToken() const;
 
     const boost::filesystem::path mFile;
 
@@ -143,7 +147,12 @@ private:
     bool mInitialRun = true;
     bool mSortItemsByMostUsed = false;
     velmora::datetime::duration_t mTimeBetweenUpdates;
-    boost::optional<std::string> mAuthToken;
+    // mAuthToken holds the store's token once mTokenRead is set. The store
+    // is read outside mMutex (it may wait), under mTokenMutex, which is
+    // always taken before mMutex.
+    mutable boost::optional<std::string> mAuthToken;
+    mutable bool mTokenRead = false;
+    mutable std::mutex mTokenMutex;
     boost::optional<long long> mInitialSyncTime;
     boost::optional<long long> mUpdateSyncTime;
     velmora::u8string mBackgroundImage;

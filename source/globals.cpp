@@ -277,7 +277,12 @@ bool globals::init(const velmora::u8string& profile, bool online, boost::optiona
         return db ? db->icon(code.code) : boost::none;
     });
     cfg->readDb();
-    svc.reset(new zuzedozav_t(constants::oauthInfo, oauth::readToken(cfg->authToken())));
+    // The token is read at its first use, after the first frame: asking the
+    // credential store may wait on (or start) a session bus.
+    config_t* settings = cfg.get();
+    svc.reset(new zuzedozav_t(constants::oauthInfo, zuzedozav_t::tokensource_t([settings] {
+                                  return oauth::readToken(settings->authToken());
+                              })));
     db->startupMaintenance();
     svcsync.reset(new zuzedozav::thread::sync());
 

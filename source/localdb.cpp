@@ -89,6 +89,11 @@ void database_t::_open() {
     // each page it first touches into a sub-journal: kept in memory, that is
     // a copy instead of a write to a temporary file for each of them.
     connection->query("PRAGMA temp_store=MEMORY");
+    // Reads map the file rather than copy each page into the cache: the
+    // home window's counts scan the item tables before the first frame is
+    // shown, which takes half the time this way. Writes still go through
+    // the log.
+    connection->query("PRAGMA mmap_size=268435456");
 
     {
         // One transaction: a program stopped while it creates the file leaves

@@ -39,6 +39,22 @@ zuzedozav_t::zuzedozav_t(const oauth::accountinfo_t& account, const boost::optio
     zuzedozav::notebooks::setAccentSource(&accentSource());
 }
 
+zuzedozav_t::zuzedozav_t(const oauth::accountinfo_t& account, tokensource_t accessToken)
+    : zuzedozav_t(account, boost::optional<oauth::token_t>()) {
+    mTokenSource = std::move(accessToken);
+}
+
+void zuzedozav_t::_takeToken() const {
+    std::call_once(mTokenOnce, [this] {
+        if (!mTokenSource) return;
+        const boost::optional<oauth::token_t> token = mTokenSource();
+        if (!token) return;
+        auto signer = mSigner.data();
+        signer->authorizationKeys(token);
+        mAuthorized = signer->authorized();
+    });
+}
+
 zuzedozav_t::~zuzedozav_t() {
     {
         boost::lock_guard<boost::recursive_mutex> guard(mQueueLock);
@@ -75,11 +91,18 @@ void zuzedozav_t::_interruptionPoint() {
     if (fn) fn();
 }
 
-bool zuzedozav_t::authorized() const { return mAuthorized; }
+bool zuzedozav_t::authorized() const {
+    _takeToken();
+    return mAuthorized;
+}
 
-boost::optional<oauth::token_t> zuzedozav_t::authorizationKeys() const { return mSigner.data()->authorizationKeys(); }
+boost::optional<oauth::token_t> zuzedozav_t::authorizationKeys() const {
+    _takeToken();
+    return mSigner.data()->authorizationKeys();
+}
 
 void zuzedozav_t::authorizationKeys(const boost::optional<oauth::token_t>& token) {
+    _takeToken();
     auto signer = mSigner.data();
     signer->authorizationKeys(token);
     mAuthorized = signer->authorized();
@@ -109,6 +132,7 @@ boost::optional<velmora::json_t> zuzedozav_t::call(const std::string& path, cons
     }
     {
         // The signer's lock spans the whole exchange: one request at a time.
+        _takeToken();
         auto signer = mSigner.data();
         bool held = false;
         {

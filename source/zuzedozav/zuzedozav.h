@@ -104,6 +104,12 @@ public:
     static constexpr int cRefusalsBeforeSetAside = 3;
 
     explicit zuzedozav_t(const oauth::accountinfo_t& account, const boost::optional<oauth::token_t>& accessToken = {});
+    // Where the access token comes from; asked once, at the first use of the
+    // token (authorized(), the keys, a call), on whichever thread that is.
+    // Reading the credential store may wait on the session bus, so start-up
+    // does not pay for it before the first frame.
+    using tokensource_t = std::function<boost::optional<oauth::token_t>()>;
+    zuzedozav_t(const oauth::accountinfo_t& account, tokensource_t accessToken);
     // Stops being the queue sink.
     ~zuzedozav_t();
     zuzedozav_t(const zuzedozav_t&) = delete;
@@ -245,11 +251,16 @@ private:
     void _retrySetAsideItems();
     void _report(zuzedozav::status_t status, int add);
     void _interruptionPoint();
+    // Takes the token from the source, once; every use of the token asks
+    // this before it takes the signer's lock.
+    void _takeToken() const;
 
-    velmora::thread::dataobject_t<oauth_t, boost::recursive_timed_mutex> mSigner;
+    mutable velmora::thread::dataobject_t<oauth_t, boost::recursive_timed_mutex> mSigner;
+    mutable std::once_flag mTokenOnce;
+    tokensource_t mTokenSource;
     // Whether the signer holds an access token; written under the signer's
     // lock whenever the token may change.
-    std::atomic<bool> mAuthorized{false};
+    mutable std::atomic<bool> mAuthorized{false};
     velmora::comms::http::cookiejar_t mCookies;
     boost::optional<std::string> mLastCallError;
     std::chrono::milliseconds mCallTimeout{60000};

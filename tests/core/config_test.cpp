@@ -221,6 +221,27 @@ TEST_F(config_test, ClearTokenMovesToTheStoreAtOnce) {
     EXPECT_FALSE(std::filesystem::exists(fallback));
 }
 
+// The credential store is read at the first use of the token, not by readDb,
+// and then once: a token that reaches the store between readDb and that use
+// is the one seen, and a later change of the store is not.
+TEST_F(config_test, TheStoredTokenIsReadAtItsFirstUseAndOnce) {
+    const std::filesystem::path fallback = credentials::fallbackFile(profile.string()).string();
+    config_t& c = make();
+    testsupport::write_file(fallback, "oauth_token=LATE");
+    EXPECT_EQ(c.authToken(), "oauth_token=LATE");
+    testsupport::write_file(fallback, "oauth_token=CHANGED");
+    EXPECT_EQ(c.authToken(), "oauth_token=LATE");
+    // A token set before the first read is the one held.
+    config_t& d = make();
+    EXPECT_TRUE(d.authToken(std::string("oauth_token=SET")));
+    EXPECT_EQ(d.authToken(), "oauth_token=SET");
+    // Before readDb there is no token, and nothing is read.
+    cfg.reset(new config_t(file()));
+    EXPECT_EQ(cfg->authToken(), "");
+    cfg->readDb();
+    EXPECT_EQ(cfg->authToken(), "oauth_token=SET");
+}
+
 // A "profile.cfg" that is a folder: the read fails without an exception,
 // every file value keeps its default, and a save reports the failure.
 TEST_F(config_test, AFolderForTheFileKeepsTheDefaults) {

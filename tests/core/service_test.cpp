@@ -5,6 +5,7 @@
 // round.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/optional/optional_io.hpp>
@@ -138,6 +140,40 @@ protected:
     zuzedozav::status_t status = zuzedozav::status_none;
     std::string error;
 };
+
+// A client made with a token source asks it at the first use of the token,
+// once, also when two threads use it at the same moment; a token set before
+// any use wins over the source's.
+TEST(ServiceToken, TheSourceIsAskedOnceAtTheFirstUse) {
+    std::atomic<int> asked{0};
+    const auto source = [&asked] {
+        ++asked;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return boost::optional<oauth::token_t>(oauth::token_t("key", "secret"));
+    };
+    {
+        zuzedozav_t client(constants::oauthInfo, zuzedozav_t::tokensource_t(source));
+        EXPECT_EQ(asked, 0);
+        bool other = false;
+        std::thread racer([&] { other = client.authorized(); });
+        EXPECT_TRUE(client.authorized());
+        racer.join();
+        EXPECT_TRUE(other);
+        EXPECT_EQ(asked, 1);
+        ASSERT_TRUE(client.authorizationKeys());
+        EXPECT_EQ(client.authorizationKeys()->key, "key");
+        EXPECT_EQ(asked, 1);
+    }
+    {
+        zuzedozav_t client(constants::oauthInfo, zuzedozav_t::tokensource_t(source));
+        client.authorizationKeys(boost::none);
+        EXPECT_FALSE(client.authorized());
+        EXPECT_EQ(asked, 2);
+    }
+    zuzedozav_t empty(constants::oauthInfo, zuzedozav_t::tokensource_t([] { return boost::optional<oauth::token_t>(); }));
+    EXPECT_FALSE(empty.authorized());
+    EXPECT_FALSE(empty.authorizationKeys());
+}
 
 TEST_F(NetService, ACallWithoutATokenSendsNothing) {
     start(0);
