@@ -1,8 +1,8 @@
 // Session construction, connecting and the state queries.
 #include "velmora/comms/session.h"
 
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <map>
 #include <mutex>
 

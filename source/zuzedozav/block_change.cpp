@@ -6,7 +6,6 @@
 #include <exception>
 #include <functional>
 #include <limits>
-#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -30,9 +29,8 @@ using velmora::u8string;
 constexpr std::int32_t cDoesntExist = -1;
 
 // An object whose "uuid" is neither Null nor NoValue is a sub-item, even
-// when its text makes no valid identifier.
-// Read without unsharing: the entries of the two versions are shared, and
-// a lookup would copy every one of them.
+// when its text makes no valid identifier. Read without unsharing: the two
+// versions share their entries, and a lookup would copy every one of them.
 boost::optional<uuid_t> _getUuid(json_t const& value) {
     json_t const* id = value.peek("uuid");
     if (!id || id->isNull()) return boost::none;
@@ -92,24 +90,23 @@ void _change(diff_t& d, uuid_t const& id, json_t const& old, json_t const& neu);
 // The elements of a value and their identifiers; false when any element is
 // not a sub-item.
 bool _subitems(json_t const& value, std::vector<json_t>& elements, std::vector<uuid_t>& ids) {
+    const auto take = [&](json_t const& e) {
+        boost::optional<uuid_t> id = _getUuid(e);
+        if (!id) return false;
+        elements.push_back(e);
+        ids.push_back(*id);
+        return true;
+    };
     if (value.isArray()) {
         // Read in place: the walk's lookups would unshare, and so copy, the body.
         elements.reserve(value.size());
         ids.reserve(value.size());
-        for (json_t const& e : value._array().items()) {
-            boost::optional<uuid_t> id = _getUuid(e);
-            if (!id) return false;
-            elements.push_back(e);
-            ids.push_back(*id);
-        }
+        for (json_t const& e : value._array().items())
+            if (!take(e)) return false;
         return true;
     }
-    for (auto i = velmora::makeiter(value); i; ++i) {
-        boost::optional<uuid_t> id = _getUuid(*i);
-        if (!id) return false;
-        elements.push_back(*i);
-        ids.push_back(*id);
-    }
+    for (auto i = velmora::makeiter(value); i; ++i)
+        if (!take(*i)) return false;
     return true;
 }
 

@@ -393,7 +393,7 @@ REQUIRED = {
 
 
 def _checks():
-    # The Parts' own examples.
+    # Known date texts, checked before the model is used.
     w = words_t("UTC")
     stamp = lambda *t: int(datetime.datetime(*t, tzinfo=datetime.timezone.utc).timestamp() * 1000)
     assert w.date(stamp(2012, 3, 5, 9, 30), True) == "2012-03-05 9:30am"

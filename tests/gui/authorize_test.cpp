@@ -503,7 +503,7 @@ TESTSUPPORT_CHILD_TEST(GuiAuthorizeChild, EveryPath) {
     }
 }
 
-// The Part's retry: a failed verification keeps the temporary token and the
+// Trying again: a failed verification keeps the temporary token and the
 // stored settings; once the user approves, the next one stores the token
 // and signals once.
 TESTSUPPORT_CHILD_TEST(GuiAuthorizeChild, VerifyAgain) {
