@@ -13,7 +13,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cmd="${1:-}"
-jobs="$(nproc)"
+jobs="${BRINDLE_JOBS:-$(nproc)}"  # BRINDLE_JOBS: fewer when builds share the machine
 # Paths relative to the checkout, and the build folder left out of the hash
 # of debug builds, so clones and worktrees share one compiler cache.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
