@@ -94,6 +94,7 @@ void database_t::_open() {
     // shown, which takes half the time this way. Writes still go through
     // the log.
     connection->query("PRAGMA mmap_size=268435456");
+    connection->query("PRAGMA cache_size=-65536");
 
     {
         // One transaction: a program stopped while it creates the file leaves
