@@ -354,6 +354,24 @@ void tagtable_t::add(const uuid_t& item, unsigned long tag, const uuid_t& notebo
 
 void tagtable_t::add(const uuid_t& item, unsigned long tag) { add(item, tag, uuid_t::all()); }
 
+void tagtable_t::add(const uuid_t& item, const std::vector<std::pair<unsigned long, std::string>>& rows) {
+    // One statement per 64 rows: a handful of statement texts, each compiled once.
+    constexpr std::size_t cPerStatement = 64;
+    std::vector<database::value_t> values;
+    for (std::size_t first = 0; first < rows.size(); first += cPerStatement) {
+        const std::size_t end = std::min(rows.size(), first + cPerStatement);
+        std::string list;
+        values.clear();
+        for (std::size_t i = first; i < end; ++i) {
+            list += i == first ? "?,?,?" : "),(?,?,?";
+            values.push_back(_text(item));
+            values.emplace_back(static_cast<long long>(rows[i].first));
+            values.emplace_back(rows[i].second);
+        }
+        tagsTable->insert("uuid, tag, notebook", list, values);
+    }
+}
+
 void tagtable_t::erase(const uuid_t& item, unsigned long tag, const uuid_t& notebook) {
     tagsTable->erase("uuid==? AND tag==? AND notebook==?", _text(item), static_cast<long long>(tag), _text(notebook));
 }
@@ -932,8 +950,10 @@ void database_t::_upkeep(const uuid_t& uuid, const zuzedozav::block_t& block, un
         return;
 
     texts_t newW = erasure ? texts_t() : _notebooks(block);
+    // Inside a unit, storeAll forgets the tables of a rollback itself.
     std::set<std::string> cachedBefore;
-    for (auto& e : notebookTables) cachedBefore.insert(e.first);
+    if (!batch)
+        for (auto& e : notebookTables) cachedBefore.insert(e.first);
     try {
         // Inside a store (the caller asks whether the row is absent), the
         // store's own transaction already makes these writes one unit.
@@ -978,15 +998,17 @@ void database_t::_upkeep(const uuid_t& uuid, const zuzedozav::block_t& block, un
         for (auto& n : addedW)
             if (auto table = notebookTable(uuid_t(n), false))
                 table->addOrUpdate(uuid, type, modified, flagged, velmora::json::Null, 0, true);
+        std::vector<std::pair<unsigned long, std::string>> tagRows;
         for (auto& t : keptT) {
             unsigned long i = _tagId(t, 0);
-            for (auto& n : addedW) tagTables.add(uuid, i, uuid_t(n));
+            for (auto& n : addedW) tagRows.emplace_back(i, uuid_t(n).value());
         }
         for (auto& t : addedT) {
             unsigned long i = _tagId(t, 1);
-            tagTables.add(uuid, i);
-            for (auto& n : newW) tagTables.add(uuid, i, uuid_t(n));
+            tagRows.emplace_back(i, uuid_t::all().value());
+            for (auto& n : newW) tagRows.emplace_back(i, uuid_t(n).value());
         }
+        tagTables.add(uuid, tagRows);
         std::string url = block.isNull() ? std::string() : block.attachedFile();
         if (!url.empty()) {
             boost::filesystem::path local = zuzedozav::services::localname(url);
@@ -1003,7 +1025,7 @@ void database_t::_upkeep(const uuid_t& uuid, const zuzedozav::block_t& block, un
         if (tx) tx->commit();
     } catch (...) {
         // Tables made inside the rolled-back transaction are gone again.
-        for (auto it = notebookTables.begin(); it != notebookTables.end();) {
+        for (auto it = notebookTables.begin(); !batch && it != notebookTables.end();) {
             if (cachedBefore.count(it->first)) ++it;
             else it = notebookTables.erase(it);
         }
