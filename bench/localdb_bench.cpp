@@ -6,8 +6,11 @@
 //     attachment each) through addOrUpdate(..., 0), each with its notebook,
 //     tag and link upkeep, against python3's sqlite3 writing the very rows
 //     those stores left (blocks, notebook tables, tags, tag names, parent
-//     links) with executemany in one transaction: the limit. The peer's own
-//     clock times its transaction (manual time).
+//     links) with executemany in one transaction: the limit, set against
+//     _oneTransaction (one storeAll unit); and the same rows committed page
+//     by page (25 items) as a sync commits them, set against _pages. The
+//     peers' own clock times their transactions (manual time); they run with
+//     the local database's page cache size.
 // Count the syncs with
 //   strace -c -f -e trace=fsync,fdatasync <bench> --benchmark_filter=<name>
 #include <benchmark/benchmark.h>

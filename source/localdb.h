@@ -110,7 +110,8 @@ public:
     // The stores (and erasures) of `steps` commit as one transaction: all of
     // them or, stopped anywhere, none. Their itemChanged signals fire as each
     // store returns, before that commit. `steps` may run again after a
-    // rollback, so it must give the same result each time.
+    // rollback, so it must give the same result each time. A store that
+    // throws inside rolls the whole unit back, even when `steps` carries on.
     // `page` (may be empty) names the items the steps are about to store:
     // those not stored yet are found with one statement, and their stores
     // then skip the read of a stored copy.
