@@ -6,8 +6,11 @@
 //     attachment each) through addOrUpdate(..., 0), each with its notebook,
 //     tag and link upkeep, against python3's sqlite3 writing the very rows
 //     those stores left (blocks, notebook tables, tags, tag names, parent
-//     links) with executemany in one transaction: the limit. The peer's own
-//     clock times its transaction (manual time).
+//     links) with executemany in one transaction: the limit, set against
+//     _oneTransaction (one storeAll unit); and the same rows committed page
+//     by page (25 items) as a sync commits them, set against _pages. The
+//     peers' own clock times their transactions (manual time); they run with
+//     the local database's page cache size.
 // Count the syncs with
 //   strace -c -f -e trace=fsync,fdatasync <bench> --benchmark_filter=<name>
 #include <benchmark/benchmark.h>
@@ -202,20 +205,20 @@ void BM_ItemStore_localdb(benchmark::State& state) {
     });
 }
 
-// The same stores with one transaction around them all (each store's own
-// becomes a savepoint): what the commits of single stores cost.
+// The same stores as one unit of storeAll, one transaction: what the
+// commits of single stores and of pages cost.
 void BM_ItemStore_localdb_oneTransaction(benchmark::State& state) {
     const auto& all = theItems();
     for (auto _ : state) {
         state.PauseTiming();
         auto subject = makeLocaldb();
         state.ResumeTiming();
-        {
-            database::transaction_t tx(subject->db->sql());
+        std::vector<zuzedozav::uuid_t> ids;
+        for (const auto& item : all) ids.push_back(item.uuid());
+        subject->db->storeAll([&] {
             for (const auto& item : all)
                 if (!subject->db->addOrUpdate(item, zuzedozav::override::server)) throw std::runtime_error("item not stored");
-            tx.commit();
-        }
+        }, ids);
         state.PauseTiming();
         subject.reset();
         state.ResumeTiming();
@@ -246,11 +249,14 @@ void BM_ItemStore_localdb_pages(benchmark::State& state) {
         if (listStatements) sqlite3_trace_v2(subject->db->sql()->raw(), SQLITE_TRACE_STMT, countStatement, nullptr);
         state.ResumeTiming();
         for (std::size_t first = 0; first < all.size(); first += 25) {
+            const std::size_t end = std::min(all.size(), first + 25);
+            std::vector<zuzedozav::uuid_t> page;
+            for (std::size_t n = first; n < end; ++n) page.push_back(all[n].uuid());
             subject->db->storeAll([&] {
-                for (std::size_t n = first; n < std::min(all.size(), first + 25); ++n)
+                for (std::size_t n = first; n < end; ++n)
                     if (!subject->db->addOrUpdate(all[n], zuzedozav::override::server))
                         throw std::runtime_error("item not stored");
-            });
+            }, page);
         }
         state.PauseTiming();
         if (listStatements) {
@@ -281,6 +287,7 @@ src.close()
 dst = sqlite3.connect(sys.argv[2], isolation_level=None)
 dst.execute('PRAGMA journal_mode=WAL')
 dst.execute('PRAGMA synchronous=NORMAL')
+dst.execute('PRAGMA cache_size=-65536')
 start = time.perf_counter()
 dst.execute('BEGIN')
 for n in names:
@@ -289,6 +296,51 @@ for n in names:
 dst.execute('COMMIT')
 print(time.perf_counter() - start)
 print(sum(len(r) for r in rows.values()))
+dst.close()
+)PY";
+
+// The same final rows committed as a sync commits them: one transaction per
+// page of 25 items, each page holding the rows of its items in every table
+// (blocks, notebook tables, tags, parent links) and the count updates of the
+// tags those items carry. The tag names are made in the first page.
+const char* const pagePeerScript = R"PY(
+import sqlite3, sys, time
+src = sqlite3.connect(sys.argv[1])
+names = [r[0] for r in src.execute("SELECT name FROM sqlite_master WHERE type='table' AND "
+                                     "(name IN ('blocks','tags','parentobjects') OR name LIKE 'notebook-%')")]
+order = [r[0] for r in src.execute('SELECT uuid FROM blocks ORDER BY [index]')]
+page_of = {u: i // 25 for i, u in enumerate(order)}
+pages = [dict() for _ in range((len(order) + 24) // 25)]
+for n in names:
+    cursor = src.execute('SELECT * FROM "%s"' % n)
+    columns = [d[0] for d in cursor.description]
+    key = columns.index('value' if n == 'parentobjects' else 'uuid')
+    for row in cursor:
+        pages[page_of[row[key]]].setdefault(n, []).append(row)
+tag_ids = src.execute('SELECT * FROM tagIds').fetchall()
+src.close()
+dst = sqlite3.connect(sys.argv[2], isolation_level=None)
+dst.execute('PRAGMA journal_mode=WAL')
+dst.execute('PRAGMA synchronous=NORMAL')
+dst.execute('PRAGMA cache_size=-65536')
+dst.execute('PRAGMA wal_autocheckpoint=10000')
+rows = 0
+start = time.perf_counter()
+for number, page in enumerate(pages):
+    dst.execute('BEGIN IMMEDIATE')
+    if number == 0:
+        dst.executemany('INSERT INTO tagIds VALUES (?,?,?)', tag_ids)
+        rows += len(tag_ids)
+    for n, r in page.items():
+        dst.executemany('INSERT INTO "%s" VALUES (%s)' % (n, ','.join('?' * len(r[0]))), r)
+        rows += len(r)
+    counts = {}
+    for r in page.get('tags', []):
+        if r[2] == '': counts[r[1]] = counts.get(r[1], 0) + 1
+    dst.executemany('UPDATE tagIds SET [count]=[count]+? WHERE [index]==?', [(c, i) for i, c in counts.items()])
+    dst.execute('COMMIT')
+print(time.perf_counter() - start)
+print(rows)
 dst.close()
 )PY";
 
@@ -305,6 +357,7 @@ type_code = int(sys.argv[3])
 db = sqlite3.connect(sys.argv[2], isolation_level=None)
 db.execute('PRAGMA journal_mode=WAL')
 db.execute('PRAGMA synchronous=NORMAL')
+db.execute('PRAGMA cache_size=-65536')
 db.execute('PRAGMA wal_autocheckpoint=10000')
 def uid(t): return t[6:-2] if t.startswith('/UUID(') else t
 def date(t): return int(t[6:-2]) if t.startswith('/Date(') else 0
@@ -382,7 +435,7 @@ void BM_ItemStore_python_pages(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * items);
 }
 
-void BM_ItemStore_python_executemany(benchmark::State& state) {
+void executemanyPeer(benchmark::State& state, const char* peer) {
     const auto& all = theItems();
     for (auto _ : state) {
         // The rows: what the stores themselves leave in a file.
@@ -401,7 +454,7 @@ void BM_ItemStore_python_executemany(benchmark::State& state) {
             for (unsigned b = 0; b < 12; ++b) db.notebookTable(zuzedozav::uuid_t(uuidText(1, b)), false);
         }
         boost::filesystem::path script = source.folder.parent_path() / "peer.py";
-        std::ofstream(script.string()) << peerScript;
+        std::ofstream(script.string()) << peer;
         std::string command = "/usr/bin/python3 '" + script.string() + "' '" + from.string() + "' '" +
                               (source.folder / "storage.sqlite").string() + "'";
         FILE* pipe = ::popen(command.c_str(), "r");
@@ -416,6 +469,10 @@ void BM_ItemStore_python_executemany(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * items);
 }
 
+void BM_ItemStore_python_executemany(benchmark::State& state) { executemanyPeer(state, peerScript); }
+
+void BM_ItemStore_python_executemany_pages(benchmark::State& state) { executemanyPeer(state, pagePeerScript); }
+
 }  // namespace
 
 BENCHMARK(BM_ItemStore_localdb)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -423,6 +480,7 @@ BENCHMARK(BM_ItemStore_localdb_pages)->Iterations(1)->UseRealTime()->Unit(benchm
 BENCHMARK(BM_ItemStore_localdb_oneTransaction)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemStore_python_pages)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemStore_python_executemany)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemStore_python_executemany_pages)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeQueueAppend_localdb)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeQueueAppend_raw)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyValueWrite_localdb)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

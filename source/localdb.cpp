@@ -94,6 +94,10 @@ void database_t::_open() {
     // shown, which takes half the time this way. Writes still go through
     // the log.
     connection->query("PRAGMA mmap_size=268435456");
+    // A page of the first sync touches a leaf of each of eight indexes per
+    // item (most keyed by random identifiers): with SQLite's 2 MB cache a
+    // long unit writes pages out and reads them back mid-way. At most 64 MB.
+    connection->query("PRAGMA cache_size=-65536");
 
     {
         // One transaction: a program stopped while it creates the file leaves

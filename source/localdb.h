@@ -110,8 +110,12 @@ public:
     // The stores (and erasures) of `steps` commit as one transaction: all of
     // them or, stopped anywhere, none. Their itemChanged signals fire as each
     // store returns, before that commit. `steps` may run again after a
-    // rollback, so it must give the same result each time.
-    void storeAll(const std::function<void()>& steps);
+    // rollback, so it must give the same result each time. A store that
+    // throws inside rolls the whole unit back, even when `steps` carries on.
+    // `page` (may be empty) names the items the steps are about to store:
+    // those not stored yet are found with one statement, and their stores
+    // then skip the read of a stored copy.
+    void storeAll(const std::function<void()>& steps, const std::vector<zuzedozav::uuid_t>& page = {});
     void setparent(const zuzedozav::uuid_t& child, boost::none_t, bool attachment);
     zuzedozav::uuid_t getparent(const zuzedozav::uuid_t& child, bool attachment);
     // kind: 0 both link kinds, 1 plain links only, 2 attachment links only.
@@ -339,6 +343,8 @@ private:
     // links (but those of `attachments`) of an item whose stored copy is lost.
     void _forgetDerived(const zuzedozav::uuid_t& uuid, const std::vector<std::string>& attachments);
     void _reportUnreadable(const zuzedozav::uuid_t& uuid, const std::string& what);
+    // tagtable_t::tagId, answered from the unit's numbers inside storeAll.
+    unsigned long _tagId(const std::string& name, int change);
     velmora::json_t _catalogue(const char* member);
 
     connection_ptr connection;
@@ -362,6 +368,18 @@ private:
     // before the connection's lock, never after it.
     std::recursive_mutex notebookLock;
     std::map<std::string, boost::shared_ptr<blocktable_t>> notebookTables;
+    // Set while storeAll's transaction is open (guarded by notebookLock,
+    // which storeAll holds throughout): its stores run without a savepoint
+    // each, and one that fails marks the whole unit for rollback.
+    struct batch_t {
+        bool failed = false;
+        // Items of the unit's page that have no row in "blocks" and have not
+        // been stored by the unit since.
+        std::set<std::string> absent;
+        // The numbers of the tags the unit has looked up, by name.
+        std::map<std::string, unsigned long> tags;
+    };
+    batch_t* batch = nullptr;
 
     // The items whose unreadable stored copy has been logged this run.
     std::mutex unreadableLock;

@@ -49,6 +49,31 @@ std::vector<uuid_t> _uuids(const database::statement_ptr& st) {
     return out;
 }
 
+// The identifiers' value texts as a JSON array, bound as one value for
+// json_each.
+std::string _jsonList(const std::vector<uuid_t>& uuids) {
+    std::string list = "[";
+    for (const uuid_t& id : uuids) {
+        if (list.size() > 1) list += ',';
+        list += '"';
+        for (const char c : id.value()) {
+            if (c == '"' || c == '\\') {
+                list += '\\';
+                list += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                list += escaped;
+            } else {
+                list += c;
+            }
+        }
+        list += '"';
+    }
+    list += ']';
+    return list;
+}
+
 // The where-clause of a type or pseudo type.
 std::string _typeClause(unsigned long type, std::vector<database::value_t>& values) {
     if (type == everything) return "visible!=0";
@@ -264,25 +289,7 @@ std::vector<velmora::json_t> blocktable_t::getQuickInfo(const std::vector<uuid_t
     // One statement for any count: the identifiers go in as one bound JSON
     // array (no statement of thousands of placeholders to compile), and each
     // row comes back with its position in that array.
-    std::string list = "[";
-    for (const uuid_t& id : uuids) {
-        if (list.size() > 1) list += ',';
-        list += '"';
-        for (const char c : id.value()) {
-            if (c == '"' || c == '\\') {
-                list += '\\';
-                list += c;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                list += escaped;
-            } else {
-                list += c;
-            }
-        }
-        list += '"';
-    }
-    list += ']';
+    const std::string list = _jsonList(uuids);
     try {
         const std::string sql = "SELECT j.key, b.quick FROM json_each(?) AS j JOIN " +
                                 database::quote_name(table->name()) + " AS b ON b.uuid = j.value";
@@ -346,6 +353,24 @@ void tagtable_t::add(const uuid_t& item, unsigned long tag, const uuid_t& notebo
 }
 
 void tagtable_t::add(const uuid_t& item, unsigned long tag) { add(item, tag, uuid_t::all()); }
+
+void tagtable_t::add(const uuid_t& item, const std::vector<std::pair<unsigned long, std::string>>& rows) {
+    // One statement per 64 rows: a handful of statement texts, each compiled once.
+    constexpr std::size_t cPerStatement = 64;
+    std::vector<database::value_t> values;
+    for (std::size_t first = 0; first < rows.size(); first += cPerStatement) {
+        const std::size_t end = std::min(rows.size(), first + cPerStatement);
+        std::string list;
+        values.clear();
+        for (std::size_t i = first; i < end; ++i) {
+            list += i == first ? "?,?,?" : "),(?,?,?";
+            values.push_back(_text(item));
+            values.emplace_back(static_cast<long long>(rows[i].first));
+            values.emplace_back(rows[i].second);
+        }
+        tagsTable->insert("uuid, tag, notebook", list, values);
+    }
+}
 
 void tagtable_t::erase(const uuid_t& item, unsigned long tag, const uuid_t& notebook) {
     tagsTable->erase("uuid==? AND tag==? AND notebook==?", _text(item), static_cast<long long>(tag), _text(notebook));
@@ -466,7 +491,7 @@ bool database_t::_storeDependent(const zuzedozav::block_t& block, zuzedozav::ove
     return true;
 }
 
-void database_t::storeAll(const std::function<void()>& steps) {
+void database_t::storeAll(const std::function<void()>& steps, const std::vector<uuid_t>& page) {
     // The stores inside take notebookLock again: taken first here too, so
     // the order stays that of every store.
     // An erasure that drops a notebook's table fails (SQLITE_LOCKED) while
@@ -475,9 +500,41 @@ void database_t::storeAll(const std::function<void()>& steps) {
     for (int attempt = 1;; ++attempt) {
         try {
             std::lock_guard<std::recursive_mutex> notebooks(notebookLock);
-            database::transaction_t tx(connection);
-            steps();
-            tx.commit();
+            if (batch) {
+                // Nested in another storeAll: the outer one decides.
+                database::transaction_t tx(connection);
+                steps();
+                tx.commit();
+                return;
+            }
+            std::set<std::string> cachedBefore;
+            for (const auto& e : notebookTables) cachedBefore.insert(e.first);
+            batch_t unit;
+            batch = &unit;
+            try {
+                database::transaction_t tx(connection);
+                if (!page.empty()) {
+                    const std::string sql = "SELECT j.value FROM json_each(?) AS j WHERE NOT EXISTS (SELECT 1 FROM " +
+                                            database::quote_name(blocksTable.table->name()) +
+                                            " AS b WHERE b.uuid = j.value)";
+                    for (auto st = connection->query(sql, {database::value_t(_jsonList(page))}); !st->done(); st->step())
+                        unit.absent.insert(st->value(0).string());
+                }
+                steps();
+                // A store that failed half-way has no savepoint of its own to
+                // undo it: whatever the steps made of the error, nothing commits.
+                if (unit.failed) throw std::runtime_error("a store of the unit failed: the unit is rolled back");
+                tx.commit();
+            } catch (...) {
+                batch = nullptr;
+                // The tables the unit made are gone with it.
+                for (auto it = notebookTables.begin(); it != notebookTables.end();) {
+                    if (cachedBefore.count(it->first)) ++it;
+                    else it = notebookTables.erase(it);
+                }
+                throw;
+            }
+            batch = nullptr;
             return;
         } catch (const database_error& e) {
             if (e.code() != SQLITE_LOCKED || attempt >= cLockedAttempts || connection->in_transaction()) throw;
@@ -496,7 +553,17 @@ bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::overrid
     bool alarmsFired = false;
     try {
         std::lock_guard<std::recursive_mutex> notebooks(notebookLock);
-        database::transaction_t tx(connection);
+        // Inside storeAll the unit's transaction holds the store: a savepoint
+        // per store would copy every page it touches once more.
+        std::optional<database::transaction_t> tx;
+        if (!batch) tx.emplace(connection);
+        struct failed_t {
+            batch_t* b;
+            bool done = false;
+            ~failed_t() {
+                if (b && !done) b->failed = true;
+            }
+        } failed{batch};
         bool overrideUnreadable = false;
         bool absent = false;
         if (dataUuid.isValid() && id == dataUuid) {
@@ -510,6 +577,7 @@ bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::overrid
         int rowMode = mode;
         if (overrideUnreadable && mode != zuzedozav::override::local) rowMode = zuzedozav::override::replace;
         r = blocksTable.addOrUpdate(id, type, modified, flagged, block.json(), rowMode, absent);
+        if (batch) batch->absent.erase(id.value());
         // The alarm commits with the item: never the new copy with the
         // previous copy's time, or with none. (A due alarm's alert takes the
         // message of the copy just written.)
@@ -519,7 +587,8 @@ bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::overrid
             else if (next > lastAlarmCheck()) _addPendingAlert(id, next);
             else if (!(alarmsFired = _fireDueAlarms(id))) _removePendingAlert(id);
         }
-        tx.commit();
+        if (tx) tx->commit();
+        failed.done = true;
     } catch (const std::exception& e) {
         mainlog.error << "item " << id.value() << " not stored: " << e.what() << std::endl;
         throw;
@@ -551,6 +620,15 @@ bool database_t::erase(const uuid_t& id, zuzedozav::override::type_t mode) {
     for (int attempt = 1;; ++attempt) {
         try {
             std::lock_guard<std::recursive_mutex> notebooks(notebookLock);
+            // Rolled back to its savepoint inside a unit, an erasure takes the
+            // tag names it made with it: the unit looks its numbers up again.
+            struct forget_t {
+                batch_t* b;
+                bool done = false;
+                ~forget_t() {
+                    if (b && !done) b->tags.clear();
+                }
+            } forget{batch};
             database::transaction_t tx(connection);
             setparent(id, boost::none, false);
             setparent(id, boost::none, true);
@@ -560,6 +638,7 @@ bool database_t::erase(const uuid_t& id, zuzedozav::override::type_t mode) {
                                     false);
             r = blocksTable.erase(id, 1);
             tx.commit();
+            forget.done = true;
             break;
         } catch (const std::exception& e) {
             const auto* failed = dynamic_cast<const database_error*>(&e);
@@ -657,6 +736,9 @@ unsigned long database_t::getTypeCounts(const uuid_t& notebook, unsigned long ty
 
 std::vector<velmora::u8string> database_t::getTags(const uuid_t& notebook) {
     std::vector<velmora::u8string> out;
+    // Listing all tags forgets the unused names: a unit's numbers go too.
+    std::lock_guard<std::recursive_mutex> notebooks(notebookLock);
+    if (batch && notebook.isAll()) batch->tags.clear();
     for (unsigned long i : tagTables.getTags(notebook)) {
         // A name another thread's listing forgot meanwhile no item carries.
         auto st = tagTables.tagIdsTable->select("tag", "[index]==?", static_cast<long long>(i));
@@ -785,6 +867,22 @@ void database_t::_forgetDerived(const uuid_t& uuid, const std::vector<std::strin
             setparent(child, boost::none, true);
 }
 
+unsigned long database_t::_tagId(const std::string& name, int change) {
+    // Inside a unit a tag's number is looked up once: nothing but the unit
+    // writes the tables while it is open, and its tags are not forgotten.
+    if (!batch) return tagTables.tagId(velmora::u8string(name), change);
+    auto known = batch->tags.find(name);
+    if (known == batch->tags.end()) {
+        const unsigned long i = tagTables.tagId(velmora::u8string(name), change);
+        batch->tags.emplace(name, i);
+        return i;
+    }
+    if (change != 0)
+        tagTables.tagIdsTable->update("[count]=max(0, [count]+?)", "[index]==?", static_cast<long long>(change),
+                                      static_cast<long long>(known->second));
+    return known->second;
+}
+
 void database_t::_updateWorkbooksAndTags(const uuid_t& uuid, const zuzedozav::block_t& block, unsigned long type,
                                          long long modified, bool flagged) {
     _upkeep(uuid, block, type, modified, flagged, nullptr);
@@ -804,6 +902,11 @@ void database_t::_upkeep(const uuid_t& uuid, const zuzedozav::block_t& block, un
     bool unreadable = false;
     bool found = true;
     auto readStored = [&](unsigned long* storedType) {
+        if (batch && batch->absent.erase(uuid.value())) {
+            if (storedType) *storedType = 0;
+            found = false;
+            return;
+        }
         try {
             stored = zuzedozav::block_t(blocksTable.getData(uuid, storedType, 1, &found), false);
         } catch (const unreadable_error& e) {
@@ -847,8 +950,10 @@ void database_t::_upkeep(const uuid_t& uuid, const zuzedozav::block_t& block, un
         return;
 
     texts_t newW = erasure ? texts_t() : _notebooks(block);
+    // Inside a unit, storeAll forgets the tables of a rollback itself.
     std::set<std::string> cachedBefore;
-    for (auto& e : notebookTables) cachedBefore.insert(e.first);
+    if (!batch)
+        for (auto& e : notebookTables) cachedBefore.insert(e.first);
     try {
         // Inside a store (the caller asks whether the row is absent), the
         // store's own transaction already makes these writes one unit.
@@ -864,7 +969,7 @@ void database_t::_upkeep(const uuid_t& uuid, const zuzedozav::block_t& block, un
             if (!cached.empty()) removeBackgroundDownloadFromCache(cached);
         }
         for (auto& t : removedT) {
-            unsigned long i = tagTables.tagId(velmora::u8string(t), -1);
+            unsigned long i = _tagId(t, -1);
             tagTables.erase(uuid, i);
             for (auto& n : oldW) tagTables.erase(uuid, i, uuid_t(n));
         }
@@ -874,14 +979,14 @@ void database_t::_upkeep(const uuid_t& uuid, const zuzedozav::block_t& block, un
         for (auto& t : removedT)
             if (std::find(keptT.begin(), keptT.end(), t) != keptT.end()) stillCarried.insert(t);
         for (auto& t : stillCarried) {
-            unsigned long i = tagTables.tagId(velmora::u8string(t), 0);
+            unsigned long i = _tagId(t, 0);
             for (auto n = std::count(keptT.begin(), keptT.end(), t); n > 0; --n) {
                 tagTables.add(uuid, i);
                 for (auto& k : keptW) tagTables.add(uuid, i, uuid_t(k));
             }
         }
         for (auto& t : keptT) {
-            unsigned long i = tagTables.tagId(velmora::u8string(t), 0);
+            unsigned long i = _tagId(t, 0);
             for (auto& n : removedW) tagTables.erase(uuid, i, uuid_t(n));
         }
         for (auto& n : removedW)
@@ -893,15 +998,17 @@ void database_t::_upkeep(const uuid_t& uuid, const zuzedozav::block_t& block, un
         for (auto& n : addedW)
             if (auto table = notebookTable(uuid_t(n), false))
                 table->addOrUpdate(uuid, type, modified, flagged, velmora::json::Null, 0, true);
+        std::vector<std::pair<unsigned long, std::string>> tagRows;
         for (auto& t : keptT) {
-            unsigned long i = tagTables.tagId(velmora::u8string(t), 0);
-            for (auto& n : addedW) tagTables.add(uuid, i, uuid_t(n));
+            unsigned long i = _tagId(t, 0);
+            for (auto& n : addedW) tagRows.emplace_back(i, uuid_t(n).value());
         }
         for (auto& t : addedT) {
-            unsigned long i = tagTables.tagId(velmora::u8string(t), 1);
-            tagTables.add(uuid, i);
-            for (auto& n : newW) tagTables.add(uuid, i, uuid_t(n));
+            unsigned long i = _tagId(t, 1);
+            tagRows.emplace_back(i, uuid_t::all().value());
+            for (auto& n : newW) tagRows.emplace_back(i, uuid_t(n).value());
         }
+        tagTables.add(uuid, tagRows);
         std::string url = block.isNull() ? std::string() : block.attachedFile();
         if (!url.empty()) {
             boost::filesystem::path local = zuzedozav::services::localname(url);
@@ -918,7 +1025,7 @@ void database_t::_upkeep(const uuid_t& uuid, const zuzedozav::block_t& block, un
         if (tx) tx->commit();
     } catch (...) {
         // Tables made inside the rolled-back transaction are gone again.
-        for (auto it = notebookTables.begin(); it != notebookTables.end();) {
+        for (auto it = notebookTables.begin(); !batch && it != notebookTables.end();) {
             if (cachedBefore.count(it->first)) ++it;
             else it = notebookTables.erase(it);
         }

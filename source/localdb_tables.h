@@ -186,6 +186,9 @@ public:
     // Rows (item, tag, notebook); the all-items rows have the empty notebook text.
     void add(const zuzedozav::uuid_t& item, unsigned long tag, const zuzedozav::uuid_t& notebook);
     void add(const zuzedozav::uuid_t& item, unsigned long tag);
+    // The rows (tag, notebook text; the empty text for all items) of one
+    // item, in their order, with as few statements as their count needs.
+    void add(const zuzedozav::uuid_t& item, const std::vector<std::pair<unsigned long, std::string>>& rows);
     void erase(const zuzedozav::uuid_t& item, unsigned long tag, const zuzedozav::uuid_t& notebook);
     void erase(const zuzedozav::uuid_t& item, unsigned long tag);
     void erase(const zuzedozav::uuid_t& item, const zuzedozav::uuid_t& notebook);

@@ -267,6 +267,9 @@ boost::optional<zuzedozav::date_t> zuzedozav_t::_sync(zuzedozav::status_t* statu
         // loses that page alone, which the next round fetches again (the
         // cursor moves only after the commit).
         const unsigned long long first = number;
+        std::vector<zuzedozav::uuid_t> ids;
+        ids.reserve(count);
+        for (const velmora::json_t& item : *page) ids.push_back(zuzedozav::block_t(item, false).uuid());
         db->storeAll([&] {
             number = first;
             for (const velmora::json_t& item : *page) {
@@ -276,7 +279,7 @@ boost::optional<zuzedozav::date_t> zuzedozav_t::_sync(zuzedozav::status_t* statu
                                     << std::endl;
                 ++number;
             }
-        });
+        }, ids);
         cursor = *nextCursor;
         if (count < static_cast<std::size_t>(cPageSize)) break;
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -300,40 +301,42 @@ TEST_F(ItemStore, ItemChangedOncePerStoreAndEraseOnTheStoringThreadDataChangedNe
     EXPECT_EQ(data, 0);
 }
 
-// The derived tables recomputed by python from the stored items after
-// random stores and erases of items, notebooks and sub-items alone. Entries
+// One step of a random run: an erasure (text empty) or a store of a text.
+struct operation_t {
+    std::string id;
+    std::string text;
+    zuzedozav::override::type_t mode;
+};
+
+// Random stores and erases of items, notebooks and sub-items alone. Entries
 // are listed twice at times, notebook ids are at times no identifiers.
-// BRINDLE_ORACLE_SEED repeats a run.
-TEST_F(ItemStore, RandomStoresAndErasesAgreeWithAnIndependentOracle) {
-    auto& d = open();
-    unsigned seed = std::random_device()();
-    if (const char* s = std::getenv("BRINDLE_ORACLE_SEED")) seed = static_cast<unsigned>(std::stoul(s));
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::printf("oracle seed %u\n", seed);
+std::vector<operation_t> randomOperations(unsigned seed, int count) {
     std::mt19937 rng(seed);
     auto pick = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
     std::vector<std::string> notebooks;
     for (unsigned i = 1; i <= 5; ++i) notebooks.push_back(uuidText(i));
     const std::vector<std::string> tagNames{"red", "Red", "green", "blue", "x y", "t'q"};
     std::vector<std::string> known;
-    for (int op = 0; op < 2000; ++op) {
+    std::vector<operation_t> out;
+    for (int op = 0; op < count; ++op) {
         unsigned kind = pick(12);
         if (kind < 2 && !known.empty()) {
-            d.erase(uuid_t(known[pick(known.size())]), zuzedozav::override::local);
+            out.push_back({known[pick(known.size())], "", zuzedozav::override::local});
             continue;
         }
         if (kind == 2) {  // a notebook item, stored or erased
             std::string nb = notebooks[pick(notebooks.size())];
-            if (pick(2)) d.erase(uuid_t(nb), zuzedozav::override::local);
-            else d.addOrUpdate(zuzedozav::block_t(parse(item(nb, "Workbook", op, {}, {}))), zuzedozav::override::server);
+            if (pick(2)) out.push_back({nb, "", zuzedozav::override::local});
+            else out.push_back({nb, item(nb, "Workbook", op, {}, {}), zuzedozav::override::server});
             continue;
         }
         unsigned n = 100 + pick(40);
         if (kind == 3) {  // an attachment stored alone changes its parent, when stored
-            std::string text = "{\"uuid\":\"/UUID(" + uuidText(n * 10 + 1000 + pick(3)) +
-                               ")/\",\"type\":\"/Type(File)/\",\"name\":\"v" + std::to_string(op) +
-                               "\",\"properties\":{\"isAttachment\":true}}";
-            d.addOrUpdate(zuzedozav::block_t(parse(text)), zuzedozav::override::server);
+            std::string id = uuidText(n * 10 + 1000 + pick(3));
+            out.push_back({id,
+                           "{\"uuid\":\"/UUID(" + id + ")/\",\"type\":\"/Type(File)/\",\"name\":\"v" +
+                               std::to_string(op) + "\",\"properties\":{\"isAttachment\":true}}",
+                           zuzedozav::override::server});
             continue;
         }
         std::vector<std::string> nbs, tags, atts;
@@ -346,14 +349,121 @@ TEST_F(ItemStore, RandomStoresAndErasesAgreeWithAnIndependentOracle) {
         std::string sub = pick(2) ? uuidText(n * 10 + 5000) : "";
         std::string text = item(uuidText(n), pick(2) ? "Note" : "Task", op, nbs, tags, atts, sub);
         if (pick(3) == 0) text.insert(text.size() - 2, ",\"flagged\":true");
-        d.addOrUpdate(zuzedozav::block_t(parse(text)), zuzedozav::override::server);
+        out.push_back({uuidText(n), text, zuzedozav::override::server});
         known.push_back(uuidText(n));
     }
+    return out;
+}
+
+void apply(localdb::database_t& d, const operation_t& op) {
+    if (op.text.empty()) d.erase(uuid_t(op.id), op.mode);
+    else d.addOrUpdate(zuzedozav::block_t(parse(op.text)), op.mode);
+}
+
+unsigned oracleSeed() {
+    unsigned seed = std::random_device()();
+    if (const char* s = std::getenv("BRINDLE_ORACLE_SEED")) seed = static_cast<unsigned>(std::stoul(s));
+    std::printf("oracle seed %u\n", seed);
+    return seed;
+}
+
+// The derived tables recomputed by python from the stored items after a
+// random run. BRINDLE_ORACLE_SEED repeats a run.
+TEST_F(ItemStore, RandomStoresAndErasesAgreeWithAnIndependentOracle) {
+    auto& d = open();
+    const unsigned seed = oracleSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    for (const operation_t& op : randomOperations(seed, 2000)) apply(d, op);
     auto r = testsupport::run_process({"/usr/bin/python3", (testsupport::source_dir() / "tests/core/localdb_oracle.py").string(),
                                        file().string()},
                                       "", std::chrono::seconds(120));
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, "same\n");
+}
+
+// Every table's rows as python reads them, sorted, without row numbers:
+// the [index] columns and sqlite_sequence are left out, and a tag row names
+// its tag rather than the tag's number.
+const char* const rowsScript = R"(
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+names = dict(c.execute('SELECT [index], tag FROM tagIds'))
+for (table,) in c.execute("SELECT name FROM sqlite_master WHERE type='table' AND name!='sqlite_sequence' ORDER BY name"):
+    cursor = c.execute('SELECT * FROM "%s"' % table)
+    columns = [d[0] for d in cursor.description]
+    keep = [i for i, n in enumerate(columns) if n != 'index']
+    rows = []
+    for row in cursor:
+        row = [row[i] for i in keep]
+        if table == 'tags': row[1] = names.get(row[1], row[1])
+        rows.append(repr(row))
+    print(table, columns)
+    for r in sorted(rows): print(' ', r)
+for line in c.execute("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name"): print(line)
+)";
+
+// Pages stored as the sync stores them (one unit each, told the page's
+// identifiers) leave the very rows that the same operations stored one by
+// one leave.
+TEST_F(ItemStore, PagesOfStoresLeaveTheRowsOfSingleStores) {
+    const unsigned seed = oracleSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::vector<operation_t> ops = randomOperations(seed, 1500);
+    std::map<std::string, std::string> rows;
+    for (const std::string kind : {"single", "pages"}) {
+        profile = dir / kind;
+        paths::userdata = profile.string();
+        auto& d = open();
+        if (kind == "single") {
+            for (const operation_t& op : ops) apply(d, op);
+        } else {
+            for (std::size_t first = 0; first < ops.size(); first += 25) {
+                const std::size_t end = std::min(ops.size(), first + 25);
+                std::vector<uuid_t> page;
+                for (std::size_t n = first; n < end; ++n) page.emplace_back(ops[n].id);
+                d.storeAll([&] {
+                    for (std::size_t n = first; n < end; ++n) apply(d, ops[n]);
+                }, page);
+            }
+        }
+        close();
+        rows[kind] = python(rowsScript);
+    }
+    EXPECT_GT(rows["single"].size(), 10000u);
+    EXPECT_EQ(rows["pages"], rows["single"]);
+}
+
+// A store that fails inside a unit rolls the whole unit back, also when the
+// steps carry on after the error; a notebook table the unit made is made
+// again by a later store.
+TEST_F(ItemStore, AFailedStoreRollsItsWholeUnitBack) {
+    auto& d = open();
+    ASSERT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(11), "Note", 1, {uuidText(1)}, {"a"}))),
+                              zuzedozav::override::server));
+    const std::string before = python(dumpScript);
+    d.sql()->query("CREATE TRIGGER fail_b BEFORE INSERT ON tags WHEN (SELECT tag FROM tagIds WHERE [index]=NEW.tag)='b' "
+                   "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    int caught = 0;
+    EXPECT_ANY_THROW(d.storeAll([&] {
+        d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(12), "Note", 2, {uuidText(2)}, {"a"}))),
+                      zuzedozav::override::server);
+        try {
+            d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(13), "Note", 2, {uuidText(3)}, {"a", "b"}))),
+                          zuzedozav::override::server);
+        } catch (const std::exception&) {
+            ++caught;
+        }
+        d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(14), "Note", 2, {uuidText(3)}, {"c"}))),
+                      zuzedozav::override::server);
+    }));
+    EXPECT_EQ(caught, 1);
+    d.sql()->query("DROP TRIGGER fail_b");
+    EXPECT_EQ(python(dumpScript), before);
+    d.storeAll([&] {
+        EXPECT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(12), "Note", 2, {uuidText(2)}, {}))),
+                                  zuzedozav::override::server));
+    });
+    EXPECT_EQ(texts(d.getContents(uuid_t(uuidText(2)), zuzedozav::type::note)), std::vector<std::string>{uuidText(12)});
 }
 
 // Lines of the main log while it lives.
