@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <limits>
 #include <set>
+#include <span>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 #include <boost/optional.hpp>
@@ -24,6 +25,10 @@ namespace {
 
 using velmora::json_t;
 using velmora::u8string;
+
+// The diff reads both versions in place and looks values up only in its
+// own copies: a lookup unshares the body it is made on, which would copy
+// shared entries and move the texts the tables below point at.
 
 // Marks an element without counterpart in the array diff's position tables.
 constexpr std::int32_t cDoesntExist = -1;
@@ -55,9 +60,129 @@ void _changeName(change_t& change, uuid_t const& id, json_t const& old, json_t c
     if (_nameOf(old) != name) change.set(id, "name", json_t(name));
 }
 
-void _removeAll(std::vector<uuid_t>& order, uuid_t const& id) {
-    order.erase(std::remove(order.begin(), order.end(), id), order.end());
+// A sub-item's identifier as the pairing compares it: the text uuid_t keeps
+// (the member without its "/UUID(" ")/" wrapper), viewed where the value
+// holds it, and its hash. Making one allocates nothing, so a list of 10^5
+// entries costs a pass over them and no more.
+struct idkey_t {
+    char const* data = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t hash = 0;
+
+    std::string_view text() const noexcept { return {data, size}; }
+    std::string str() const { return "/UUID(" + std::string(text()) + ")/"; }
+    friend bool operator==(idkey_t const& a, idkey_t const& b) noexcept {
+        return a.hash == b.hash && a.size == b.size && (a.data == b.data || a.text() == b.text());
+    }
+};
+
+// An element of an array of sub-items, where the array holds it.
+struct element_t {
+    idkey_t key;
+    json_t const* value;
+};
+using elements_t = std::vector<element_t>;
+
+// Unwrapped as uuid_t's text constructor does: the prefix in any case, the
+// suffix exactly.
+std::string_view _unwrapped(std::string_view from) {
+    std::size_t const n = from.size();
+    if (n < 8 || from.substr(n - 2) != ")/") return from;
+    constexpr std::string_view prefix = "/uuid(";
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char const c = from[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != prefix[i]) return from;
+    }
+    return from.substr(6, n - 8);
 }
+
+// Identifiers that are no strings, spelled out once for the keys' views.
+using spelled_t = std::deque<std::string>;
+
+boost::optional<idkey_t> _keyOf(json_t const& value, spelled_t& spelled) {
+    json_t const* id = value.peek("uuid");
+    if (!id || id->isNull()) return boost::none;
+    std::string_view text;
+    if (id->isString()) {
+        text = id->_text().native();
+    } else {
+        spelled.push_back(id->asString().native());
+        text = spelled.back();
+    }
+    text = _unwrapped(text);
+    // Past 4 GiB the hash still tells keys apart; the size alone would not.
+    return idkey_t{text.data(), std::uint32_t(text.size()), std::uint32_t(std::hash<std::string_view>{}(text))};
+}
+
+// Positions in a list of elements, found by key: open addressing in one
+// flat table, the keys left in the list.
+class keyindex_t {
+public:
+    // Room for the elements' keys, filed: the first position of a repeated
+    // key stays.
+    void fill(elements_t const& elements) {
+        std::size_t room = 16;
+        while (room < elements.size() + elements.size() / 2) room *= 2;
+        mSlots.assign(room, cDoesntExist);
+        mMask = room - 1;
+        mElements = &elements;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            std::int32_t& slot = _slot(elements[i].key);
+            if (slot == cDoesntExist) slot = std::int32_t(i);
+        }
+    }
+    // The position filed under `k`, or cDoesntExist.
+    std::int32_t find(idkey_t const& k) const { return const_cast<keyindex_t*>(this)->_slot(k); }
+
+private:
+    // The slot filed under `k`, or the empty one where it would go.
+    std::int32_t& _slot(idkey_t const& k) {
+        for (std::size_t at = k.hash & mMask;; at = (at + 1) & mMask) {
+            std::int32_t& s = mSlots[at];
+            if (s == cDoesntExist || (*mElements)[std::size_t(s)].key == k) return s;
+        }
+    }
+
+    std::vector<std::int32_t> mSlots;
+    std::size_t mMask = 0;
+    elements_t const* mElements = nullptr;
+};
+
+// The sub-items that are elements of arrays anywhere inside one version, by
+// key, the first in pre-order for a repeated one. Built at the first
+// question: the diff of one edit in a long list usually asks none.
+class arrayed_t {
+public:
+    explicit arrayed_t(json_t const& root) : mRoot(root) {}
+
+    // The element filed under `k`, or null; valid while the version lives.
+    json_t const* find(idkey_t const& k, spelled_t& spelled) {
+        if (!mBuilt) {
+            mBuilt = true;
+            _walk(mRoot, spelled);
+            mIndex.fill(mElements);
+        }
+        std::int32_t const at = mIndex.find(k);
+        return at == cDoesntExist ? nullptr : mElements[std::size_t(at)].value;
+    }
+
+private:
+    void _walk(json_t const& value, spelled_t& spelled) {
+        if (value.isArray()) {
+            for (json_t const& e : value._array().items()) {
+                if (boost::optional<idkey_t> k = _keyOf(e, spelled)) mElements.push_back({*k, &e});
+                _walk(e, spelled);
+            }
+        } else if (value.isObject()) {
+            value._object().each_value([&](json_t const& e) { _walk(e, spelled); });
+        }
+    }
+
+    json_t const& mRoot;
+    bool mBuilt = false;
+    elements_t mElements;
+    keyindex_t mIndex;
+};
 
 // One diff: the record it fills, and the sub-items that stand in arrays of
 // either version. A sub-item that leaves one array and appears in another
@@ -65,48 +190,58 @@ void _removeAll(std::vector<uuid_t>& order, uuid_t const& id) {
 // other, never deleted (which would delete what was just added) nor
 // created again.
 struct diff_t {
-    change_t& change;
-    // By identifier text, as the pairing of array elements looks them up.
-    std::unordered_map<std::string, json_t> oldArrayed;  // with the old version of each
-    std::unordered_set<std::string> newArrayed;
-};
+    diff_t(change_t& c, json_t const& old, json_t const& neu) : change(c), oldArrayed(old), newArrayed(neu) {}
 
-// The sub-items that are elements of arrays anywhere inside `value`.
-// The bodies are walked in place, as the writers do: a copy of each level
-// would be unshared, and so copied, by the walk's own lookups.
-void _arrayed(json_t const& value, std::function<void(uuid_t const&, json_t const&)> const& found) {
-    if (value.isArray()) {
-        for (json_t const& e : value._array().items()) {
-            if (boost::optional<uuid_t> id = _getUuid(e)) found(*id, e);
-            _arrayed(e, found);
-        }
-    } else if (value.isObject()) {
-        value._object().each_value([&found](json_t const& e) { _arrayed(e, found); });
-    }
-}
+    bool arrayedInNew(idkey_t const& k) { return newArrayed.find(k, spelled) != nullptr; }
+
+    change_t& change;
+    spelled_t spelled;
+    arrayed_t oldArrayed;  // with the old version of each
+    arrayed_t newArrayed;
+};
 
 void _change(diff_t& d, uuid_t const& id, json_t const& old, json_t const& neu);
 
-// The elements of a value and their identifiers; false when any element is
-// not a sub-item.
-bool _subitems(json_t const& value, std::vector<json_t>& elements, std::vector<uuid_t>& ids) {
+bool _sameBody(json_t const& a, json_t const& b) noexcept {
+    return a.isObject() && b.isObject() && a._payload() == b._payload();
+}
+
+// The elements of a value and their keys; false when any element is not a
+// sub-item. `other`: the elements of the other version's array when both
+// are arrays; the entries the two share at either end take their keys from
+// it instead of reading them again (an untouched entry is one body held by
+// both).
+bool _subitems(json_t const& value, elements_t& out, spelled_t& spelled, elements_t const* other = nullptr,
+               json_t const* otherValue = nullptr) {
     const auto take = [&](json_t const& e) {
-        boost::optional<uuid_t> id = _getUuid(e);
-        if (!id) return false;
-        elements.push_back(e);
-        ids.push_back(*id);
+        boost::optional<idkey_t> k = _keyOf(e, spelled);
+        if (!k) return false;
+        out.push_back({*k, &e});
         return true;
     };
-    if (value.isArray()) {
-        // Read in place: the walk's lookups would unshare, and so copy, the body.
-        elements.reserve(value.size());
-        ids.reserve(value.size());
-        for (json_t const& e : value._array().items())
-            if (!take(e)) return false;
+    if (!value.isArray()) {
+        for (auto i = velmora::makeiter(value); i; ++i)
+            if (!take(*i)) return false;
         return true;
     }
-    for (auto i = velmora::makeiter(value); i; ++i)
-        if (!take(*i)) return false;
+    std::span<json_t const> const items = value._array().items();
+    std::size_t const n = items.size();
+    out.reserve(n);
+    std::size_t head = 0, tail = 0;
+    if (other && otherValue && otherValue->isArray()) {
+        std::span<json_t const> const theirs = otherValue->_array().items();
+        std::size_t const m = theirs.size();
+        while (head < n && head < m && _sameBody(items[head], theirs[head])) ++head;
+        while (tail < n - head && tail < m - head && _sameBody(items[n - 1 - tail], theirs[m - 1 - tail])) ++tail;
+        for (std::size_t j = 0; j < head; ++j) out.push_back({(*other)[j].key, &items[j]});
+    }
+    for (std::size_t j = head; j < n - tail; ++j) {
+        // The entry a few places on is asked for while this one is read.
+        if (j + 8 < n - tail) __builtin_prefetch(items[j + 8]._payload());
+        if (!take(items[j])) return false;
+    }
+    std::size_t const m = other ? other->size() : 0;
+    for (std::size_t j = n - tail; j < n; ++j) out.push_back({(*other)[m - (n - j)].key, &items[j]});
     return true;
 }
 
@@ -131,8 +266,10 @@ void _detachMovingIn(diff_t& d, uuid_t const& owner, u8string const& key, json_t
             json_t const element = *e;
             boost::optional<uuid_t> const id = _getUuid(element);
             if (!id) continue;
-            if (!staying.count(*id) && d.newArrayed.count(id->value())) d.change.remove(owner, key, json_t(id->str()));
-            else _detachMoving(d, element, staying);
+            if (!staying.count(*id) && d.arrayedInNew(*_keyOf(element, d.spelled)))
+                d.change.remove(owner, key, json_t(id->str()));
+            else
+                _detachMoving(d, element, staying);
         }
     } else if (_getUuid(value)) {
         _detachMoving(d, value, staying);
@@ -143,7 +280,8 @@ void _detachMovingIn(diff_t& d, uuid_t const& owner, u8string const& key, json_t
 void _detachMoving(diff_t& d, json_t const& subitem, std::set<uuid_t> const& staying) {
     boost::optional<uuid_t> const owner = _getUuid(subitem);
     if (!owner) return;
-    json_t const properties = subitem["properties"];
+    json_t const item = subitem;
+    json_t const properties = item["properties"];
     for (auto i = velmora::makeiter(properties); i; ++i) {
         json_t const value = *i;
         if (value.isArray() || _getUuid(value)) _detachMovingIn(d, *owner, i.key(), value, staying);
@@ -159,61 +297,68 @@ bool _changeArray(diff_t& d, uuid_t const& parentId, u8string const& prop, json_
     change_t& change = d.change;
     json_t const old = oldValue;
     json_t const neu = newValue;
-    std::vector<json_t> oldElements, newElements;
-    std::vector<uuid_t> oldIds, newIds;
-    if (!_subitems(old, oldElements, oldIds) || !_subitems(neu, newElements, newIds)) return false;
+    elements_t olds, news;
+    if (!_subitems(old, olds, d.spelled) || !_subitems(neu, news, d.spelled, &olds, &old)) return false;
+    std::size_t const oldCount = olds.size();
+    std::size_t const newCount = news.size();
 
     // Each old element pairs with the first new element of its identifier
     // (a repeated new identifier keeps the last old element that paired
     // with it); the index makes that one look-up per element.
-    std::unordered_map<std::string, std::int32_t> firstNew;
-    firstNew.reserve(newIds.size());
-    for (std::size_t j = 0; j < newIds.size(); ++j) firstNew.emplace(newIds[j].value(), std::int32_t(j));
-    std::vector<std::int32_t> oldPos(oldIds.size(), cDoesntExist);
-    std::vector<std::int32_t> newPos(newIds.size(), cDoesntExist);
-    for (std::size_t i = 0; i < oldIds.size(); ++i) {
-        auto const found = firstNew.find(oldIds[i].value());
-        if (found == firstNew.end()) continue;
-        std::size_t const j = std::size_t(found->second);
-        oldPos[i] = std::int32_t(j);
-        newPos[j] = std::int32_t(i);
-        _change(d, uuid_t(), oldElements[i], newElements[j]);
+    keyindex_t firstNew;
+    firstNew.fill(news);
+    std::vector<std::int32_t> oldPos(oldCount, cDoesntExist);
+    std::vector<std::int32_t> newPos(newCount, cDoesntExist);
+    for (std::size_t i = 0; i < oldCount; ++i) {
+        std::int32_t const j = firstNew.find(olds[i].key);
+        if (j == cDoesntExist) continue;
+        oldPos[i] = j;
+        newPos[std::size_t(j)] = std::int32_t(i);
+        _change(d, uuid_t(), *olds[i].value, *news[std::size_t(j)].value);
     }
 
-    // The order the commands so far give the array on the service.
-    std::vector<uuid_t> order = oldIds;
-    for (std::size_t i = 0; i < oldIds.size(); ++i) {
+    // The order the commands so far give the array on the service. Every
+    // element of an unpaired identifier is unpaired, so the deletions leave
+    // the paired ones in their old order.
+    std::vector<idkey_t const*> order;
+    order.reserve(oldCount + newCount);
+    for (std::size_t i = 0; i < oldCount; ++i)
+        if (oldPos[i] != cDoesntExist) order.push_back(&olds[i].key);
+    for (std::size_t i = 0; i < oldCount; ++i) {
         if (oldPos[i] != cDoesntExist) continue;
-        _removeAll(order, oldIds[i]);
-        if (d.newArrayed.count(oldIds[i].value())) {
-            change.remove(parentId, prop, json_t(oldIds[i].str()));
+        if (d.arrayedInNew(olds[i].key)) {
+            change.remove(parentId, prop, json_t(olds[i].key.str()));
         } else {
-            _detachMoving(d, oldElements[i], {});
-            change.deleteBlock(oldIds[i]);
+            json_t const element = *olds[i].value;
+            _detachMoving(d, element, {});
+            change.deleteBlock(*_getUuid(element));
         }
     }
-    for (std::size_t j = 0; j < newIds.size(); ++j) {
+    for (std::size_t j = 0; j < newCount; ++j) {
         if (newPos[j] != cDoesntExist) continue;
-        json_t const& element = newElements[j];
-        auto const moved = d.oldArrayed.find(newIds[j].value());
-        if (moved != d.oldArrayed.end()) {
-            _change(d, uuid_t(), moved->second, element);
+        json_t const element = *news[j].value;
+        idkey_t const& key = news[j].key;
+        if (json_t const* moved = d.oldArrayed.find(key, d.spelled)) {
+            _change(d, uuid_t(), *moved, element);
         } else {
-            change.createBlock(type_t(element["type"].asString().native()), u8string(), newIds[j]);
+            uuid_t const id = *_getUuid(element);
+            change.createBlock(type_t(element["type"].asString().native()), u8string(), id);
             json_t scratch = element;
             scratch["name"] = u8string();
             scratch["properties"] = velmora::json::Null;
-            _change(d, newIds[j], scratch, element);
+            _change(d, id, scratch, element);
         }
-        change.add(parentId, prop, json_t(newIds[j].str()));
-        order.push_back(newIds[j]);
+        change.add(parentId, prop, json_t(key.str()));
+        order.push_back(&key);
     }
-    for (std::size_t k = 0; k < newIds.size(); ++k) {
+    for (std::size_t k = 0; k < newCount; ++k) {
+        idkey_t const& key = news[k].key;
         // Repeated identifiers can leave the order shorter than the array.
-        if (k < order.size() && order[k] == newIds[k]) continue;
-        change.move(parentId, prop, json_t(newIds[k].str()), k);
-        _removeAll(order, newIds[k]);
-        order.insert(order.begin() + std::ptrdiff_t(std::min(k, order.size())), newIds[k]);
+        if (k < order.size() && *order[k] == key) continue;
+        change.move(parentId, prop, json_t(key.str()), k);
+        order.erase(std::remove_if(order.begin(), order.end(), [&](idkey_t const* o) { return *o == key; }),
+                    order.end());
+        order.insert(order.begin() + std::ptrdiff_t(std::min(k, order.size())), &key);
     }
     return true;
 }
@@ -281,9 +426,7 @@ void _change(diff_t& d, uuid_t const& id, json_t const& oldValue, json_t const& 
 
 // The commands that turn the properties `old` of the item `id` into `neu`.
 void _diff(change_t& change, uuid_t const& id, json_t const& old, json_t const& neu) {
-    diff_t d{change, {}, {}};
-    _arrayed(old, [&](uuid_t const& s, json_t const& e) { d.oldArrayed.emplace(s.value(), e); });
-    _arrayed(neu, [&](uuid_t const& s, json_t const&) { d.newArrayed.insert(s.value()); });
+    diff_t d(change, old, neu);
     _change(d, id, old, neu);
 }
 
