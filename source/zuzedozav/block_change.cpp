@@ -15,6 +15,7 @@
 
 #include <boost/optional.hpp>
 
+#include "velmora/json_prefetch.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/change.h"
 
@@ -99,8 +100,8 @@ std::string_view _unwrapped(std::string_view from) {
 // Identifiers that are no strings, spelled out once for the keys' views.
 using spelled_t = std::deque<std::string>;
 
-boost::optional<idkey_t> _keyOf(json_t const& value, spelled_t& spelled) {
-    json_t const* id = value.peek("uuid");
+// The key of a sub-item whose "uuid" member is `id` (null: none).
+boost::optional<idkey_t> _keyOfId(json_t const* id, spelled_t& spelled) {
     if (!id || id->isNull()) return boost::none;
     std::string_view text;
     if (id->isString()) {
@@ -110,8 +111,36 @@ boost::optional<idkey_t> _keyOf(json_t const& value, spelled_t& spelled) {
         text = spelled.back();
     }
     text = _unwrapped(text);
-    // Past 4 GiB the hash still tells keys apart; the size alone would not.
     return idkey_t{text.data(), std::uint32_t(text.size()), std::uint32_t(std::hash<std::string_view>{}(text))};
+}
+
+boost::optional<idkey_t> _keyOf(json_t const& value, spelled_t& spelled) {
+    return _keyOfId(value.peek("uuid"), spelled);
+}
+
+// A long list is a tree of small pieces spread over the heap, and reading
+// one entry waits on each in turn: the entries a few places on are asked
+// for meanwhile, step by step as each step's memory arrives (body, then its
+// members, then what they point at).
+constexpr std::size_t cBodyAhead = 16;
+constexpr std::size_t cMembersAhead = 8;
+constexpr std::size_t cInnerAhead = 4;
+
+void _askMembers(json_t const& e, bool contents) {
+    if (!e.isObject()) return;
+    e._object().each_value([contents](json_t const& m) {
+        if (contents) velmora::json::detail::prefetch_contents(m);
+        else velmora::json::detail::prefetch_payload(m);
+    });
+}
+
+// For a walk into element j of `items` (up to `end`) and its members.
+void _askAhead(std::span<json_t const> items, std::size_t j, std::size_t end) {
+    using namespace velmora::json::detail;
+    if (j + cBodyAhead < end) prefetch_payload(items[j + cBodyAhead]);
+    if (j + cMembersAhead < end) prefetch_contents(items[j + cMembersAhead]);
+    if (j + cInnerAhead < end) _askMembers(items[j + cInnerAhead], false);
+    if (j + 1 < end) _askMembers(items[j + 1], true);
 }
 
 // Positions in a list of elements, found by key: open addressing in one
@@ -149,37 +178,87 @@ private:
 };
 
 // The sub-items that are elements of arrays anywhere inside one version, by
-// key, the first in pre-order for a repeated one. Built at the first
-// question: the diff of one edit in a long list usually asks none.
+// key, the first in pre-order for a repeated one. The diff of one edit in a
+// long list asks about a few keys, if any: the first questions are answered
+// by one walk that keeps nothing else, later ones from an index of all.
 class arrayed_t {
 public:
     explicit arrayed_t(json_t const& root) : mRoot(root) {}
 
+    // Makes the answers for `keys` ready.
+    void ask(std::span<idkey_t const> keys, spelled_t& spelled) {
+        if (mBuilt || keys.empty()) return;
+        if (mScanned || keys.size() > cScanKeys) return _build(spelled);
+        mScanned = true;
+        std::size_t const first = mAnswers.size();
+        for (idkey_t const& k : keys) mAnswers.push_back({k, nullptr});
+        std::size_t open = keys.size();
+        _walk(mRoot, spelled, [&](idkey_t const& k, json_t const& e) {
+            for (std::size_t i = first; i < mAnswers.size(); ++i) {
+                if (mAnswers[i].value || !(mAnswers[i].key == k)) continue;
+                mAnswers[i].value = &e;
+                --open;
+            }
+            return open > 0;
+        });
+    }
     // The element filed under `k`, or null; valid while the version lives.
     json_t const* find(idkey_t const& k, spelled_t& spelled) {
         if (!mBuilt) {
-            mBuilt = true;
-            _walk(mRoot, spelled);
-            mIndex.fill(mElements);
+            for (answer_t const& a : mAnswers)
+                if (a.key == k) return a.value;
+            if (!mScanned) {
+                ask(std::span<idkey_t const>(&k, 1), spelled);
+                return mAnswers.back().value;
+            }
+            _build(spelled);
         }
         std::int32_t const at = mIndex.find(k);
         return at == cDoesntExist ? nullptr : mElements[std::size_t(at)].value;
     }
 
 private:
-    void _walk(json_t const& value, spelled_t& spelled) {
+    // Keys a walk answers by comparing each with every element.
+    static constexpr std::size_t cScanKeys = 16;
+
+    struct answer_t {
+        idkey_t key;
+        json_t const* value;  // null: in no array
+    };
+
+    void _build(spelled_t& spelled) {
+        mBuilt = true;
+        _walk(mRoot, spelled, [this](idkey_t const& k, json_t const& e) {
+            mElements.push_back({k, &e});
+            return true;
+        });
+        mIndex.fill(mElements);
+    }
+    // found(key, element) for each arrayed sub-item in pre-order, while it
+    // returns true.
+    template <class Found>
+    bool _walk(json_t const& value, spelled_t& spelled, Found const& found) {
         if (value.isArray()) {
-            for (json_t const& e : value._array().items()) {
-                if (boost::optional<idkey_t> k = _keyOf(e, spelled)) mElements.push_back({*k, &e});
-                _walk(e, spelled);
+            std::span<json_t const> const items = value._array().items();
+            for (std::size_t j = 0; j < items.size(); ++j) {
+                _askAhead(items, j, items.size());
+                json_t const& e = items[j];
+                if (boost::optional<idkey_t> k = _keyOf(e, spelled))
+                    if (!found(*k, e)) return false;
+                if (!_walk(e, spelled, found)) return false;
             }
         } else if (value.isObject()) {
-            value._object().each_value([&](json_t const& e) { _walk(e, spelled); });
+            bool more = true;
+            value._object().each_value([&](json_t const& e) { more = more && _walk(e, spelled, found); });
+            return more;
         }
+        return true;
     }
 
     json_t const& mRoot;
+    bool mScanned = false;
     bool mBuilt = false;
+    std::vector<answer_t> mAnswers;
     elements_t mElements;
     keyindex_t mIndex;
 };
@@ -206,43 +285,78 @@ bool _sameBody(json_t const& a, json_t const& b) noexcept {
     return a.isObject() && b.isObject() && a._payload() == b._payload();
 }
 
-// The elements of a value and their keys; false when any element is not a
-// sub-item. `other`: the elements of the other version's array when both
-// are arrays; the entries the two share at either end take their keys from
-// it instead of reading them again (an untouched entry is one body held by
-// both).
-bool _subitems(json_t const& value, elements_t& out, spelled_t& spelled, elements_t const* other = nullptr,
-               json_t const* otherValue = nullptr) {
-    const auto take = [&](json_t const& e) {
-        boost::optional<idkey_t> k = _keyOf(e, spelled);
+// The keys of items [begin, end), appended to `out`; false when any is not
+// a sub-item.
+bool _readKeys(std::span<json_t const> items, std::size_t begin, std::size_t end, elements_t& out,
+               spelled_t& spelled) {
+    using namespace velmora::json::detail;
+    out.reserve(out.size() + (end - begin));
+    // The "uuid" members of this entry and the next ones, each found as its
+    // text is asked for.
+    constexpr std::size_t ring = cInnerAhead + 1;
+    json_t const* ids[ring] = {};
+    for (std::size_t t = 0; t < cInnerAhead && begin + t < end; ++t) ids[(begin + t) % ring] = items[begin + t].peek("uuid");
+    for (std::size_t j = begin; j < end; ++j) {
+        if (j + cBodyAhead < end) prefetch_payload(items[j + cBodyAhead]);
+        if (j + cMembersAhead < end) prefetch_contents(items[j + cMembersAhead]);
+        if (j + cInnerAhead < end) {
+            json_t const* id = items[j + cInnerAhead].peek("uuid");
+            if (id) prefetch_payload(*id);
+            ids[(j + cInnerAhead) % ring] = id;
+        }
+        boost::optional<idkey_t> k = _keyOfId(ids[j % ring], spelled);
         if (!k) return false;
-        out.push_back({*k, &e});
-        return true;
-    };
-    if (!value.isArray()) {
-        for (auto i = velmora::makeiter(value); i; ++i)
-            if (!take(*i)) return false;
-        return true;
+        out.push_back({*k, &items[j]});
     }
-    std::span<json_t const> const items = value._array().items();
-    std::size_t const n = items.size();
-    out.reserve(n);
-    std::size_t head = 0, tail = 0;
-    if (other && otherValue && otherValue->isArray()) {
-        std::span<json_t const> const theirs = otherValue->_array().items();
-        std::size_t const m = theirs.size();
-        while (head < n && head < m && _sameBody(items[head], theirs[head])) ++head;
-        while (tail < n - head && tail < m - head && _sameBody(items[n - 1 - tail], theirs[m - 1 - tail])) ++tail;
-        for (std::size_t j = 0; j < head; ++j) out.push_back({(*other)[j].key, &items[j]});
-    }
-    for (std::size_t j = head; j < n - tail; ++j) {
-        // The entry a few places on is asked for while this one is read.
-        if (j + 8 < n - tail) __builtin_prefetch(items[j + 8]._payload());
-        if (!take(items[j])) return false;
-    }
-    std::size_t const m = other ? other->size() : 0;
-    for (std::size_t j = n - tail; j < n; ++j) out.push_back({(*other)[m - (n - j)].key, &items[j]});
     return true;
+}
+
+// The elements of any value (an object's members, a scalar once) and their
+// keys; false when any element is not a sub-item.
+bool _subitems(json_t const& value, elements_t& out, spelled_t& spelled) {
+    if (value.isArray()) {
+        std::span<json_t const> const items = value._array().items();
+        return _readKeys(items, 0, items.size(), out, spelled);
+    }
+    for (auto i = velmora::makeiter(value); i; ++i) {
+        boost::optional<idkey_t> k = _keyOf(*i, spelled);
+        if (!k) return false;
+        out.push_back({*k, &*i});
+    }
+    return true;
+}
+
+// The elements of both sides of an array diff. The entries the two arrays
+// share at either end (an untouched entry is one body held by both) are
+// read once, on the new side: the old side keeps only the ones between.
+struct sides_t {
+    elements_t news;
+    elements_t oldMiddle;  // old elements [head, oldCount - tail)
+    std::span<json_t const> oldItems;
+    std::size_t oldCount = 0, head = 0, tail = 0;
+
+    element_t oldAt(std::size_t i) const {
+        if (i < head) return {news[i].key, &oldItems[i]};
+        if (i >= oldCount - tail) return {news[i + news.size() - oldCount].key, &oldItems[i]};
+        return oldMiddle[i - head];
+    }
+};
+
+// False when the two sides are not both lists of sub-items.
+bool _sides(json_t const& old, json_t const& neu, sides_t& s, spelled_t& spelled) {
+    if (!old.isArray() || !neu.isArray()) {
+        if (!_subitems(old, s.oldMiddle, spelled) || !_subitems(neu, s.news, spelled)) return false;
+        s.oldCount = s.oldMiddle.size();
+        return true;
+    }
+    s.oldItems = old._array().items();
+    std::span<json_t const> const items = neu._array().items();
+    std::size_t const m = s.oldItems.size(), n = items.size();
+    s.oldCount = m;
+    while (s.head < n && s.head < m && _sameBody(items[s.head], s.oldItems[s.head])) ++s.head;
+    while (s.tail < n - s.head && s.tail < m - s.head && _sameBody(items[n - 1 - s.tail], s.oldItems[m - 1 - s.tail]))
+        ++s.tail;
+    return _readKeys(s.oldItems, s.head, m - s.tail, s.oldMiddle, spelled) && _readKeys(items, 0, n, s.news, spelled);
 }
 
 // The identifiers of every sub-item inside `value`, itself included.
@@ -297,9 +411,10 @@ bool _changeArray(diff_t& d, uuid_t const& parentId, u8string const& prop, json_
     change_t& change = d.change;
     json_t const old = oldValue;
     json_t const neu = newValue;
-    elements_t olds, news;
-    if (!_subitems(old, olds, d.spelled) || !_subitems(neu, news, d.spelled, &olds, &old)) return false;
-    std::size_t const oldCount = olds.size();
+    sides_t sides;
+    if (!_sides(old, neu, sides, d.spelled)) return false;
+    elements_t const& news = sides.news;
+    std::size_t const oldCount = sides.oldCount;
     std::size_t const newCount = news.size();
 
     // Each old element pairs with the first new element of its identifier
@@ -309,31 +424,43 @@ bool _changeArray(diff_t& d, uuid_t const& parentId, u8string const& prop, json_
     firstNew.fill(news);
     std::vector<std::int32_t> oldPos(oldCount, cDoesntExist);
     std::vector<std::int32_t> newPos(newCount, cDoesntExist);
+    std::vector<idkey_t> unpaired;
     for (std::size_t i = 0; i < oldCount; ++i) {
-        std::int32_t const j = firstNew.find(olds[i].key);
-        if (j == cDoesntExist) continue;
+        element_t const e = sides.oldAt(i);
+        std::int32_t const j = firstNew.find(e.key);
+        if (j == cDoesntExist) {
+            unpaired.push_back(e.key);
+            continue;
+        }
         oldPos[i] = j;
         newPos[std::size_t(j)] = std::int32_t(i);
-        _change(d, uuid_t(), *olds[i].value, *news[std::size_t(j)].value);
+        _change(d, uuid_t(), *e.value, *news[std::size_t(j)].value);
     }
 
-    // The order the commands so far give the array on the service. Every
-    // element of an unpaired identifier is unpaired, so the deletions leave
-    // the paired ones in their old order.
-    std::vector<idkey_t const*> order;
+    // The order the commands so far give the array on the service, as
+    // positions of new elements of the same identifier. Every element of an
+    // unpaired identifier is unpaired, so the deletions leave the paired
+    // ones in their old order.
+    std::vector<std::int32_t> order;
     order.reserve(oldCount + newCount);
     for (std::size_t i = 0; i < oldCount; ++i)
-        if (oldPos[i] != cDoesntExist) order.push_back(&olds[i].key);
+        if (oldPos[i] != cDoesntExist) order.push_back(oldPos[i]);
+    d.newArrayed.ask(unpaired, d.spelled);
     for (std::size_t i = 0; i < oldCount; ++i) {
         if (oldPos[i] != cDoesntExist) continue;
-        if (d.arrayedInNew(olds[i].key)) {
-            change.remove(parentId, prop, json_t(olds[i].key.str()));
+        element_t const e = sides.oldAt(i);
+        if (d.arrayedInNew(e.key)) {
+            change.remove(parentId, prop, json_t(e.key.str()));
         } else {
-            json_t const element = *olds[i].value;
+            json_t const element = *e.value;
             _detachMoving(d, element, {});
             change.deleteBlock(*_getUuid(element));
         }
     }
+    unpaired.clear();
+    for (std::size_t j = 0; j < newCount; ++j)
+        if (newPos[j] == cDoesntExist) unpaired.push_back(news[j].key);
+    d.oldArrayed.ask(unpaired, d.spelled);
     for (std::size_t j = 0; j < newCount; ++j) {
         if (newPos[j] != cDoesntExist) continue;
         json_t const element = *news[j].value;
@@ -349,16 +476,17 @@ bool _changeArray(diff_t& d, uuid_t const& parentId, u8string const& prop, json_
             _change(d, id, scratch, element);
         }
         change.add(parentId, prop, json_t(key.str()));
-        order.push_back(&key);
+        order.push_back(std::int32_t(j));
     }
     for (std::size_t k = 0; k < newCount; ++k) {
         idkey_t const& key = news[k].key;
         // Repeated identifiers can leave the order shorter than the array.
-        if (k < order.size() && *order[k] == key) continue;
+        if (k < order.size() && news[std::size_t(order[k])].key == key) continue;
         change.move(parentId, prop, json_t(key.str()), k);
-        order.erase(std::remove_if(order.begin(), order.end(), [&](idkey_t const* o) { return *o == key; }),
+        order.erase(std::remove_if(order.begin(), order.end(),
+                                   [&](std::int32_t o) { return news[std::size_t(o)].key == key; }),
                     order.end());
-        order.insert(order.begin() + std::ptrdiff_t(std::min(k, order.size())), &key);
+        order.insert(order.begin() + std::ptrdiff_t(std::min(k, order.size())), std::int32_t(k));
     }
     return true;
 }
