@@ -186,8 +186,8 @@ json_t const* json_t::peek(std::string_view key) const {
         for (std::uint64_t i = 0; i < body.mFlatSize && !found; ++i)
             if (body.mFlat[i].key_bytes() == key) found = &body.mFlat[i].value;
     } else {
-        using node_t = object_map_t::set_type::node_t;
-        if (auto const* x = body.mValue._tree()._find(key)) found = &static_cast<node_t const*>(x)->member.second;
+        auto const it = body.mValue.find(u8string(std::string(key)));
+        if (it != body.mValue.end()) found = &it->second;
     }
     return found && !found->isNoValue() ? found : nullptr;
 }

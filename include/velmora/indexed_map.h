@@ -188,15 +188,6 @@ public:
     bool operator()(Pair const& a, Pair const& b) const { return _comp(a.first, b.first); }
     bool operator()(Key const& a, Pair const& b) const { return _comp(a, b.first); }
     bool operator()(Pair const& a, Key const& b) const { return _comp(a.first, b); }
-    // Keys of another type that the key comparator orders against Key.
-    template <class K, class = std::enable_if_t<!std::is_same_v<K, Key> && !std::is_same_v<K, Pair>>>
-    bool operator()(K const& a, Pair const& b) const {
-        return _comp(a, b.first);
-    }
-    template <class K, class = std::enable_if_t<!std::is_same_v<K, Key> && !std::is_same_v<K, Pair>>>
-    bool operator()(Pair const& a, K const& b) const {
-        return _comp(a.first, b);
-    }
     KeyCompare const& key_comp() const noexcept { return _comp; }
 
 private:

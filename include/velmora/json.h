@@ -95,9 +95,6 @@ int key_compare(u8string const& a, u8string const& b);
 
 struct key_less {
     bool operator()(u8string const& a, u8string const& b) const { return key_compare(a, b) < 0; }
-    // A lookup by a key's bytes makes no key of its own.
-    bool operator()(std::string_view a, u8string const& b) const { return key_compare(a, std::string_view(b.native())) < 0; }
-    bool operator()(u8string const& a, std::string_view b) const { return key_compare(std::string_view(a.native()), b) < 0; }
 };
 
 // Share count of array and object bodies; a plain integer (see the top).
