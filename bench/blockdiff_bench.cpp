@@ -3,9 +3,23 @@
 // window on the GUI thread): one entry renamed, and one entry inserted in
 // the middle. The pairing of the old and new entries must keep the cost
 // near linear: about 10x per 10x more entries, never the square.
+//
+// Peer: the compact JSON text of the same edited list, a linear walk over
+// every entry by the library's writer; its growth per 10x is what memory
+// alone costs on this machine. Each figure is taken twice: warm (the list
+// read again and again, so that 10^3 and 10^4 entries stay in the cache
+// while 10^5, some 60 MB, cannot) and cold (the caches flushed before each
+// iteration, as after the user's typing in the window), where every size
+// waits on memory alike.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "block_fakes.h"
 #include "velmora/json.h"
@@ -45,45 +59,112 @@ json_t checklist(long entries) {
     return item;
 }
 
-// The record of turning `before` into `after`, as a release builds it.
-void record(benchmark::State& state, json_t const& before, json_t const& after) {
-    blocktest::block_env_t env;
-    std::size_t bytes = 0;
+// The two versions of one edit.
+struct edit_t {
+    json_t before;
+    json_t after;
+};
+
+edit_t renameOne(long entries) {
+    edit_t e{checklist(entries), json_t(json::Null)};
+    e.after = e.before;
+    long const middle = entries / 2;
+    e.after["properties"]["items"][json_t::size_type(middle)] = entry(middle, "renamed");
+    return e;
+}
+
+edit_t insertOne(long entries) {
+    edit_t e{checklist(entries), json_t(json::Null)};
+    json_t const& list = e.before["properties"]["items"];
+    json_t items(json::EmptyArray);
+    long const middle = entries / 2;
+    for (long n = 0; n < long(list.size()); ++n) {
+        if (n == middle) items.push_back(entry(entries + 1, "inserted"));
+        items.push_back(list[json_t::size_type(n)]);
+    }
+    e.after = e.before;
+    e.after["properties"]["items"] = items;
+    return e;
+}
+
+// Pushes what an iteration read out of every cache level: a buffer some
+// times the last level's size, written once per line.
+void flushCaches() {
+    static std::vector<char> buffer = [] {
+        long const l3 = sysconf(_SC_LEVEL3_CACHE_SIZE);
+        return std::vector<char>(std::size_t(std::max(l3 * 4, 64L << 20)));
+    }();
+    static char round = 0;
+    ++round;
+    for (std::size_t i = 0; i < buffer.size(); i += 64) buffer[i] = round;
+    benchmark::ClobberMemory();
+}
+
+// Runs `step` per iteration, cold ones after a flush outside the timing.
+template <class Step>
+void run(benchmark::State& state, bool cold, Step step) {
     for (auto _ : state) {
-        env.queued.clear();
-        {
-            zuzedozav::block_t b(before, true);
-            b.props() = after["properties"];
+        if (cold) {
+            state.PauseTiming();
+            flushCaches();
+            state.ResumeTiming();
         }
-        bytes = env.queued.empty() ? 0 : env.queued[0].size();
+        step();
     }
     state.counters["entries"] = double(state.range(0));
+}
+
+// The record of turning `before` into `after`, as a release builds it.
+void record(benchmark::State& state, edit_t const& e, bool cold) {
+    blocktest::block_env_t env;
+    std::size_t bytes = 0;
+    run(state, cold, [&] {
+        env.queued.clear();
+        {
+            zuzedozav::block_t b(e.before, true);
+            b.props() = e.after["properties"];
+        }
+        bytes = env.queued.empty() ? 0 : env.queued[0].size();
+    });
     state.counters["record_bytes"] = double(bytes);
 }
 
-void BM_RenameOne(benchmark::State& state) {
-    json_t const before = checklist(state.range(0));
-    json_t after = before;
-    long const middle = long(state.range(0) / 2);
-    after["properties"]["items"][json_t::size_type(middle)] = entry(middle, "renamed");
-    record(state, before, after);
+// The peer: the edited list written as compact text.
+void write(benchmark::State& state, edit_t const& e, bool cold) {
+    json_t const& list = e.after["properties"]["items"];
+    std::size_t bytes = 0;
+    run(state, cold, [&] {
+        std::ostringstream os;
+        os << list;
+        std::string s = std::move(os).str();
+        benchmark::DoNotOptimize(s);
+        bytes = s.size();
+    });
+    state.counters["text_bytes"] = double(bytes);
 }
 
-void BM_InsertOne(benchmark::State& state) {
-    json_t const before = checklist(state.range(0));
-    json_t const& list = before["properties"]["items"];
-    json_t items(json::EmptyArray);
-    long const middle = long(state.range(0) / 2);
-    for (long n = 0; n < long(list.size()); ++n) {
-        if (n == middle) items.push_back(entry(long(state.range(0)) + 1, "inserted"));
-        items.push_back(list[json_t::size_type(n)]);
-    }
-    json_t after = before;
-    after["properties"]["items"] = items;
-    record(state, before, after);
+void BM_RenameOne(benchmark::State& state) { record(state, renameOne(long(state.range(0))), state.range(1) != 0); }
+void BM_InsertOne(benchmark::State& state) { record(state, insertOne(long(state.range(0))), state.range(1) != 0); }
+void BM_WriteList(benchmark::State& state) { write(state, insertOne(long(state.range(0))), state.range(1) != 0); }
+
+// Sizes, warm (0) and cold (1). A cold iteration waits for its flush, so
+// those run a fixed count.
+void warm(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"entries", "cold"});
+    for (long n : {1000L, 10000L, 100000L}) b->Args({n, 0});
+    b->Unit(benchmark::kMillisecond);
+}
+void cold(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"entries", "cold"});
+    for (long n : {1000L, 10000L, 100000L}) b->Args({n, 1});
+    b->Unit(benchmark::kMillisecond)->Iterations(40);
 }
 
 }  // namespace
 
-BENCHMARK(BM_RenameOne)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InsertOne)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenameOne)->Apply(warm);
+BENCHMARK(BM_InsertOne)->Apply(warm);
+BENCHMARK(BM_WriteList)->Apply(warm);
+BENCHMARK(BM_RenameOne)->Apply(cold);
+BENCHMARK(BM_InsertOne)->Apply(cold);
+BENCHMARK(BM_WriteList)->Apply(cold);

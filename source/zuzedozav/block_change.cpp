@@ -3,17 +3,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <limits>
 #include <set>
+#include <span>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 #include <boost/optional.hpp>
 
+#include "velmora/json_prefetch.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/change.h"
 
@@ -24,6 +26,10 @@ namespace {
 
 using velmora::json_t;
 using velmora::u8string;
+
+// The diff reads both versions in place and looks values up only in its
+// own copies: a lookup unshares the body it is made on, which would copy
+// shared entries and move the texts the tables below point at.
 
 // Marks an element without counterpart in the array diff's position tables.
 constexpr std::int32_t cDoesntExist = -1;
@@ -55,9 +61,207 @@ void _changeName(change_t& change, uuid_t const& id, json_t const& old, json_t c
     if (_nameOf(old) != name) change.set(id, "name", json_t(name));
 }
 
-void _removeAll(std::vector<uuid_t>& order, uuid_t const& id) {
-    order.erase(std::remove(order.begin(), order.end(), id), order.end());
+// A sub-item's identifier as the pairing compares it: the text uuid_t keeps
+// (the member without its "/UUID(" ")/" wrapper), viewed where the value
+// holds it, and its hash. Making one allocates nothing, so a list of 10^5
+// entries costs a pass over them and no more.
+struct idkey_t {
+    char const* data = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t hash = 0;
+
+    std::string_view text() const noexcept { return {data, size}; }
+    std::string str() const { return "/UUID(" + std::string(text()) + ")/"; }
+    friend bool operator==(idkey_t const& a, idkey_t const& b) noexcept {
+        return a.hash == b.hash && a.size == b.size && (a.data == b.data || a.text() == b.text());
+    }
+};
+
+// An element of an array of sub-items, where the array holds it.
+struct element_t {
+    idkey_t key;
+    json_t const* value;
+};
+using elements_t = std::vector<element_t>;
+
+// Unwrapped as uuid_t's text constructor does: the prefix in any case, the
+// suffix exactly.
+std::string_view _unwrapped(std::string_view from) {
+    std::size_t const n = from.size();
+    if (n < 8 || from.substr(n - 2) != ")/") return from;
+    constexpr std::string_view prefix = "/uuid(";
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char const c = from[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != prefix[i]) return from;
+    }
+    return from.substr(6, n - 8);
 }
+
+// Identifiers that are no strings, spelled out once for the keys' views.
+using spelled_t = std::deque<std::string>;
+
+// The key of a sub-item whose "uuid" member is `id` (null: none).
+boost::optional<idkey_t> _keyOfId(json_t const* id, spelled_t& spelled) {
+    if (!id || id->isNull()) return boost::none;
+    std::string_view text;
+    if (id->isString()) {
+        text = id->_text().native();
+    } else {
+        spelled.push_back(id->asString().native());
+        text = spelled.back();
+    }
+    text = _unwrapped(text);
+    return idkey_t{text.data(), std::uint32_t(text.size()), std::uint32_t(std::hash<std::string_view>{}(text))};
+}
+
+boost::optional<idkey_t> _keyOf(json_t const& value, spelled_t& spelled) {
+    return _keyOfId(value.peek("uuid"), spelled);
+}
+
+// A long list is a tree of small pieces spread over the heap, and reading
+// one entry waits on each in turn: the entries a few places on are asked
+// for meanwhile, step by step as each step's memory arrives (body, then its
+// members, then what they point at).
+constexpr std::size_t cBodyAhead = 16;
+constexpr std::size_t cMembersAhead = 8;
+constexpr std::size_t cInnerAhead = 4;
+
+void _askMembers(json_t const& e, bool contents) {
+    if (!e.isObject()) return;
+    e._object().each_value([contents](json_t const& m) {
+        if (contents) velmora::json::detail::prefetch_contents(m);
+        else velmora::json::detail::prefetch_payload(m);
+    });
+}
+
+// For a walk into element j of `items` (up to `end`) and its members.
+void _askAhead(std::span<json_t const> items, std::size_t j, std::size_t end) {
+    using namespace velmora::json::detail;
+    if (j + cBodyAhead < end) prefetch_payload(items[j + cBodyAhead]);
+    if (j + cMembersAhead < end) prefetch_contents(items[j + cMembersAhead]);
+    if (j + cInnerAhead < end) _askMembers(items[j + cInnerAhead], false);
+    if (j + 1 < end) _askMembers(items[j + 1], true);
+}
+
+// Positions in a list of elements, found by key: open addressing in one
+// flat table, the keys left in the list.
+class keyindex_t {
+public:
+    // Room for the elements' keys, filed: the first position of a repeated
+    // key stays.
+    void fill(elements_t const& elements) {
+        std::size_t room = 16;
+        while (room < elements.size() + elements.size() / 2) room *= 2;
+        mSlots.assign(room, cDoesntExist);
+        mMask = room - 1;
+        mElements = &elements;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            std::int32_t& slot = _slot(elements[i].key);
+            if (slot == cDoesntExist) slot = std::int32_t(i);
+        }
+    }
+    // The position filed under `k`, or cDoesntExist.
+    std::int32_t find(idkey_t const& k) const { return const_cast<keyindex_t*>(this)->_slot(k); }
+
+private:
+    // The slot filed under `k`, or the empty one where it would go.
+    std::int32_t& _slot(idkey_t const& k) {
+        for (std::size_t at = k.hash & mMask;; at = (at + 1) & mMask) {
+            std::int32_t& s = mSlots[at];
+            if (s == cDoesntExist || (*mElements)[std::size_t(s)].key == k) return s;
+        }
+    }
+
+    std::vector<std::int32_t> mSlots;
+    std::size_t mMask = 0;
+    elements_t const* mElements = nullptr;
+};
+
+// The sub-items that are elements of arrays anywhere inside one version, by
+// key, the first in pre-order for a repeated one. The diff of one edit in a
+// long list asks about a few keys, if any: the first questions are answered
+// by one walk that keeps nothing else, later ones from an index of all.
+class arrayed_t {
+public:
+    explicit arrayed_t(json_t const& root) : mRoot(root) {}
+
+    // Makes the answers for `keys` ready.
+    void ask(std::span<idkey_t const> keys, spelled_t& spelled) {
+        if (mBuilt || keys.empty()) return;
+        if (mScanned || keys.size() > cScanKeys) return _build(spelled);
+        mScanned = true;
+        std::size_t const first = mAnswers.size();
+        for (idkey_t const& k : keys) mAnswers.push_back({k, nullptr});
+        std::size_t open = keys.size();
+        _walk(mRoot, spelled, [&](idkey_t const& k, json_t const& e) {
+            for (std::size_t i = first; i < mAnswers.size(); ++i) {
+                if (mAnswers[i].value || !(mAnswers[i].key == k)) continue;
+                mAnswers[i].value = &e;
+                --open;
+            }
+            return open > 0;
+        });
+    }
+    // The element filed under `k`, or null; valid while the version lives.
+    json_t const* find(idkey_t const& k, spelled_t& spelled) {
+        if (!mBuilt) {
+            for (answer_t const& a : mAnswers)
+                if (a.key == k) return a.value;
+            if (!mScanned) {
+                ask(std::span<idkey_t const>(&k, 1), spelled);
+                return mAnswers.back().value;
+            }
+            _build(spelled);
+        }
+        std::int32_t const at = mIndex.find(k);
+        return at == cDoesntExist ? nullptr : mElements[std::size_t(at)].value;
+    }
+
+private:
+    // Keys a walk answers by comparing each with every element.
+    static constexpr std::size_t cScanKeys = 16;
+
+    struct answer_t {
+        idkey_t key;
+        json_t const* value;  // null: in no array
+    };
+
+    void _build(spelled_t& spelled) {
+        mBuilt = true;
+        _walk(mRoot, spelled, [this](idkey_t const& k, json_t const& e) {
+            mElements.push_back({k, &e});
+            return true;
+        });
+        mIndex.fill(mElements);
+    }
+    // found(key, element) for each arrayed sub-item in pre-order, while it
+    // returns true.
+    template <class Found>
+    bool _walk(json_t const& value, spelled_t& spelled, Found const& found) {
+        if (value.isArray()) {
+            std::span<json_t const> const items = value._array().items();
+            for (std::size_t j = 0; j < items.size(); ++j) {
+                _askAhead(items, j, items.size());
+                json_t const& e = items[j];
+                if (boost::optional<idkey_t> k = _keyOf(e, spelled))
+                    if (!found(*k, e)) return false;
+                if (!_walk(e, spelled, found)) return false;
+            }
+        } else if (value.isObject()) {
+            bool more = true;
+            value._object().each_value([&](json_t const& e) { more = more && _walk(e, spelled, found); });
+            return more;
+        }
+        return true;
+    }
+
+    json_t const& mRoot;
+    bool mScanned = false;
+    bool mBuilt = false;
+    std::vector<answer_t> mAnswers;
+    elements_t mElements;
+    keyindex_t mIndex;
+};
 
 // One diff: the record it fills, and the sub-items that stand in arrays of
 // either version. A sub-item that leaves one array and appears in another
@@ -65,49 +269,94 @@ void _removeAll(std::vector<uuid_t>& order, uuid_t const& id) {
 // other, never deleted (which would delete what was just added) nor
 // created again.
 struct diff_t {
-    change_t& change;
-    // By identifier text, as the pairing of array elements looks them up.
-    std::unordered_map<std::string, json_t> oldArrayed;  // with the old version of each
-    std::unordered_set<std::string> newArrayed;
-};
+    diff_t(change_t& c, json_t const& old, json_t const& neu) : change(c), oldArrayed(old), newArrayed(neu) {}
 
-// The sub-items that are elements of arrays anywhere inside `value`.
-// The bodies are walked in place, as the writers do: a copy of each level
-// would be unshared, and so copied, by the walk's own lookups.
-void _arrayed(json_t const& value, std::function<void(uuid_t const&, json_t const&)> const& found) {
-    if (value.isArray()) {
-        for (json_t const& e : value._array().items()) {
-            if (boost::optional<uuid_t> id = _getUuid(e)) found(*id, e);
-            _arrayed(e, found);
-        }
-    } else if (value.isObject()) {
-        value._object().each_value([&found](json_t const& e) { _arrayed(e, found); });
-    }
-}
+    bool arrayedInNew(idkey_t const& k) { return newArrayed.find(k, spelled) != nullptr; }
+
+    change_t& change;
+    spelled_t spelled;
+    arrayed_t oldArrayed;  // with the old version of each
+    arrayed_t newArrayed;
+};
 
 void _change(diff_t& d, uuid_t const& id, json_t const& old, json_t const& neu);
 
-// The elements of a value and their identifiers; false when any element is
-// not a sub-item.
-bool _subitems(json_t const& value, std::vector<json_t>& elements, std::vector<uuid_t>& ids) {
-    const auto take = [&](json_t const& e) {
-        boost::optional<uuid_t> id = _getUuid(e);
-        if (!id) return false;
-        elements.push_back(e);
-        ids.push_back(*id);
-        return true;
-    };
+bool _sameBody(json_t const& a, json_t const& b) noexcept {
+    return a.isObject() && b.isObject() && a._payload() == b._payload();
+}
+
+// The keys of items [begin, end), appended to `out`; false when any is not
+// a sub-item.
+bool _readKeys(std::span<json_t const> items, std::size_t begin, std::size_t end, elements_t& out,
+               spelled_t& spelled) {
+    using namespace velmora::json::detail;
+    out.reserve(out.size() + (end - begin));
+    // The "uuid" members of this entry and the next ones, each found as its
+    // text is asked for.
+    constexpr std::size_t ring = cInnerAhead + 1;
+    json_t const* ids[ring] = {};
+    for (std::size_t t = 0; t < cInnerAhead && begin + t < end; ++t) ids[(begin + t) % ring] = items[begin + t].peek("uuid");
+    for (std::size_t j = begin; j < end; ++j) {
+        if (j + cBodyAhead < end) prefetch_payload(items[j + cBodyAhead]);
+        if (j + cMembersAhead < end) prefetch_contents(items[j + cMembersAhead]);
+        if (j + cInnerAhead < end) {
+            json_t const* id = items[j + cInnerAhead].peek("uuid");
+            if (id) prefetch_payload(*id);
+            ids[(j + cInnerAhead) % ring] = id;
+        }
+        boost::optional<idkey_t> k = _keyOfId(ids[j % ring], spelled);
+        if (!k) return false;
+        out.push_back({*k, &items[j]});
+    }
+    return true;
+}
+
+// The elements of any value (an object's members, a scalar once) and their
+// keys; false when any element is not a sub-item.
+bool _subitems(json_t const& value, elements_t& out, spelled_t& spelled) {
     if (value.isArray()) {
-        // Read in place: the walk's lookups would unshare, and so copy, the body.
-        elements.reserve(value.size());
-        ids.reserve(value.size());
-        for (json_t const& e : value._array().items())
-            if (!take(e)) return false;
+        std::span<json_t const> const items = value._array().items();
+        return _readKeys(items, 0, items.size(), out, spelled);
+    }
+    for (auto i = velmora::makeiter(value); i; ++i) {
+        boost::optional<idkey_t> k = _keyOf(*i, spelled);
+        if (!k) return false;
+        out.push_back({*k, &*i});
+    }
+    return true;
+}
+
+// The elements of both sides of an array diff. The entries the two arrays
+// share at either end (an untouched entry is one body held by both) are
+// read once, on the new side: the old side keeps only the ones between.
+struct sides_t {
+    elements_t news;
+    elements_t oldMiddle;  // old elements [head, oldCount - tail)
+    std::span<json_t const> oldItems;
+    std::size_t oldCount = 0, head = 0, tail = 0;
+
+    element_t oldAt(std::size_t i) const {
+        if (i < head) return {news[i].key, &oldItems[i]};
+        if (i >= oldCount - tail) return {news[i + news.size() - oldCount].key, &oldItems[i]};
+        return oldMiddle[i - head];
+    }
+};
+
+// False when the two sides are not both lists of sub-items.
+bool _sides(json_t const& old, json_t const& neu, sides_t& s, spelled_t& spelled) {
+    if (!old.isArray() || !neu.isArray()) {
+        if (!_subitems(old, s.oldMiddle, spelled) || !_subitems(neu, s.news, spelled)) return false;
+        s.oldCount = s.oldMiddle.size();
         return true;
     }
-    for (auto i = velmora::makeiter(value); i; ++i)
-        if (!take(*i)) return false;
-    return true;
+    s.oldItems = old._array().items();
+    std::span<json_t const> const items = neu._array().items();
+    std::size_t const m = s.oldItems.size(), n = items.size();
+    s.oldCount = m;
+    while (s.head < n && s.head < m && _sameBody(items[s.head], s.oldItems[s.head])) ++s.head;
+    while (s.tail < n - s.head && s.tail < m - s.head && _sameBody(items[n - 1 - s.tail], s.oldItems[m - 1 - s.tail]))
+        ++s.tail;
+    return _readKeys(s.oldItems, s.head, m - s.tail, s.oldMiddle, spelled) && _readKeys(items, 0, n, s.news, spelled);
 }
 
 // The identifiers of every sub-item inside `value`, itself included.
@@ -131,8 +380,10 @@ void _detachMovingIn(diff_t& d, uuid_t const& owner, u8string const& key, json_t
             json_t const element = *e;
             boost::optional<uuid_t> const id = _getUuid(element);
             if (!id) continue;
-            if (!staying.count(*id) && d.newArrayed.count(id->value())) d.change.remove(owner, key, json_t(id->str()));
-            else _detachMoving(d, element, staying);
+            if (!staying.count(*id) && d.arrayedInNew(*_keyOf(element, d.spelled)))
+                d.change.remove(owner, key, json_t(id->str()));
+            else
+                _detachMoving(d, element, staying);
         }
     } else if (_getUuid(value)) {
         _detachMoving(d, value, staying);
@@ -143,7 +394,8 @@ void _detachMovingIn(diff_t& d, uuid_t const& owner, u8string const& key, json_t
 void _detachMoving(diff_t& d, json_t const& subitem, std::set<uuid_t> const& staying) {
     boost::optional<uuid_t> const owner = _getUuid(subitem);
     if (!owner) return;
-    json_t const properties = subitem["properties"];
+    json_t const item = subitem;
+    json_t const properties = item["properties"];
     for (auto i = velmora::makeiter(properties); i; ++i) {
         json_t const value = *i;
         if (value.isArray() || _getUuid(value)) _detachMovingIn(d, *owner, i.key(), value, staying);
@@ -159,61 +411,82 @@ bool _changeArray(diff_t& d, uuid_t const& parentId, u8string const& prop, json_
     change_t& change = d.change;
     json_t const old = oldValue;
     json_t const neu = newValue;
-    std::vector<json_t> oldElements, newElements;
-    std::vector<uuid_t> oldIds, newIds;
-    if (!_subitems(old, oldElements, oldIds) || !_subitems(neu, newElements, newIds)) return false;
+    sides_t sides;
+    if (!_sides(old, neu, sides, d.spelled)) return false;
+    elements_t const& news = sides.news;
+    std::size_t const oldCount = sides.oldCount;
+    std::size_t const newCount = news.size();
 
     // Each old element pairs with the first new element of its identifier
     // (a repeated new identifier keeps the last old element that paired
     // with it); the index makes that one look-up per element.
-    std::unordered_map<std::string, std::int32_t> firstNew;
-    firstNew.reserve(newIds.size());
-    for (std::size_t j = 0; j < newIds.size(); ++j) firstNew.emplace(newIds[j].value(), std::int32_t(j));
-    std::vector<std::int32_t> oldPos(oldIds.size(), cDoesntExist);
-    std::vector<std::int32_t> newPos(newIds.size(), cDoesntExist);
-    for (std::size_t i = 0; i < oldIds.size(); ++i) {
-        auto const found = firstNew.find(oldIds[i].value());
-        if (found == firstNew.end()) continue;
-        std::size_t const j = std::size_t(found->second);
-        oldPos[i] = std::int32_t(j);
-        newPos[j] = std::int32_t(i);
-        _change(d, uuid_t(), oldElements[i], newElements[j]);
+    keyindex_t firstNew;
+    firstNew.fill(news);
+    std::vector<std::int32_t> oldPos(oldCount, cDoesntExist);
+    std::vector<std::int32_t> newPos(newCount, cDoesntExist);
+    std::vector<idkey_t> unpaired;
+    for (std::size_t i = 0; i < oldCount; ++i) {
+        element_t const e = sides.oldAt(i);
+        std::int32_t const j = firstNew.find(e.key);
+        if (j == cDoesntExist) {
+            unpaired.push_back(e.key);
+            continue;
+        }
+        oldPos[i] = j;
+        newPos[std::size_t(j)] = std::int32_t(i);
+        _change(d, uuid_t(), *e.value, *news[std::size_t(j)].value);
     }
 
-    // The order the commands so far give the array on the service.
-    std::vector<uuid_t> order = oldIds;
-    for (std::size_t i = 0; i < oldIds.size(); ++i) {
+    // The order the commands so far give the array on the service, as
+    // positions of new elements of the same identifier. Every element of an
+    // unpaired identifier is unpaired, so the deletions leave the paired
+    // ones in their old order.
+    std::vector<std::int32_t> order;
+    order.reserve(oldCount + newCount);
+    for (std::size_t i = 0; i < oldCount; ++i)
+        if (oldPos[i] != cDoesntExist) order.push_back(oldPos[i]);
+    d.newArrayed.ask(unpaired, d.spelled);
+    for (std::size_t i = 0; i < oldCount; ++i) {
         if (oldPos[i] != cDoesntExist) continue;
-        _removeAll(order, oldIds[i]);
-        if (d.newArrayed.count(oldIds[i].value())) {
-            change.remove(parentId, prop, json_t(oldIds[i].str()));
+        element_t const e = sides.oldAt(i);
+        if (d.arrayedInNew(e.key)) {
+            change.remove(parentId, prop, json_t(e.key.str()));
         } else {
-            _detachMoving(d, oldElements[i], {});
-            change.deleteBlock(oldIds[i]);
+            json_t const element = *e.value;
+            _detachMoving(d, element, {});
+            change.deleteBlock(*_getUuid(element));
         }
     }
-    for (std::size_t j = 0; j < newIds.size(); ++j) {
+    unpaired.clear();
+    for (std::size_t j = 0; j < newCount; ++j)
+        if (newPos[j] == cDoesntExist) unpaired.push_back(news[j].key);
+    d.oldArrayed.ask(unpaired, d.spelled);
+    for (std::size_t j = 0; j < newCount; ++j) {
         if (newPos[j] != cDoesntExist) continue;
-        json_t const& element = newElements[j];
-        auto const moved = d.oldArrayed.find(newIds[j].value());
-        if (moved != d.oldArrayed.end()) {
-            _change(d, uuid_t(), moved->second, element);
+        json_t const element = *news[j].value;
+        idkey_t const& key = news[j].key;
+        if (json_t const* moved = d.oldArrayed.find(key, d.spelled)) {
+            _change(d, uuid_t(), *moved, element);
         } else {
-            change.createBlock(type_t(element["type"].asString().native()), u8string(), newIds[j]);
+            uuid_t const id = *_getUuid(element);
+            change.createBlock(type_t(element["type"].asString().native()), u8string(), id);
             json_t scratch = element;
             scratch["name"] = u8string();
             scratch["properties"] = velmora::json::Null;
-            _change(d, newIds[j], scratch, element);
+            _change(d, id, scratch, element);
         }
-        change.add(parentId, prop, json_t(newIds[j].str()));
-        order.push_back(newIds[j]);
+        change.add(parentId, prop, json_t(key.str()));
+        order.push_back(std::int32_t(j));
     }
-    for (std::size_t k = 0; k < newIds.size(); ++k) {
+    for (std::size_t k = 0; k < newCount; ++k) {
+        idkey_t const& key = news[k].key;
         // Repeated identifiers can leave the order shorter than the array.
-        if (k < order.size() && order[k] == newIds[k]) continue;
-        change.move(parentId, prop, json_t(newIds[k].str()), k);
-        _removeAll(order, newIds[k]);
-        order.insert(order.begin() + std::ptrdiff_t(std::min(k, order.size())), newIds[k]);
+        if (k < order.size() && news[std::size_t(order[k])].key == key) continue;
+        change.move(parentId, prop, json_t(key.str()), k);
+        order.erase(std::remove_if(order.begin(), order.end(),
+                                   [&](std::int32_t o) { return news[std::size_t(o)].key == key; }),
+                    order.end());
+        order.insert(order.begin() + std::ptrdiff_t(std::min(k, order.size())), std::int32_t(k));
     }
     return true;
 }
@@ -281,9 +554,7 @@ void _change(diff_t& d, uuid_t const& id, json_t const& oldValue, json_t const& 
 
 // The commands that turn the properties `old` of the item `id` into `neu`.
 void _diff(change_t& change, uuid_t const& id, json_t const& old, json_t const& neu) {
-    diff_t d{change, {}, {}};
-    _arrayed(old, [&](uuid_t const& s, json_t const& e) { d.oldArrayed.emplace(s.value(), e); });
-    _arrayed(neu, [&](uuid_t const& s, json_t const&) { d.newArrayed.insert(s.value()); });
+    diff_t d(change, old, neu);
     _change(d, id, old, neu);
 }
 

@@ -572,3 +572,124 @@ TEST_F(BlockDiff, PairingKeepsTheCommandsByteForByte) {
 }
 
 }  // namespace
+
+// Edits of long lists as an item window makes them: the new version shares
+// every untouched entry with the old one, entries move within the list, to
+// the other list and out of and into entries' own lists, and some lists
+// repeat identifiers. The records are fixed by a digest of what the
+// element-by-element pairing gave; the lists without repeats are replayed
+// by python3 as well.
+TEST_F(BlockDiff, LongListEditsKeepTheCommandsByteForByte) {
+    std::mt19937 rng(4112);
+    auto pick = [&](std::size_t n) { return std::size_t(rng() % n); };
+    int next = 0;
+    auto entry = [&](std::string const& id, bool nested) {
+        json_t e(json::EmptyObject);
+        e["uuid"] = "/UUID(" + id + ")/";
+        e["type"] = "/Type(CheckListItem)/";
+        e["name"] = "n" + std::to_string(pick(4));
+        json_t p(json::EmptyObject);
+        p["complete"] = pick(2) == 0;
+        if (nested && pick(4) == 0) {
+            json_t inner(json::EmptyArray);
+            for (std::size_t k = 1 + pick(2); k; --k) {
+                json_t s(json::EmptyObject);
+                s["uuid"] = "/UUID(s" + std::to_string(next++) + ")/";
+                s["type"] = "/Type(CheckListItem)/";
+                inner.push_back(s);
+            }
+            p["sub"] = inner;
+        }
+        e["properties"] = p;
+        return e;
+    };
+    auto elements = [](json_t const& a) {
+        std::vector<json_t> v;
+        for (std::size_t k = 0; k < a.size(); ++k) v.push_back(a[json_t::size_type(k)]);
+        return v;
+    };
+    auto array = [](std::vector<json_t> const& v) {
+        json_t a(json::EmptyArray);
+        for (auto const& e : v) a.push_back(e);
+        return a;
+    };
+
+    std::string all;
+    json_t replayed(json::EmptyArray);
+    for (int c = 0; c < 48; ++c) {
+        std::size_t const sizes[] = {20, 70, 300};
+        std::size_t const n = sizes[c % 3];
+        bool const repeats = c % 4 == 3;
+        std::vector<json_t> l, m;
+        for (std::size_t k = 0; k < n; ++k) {
+            bool const again = repeats && k && pick(6) == 0;
+            l.push_back(entry(again ? "e" + std::to_string(pick(k)) : "e" + std::to_string(k), true));
+        }
+        for (std::size_t k = pick(4); k; --k) m.push_back(entry("m" + std::to_string(next++), false));
+        json_t before(json::EmptyObject);
+        before["uuid"] = "/UUID(P)/";
+        before["type"] = "/Type(GeneralList)/";
+        before["name"] = "N";
+        before["properties"]["l"] = array(l);
+        if (!m.empty()) before["properties"]["m"] = array(m);
+
+        // One edit, a few, or many (past what a scan answers).
+        std::size_t const counts[] = {1, 4, 40};
+        for (std::size_t e = counts[(c / 3) % 3]; e && !l.empty(); --e) {
+            std::size_t const at = pick(l.size());
+            switch (pick(6)) {
+            case 0: {  // renamed
+                json_t r = l[at];
+                r["name"] = "renamed";
+                l[at] = r;
+                break;
+            }
+            case 1: l.insert(l.begin() + std::ptrdiff_t(pick(l.size() + 1)), entry("x" + std::to_string(next++), true)); break;
+            case 2: l.erase(l.begin() + std::ptrdiff_t(at)); break;
+            case 3: {  // moved within the list
+                json_t const moved = l[at];
+                l.erase(l.begin() + std::ptrdiff_t(at));
+                l.insert(l.begin() + std::ptrdiff_t(pick(l.size() + 1)), moved);
+                break;
+            }
+            case 4: {  // to the other list
+                m.insert(m.begin() + std::ptrdiff_t(pick(m.size() + 1)), l[at]);
+                l.erase(l.begin() + std::ptrdiff_t(at));
+                break;
+            }
+            default: {  // an entry's own sub-item out to the list
+                json_t owner = l[at];
+                json_t const inner = owner["properties"]["sub"];
+                if (!inner.isArray() || inner.size() == 0) break;
+                std::vector<json_t> rest = elements(inner);
+                json_t const moved = rest.front();
+                rest.erase(rest.begin());
+                owner["properties"]["sub"] = array(rest);
+                l[at] = owner;
+                l.insert(l.begin() + std::ptrdiff_t(pick(l.size() + 1)), moved);
+                break;
+            }
+            }
+        }
+        json_t after = before;
+        after["properties"]["l"] = array(l);
+        if (!m.empty()) after["properties"]["m"] = array(m);
+
+        std::string const record = diff(before, after);
+        all += record + "\n";
+        if (!repeats) {
+            json_t k(json::EmptyObject);
+            k["old"] = before;
+            k["new"] = after;
+            k["commands"] = record.empty() ? json_t(json::EmptyArray) : parse(record);
+            replayed.push_back(k);
+        }
+    }
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char ch : all) h = (h ^ ch) * 1099511628211ull;
+    EXPECT_EQ(h, 6093294034929063724ull) << all.substr(0, 2000);
+
+    auto const r = testsupport::run_python(cReplay, {}, text(replayed));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("checked 36, 0 differ"), std::string::npos) << r.out;
+}
