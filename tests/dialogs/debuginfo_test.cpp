@@ -9,6 +9,7 @@
 #include <wx/timer.h>
 
 #include "gui/debuginfo.h"
+#include "gui/logwindow.h"
 #include "options_fixture.h"
 #include "gui/messagewindow.h"
 #include "screenshot.h"

@@ -6,6 +6,7 @@
 #include <wx/treebook.h>
 
 #include "gui/debuginfo.h"
+#include "gui/logwindow.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/cfgstartup.h"
 #include "dialogs/optionsdialog.h"
