@@ -27,11 +27,11 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "debuginfo.h"
+#include "gui/debuginfo.h"
 #include "globals.h"
 #include "guisupport.h"
-#include "logging.h"
-#include "messagewindow.h"
+#include "gui/logwindow.h"
+#include "gui/messagewindow.h"
 #include "velmora/log.h"
 
 namespace {

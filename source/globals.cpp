@@ -10,8 +10,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
-#include <wx/image.h>
-#include <wx/msgdlg.h>
+#include <wx/defs.h>
 #include <wx/stdpaths.h>
 
 #include "config.h"
@@ -125,7 +124,9 @@ void _registerFileSystems() {
     static bool done = false;
     if (done) return;
     done = true;
-    wxFileSystem::AddHandler(new wxMemoryFSHandler);
+    // The base class: the same store of files as the GUI's handler, whose
+    // picture additions only add to it.
+    wxFileSystem::AddHandler(new wxMemoryFSHandlerBase);
 }
 
 boost::filesystem::path getBaseUserData() {
@@ -135,11 +136,7 @@ boost::filesystem::path getBaseUserData() {
 boost::filesystem::path getResourcePath() { return velmora::os::path::resourcedata(""); }
 
 void _box(const wxString& caption, const wxString& text, long buttons, long icon) {
-    if (startupBox) {
-        startupBox(caption, text, buttons, icon);
-        return;
-    }
-    std::cerr << caption.utf8_str() << ": " << text.utf8_str() << std::endl;
+    globals::ask(caption, text, buttons, icon);
 }
 
 void _errorBox(const wxString& text, const wxString& caption, long icon) { _box(caption, text, wxOK, icon); }
@@ -217,9 +214,19 @@ bool hasProfile(const velmora::u8string& name) {
 
 void globals::box(box_t show) { startupBox = std::move(show); }
 
+int globals::ask(const wxString& caption, const wxString& text, long buttons, long icon) {
+    if (startupBox) return startupBox(caption, text, buttons, icon);
+    return answerOnConsole(caption, text, buttons);
+}
+
+int globals::answerOnConsole(const wxString& caption, const wxString& text, long buttons) {
+    std::cerr << caption.utf8_str() << ": " << text.utf8_str() << std::endl;
+    if (buttons & wxYES_NO) return wxNO;
+    return (buttons & wxCANCEL) && !(buttons & wxOK) ? wxCANCEL : wxOK;
+}
+
 bool globals::init(const velmora::u8string& profile, bool online, boost::optional<velmora::u8string> logfile) {
     _registerFileSystems();
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
     if (!validProfileName(profile)) {
         mainlog.error << "Invalid profile name '" << profile.string() << "'" << std::endl;
         _errorBox(wxGetTranslation("Cannot use an invalid profile name, exiting."), wxGetTranslation("Error"),

@@ -62,12 +62,19 @@ extern boost::shared_ptr<zip::resource_t> iconres;
 extern velmora::log_t mainlog;
 
 namespace globals {
-// How start-up shows its error boxes: `buttons` and `icon` are the toolkit's
-// wxOK and wxICON_* flags. The application hands over its prompt before
+// How the core shows its boxes (start-up's errors, the update check's
+// questions): `buttons` and `icon` are the toolkit's wxOK, wxCANCEL,
+// wxYES_NO and wxICON_* flags; the answer is the button chosen (wxOK,
+// wxCANCEL, wxYES, wxNO). The application hands over its prompt before
 // init; with none handed over, each box's caption and text go to standard
-// error as one line.
-using box_t = std::function<void(const wxString& caption, const wxString& text, long buttons, long icon)>;
+// error as one line, answered with the choice that changes nothing.
+using box_t = std::function<int(const wxString& caption, const wxString& text, long buttons, long icon)>;
 void box(box_t show);
+int ask(const wxString& caption, const wxString& text, long buttons, long icon);
+// A box with no display to show it on: the caption and the text on standard
+// error as one line, answered with the choice that changes nothing (wxNO
+// for wxYES_NO, wxCANCEL for a box without wxOK, else wxOK).
+int answerOnConsole(const wxString& caption, const wxString& text, long buttons);
 
 // Program start-up and shut-down, on the GUI thread (the one the application
 // recorded). init builds the objects above for `profile` in a fixed order: folders, settings, log, icon archive, online switch

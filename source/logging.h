@@ -15,10 +15,10 @@
 // unit in `_errlog`; the sink's lock guards the log file stream, its name
 // and the pointer to the window model's pending lines, so switching files
 // (sendToFile) and destroying the model never meet a writer half way. The
-// model itself (log_t) and the hidden window live on the GUI thread.
+// model itself (log_t, gui/logwindow.h) and the hidden window live on the
+// GUI thread.
 #pragma once
 
-#include <deque>
 #include <ios>
 #include <iosfwd>
 #include <mutex>
@@ -29,19 +29,20 @@
 #include <boost/iostreams/categories.hpp>
 #include <boost/iostreams/stream.hpp>
 #include <boost/optional.hpp>
-#include <boost/scoped_ptr.hpp>
 
-#include "velmora/tracker.h"
 #include "velmora/u8string.h"
 
 class wxWindow;
-class debuginfo_t;
 
 namespace logdetail {
-// What the sink leaves for the GUI thread.
+// What the sink leaves for the GUI thread: the window model's record.
 struct logsinkdata_t {
-    wxWindow* owner = nullptr;  // receives the log-line-pending message
-    std::mutex mutex;           // guards `pending`
+    // Called, under the sink's lock, by the writer whose line found
+    // `pending` empty: it asks the GUI thread to come for the lines. The
+    // window model installs it; the sink knows no windows.
+    void (*wake)(logsinkdata_t& data) = nullptr;
+    wxWindow* owner = nullptr;         // the wake's target; set under the sink's lock
+    std::mutex mutex;                  // guards `pending`
     std::vector<std::string> pending;  // finished lines, each with its newline
 };
 }  // namespace logdetail
@@ -64,6 +65,8 @@ public:
 
     // Set by the window model; the sink's lock is held meanwhile.
     static void _attach(logdetail::logsinkdata_t* data);
+    // Sets the record's owner under the sink's lock.
+    static void _setOwner(logdetail::logsinkdata_t& data, wxWindow* owner);
 };
 
 // Both channels write their finished lines here; opened over
@@ -92,36 +95,3 @@ boost::filesystem::path getLogFilename(const boost::optional<velmora::u8string>&
 // Shifts copies i.. of `path`, keeping `keep` sessions (0: no limit).
 void renameLogs(const boost::filesystem::path& path, unsigned i, unsigned long long keep);
 }  // namespace logdetail
-
-// The log window's model: the last 500 lines, and the dialog that shows them
-// while it is open. GUI thread only.
-class log_t {
-public:
-    static constexpr std::size_t cMaxLines = 500;
-
-    log_t(wxWindow* owner, bool openNow);
-    ~log_t();
-    log_t(const log_t&) = delete;
-    log_t& operator=(const log_t&) = delete;
-
-    void open();
-    void close();
-    void toggle();
-    bool isOpen() const;
-    // Moves the pending lines into the history and the open dialog.
-    void pumpData();
-    void setFrame(wxWindow* owner);
-
-    const std::deque<std::string>& history() const { return mHistory; }
-    debuginfo_t* dialog() const { return isOpen() ? mDialog : nullptr; }
-
-private:
-    bool mOpenWanted;
-    std::deque<std::string> mHistory;
-    debuginfo_t* mDialog = nullptr;
-    tracker::base_remote_t<> mWatcher;
-    logdetail::logsinkdata_t mData;
-};
-
-// The log window's model; made and emptied by the hidden message window.
-extern boost::scoped_ptr<log_t> logwindow;

@@ -1,15 +1,15 @@
 // The service client's theme and accent sets and the theme picture cache.
+#include <atomic>
 #include <cctype>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/thread/locks.hpp>
-#include <wx/image.h>
-#include <wx/log.h>
 
 #include "constants.h"
 #include "globals.h"
@@ -23,20 +23,21 @@
 
 namespace {
 
-// pictureLock guards pictures and damaged. The images are deep-copied in
-// and out under it: wxImage's shared data is not safe to share between
-// threads.
+// pictureLock guards pictures and damaged. A cached picture is never
+// changed; readers copy what they hand out.
 std::mutex pictureLock;
-std::map<std::string, wxImage> pictures;
+using picture_t = std::shared_ptr<const themepicture_t>;
+std::map<std::string, picture_t> pictures;  // null: the file does not decode
 // Files found not to decode during this run; a second bad copy stays.
 std::set<std::string> damaged;
 
-void _handlers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-    });
-}
+// Installed before any thread of the program starts.
+std::atomic<zuzedozav_t::themedecoder_t> decoder{nullptr};
+
+struct loaded_t {
+    bool ok = false;    // the picture is available
+    picture_t picture;  // null without a decoder
+};
 
 // A plain absolute path of letters, digits, ".", "_", "-" and "/" with no
 // ".." segment: it can only name a file under the web base.
@@ -70,43 +71,40 @@ boost::filesystem::path _pictureFile(std::string pattern) {
 // The picture of a pattern: from the cache, else decoded from its file
 // (outside the lock), else queued when allowed. A file that does not
 // decode is deleted and queued again the first time.
-wxImage _load(const std::string& pattern, bool cacheOnly) {
+loaded_t _load(const std::string& pattern, bool cacheOnly) {
     if (!_plainPattern(pattern)) {
         mainlog.warning << "theme picture refused, not a plain path: " << pattern << std::endl;
-        return wxImage();
+        return {};
     }
     const boost::filesystem::path file = _pictureFile(pattern);
     const std::string key = file.string();
     {
         std::lock_guard<std::mutex> lock(pictureLock);
         auto it = pictures.find(key);
-        if (it != pictures.end()) return it->second.IsOk() ? it->second.Copy() : wxImage();
+        if (it != pictures.end()) return {it->second != nullptr, it->second};
     }
     boost::system::error_code ec;
     if (boost::filesystem::exists(file, ec)) {
-        _handlers();
-        wxImage image;
-        {
-            wxLogNull quiet;
-            image.LoadFile(wxString::FromUTF8(key.c_str()), wxBITMAP_TYPE_ANY);
-        }
+        const zuzedozav_t::themedecoder_t decode = decoder.load();
+        if (!decode) return {true, nullptr};
+        picture_t picture = decode(key);
         std::lock_guard<std::mutex> lock(pictureLock);
-        if (image.IsOk()) {
-            pictures[key] = image.Copy();
-            return image;
+        if (picture) {
+            pictures[key] = picture;
+            return {true, picture};
         }
-        if (cacheOnly) return wxImage();
+        if (cacheOnly) return {};
         if (damaged.insert(key).second) {
             mainlog.warning << "theme picture " << key << " does not decode; fetching it again" << std::endl;
             boost::filesystem::remove(file, ec);
         } else {
             mainlog.error << "theme picture " << key << " does not decode again; left as it is" << std::endl;
-            pictures[key] = wxImage();
-            return wxImage();
+            pictures[key] = nullptr;
+            return {};
         }
     }
     if (!cacheOnly && velmora::comms::is_online() && db) db->queueForBackgroundDownload(_pictureUrl(pattern), file, 2);
-    return wxImage();
+    return {};
 }
 
 class accents_t : public zuzedozav::notebooks::accentsource_t {
@@ -181,7 +179,7 @@ bool zuzedozav_t::themeCacheComplete(bool queueMissing) const {
             mainlog.warning << "theme " << entry.first << ": background pattern refused: " << text << std::endl;
             continue;
         }
-        if (!_load(text, !queueMissing).IsOk()) complete = false;
+        if (!_load(text, !queueMissing).ok) complete = false;
     }
     if (complete) mainlog.info << "Theme cache is complete." << std::endl;
     return complete;
@@ -203,7 +201,11 @@ velmora::json_t zuzedozav_t::getAccent(velmora::anystring_t const& name) const {
     return it == mAccents.end() ? velmora::json_t(velmora::json::Null) : it->second;
 }
 
-wxImage zuzedozav_t::getBackground(velmora::u8string const& pattern) const { return _load(pattern.string(), true); }
+std::shared_ptr<const themepicture_t> zuzedozav_t::_background(velmora::u8string const& pattern) const {
+    return _load(pattern.string(), true).picture;
+}
+
+void zuzedozav_t::setThemeDecoder(themedecoder_t decode) { decoder.store(decode); }
 
 velmora::u8string zuzedozav_t::defaultThemeName() const {
     guard_t guard(mThemeLock);

@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-#include <wx/msgdlg.h>
+#include <wx/defs.h>
 #include <wx/intl.h>
 
 #include "buildinfo.h"
@@ -54,12 +54,13 @@ hooks_t defaultHooks() {
         onlineChanged();
     };
     h.confirmGoOnline = [] {
-        return wxMessageBox(_("Brindle is currently set to offline. It will switch to online to check for an "
+        return globals::ask(_("Confirm"),
+                            _("Brindle is currently set to offline. It will switch to online to check for an "
                               "update; you will have to manually change it back to offline afterward."),
-                            _("Confirm"), wxOK | wxCANCEL | wxICON_INFORMATION) == wxOK;
+                            wxOK | wxCANCEL, wxICON_INFORMATION) == wxOK;
     };
     h.noUpdates = [] {
-        wxMessageBox(_("No updates are presently available."), _("Sorry!"), wxOK | wxICON_INFORMATION);
+        globals::ask(_("Sorry!"), _("No updates are presently available."), wxOK, wxICON_INFORMATION);
     };
     return h;
 }

@@ -1,7 +1,7 @@
 // The update check's parts outside the settings object: where the version
 // file is (a setting of the build, https only), the request for it, and the
 // seams the check reaches the world through (the clock, the online switch,
-// the two message boxes), which tests replace.
+// the two message boxes, through globals::ask), which tests replace.
 // config_t::checkForNewVersion (config.h) is the check itself.
 // Thread-safety: GUI thread only, as the check.
 #pragma once

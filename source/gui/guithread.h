@@ -2,7 +2,8 @@
 // and may touch windows. The application records it first thing in its
 // start-up, before any other thread of the program exists.
 // Thread-safety: setGuiThread before other threads start; isGuiThread from
-// any thread after.
+// any thread after. Defined in console/guithread.cpp: the console road
+// records the thread too.
 #pragma once
 
 namespace gui {

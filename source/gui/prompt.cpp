@@ -1,7 +1,5 @@
 #include "gui/prompt.h"
 
-#include <stdexcept>
-
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -9,14 +7,9 @@
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
-#include "gui/guithread.h"
-
 namespace gui {
 
 namespace {
-
-// GUI thread only, like every use of it.
-prompt_t* installed = nullptr;
 
 class toolkit_prompt_t final : public prompt_t {
 public:
@@ -48,27 +41,6 @@ public:
 };
 
 }  // namespace
-
-wxString prompt_t::chooseSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&)
-{
-    return wxString();
-}
-
-prompt_t& prompt()
-{
-    if (!isGuiThread())
-        throw std::logic_error("gui::prompt used off the GUI thread");
-    if (!installed)
-        throw std::logic_error("gui::prompt used with no prompt installed");
-    return *installed;
-}
-
-prompt_t* setPrompt(prompt_t* p)
-{
-    prompt_t* previous = installed;
-    installed = p;
-    return previous;
-}
 
 prompt_t& toolkitPrompt()
 {

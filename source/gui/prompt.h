@@ -3,6 +3,8 @@
 // with nothing installed, or from a thread other than the GUI thread, is a
 // logic error (std::logic_error), never a silent box.
 // Thread-safety: GUI thread only; install before the first ask.
+// The seam (prompt, setPrompt) is defined in console/, which needs no
+// toolkit GUI; toolkitPrompt in gui/.
 #pragma once
 
 #include <optional>

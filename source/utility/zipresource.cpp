@@ -4,11 +4,8 @@
 
 #include <boost/make_shared.hpp>
 
-#include <wx/animate.h>
 #include <wx/filename.h>
-#include <wx/image.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -112,33 +109,5 @@ boost::shared_ptr<rawbuffer_t> resource_t::read(const boost::shared_ptr<wxZipEnt
 }
 
 boost::shared_ptr<rawbuffer_t> resource_t::read(const wxString& name) { return read(find(name)); }
-
-wxImage resource_t::readImage(const boost::shared_ptr<wxZipEntry>& entry)
-{
-    if (!entry) return wxImage();
-    const boost::shared_ptr<rawbuffer_t> bytes = read(entry);
-    if (!bytes || bytes->size() == 0) return wxImage();
-    wxLogNull quiet;
-    wxMemoryInputStream memory(bytes->data(), bytes->size());
-    wxImage image;
-    image.LoadFile(memory, wxBITMAP_TYPE_ANY, -1);
-    return image;
-}
-
-wxImage resource_t::readImage(const wxString& name) { return readImage(find(name)); }
-
-wxAnimation resource_t::readAnimation(const boost::shared_ptr<wxZipEntry>& entry)
-{
-    if (!entry) return wxAnimation();
-    const boost::shared_ptr<rawbuffer_t> bytes = read(entry);
-    if (!bytes) return wxAnimation();
-    wxLogNull quiet;
-    wxMemoryInputStream memory(bytes->data(), bytes->size());
-    wxAnimation animation;
-    animation.Load(memory, wxANIMATION_TYPE_ANY);
-    return animation;
-}
-
-wxAnimation resource_t::readAnimation(const wxString& name) { return readAnimation(find(name)); }
 
 }  // namespace zip

@@ -5,7 +5,9 @@
 // a null buffer (an empty image, an invalid animation). A damaged entry (its
 // CRC or length wrong) reads as null every time and leaves every other entry
 // readable: the read after a failure starts on a new stream. Nothing throws.
-// Decoding uses the toolkit's image handlers (wxInitAllImageHandlers).
+// The decoding readers (readImage, readAnimation) are defined by the
+// pictures component (source/pictures), which links the toolkit's image
+// classes; the rest needs the toolkit's base library only.
 // Thread-safety: one stream with one position; calls must not overlap (the
 // program reads the archive on the GUI thread only).
 #pragma once

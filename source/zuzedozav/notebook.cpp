@@ -41,7 +41,7 @@ velmora::u8string _translated(char const* text) {
 }
 
 // "#" and six hexadecimal digits; anything else leaves `colour` alone.
-void _parse(velmora::json_t const& text, wxColour& colour) {
+void _parse(velmora::json_t const& text, notebook_t::rgb_t& colour) {
     const std::string s = text.asString().string();
     if (s.size() != 7 || s[0] != '#') return;
     unsigned value = 0;
@@ -58,7 +58,8 @@ void _parse(velmora::json_t const& text, wxColour& colour) {
             return;
         value = value * 16 + digit;
     }
-    colour = wxColour((value >> 16) & 0xff, (value >> 8) & 0xff, value & 0xff);
+    colour = {static_cast<unsigned char>((value >> 16) & 0xff), static_cast<unsigned char>((value >> 8) & 0xff),
+              static_cast<unsigned char>(value & 0xff), true};
 }
 
 // The name, theme and accent of a notebook item (or a "workbooks" element).
@@ -95,14 +96,14 @@ void notebook_t::accent(velmora::u8string const& n) {
 
 void notebook_t::_setAccents() {
     if (!uuid.isValid() || uuid.isSpecial()) {
-        mAccentBg = wxColour(95, 119, 145);
-        mAccentFg = wxColour(0, 0, 0);
+        mAccentBg = {95, 119, 145, true};
+        mAccentFg = {0, 0, 0, true};
         return;
     }
     const velmora::json_t info = _accent(accentName);
     if (info.isNull()) {
-        mAccentBg = wxColour(255, 255, 255);
-        mAccentFg = wxColour(0, 0, 0);
+        mAccentBg = {255, 255, 255, true};
+        mAccentFg = {0, 0, 0, true};
         return;
     }
     _parse(info["backgroundColor"], mAccentBg);

@@ -39,8 +39,14 @@ public:
     velmora::u8string const& accent() const { return accentName; }
     // Sets the accent name and derives the colours again.
     void accent(velmora::u8string const& name);
-    wxColour const& accentFg() const { return mAccentFg; }
-    wxColour const& accentBg() const { return mAccentBg; }
+    // Inline: only the GUI, which links the toolkit's colours, reads them.
+    wxColour accentFg() const { return _colour(mAccentFg); }
+    wxColour accentBg() const { return _colour(mAccentBg); }
+    // Red, green and blue; `ok` false for no colour (the toolkit's invalid one).
+    struct rgb_t {
+        unsigned char r = 0, g = 0, b = 0;
+        bool ok = false;
+    };
 
     bool isAllMyStuff() const { return uuid.isAll(); }
     bool isUnfiledStuff() const { return uuid.isUnfiled(); }
@@ -64,9 +70,10 @@ private:
     // identifiers; else the accent's colours, black on white when the accent
     // is unknown. A colour text that is no "#rrggbb" keeps the colour there was.
     void _setAccents();
+    static wxColour _colour(rgb_t const& c) { return c.ok ? wxColour(c.r, c.g, c.b) : wxColour(); }
 
-    wxColour mAccentFg;
-    wxColour mAccentBg;
+    rgb_t mAccentFg;
+    rgb_t mAccentBg;
 };
 
 // The user's system-data item as stored, local edits preferred; a null block

@@ -181,7 +181,10 @@ public:
     static std::vector<type_t> itemsWithIcons();
     static std::vector<type_t> itemsWithNonlocalIcons();
 
-    // --- pictures (type_icon.cpp); GUI thread only ---
+    // --- pictures; GUI thread only ---
+    // icon is defined by the pictures component (source/pictures), which
+    // links the toolkit's image classes; the sources live here
+    // (type_icon.cpp).
     // The code's picture `height` pixels high in `form`, drawn once per
     // (height, code, form) and then served from the cache: from the icon
     // archive for a "#" name (an empty bitmap when the entry is missing or
@@ -195,6 +198,12 @@ public:
     using storedpicture_t = std::function<boost::optional<std::string>(type_t code)>;
     // Where pictures come from; installing forgets every cached picture.
     static void setPictureSources(boost::shared_ptr<zip::resource_t> archive, storedpicture_t stored);
+    struct picturesources_t {
+        boost::shared_ptr<zip::resource_t> archive;
+        storedpicture_t stored;
+        unsigned long generation = 0;  // counts the installs
+    };
+    static picturesources_t const& pictureSources();
 
 private:
     static typedata_t const* _row(unsigned code);

@@ -84,6 +84,8 @@ namespace zuzedozav::notebooks {
 class accentsource_t;
 }
 class wxImage;
+// A decoded theme picture; defined by the pictures component, which decodes.
+struct themepicture_t;
 
 class zuzedozav_t {
 public:
@@ -185,8 +187,18 @@ public:
     velmora::json_t getAccent(velmora::anystring_t const& name) const;
     // The picture of a "backgroundPattern" from memory or the theme cache,
     // never downloaded; an invalid image when there is none. The image
-    // shares nothing with the cache.
+    // shares nothing with the cache. Defined by the pictures component
+    // (source/pictures), which links the toolkit's image classes.
     wxImage getBackground(velmora::u8string const& pattern) const;
+    // The cached picture of a pattern (null when there is none), as
+    // getBackground reads it.
+    std::shared_ptr<const themepicture_t> _background(velmora::u8string const& pattern) const;
+    // Decodes one theme picture file; null when it does not decode. The
+    // pictures component installs its decoder when it is linked in; with
+    // none (the console roads) a cached file counts as present and nothing
+    // is decoded.
+    using themedecoder_t = std::shared_ptr<const themepicture_t> (*)(const std::string& file);
+    static void setThemeDecoder(themedecoder_t decoder);
     velmora::u8string defaultThemeName() const;
     velmora::u8string defaultAccentName() const;
     std::map<velmora::u8string, velmora::json_t> allThemes() const;

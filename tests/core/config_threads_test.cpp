@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "config_fixture.h"
-#include "logging.h"
+#include "gui/logwindow.h"
 #include "velmora/comms/log.h"
 #include "velmora/log.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "config_fixture.h"
-#include "logging.h"
+#include "gui/logwindow.h"
 #include "velmora/comms/log.h"
 #include "velmora/folders.h"
 #include "velmora/log.h"

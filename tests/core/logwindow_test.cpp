@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "debuginfo.h"
+#include "gui/debuginfo.h"
 #include "globals.h"
-#include "logging.h"
-#include "messagewindow.h"
+#include "gui/logwindow.h"
+#include "gui/messagewindow.h"
 #include "velmora/log.h"
 
 namespace coretest {

@@ -8,9 +8,10 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "debuginfo.h"
+#include "gui/debuginfo.h"
+#include "gui/logwindow.h"
 #include "options_fixture.h"
-#include "messagewindow.h"
+#include "gui/messagewindow.h"
 #include "screenshot.h"
 #include "velmora/log.h"
 

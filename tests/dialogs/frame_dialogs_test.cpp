@@ -5,14 +5,15 @@
 #include <wx/textctrl.h>
 #include <wx/treebook.h>
 
-#include "debuginfo.h"
+#include "gui/debuginfo.h"
+#include "gui/logwindow.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/cfgstartup.h"
 #include "dialogs/optionsdialog.h"
 #include "options_fixture.h"
 #include "gui/menuid.h"
 #include "gui/shell/frame.h"
-#include "messagewindow.h"
+#include "gui/messagewindow.h"
 
 namespace dialogstest {
 namespace {

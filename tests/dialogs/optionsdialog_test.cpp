@@ -19,7 +19,7 @@
 #include "dialogs/cfgzuzedozav.h"
 #include "dialogs/optionsdialog.h"
 #include "options_fixture.h"
-#include "messagewindow.h"
+#include "gui/messagewindow.h"
 #include "screenshot.h"
 #include "velmora/folders.h"
 

@@ -29,7 +29,7 @@
 #include "constants.h"
 #include "credentials.h"
 #include "globals.h"
-#include "gui/authorize.h"
+#include "console/authorize.h"
 #include "guisupport.h"
 #include "localdb.h"
 #include "scripted_prompt.h"

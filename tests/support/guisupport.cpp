@@ -72,7 +72,7 @@ bool _startOnce()
     std::atexit(_stopGui);
     // Start-up's boxes go through the prompt seam, as in the program.
     globals::box([](const wxString& caption, const wxString& text, long buttons, long icon) {
-        gui::prompt().ask(nullptr, caption, text, buttons, icon);
+        return gui::prompt().ask(nullptr, caption, text, buttons, icon);
     });
     return true;
 }

@@ -7,7 +7,7 @@
 #include <wx/intl.h>
 #include <wx/textctrl.h>
 
-#include "debuginfo.h"
+#include "gui/debuginfo.h"
 #include "gui/activeicon.h"
 #include "globals.h"
 #include "gui/contentlist/contentlistholder.h"

@@ -44,17 +44,10 @@ private:
 };
 
 
-// The application object of the runs that need no display: --help,
-// --readjson, a command line in error and the console commands. main makes
-// it in place of app_t when its reading of the command line says so; the
-// toolkit then starts without its GUI. The same start-up as app_t; OnRun
-// runs the console road; OnExit tears the program-wide objects down.
-class consoleapp_t : public wxAppConsole {
-public:
-    bool OnInit() override;
-    int OnRun() override;
-    int OnExit() override;
-};
+namespace detail {
+// The program's icons in their sizes, from the type pictures.
+wxIconBundle getIconBundle();
+}  // namespace detail
 
 }  // namespace gui
 

@@ -21,7 +21,7 @@
 #include "gui/shell/frame_service.h"
 #include "gui/wxstring.h"
 #include "localdb.h"
-#include "logging.h"
+#include "gui/logwindow.h"
 #include "velmora/comms/connector.h"
 #include "velmora/log.h"
 #include "zuzedozav/block.h"

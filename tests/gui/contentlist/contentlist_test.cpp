@@ -8,7 +8,7 @@
 
 #include <wx/textctrl.h>
 
-#include "debuginfo.h"
+#include "gui/debuginfo.h"
 #include "fixture.h"
 #include "gui/activeicon.h"
 #include "gui/contentlist/controlribbon.h"

@@ -27,6 +27,9 @@ SCREEN = None
 ITEM = "00000001-0000-4000-8000-000000000001"
 MISSING = "0000abcd-0000-4000-8000-000000000000"
 WAIT = 30  # seconds: the bound of every wait
+# The toolkit's GUI libraries and what they bring: none is mapped on a
+# console road.
+GUI_LIBRARIES = re.compile(r"lib(wx_gtk|gtk-|gdk-|gdk_pixbuf|cairo|pango|X11\.|harfbuzz)")
 
 
 class run_t:
@@ -120,13 +123,27 @@ class roads_t(unittest.TestCase):
         show is a line "caption: text" on standard error. Returns the run
         without a display."""
         shown = self.run_program(args, env=env)
-        r = self.run_program(args, env=dict(env or {}, DISPLAY=None, WAYLAND_DISPLAY=None))
+        trace = tempfile.mkdtemp(prefix="ld-", dir=self.scratch)
+        r = self.run_program(args, env=dict(env or {}, DISPLAY=None, WAYLAND_DISPLAY=None, LD_DEBUG="libs",
+                                            LD_DEBUG_OUTPUT=os.path.join(trace, "libs")))
         self.assertNotIn("GTK", r.err, "the toolkit's GUI was started")
+        self.assertEqual(self.gui_libraries(trace), [], "a console road loaded GUI libraries")
         self.assertEqual((shown.status, shown.out), (r.status, r.out), "with a display and without: %s" % r.err)
         for line in r.err.splitlines():
             if line.startswith(("Error: ", "Warning: ")):
                 self.assertIn(line, shown.err.splitlines(), "the same boxes")
         return r
+
+    @staticmethod
+    def gui_libraries(trace):
+        """The GUI libraries the dynamic loader's traces in `trace` name."""
+        found = set()
+        for name in os.listdir(trace):
+            with open(os.path.join(trace, name), errors="replace") as f:
+                for line in f:
+                    if "calling init:" in line and GUI_LIBRARIES.search(line):
+                        found.add(line.split("calling init:")[1].strip())
+        return sorted(found)
 
     def version(self, folder):
         with sqlite3.connect(os.path.join(folder, "storage.sqlite")) as c:
@@ -261,6 +278,30 @@ class roads_t(unittest.TestCase):
         self.assertEqual(r.status, 1, r.out + r.err)
         self.assertEqual(r.out.count("Unhandled exception: "), 1)
         self.assertTrue(r.out.startswith("Unhandled exception: General Runtime Error, 'BRINDLE_SERVICE: "), r.out)
+
+    def test_windowed_part_missing_or_broken(self):
+        # A copy of the program whose lib/ holds no module, then a damaged one.
+        bin_dir = os.path.join(self.scratch, "stage", "bin")
+        lib_dir = os.path.join(self.scratch, "stage", "lib")
+        os.makedirs(bin_dir)
+        program = os.path.join(bin_dir, "brindle")
+        shutil.copy(ARGS.program, program)
+        self.profile("default")
+        for case, module in (("missing", None), ("broken", b"not a module")):
+            with self.subTest(case=case):
+                if module is not None:
+                    os.makedirs(lib_dir, exist_ok=True)
+                    with open(os.path.join(lib_dir, "brindle-gui.so"), "wb") as f:
+                        f.write(module)
+                r = self.run_program([], program=program)
+                self.assertEqual(r.status, 1, r.out + r.err)
+                self.assertIn("brindle: cannot start the windows: ", r.err)
+                self.assertIn("brindle-gui.so", r.err)
+                self.assertFalse(SCREEN.windows(r.proc.pid, "Brindle"), "no window without the module")
+        # The console roads need no module.
+        shown = self.run_program(["--help"], program=program)
+        self.assertEqual(shown.status, 255, shown.err)
+        self.assertIn("Available command-line options:", shown.out)
 
     def test_schema_versions(self):
         for version in ("none", "1"):

@@ -1,5 +1,7 @@
-// What the application object's start-up steps share: the option state that
-// OnInit records and OnRun reads, the error report and the console hooks.
+// What both application objects' start-up steps share: the option state
+// that OnInit records and OnRun reads, the error report, the console hooks
+// and the console road. None of it needs the toolkit's GUI: the program
+// runs it before (or without) loading its windowed part.
 // GUI thread only.
 #pragma once
 
@@ -7,7 +9,6 @@
 #include <string>
 
 #include <boost/optional.hpp>
-#include <wx/iconbndl.h>
 
 #include "velmora/u8string.h"
 
@@ -42,7 +43,7 @@ bool hasCommand();
 // command.
 bool readCommandLine(int argc, char** argv);
 // OnInit of both application objects: names the application, records the
-// GUI thread, installs `boxes` as the prompt (also for start-up's boxes),
+// GUI thread, installs `boxes` as the prompt (also for the core's boxes),
 // then, from what readCommandLine read (reading the application's own
 // arguments when main did not), prints the help, chooses the profile and
 // runs --readjson. False when the process ends here (the toolkit's status
@@ -64,8 +65,6 @@ void reportError(const std::string& kind, std::exception& e);
 void beginConsole();
 void endConsole();
 void catchAllExceptions();
-
-wxIconBundle getIconBundle();
 
 }  // namespace detail
 }  // namespace gui

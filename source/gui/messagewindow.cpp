@@ -1,6 +1,6 @@
-#include "messagewindow.h"
+#include "gui/messagewindow.h"
 
-#include "logging.h"
+#include "gui/logwindow.h"
 
 wxBEGIN_EVENT_TABLE(messagewindow_t, wxFrame)
     EVT_MENU(15, messagewindow_t::onDebugStream)

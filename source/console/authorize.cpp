@@ -1,9 +1,9 @@
 // The service client's authorisation flow: the confirmation before
 // (re)authorising, the launch (temporary token and browser), the
 // verification (access token, stored), the deauthorisation, and the
-// all-in-one form. Its members of zuzedozav_t live in the GUI library
-// because every box and the browser go through the prompt seam.
-#include "gui/authorize.h"
+// all-in-one form. Its members of zuzedozav_t live here, beside the prompt
+// seam every box and the browser go through, and need no toolkit GUI.
+#include "console/authorize.h"
 
 #include <cctype>
 
@@ -15,7 +15,6 @@
 #include "config.h"
 #include "globals.h"
 #include "gui/prompt.h"
-#include "gui/wxstring.h"
 #include "signals.h"
 #include "velmora/comms/connector.h"
 #include "velmora/comms/url.h"
@@ -42,7 +41,8 @@ void endProgram() {
         _endProgram()();
         return;
     }
-    if (wxTheApp) wxTheApp->ExitMainLoop();
+    // The base class: the console road has no GUI application object.
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ExitMainLoop();
 }
 
 }  // namespace gui
@@ -174,7 +174,7 @@ bool zuzedozav_t::authorizeAccessLaunch() {
             https = false;
         }
         if (https)
-            launched = gui::prompt().launch(gui::wx(address));
+            launched = gui::prompt().launch(wxString::FromUTF8(address.data(), address.size()));
         else
             mainlog.error << "The authorization page's address is not an https address; not opened" << std::endl;
     }

@@ -1,4 +1,4 @@
-#include "debuginfo.h"
+#include "gui/debuginfo.h"
 
 #include <wx/button.h>
 #include <wx/icon.h>

@@ -1,0 +1,40 @@
+# -- application: the program (stage/bin/brindle) and its windowed part
+#    (stage/lib/brindle-gui.so). The program holds the core and the console
+#    roads, whole, and exports their symbols; the module holds the GUI
+#    components' objects, links the toolkit's GUI libraries and resolves the
+#    core against the program, so every global exists once. The console
+#    roads load no GUI library.
+set(BRINDLE_PROGRAM_CORE console brindle_core zuzedozav utility velmora_comms velmora)
+add_executable(brindle source/gui/shell/main.cpp)
+target_link_libraries(brindle PRIVATE ${BRINDLE_PROGRAM_CORE})
+set(_whole "")
+foreach(lib IN LISTS BRINDLE_PROGRAM_CORE)
+  list(APPEND _whole "$<TARGET_FILE:${lib}>")
+endforeach()
+# Every object of the core, also what only the windowed part calls.
+target_link_options(brindle PRIVATE "LINKER:--whole-archive" ${_whole} "LINKER:--no-whole-archive")
+set_target_properties(brindle PROPERTIES ENABLE_EXPORTS ON)
+
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS richtext html xml adv core base net)
+set(BRINDLE_WINDOWED_PARTS pictures gui dialogs typedata shell home contentlist)
+set(_objects "")
+foreach(lib IN LISTS BRINDLE_WINDOWED_PARTS)
+  list(APPEND _objects "$<TARGET_OBJECTS:${lib}>")
+endforeach()
+# The module is made of the parts' objects: they are built position-independent.
+set_target_properties(${BRINDLE_WINDOWED_PARTS} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+add_library(brindle_gui MODULE source/gui/shell/module.cpp ${_objects})
+set_target_properties(brindle_gui PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(brindle_gui PRIVATE "${PROJECT_SOURCE_DIR}/source" "${PROJECT_SOURCE_DIR}/include"
+  ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(brindle_gui PRIVATE ${wxWidgets_DEFINITIONS})
+target_compile_options(brindle_gui PRIVATE ${wxWidgets_CXX_FLAGS})
+# Only external libraries: the core is the program's.
+target_link_libraries(brindle_gui PRIVATE ${wxWidgets_LIBRARIES} Threads::Threads)
+set_target_properties(brindle_gui PROPERTIES PREFIX "" OUTPUT_NAME "brindle-gui"
+  LIBRARY_OUTPUT_DIRECTORY "${BRINDLE_STAGE_DIR}/lib")
+foreach(lib IN LISTS BRINDLE_WINDOWED_PARTS)
+  add_dependencies(brindle_gui ${lib})
+endforeach()
+# Building the program builds its windowed part.
+add_dependencies(brindle brindle_gui)
