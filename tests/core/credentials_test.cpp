@@ -118,7 +118,9 @@ void _checkFallback(const std::string& reason) {
     for (std::size_t at = 0; (at = lines.find("No Secret Service", at)) != std::string::npos; ++at) ++count;
     EXPECT_EQ(count, 1u) << lines;
     EXPECT_EQ(lines.find("3:No Secret Service"), 0u) << lines;
-    if (!reason.empty()) EXPECT_EQ(lines.find("3:" + reason), 0u) << lines;
+    if (!reason.empty()) {
+        EXPECT_EQ(lines.find("3:" + reason), 0u) << lines;
+    }
     EXPECT_EQ(lines.find("GGG"), std::string::npos);
     EXPECT_EQ(lines.find("FFF"), std::string::npos);
     EXPECT_TRUE(credentials::remove(bp(profile)));
