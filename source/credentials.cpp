@@ -11,11 +11,13 @@
 
 #include <boost/filesystem/operations.hpp>
 
-// libsecret's header pulls in GLib; it stays in this file.
+// libsecret's header pulls in GLib; it stays in this file. Only its types
+// and declarations are used: the library is opened at the first call.
 #include <libsecret/secret.h>
 
 #include "globals.h"
 #include "savefile.h"
+#include "velmora/dynlib.h"
 #include "velmora/log.h"
 
 namespace credentials {
@@ -30,6 +32,40 @@ const SecretSchema* schema() {
     return &s;
 }
 
+// libsecret's entry points, from the library opened at the first call (it
+// pulls in a D-Bus client that start-up need not load).
+struct secretapi_t {
+    decltype(&secret_password_lookup_sync) lookup;
+    decltype(&secret_password_store_sync) store;
+    decltype(&secret_password_clear_sync) clear;
+    decltype(&secret_password_free) free;
+    decltype(&g_error_free) freeError;
+};
+
+velmora::os::dynlib_t& secretLibrary() {
+    static velmora::os::dynlib_t library("libsecret-1.so.0");
+    return library;
+}
+
+// Nothing when the library or one of its functions is missing.
+const secretapi_t* _api() {
+    static secretapi_t api;
+    static const bool complete = [] {
+        velmora::os::dynlib_t& library = secretLibrary();
+        return library.bind(api.lookup, "secret_password_lookup_sync") &&
+               library.bind(api.store, "secret_password_store_sync") &&
+               library.bind(api.clear, "secret_password_clear_sync") &&
+               library.bind(api.free, "secret_password_free") && library.bind(api.freeError, "g_error_free");
+    }();
+    return complete ? &api : nullptr;
+}
+
+// Why no store can answer when the library is missing.
+std::string _missingReason() {
+    const std::string& why = secretLibrary().error();
+    return why.empty() ? std::string("libsecret-1.so.0 lacks a function this program calls") : why;
+}
+
 // Guards the fallback files of all profiles.
 std::mutex fileMutex;
 std::atomic<bool> warned{false};
@@ -40,11 +76,14 @@ std::string key(const boost::filesystem::path& profile) {
 
 // Once per process: why the token is not in the Secret Service. The GLib
 // message names the bus, never the token.
-void _warnFallback(GError* error, const boost::filesystem::path& profile) {
+void _warnFallback(const std::string& reason, const boost::filesystem::path& profile) {
     if (warned.exchange(true)) return;
-    mainlog.warning << "No Secret Service answers (" << (error && error->message ? error->message : "unknown error")
-                    << "); the access token is kept in '" << fallbackFile(profile).string()
-                    << "', readable only by you" << std::endl;
+    mainlog.warning << "No Secret Service answers (" << reason << "); the access token is kept in '"
+                    << fallbackFile(profile).string() << "', readable only by you" << std::endl;
+}
+
+void _warnFallback(GError* error, const boost::filesystem::path& profile) {
+    _warnFallback(error && error->message ? error->message : "unknown error", profile);
 }
 
 boost::optional<std::string> _readFile(const boost::filesystem::path& profile) {
@@ -77,16 +116,21 @@ bool _removeFile(const boost::filesystem::path& profile) {
 boost::filesystem::path fallbackFile(const boost::filesystem::path& profile) { return profile / "accesstoken"; }
 
 boost::optional<std::string> load(const boost::filesystem::path& profile) {
+    const secretapi_t* api = _api();
+    if (!api) {
+        _warnFallback(_missingReason(), profile);
+        return _readFile(profile);
+    }
     GError* error = nullptr;
-    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "profile", key(profile).c_str(), nullptr);
+    gchar* secret = api->lookup(schema(), nullptr, &error, "profile", key(profile).c_str(), nullptr);
     if (error) {
         _warnFallback(error, profile);
-        g_error_free(error);
+        api->freeError(error);
         return _readFile(profile);
     }
     if (secret) {
         std::string token(secret);
-        secret_password_free(secret);
+        api->free(secret);
         return token;
     }
     // Left in the file while no service answered: the service takes it now.
@@ -96,13 +140,18 @@ boost::optional<std::string> load(const boost::filesystem::path& profile) {
 }
 
 bool store(const boost::filesystem::path& profile, const std::string& token) {
+    const secretapi_t* api = _api();
+    if (!api) {
+        _warnFallback(_missingReason(), profile);
+        return _writeFile(profile, token);
+    }
     GError* error = nullptr;
     const std::string label = "Brindle access token (" + profile.filename().string() + ")";
-    const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), token.c_str(),
-                                                   nullptr, &error, "profile", key(profile).c_str(), nullptr);
+    const gboolean ok = api->store(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), token.c_str(), nullptr, &error,
+                                   "profile", key(profile).c_str(), nullptr);
     if (error || !ok) {
         _warnFallback(error, profile);
-        if (error) g_error_free(error);
+        if (error) api->freeError(error);
         return _writeFile(profile, token);
     }
     _removeFile(profile);
@@ -110,12 +159,17 @@ bool store(const boost::filesystem::path& profile, const std::string& token) {
 }
 
 bool remove(const boost::filesystem::path& profile) {
+    const secretapi_t* api = _api();
+    if (!api) {
+        _warnFallback(_missingReason(), profile);
+        return _removeFile(profile);
+    }
     GError* error = nullptr;
-    secret_password_clear_sync(schema(), nullptr, &error, "profile", key(profile).c_str(), nullptr);
+    api->clear(schema(), nullptr, &error, "profile", key(profile).c_str(), nullptr);
     const bool serviceOk = !error;
     if (error) {
         _warnFallback(error, profile);
-        g_error_free(error);
+        api->freeError(error);
     }
     const bool fileOk = _removeFile(profile);
     // Without a service there is nothing left there to forget.

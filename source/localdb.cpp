@@ -106,7 +106,7 @@ void database_t::_open() {
         database::transaction_t tx(connection);
         bool isNew = connection->query("SELECT count(*) FROM sqlite_master")->value_as_int64(0) == 0;
         blocksTable.init(connection, "blocks");
-        blocksTable.indexOverrides(connection, "blocks");
+        blocksTable.indexStartupReads(connection, "blocks");
         tagTables.init(connection, "tagIds", "tags");
         stringSettingsTable.init(connection, "stringsettings");
         parentObjectsTable.init(connection, "parentobjects");

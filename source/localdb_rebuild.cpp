@@ -68,6 +68,7 @@ void database_t::_rebuild(bool scrap) {
             connection->drop_index(std::string("uuidIdx-") + itemTable);
             connection->drop_index(std::string("typeIdx-") + itemTable);
             connection->drop_index(std::string("overrideIdx-") + itemTable);
+            connection->drop_index(std::string("visibleIdx-") + itemTable);
         }
         for (const char* name : {"parentobjects", "activealerts", "pendingalerts", "tagIds", "tags"})
             connection->drop_table(name);
@@ -89,7 +90,7 @@ void database_t::_rebuild(bool scrap) {
         }
 
         blocksTable.init(connection, itemTable);
-        blocksTable.indexOverrides(connection, itemTable);
+        blocksTable.indexStartupReads(connection, itemTable);
         tagTables.init(connection, "tagIds", "tags");
         parentObjectsTable.init(connection, "parentobjects");
         pendingAlertsTable.init(connection, "pendingalerts");

@@ -178,9 +178,11 @@ void blocktable_t::init(connection_ptr& connection, const std::string& name) {
     }
 }
 
-void blocktable_t::indexOverrides(connection_ptr& connection, const std::string& name) {
+void blocktable_t::indexStartupReads(connection_ptr& connection, const std::string& name) {
     connection->query("CREATE INDEX IF NOT EXISTS " + database::quote_name("overrideIdx-" + name) + " ON " +
                       database::quote_name(name) + " (uuid) WHERE override NOTNULL");
+    connection->query("CREATE INDEX IF NOT EXISTS " + database::quote_name("visibleIdx-" + name) + " ON " +
+                      database::quote_name(name) + " (visible) WHERE visible!=0");
 }
 
 void tagtable_t::init(connection_ptr& connection, const std::string& tagIdsName, const std::string& tagsName) {

@@ -140,11 +140,12 @@ class blocktable_t {
 public:
     // Also makes the uuid and type indexes when it creates the table.
     void init(connection_ptr& connection, const std::string& name);
-    // The items table's index of the rows with a local copy, made when
-    // missing (a file made before it existed gets it at its next start):
-    // every start looks those rows up, which is otherwise a scan of every
-    // item's row.
-    void indexOverrides(connection_ptr& connection, const std::string& name);
+    // The items table's indexes of the rows with a local copy and of the
+    // visible rows, made when missing (a file made before they existed gets
+    // them at its next start): every start looks the first up and counts the
+    // second for the home window, which is otherwise a scan of every item's
+    // row.
+    void indexStartupReads(connection_ptr& connection, const std::string& name);
 
     // The item's row in the copy `mode` names (see localdb_items.cpp); type
     // codes and pseudo codes as unsigned numbers. Reads throw the SQLite

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <mutex>
 
+// Only libproxy's declarations: the library is opened at the first query.
 #include <proxy.h>
 
 #include "operation.h"
 #include "velmora/comms/async.h"
 #include "velmora/comms/log.h"
 #include "velmora/comms/session_error.h"
+#include "velmora/dynlib.h"
 #include "velmora/number.h"
 
 namespace velmora {
@@ -26,6 +28,25 @@ std::atomic<bool>& masterOnline() {
 // mProxyFactoryMutex guards mProxyFactory and every call into libproxy.
 std::mutex mProxyFactoryMutex;
 std::shared_ptr<pxProxyFactory> mProxyFactory;
+
+// libproxy's entry points; start-up need not load the library (nor the
+// modules it loads itself), so it is opened at the first query.
+struct proxyapi_t {
+    decltype(&px_proxy_factory_new) create;
+    decltype(&px_proxy_factory_get_proxies) query;
+    decltype(&px_proxy_factory_free) destroy;
+};
+
+// Nothing when the library or one of its functions is missing: then every
+// URL is reached directly, as when libproxy finds no proxy.
+const proxyapi_t* _proxyApi() {
+    static os::dynlib_t library("libproxy.so.1");
+    static proxyapi_t api;
+    static const bool complete = library.bind(api.create, "px_proxy_factory_new") &&
+                                 library.bind(api.query, "px_proxy_factory_get_proxies") &&
+                                 library.bind(api.destroy, "px_proxy_factory_free");
+    return complete ? &api : nullptr;
+}
 
 // The synchronous form waits at most this long for an attempt that runs on
 // other threads; every session wait has its own, shorter deadline.
@@ -52,12 +73,14 @@ std::vector<url_t> connector_t::getProxies(const url_t& url) const {
     char** proxies = nullptr;
     {
         std::lock_guard<std::mutex> lock(mProxyFactoryMutex);
+        const proxyapi_t* api = _proxyApi();
+        if (!api) return {};
         if (!mProxyFactory) {
-            pxProxyFactory* factory = px_proxy_factory_new();
+            pxProxyFactory* factory = api->create();
             if (!factory) return {};
-            mProxyFactory.reset(factory, px_proxy_factory_free);
+            mProxyFactory.reset(factory, api->destroy);
         }
-        proxies = px_proxy_factory_get_proxies(mProxyFactory.get(), url.fullNoParameters(false).c_str());
+        proxies = api->query(mProxyFactory.get(), url.fullNoParameters(false).c_str());
     }
     std::vector<url_t> list;
     if (!proxies) return list;

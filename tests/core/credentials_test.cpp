@@ -16,6 +16,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "testsupport.h"
+#include "velmora/dynlib.h"
 #include "velmora/log.h"
 
 namespace coretest {
@@ -44,6 +45,11 @@ void runWithoutService(const std::string& test) {
 TEST(Keyring, TokenRoundTripsThroughTheSecretService) { runWithKeyring("KeyringChild.RoundTrip"); }
 
 TEST(Keyring, FallbackFileWhenNoServiceAnswers) { runWithoutService("KeyringChild.Fallback"); }
+
+// Without the library no service can answer either: the same fallback.
+TEST(Keyring, FallbackFileWithoutTheLibrary) {
+    testsupport::run_child_test("KeyringChild.FallbackWithoutLibrary");
+}
 
 // Lines of the main log, kept for the child's checks.
 struct captured_log_t {
@@ -83,7 +89,17 @@ TESTSUPPORT_CHILD_TEST(KeyringChild, RoundTrip) {
     EXPECT_EQ(log.text.str().find("No Secret Service"), std::string::npos) << log.text.str();
 }
 
-TESTSUPPORT_CHILD_TEST(KeyringChild, Fallback) {
+void _checkFallback(const std::string& reason);
+
+TESTSUPPORT_CHILD_TEST(KeyringChild, Fallback) { _checkFallback(""); }
+
+TESTSUPPORT_CHILD_TEST(KeyringChild, FallbackWithoutLibrary) {
+    velmora::os::hideLibrary("libsecret-1.so.0");
+    _checkFallback("No Secret Service answers (libsecret-1.so.0: ");
+}
+
+// `reason`, when given, starts the one warning.
+void _checkFallback(const std::string& reason) {
     captured_log_t log;
     testsupport::temp_dir_t dir;
     const auto profile = dir / "p";
@@ -102,6 +118,9 @@ TESTSUPPORT_CHILD_TEST(KeyringChild, Fallback) {
     for (std::size_t at = 0; (at = lines.find("No Secret Service", at)) != std::string::npos; ++at) ++count;
     EXPECT_EQ(count, 1u) << lines;
     EXPECT_EQ(lines.find("3:No Secret Service"), 0u) << lines;
+    if (!reason.empty()) {
+        EXPECT_EQ(lines.find("3:" + reason), 0u) << lines;
+    }
     EXPECT_EQ(lines.find("GGG"), std::string::npos);
     EXPECT_EQ(lines.find("FFF"), std::string::npos);
     EXPECT_TRUE(credentials::remove(bp(profile)));

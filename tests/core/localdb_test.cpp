@@ -88,24 +88,26 @@ print([r[1] for r in c.execute("PRAGMA table_info('stringsettings')")])
 )py"),
               "['activealerts', 'binarysettings', 'blocks', 'changequeue', 'changerefusals', 'numericsettings', "
               "'parentobjects', 'pendingalerts', 'setaside', 'stringsettings', 'tagIds', 'tags']\n"
-              "['overrideIdx-blocks', 'typeIdx-blocks', 'uuidIdx-blocks']\n"
+              "['overrideIdx-blocks', 'typeIdx-blocks', 'uuidIdx-blocks', 'visibleIdx-blocks']\n"
               "['name', 'value', 'extra']\n");
 }
 
-// Every start looks up the items with a local copy: a file made before their
-// index existed gets it, and the look-up reads the index, not every row.
-TEST_F(LocalDbOpen, LocalCopiesAreFoundThroughTheirIndex) {
+// Every start looks up the items with a local copy and counts the visible
+// ones: a file made before their indexes existed gets them, and both reads
+// go through the index, not every row.
+TEST_F(LocalDbOpen, StartupReadsGoThroughTheirIndexes) {
     std::filesystem::create_directories(profile);
     python(R"py(
 import sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
 c.execute("CREATE TABLE 'blocks' ([index] INTEGER PRIMARY KEY AUTOINCREMENT, uuid TEXT UNIQUE, modified INTEGER, [type] INTEGER, flagged INTEGER, visible INTEGER, json BLOB, override BLOB, quick BLOB)")
 for i in range(50):
-    c.execute("INSERT INTO blocks (uuid, modified, override) VALUES (?, 1, ?)",
-              ('00000000-0000-4000-8000-%012d' % i, b'x' if i in (7, 31) else None))
+    c.execute("INSERT INTO blocks (uuid, modified, visible, override) VALUES (?, 1, ?, ?)",
+              ('00000000-0000-4000-8000-%012d' % i, [0, 1, 2][i % 3], b'x' if i in (7, 31) else None))
 c.commit()
 )py");
     open();
+    EXPECT_EQ(db->getTypeCounts(zuzedozav::type::everything), 33u);
     std::vector<std::string> found;
     for (const zuzedozav::uuid_t& id : db->getItemsWithOverrides()) found.push_back(id.value());
     std::sort(found.begin(), found.end());
@@ -115,9 +117,11 @@ c.commit()
     const std::string plan = python(R"py(
 import sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
-print(' '.join(r[3] for r in c.execute('EXPLAIN QUERY PLAN SELECT uuid FROM "blocks" WHERE override NOTNULL')))
+for q in ('SELECT uuid FROM "blocks" WHERE override NOTNULL', 'SELECT count(*) FROM "blocks" WHERE visible!=0'):
+    print(' '.join(r[3] for r in c.execute('EXPLAIN QUERY PLAN ' + q)))
 )py");
     EXPECT_NE(plan.find("overrideIdx-blocks"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("visibleIdx-blocks"), std::string::npos) << plan;
 }
 
 TEST_F(LocalDbOpen, AFileWithoutTablesIsNew) {

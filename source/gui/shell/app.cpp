@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <boost/optional.hpp>
+#include <pango/pangocairo.h>
 #include <wx/bitmap.h>
 #include <wx/icon.h>
 #include <wx/utils.h>
@@ -84,6 +85,10 @@ app_t::app_t() : timer(this, wxID_ANY) {}
 app_t::~app_t() = default;
 
 bool app_t::OnInit() {
+    // Making the font map starts the font configuration's loading on a
+    // thread of its own; the main frame's first text measurement waits for
+    // it, so it runs meanwhile beside the rest of start-up.
+    pango_cairo_font_map_get_default();
     static app_prompt_t appPrompt;
     // Every enabled warning asks through its dialog; removed in OnExit.
     config_t::setWarningPresenter(presentWarning);

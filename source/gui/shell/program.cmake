@@ -29,8 +29,9 @@ target_include_directories(brindle_gui PRIVATE "${PROJECT_SOURCE_DIR}/source" "$
   ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(brindle_gui PRIVATE ${wxWidgets_DEFINITIONS})
 target_compile_options(brindle_gui PRIVATE ${wxWidgets_CXX_FLAGS})
-# Only external libraries: the core is the program's.
-target_link_libraries(brindle_gui PRIVATE ${wxWidgets_LIBRARIES} Threads::Threads)
+# Only external libraries: the core is the program's. The font map started
+# at OnInit is pango's (the shell's own link does not reach the module).
+target_link_libraries(brindle_gui PRIVATE ${wxWidgets_LIBRARIES} PkgConfig::PANGOCAIRO Threads::Threads)
 set_target_properties(brindle_gui PROPERTIES PREFIX "" OUTPUT_NAME "brindle-gui"
   LIBRARY_OUTPUT_DIRECTORY "${BRINDLE_STAGE_DIR}/lib")
 foreach(lib IN LISTS BRINDLE_WINDOWED_PARTS)

@@ -3,6 +3,7 @@ CREATE TABLE sqlite_sequence(name,seq);
 CREATE INDEX "uuidIdx-blocks" ON "blocks" (uuid);
 CREATE INDEX "typeIdx-blocks" ON "blocks" ([type]);
 CREATE INDEX "overrideIdx-blocks" ON "blocks" (uuid) WHERE override NOTNULL;
+CREATE INDEX "visibleIdx-blocks" ON "blocks" (visible) WHERE visible!=0;
 CREATE TABLE IF NOT EXISTS "tagIds" ([index] INTEGER PRIMARY KEY AUTOINCREMENT, tag TEXT UNIQUE, [count] INTEGER);
 CREATE TABLE IF NOT EXISTS "tags" (uuid TEXT, tag INTEGER, notebook TEXT);
 CREATE INDEX "tagUuidIdx" ON "tags" (uuid);

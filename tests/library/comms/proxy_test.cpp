@@ -14,6 +14,7 @@
 #include "velmora/comms/async.h"
 #include "velmora/comms/http_error.h"
 #include "velmora/comms/session_error.h"
+#include "velmora/dynlib.h"
 #include "wiretest.h"
 
 namespace {
@@ -142,6 +143,20 @@ TEST_F(NetProxies, ConnectThroughTinyproxyFoundByLibproxy) {
     ASSERT_TRUE(session);
     request_t over(plain, http::get, connector_t(io), session);
     EXPECT_EQ(body_of(over.send()), "through");
+}
+
+// Without libproxy every URL is reached directly, as when it finds no proxy.
+TEST_F(NetProxies, DirectWithoutTheLibrary) { testsupport::run_child_test("NetProxiesChild.DirectWithoutLibrary"); }
+
+TESTSUPPORT_CHILD_TEST(NetProxiesChild, DirectWithoutLibrary) {
+    velmora::os::hideLibrary("libproxy.so.1");
+    set_online(true);
+    testsupport::temp_dir_t dir;
+    fake_t web(dir, "web", {"--send", testsupport::hex(wiretest::ok_reply("direct"))});
+    const url_t plain("http://127.0.0.1:" + port_text(web.port()) + "/p", std::string());
+    proxy_env_t env({{"http_proxy", "http://127.0.0.1:" + port_text(testsupport::free_port())}});
+    EXPECT_TRUE(connector_t(io_t()).getProxies(plain).empty());
+    EXPECT_EQ(body_of(request_t(plain, http::get).send()), "direct");
 }
 
 TEST_F(NetProxies, SocksThroughDanteAndMicrosocks) {
