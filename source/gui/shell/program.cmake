@@ -29,6 +29,8 @@ target_include_directories(brindle_gui PRIVATE "${PROJECT_SOURCE_DIR}/source" "$
   ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(brindle_gui PRIVATE ${wxWidgets_DEFINITIONS})
 target_compile_options(brindle_gui PRIVATE ${wxWidgets_CXX_FLAGS})
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 # Only external libraries: the core is the program's. The font map started
 # at OnInit is pango's (the shell's own link does not reach the module).
 target_link_libraries(brindle_gui PRIVATE ${wxWidgets_LIBRARIES} PkgConfig::PANGOCAIRO Threads::Threads)
