@@ -1,10 +1,11 @@
 #include "console/windowed.h"
 
-#include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
 
 #include <iostream>
+
+#include "velmora/dynlib.h"
 
 namespace gui {
 
@@ -27,18 +28,14 @@ std::string windowedModulePath() {
 }
 
 int runWindowed(int argc, char** argv) {
-    const std::string path = windowedModulePath();
-    // Every symbol now: a module that does not fit this program fails here,
-    // not half way through the start-up.
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        const char* error = ::dlerror();
-        return _fail(error ? error : path);
-    }
-    using entry_t = int (*)(int, char**);
-    auto entry = reinterpret_cast<entry_t>(::dlsym(module, cWindowedEntry));
-    if (!entry) return _fail(path + ": no entry point " + cWindowedEntry);
-    // The module stays loaded until exit: the toolkit's objects live that long.
+    // Opened with every symbol bound: a module that does not fit this
+    // program fails here, not half way through the start-up. It stays loaded
+    // until exit: the toolkit's objects live that long.
+    static const std::string path = windowedModulePath();
+    velmora::os::dynlib_t module(path.c_str());
+    int (*entry)(int, char**) = nullptr;
+    if (!module.bind(entry, cWindowedEntry))
+        return _fail(module.error().empty() ? path + ": no entry point " + cWindowedEntry : module.error());
     return entry(argc, argv);
 }
 
