@@ -10,7 +10,8 @@
 // read again and again, so that 10^3 and 10^4 entries stay in the cache
 // while 10^5, some 60 MB, cannot) and cold (the caches flushed before each
 // iteration, as after the user's typing in the window), where every size
-// waits on memory alike.
+// waits on memory alike. Each is taken with the list built in memory and
+// with it parsed from text, as an item read from the store holds it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -59,22 +60,35 @@ json_t checklist(long entries) {
     return item;
 }
 
+// The list as an item read from the store has it: parsed from its text,
+// each entry's members lying together behind its body.
+json_t parsedChecklist(long entries) {
+    std::ostringstream out;
+    out << checklist(entries);
+    std::istringstream in(std::move(out).str());
+    json_t parsed(json::Null);
+    in >> parsed;
+    return parsed;
+}
+
+json_t checklist(long entries, bool parsed) { return parsed ? parsedChecklist(entries) : checklist(entries); }
+
 // The two versions of one edit.
 struct edit_t {
     json_t before;
     json_t after;
 };
 
-edit_t renameOne(long entries) {
-    edit_t e{checklist(entries), json_t(json::Null)};
+edit_t renameOne(long entries, bool parsed) {
+    edit_t e{checklist(entries, parsed), json_t(json::Null)};
     e.after = e.before;
     long const middle = entries / 2;
     e.after["properties"]["items"][json_t::size_type(middle)] = entry(middle, "renamed");
     return e;
 }
 
-edit_t insertOne(long entries) {
-    edit_t e{checklist(entries), json_t(json::Null)};
+edit_t insertOne(long entries, bool parsed) {
+    edit_t e{checklist(entries, parsed), json_t(json::Null)};
     json_t const& list = e.before["properties"]["items"];
     json_t items(json::EmptyArray);
     long const middle = entries / 2;
@@ -143,20 +157,32 @@ void write(benchmark::State& state, edit_t const& e, bool cold) {
     state.counters["text_bytes"] = double(bytes);
 }
 
-void BM_RenameOne(benchmark::State& state) { record(state, renameOne(long(state.range(0))), state.range(1) != 0); }
-void BM_InsertOne(benchmark::State& state) { record(state, insertOne(long(state.range(0))), state.range(1) != 0); }
-void BM_WriteList(benchmark::State& state) { write(state, insertOne(long(state.range(0))), state.range(1) != 0); }
+bool cold(benchmark::State const& state) { return state.range(1) != 0; }
+bool parsed(benchmark::State const& state) { return state.range(2) != 0; }
 
-// Sizes, warm (0) and cold (1). A cold iteration waits for its flush, so
-// those run a fixed count.
+void BM_RenameOne(benchmark::State& state) {
+    record(state, renameOne(long(state.range(0)), parsed(state)), cold(state));
+}
+void BM_InsertOne(benchmark::State& state) {
+    record(state, insertOne(long(state.range(0)), parsed(state)), cold(state));
+}
+void BM_WriteList(benchmark::State& state) {
+    write(state, insertOne(long(state.range(0)), parsed(state)), cold(state));
+}
+
+// Sizes, warm (cold:0) and cold (cold:1), each with the list built in
+// memory (parsed:0) and read from text (parsed:1). A cold iteration waits
+// for its flush, so those run a fixed count.
 void warm(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"entries", "cold"});
-    for (long n : {1000L, 10000L, 100000L}) b->Args({n, 0});
+    b->ArgNames({"entries", "cold", "parsed"});
+    for (long p : {0L, 1L})
+        for (long n : {1000L, 10000L, 100000L}) b->Args({n, 0, p});
     b->Unit(benchmark::kMillisecond);
 }
 void cold(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"entries", "cold"});
-    for (long n : {1000L, 10000L, 100000L}) b->Args({n, 1});
+    b->ArgNames({"entries", "cold", "parsed"});
+    for (long p : {0L, 1L})
+        for (long n : {1000L, 10000L, 100000L}) b->Args({n, 1, p});
     b->Unit(benchmark::kMillisecond)->Iterations(40);
 }
 

@@ -186,7 +186,8 @@ json_t const* json_t::peek(std::string_view key) const {
         for (std::uint64_t i = 0; i < body.mFlatSize && !found; ++i)
             if (body.mFlat[i].key_bytes() == key) found = &body.mFlat[i].value;
     } else {
-        auto const it = body.mValue.find(u8string(std::string(key)));
+        auto const it = body.mValue.find_ordered(
+            [key](u8string const& k) { return json::detail::key_compare(key, std::string_view(k.native())); });
         if (it != body.mValue.end()) found = &it->second;
     }
     return found && !found->isNoValue() ? found : nullptr;

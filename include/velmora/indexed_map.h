@@ -477,6 +477,19 @@ public:
     iterator find(K const& k) { return iterator(this, _find(k)); }
     template <class K>
     const_iterator find(K const& k) const { return const_iterator(this, _find(k)); }
+    // The element where order(element) is 0; order gives the sign of the
+    // sought key against an element's, so a search needs no probe element.
+    template <class Order>
+    indexed_node_base* _find_ordered(Order const& order) const {
+        indexed_node_base* x = _root;
+        while (x) {
+            int const r = order(static_cast<node_t*>(x)->member);
+            if (r < 0) x = x->left;
+            else if (r > 0) x = x->right;
+            else return x;
+        }
+        return nullptr;
+    }
 
     std::pair<iterator, bool> insert(T const& v) { return _insert_from(_root, v); }
     std::pair<iterator, bool> insert(T&& v) { return _insert_from(_root, std::move(v)); }
@@ -645,6 +658,11 @@ public:
     iterator find(Key const& k) { return _set.find(k); }
     const_iterator find(Key const& k) const { return _set.find(k); }
     bool contains(Key const& k) const { return _set._find(k) != nullptr; }
+    // The member whose key order(key) finds (see _find_ordered), or end().
+    template <class Order>
+    const_iterator find_ordered(Order const& order) const {
+        return const_iterator(&_set, _set._find_ordered([&order](value_type const& m) { return order(m.first); }));
+    }
 
     std::pair<iterator, bool> insert(value_type const& v) { return _set.insert(v); }
     std::pair<iterator, bool> insert(value_type&& v) { return _set.insert(std::move(v)); }

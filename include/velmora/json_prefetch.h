@@ -42,9 +42,15 @@ inline void prefetch_contents(json_t const& v) {
             // A parsed body's first members lie right behind it; asking for
             // them needs no read of the body. A map's nodes need the body's
             // word for where they are.
-            __builtin_prefetch(static_cast<char const*>(v._payload()) + sizeof(ObjectWithCount));
+            char const* const run = static_cast<char const*>(v._payload()) + sizeof(ObjectWithCount);
+            __builtin_prefetch(run);
             ObjectWithCount const& o = v._object();
-            if (o.flat()) break;
+            if (o.flat()) {
+                // The rest of a short run: a sought member may be its last.
+                std::size_t const n = o.mFlatSize < 8 ? std::size_t(o.mFlatSize) : 8;
+                for (char const* at = run + 64; at < run + n * sizeof(flat_member_t); at += 64) __builtin_prefetch(at);
+                break;
+            }
             if (auto const* at = static_cast<char const*>(o.mValue._tree()._storage())) {
                 using node_t = object_map_t::set_type::node_t;
                 std::size_t const n = o.mValue.size() < 8 ? std::size_t(o.mValue.size()) : 8;

@@ -144,35 +144,50 @@ void _askAhead(std::span<json_t const> items, std::size_t j, std::size_t end) {
 }
 
 // Positions in a list of elements, found by key: open addressing in one
-// flat table, the keys left in the list.
+// flat table whose slots carry their key's hash, so that a probe reads the
+// list only on a likely match.
 class keyindex_t {
 public:
-    // Room for the elements' keys, filed: the first position of a repeated
-    // key stays.
+    // Files the elements' keys (the first position of a repeated key stays)
+    // and notes for each element the first position of its key. A table of
+    // 10^5 keys outgrows the nearer caches: each key's slot is asked for a
+    // few elements ahead.
     void fill(elements_t const& elements) {
         std::size_t room = 16;
         while (room < elements.size() + elements.size() / 2) room *= 2;
-        mSlots.assign(room, cDoesntExist);
+        mSlots.assign(room, slot_t{});
         mMask = room - 1;
         mElements = &elements;
+        mFirst.resize(elements.size());
+        constexpr std::size_t ahead = 8;
         for (std::size_t i = 0; i < elements.size(); ++i) {
-            std::int32_t& slot = _slot(elements[i].key);
-            if (slot == cDoesntExist) slot = std::int32_t(i);
+            if (i + ahead < elements.size()) __builtin_prefetch(&mSlots[elements[i + ahead].key.hash & mMask], 1);
+            slot_t& slot = _slot(elements[i].key);
+            if (slot.pos == cDoesntExist) slot = {std::int32_t(i), elements[i].key.hash};
+            mFirst[i] = slot.pos;
         }
     }
     // The position filed under `k`, or cDoesntExist.
-    std::int32_t find(idkey_t const& k) const { return const_cast<keyindex_t*>(this)->_slot(k); }
+    std::int32_t find(idkey_t const& k) const { return const_cast<keyindex_t*>(this)->_slot(k).pos; }
+    // The first position of the key of the element at `i`.
+    std::int32_t firstOf(std::size_t i) const { return mFirst[i]; }
 
 private:
+    struct slot_t {
+        std::int32_t pos = cDoesntExist;
+        std::uint32_t hash = 0;
+    };
+
     // The slot filed under `k`, or the empty one where it would go.
-    std::int32_t& _slot(idkey_t const& k) {
+    slot_t& _slot(idkey_t const& k) {
         for (std::size_t at = k.hash & mMask;; at = (at + 1) & mMask) {
-            std::int32_t& s = mSlots[at];
-            if (s == cDoesntExist || (*mElements)[std::size_t(s)].key == k) return s;
+            slot_t& s = mSlots[at];
+            if (s.pos == cDoesntExist || (s.hash == k.hash && (*mElements)[std::size_t(s.pos)].key == k)) return s;
         }
     }
 
-    std::vector<std::int32_t> mSlots;
+    std::vector<slot_t> mSlots;
+    std::vector<std::int32_t> mFirst;
     std::size_t mMask = 0;
     elements_t const* mElements = nullptr;
 };
@@ -335,6 +350,8 @@ struct sides_t {
     std::span<json_t const> oldItems;
     std::size_t oldCount = 0, head = 0, tail = 0;
 
+    bool inHead(std::size_t i) const { return i < head; }
+    bool inTail(std::size_t i) const { return i >= oldCount - tail; }
     element_t oldAt(std::size_t i) const {
         if (i < head) return {news[i].key, &oldItems[i]};
         if (i >= oldCount - tail) return {news[i + news.size() - oldCount].key, &oldItems[i]};
@@ -427,7 +444,11 @@ bool _changeArray(diff_t& d, uuid_t const& parentId, u8string const& prop, json_
     std::vector<idkey_t> unpaired;
     for (std::size_t i = 0; i < oldCount; ++i) {
         element_t const e = sides.oldAt(i);
-        std::int32_t const j = firstNew.find(e.key);
+        // An entry both versions share at either end holds the key of its
+        // new counterpart, whose first position the index already noted.
+        std::int32_t const j = sides.inHead(i)   ? firstNew.firstOf(i)
+                               : sides.inTail(i) ? firstNew.firstOf(i + newCount - oldCount)
+                                                 : firstNew.find(e.key);
         if (j == cDoesntExist) {
             unpaired.push_back(e.key);
             continue;
