@@ -1,5 +1,7 @@
 // The program's start-up to its first shown frame on a profile of 10,000
-// stored items, against the toolkit's hello-world frame (the limit); and the
+// stored items, against two limits: the toolkit's bare frame, which lays out
+// no text before it shows, and its hello-world program (a menu bar and a
+// status bar, as the toolkit's tutorial builds it); and the
 // console --block command against the sqlite3 CLI opening the same file and
 // reading the same row. Both sides are spawned the same way; the frame counts
 // as shown when the X server maps a top-level window whose title names "Brindle" (the
@@ -102,6 +104,7 @@ void BM_StartUpToFirstFrame_Brindle(benchmark::State& state) {
     startUp(state, {BRINDLE_PROGRAM, "--profile=bench", "--offline"});
 }
 void BM_StartUpToFirstFrame_HelloFrame(benchmark::State& state) { startUp(state, {BRINDLE_HELLO_FRAME}); }
+void BM_StartUpToFirstFrame_HelloWorld(benchmark::State& state) { startUp(state, {BRINDLE_HELLO_WORLD}); }
 
 void BM_BlockLookup_Brindle(benchmark::State& state) {
     fixture();
@@ -124,5 +127,6 @@ void BM_BlockLookup_Sqlite3Cli(benchmark::State& state) {
 
 BENCHMARK(BM_StartUpToFirstFrame_Brindle)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpToFirstFrame_HelloFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToFirstFrame_HelloWorld)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockLookup_Brindle)->UseRealTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockLookup_Sqlite3Cli)->UseRealTime()->Iterations(20)->Unit(benchmark::kMillisecond);
