@@ -25,6 +25,7 @@ endforeach()
 set_target_properties(${BRINDLE_WINDOWED_PARTS} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 add_library(brindle_gui MODULE source/gui/shell/module.cpp ${_objects})
 set_target_properties(brindle_gui PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_link_options(brindle_gui PRIVATE "LINKER:-Bsymbolic-functions")
 target_include_directories(brindle_gui PRIVATE "${PROJECT_SOURCE_DIR}/source" "${PROJECT_SOURCE_DIR}/include"
   ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(brindle_gui PRIVATE ${wxWidgets_DEFINITIONS})
