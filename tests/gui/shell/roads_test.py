@@ -30,6 +30,8 @@ WAIT = 30  # seconds: the bound of every wait
 # The toolkit's GUI libraries and what they bring: none is mapped on a
 # console road.
 GUI_LIBRARIES = re.compile(r"lib(wx_gtk|gtk-|gdk-|gdk_pixbuf|cairo|pango|X11\.|harfbuzz)")
+# OpenSSL: loaded by the first TLS connection or signature, never before.
+TLS_LIBRARIES = re.compile(r"lib(ssl|crypto)\.so")
 
 
 class run_t:
@@ -135,13 +137,14 @@ class roads_t(unittest.TestCase):
         return r
 
     @staticmethod
-    def gui_libraries(trace):
-        """The GUI libraries the dynamic loader's traces in `trace` name."""
+    def gui_libraries(trace, which=GUI_LIBRARIES):
+        """The libraries matching `which` (the GUI's by default) that the
+        dynamic loader's traces in `trace` name."""
         found = set()
         for name in os.listdir(trace):
             with open(os.path.join(trace, name), errors="replace") as f:
                 for line in f:
-                    if "calling init:" in line and GUI_LIBRARIES.search(line):
+                    if "calling init:" in line and which.search(line):
                         found.add(line.split("calling init:")[1].strip())
         return sorted(found)
 
@@ -232,6 +235,11 @@ class roads_t(unittest.TestCase):
 
     def test_block_and_dbblock(self):
         self.profile("p")
+        trace = tempfile.mkdtemp(prefix="ld-", dir=self.scratch)
+        r = self.run_program(["-pp", "--block", ITEM], env=dict(LD_DEBUG="libs",
+                                                                LD_DEBUG_OUTPUT=os.path.join(trace, "libs")))
+        self.assertEqual(r.status, 0, r.err)
+        self.assertEqual(self.gui_libraries(trace, TLS_LIBRARIES), [], "reading the store needs no TLS")
         for option in ("--block", "--dbblock"):
             for ident in (ITEM, "/UUID(%s)/" % ITEM):
                 with self.subTest(option=option, ident=ident):
@@ -349,7 +357,8 @@ class roads_t(unittest.TestCase):
 
     def test_exit_has_no_stock_shortcut_and_ends_the_program(self):
         self.profile("default")
-        r = run_t(self, ["--offline"])
+        trace = tempfile.mkdtemp(prefix="ld-", dir=self.scratch)
+        r = run_t(self, ["--offline"], env=dict(LD_DEBUG="libs", LD_DEBUG_OUTPUT=os.path.join(trace, "libs")))
         if not r.wait_for_frame():
             self.fail("no frame: " + r.finish(kill=True))
         frame = SCREEN.windows(r.proc.pid, "Brindle")[0]
@@ -364,6 +373,7 @@ class roads_t(unittest.TestCase):
         SCREEN.type("x")
         r.finish()
         self.assertEqual(r.status, 0, r.out + r.err)
+        self.assertEqual(self.gui_libraries(trace, TLS_LIBRARIES), [], "an offline run needs no TLS")
 
     def test_a_handler_that_throws_in_the_main_loop(self):
         self.profile("default")
