@@ -57,7 +57,7 @@ public:
 }  // namespace
 
 namespace detail {
-wxIconBundle getIconBundle() {
+wxIconBundle getIconBundle(bool firstRow) {
     struct row_t {
         unsigned code;
         int height;  // 0: the catalogue's default
@@ -67,6 +67,7 @@ wxIconBundle getIconBundle() {
     wxIconBundle bundle;
     wxDisableAsserts();
     for (const row_t& row : rows) {
+        if (&row == rows && !firstRow) continue;
         const zuzedozav::type_t type(row.code);
         const wxBitmap picture =
             row.height ? type.icon(row.height, zuzedozav::icontype::color) : type.icon(zuzedozav::icontype::color);
@@ -77,6 +78,13 @@ wxIconBundle getIconBundle() {
     }
     wxSetDefaultAssertHandler();
     return bundle;
+}
+
+void completeIcons(wxTopLevelWindow& frame) {
+    // The whole bundle has every size of the partial one, each from the
+    // same later row: the same count means the same icons.
+    const wxIconBundle whole = getIconBundle(true);
+    if (whole.GetIconCount() != frame.GetIcons().GetIconCount()) frame.SetIcons(whole);
 }
 }  // namespace detail
 

@@ -13,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/iconbndl.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 
 namespace gui {
 
@@ -45,8 +46,14 @@ private:
 
 
 namespace detail {
-// The program's icons in their sizes, from the type pictures.
-wxIconBundle getIconBundle();
+// The program's icons in their sizes, from the type pictures. The toolkit's
+// bundle keeps one icon of each size, the last one added, so the first row
+// (the large picture scaled down, the dearest to make) counts only when no
+// later row gives its size: `firstRow` false leaves it out.
+wxIconBundle getIconBundle(bool firstRow = true);
+// Gives `frame`, which holds getIconBundle(false), the whole bundle if the
+// first row adds a size; for after the first frame.
+void completeIcons(wxTopLevelWindow& frame);
 }  // namespace detail
 
 }  // namespace gui

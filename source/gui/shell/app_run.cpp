@@ -104,8 +104,11 @@ int app_t::OnRun() {
         if (!globals::init(options.profilename, false, options.logfile)) return 1;
         if (!_checkDatabaseVersion()) return 1;
         _probeAlpha(frame);
-        frame->SetIcons(detail::getIconBundle());
+        // The first icon row waits until the frame is up: it is the dearest
+        // to make and, as the bundle keeps one icon per size, rarely kept.
+        frame->SetIcons(detail::getIconBundle(false));
         frame->Show(true);
+        frame->CallAfter([frame] { detail::completeIcons(*frame); });
         timer.Start(50, wxTIMER_CONTINUOUS);
         const bool goOnline = options.startOnline ? *options.startOnline : !cfg->startOffline();
         if (goOnline)

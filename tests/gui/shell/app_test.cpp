@@ -1,5 +1,6 @@
-// The application timer's ticks, and the start-up's refusals that need no
-// resources: profile names and a profile folder that cannot be made.
+// The application timer's ticks, the start-up's refusals that need no
+// resources (profile names and a profile folder that cannot be made), and
+// the application's icon rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +11,11 @@
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
+#include <wx/frame.h>
 #include <wx/stdpaths.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 
 #include "globals.h"
 #include "gui/shell/app.h"
@@ -18,6 +23,8 @@
 #include "guisupport.h"
 #include "scripted_prompt.h"
 #include "signals.h"
+#include "utility/zipresource.h"
+#include "zuzedozav/type.h"
 
 namespace shelltest {
 namespace {
@@ -151,6 +158,65 @@ TEST_F(GuiStartUp, AProfileThatIsAFileStopsBeforeTheIconArchive) {
     EXPECT_TRUE(cfg) << "the settings object was made before the folders";
     EXPECT_FALSE(iconres);
     EXPECT_FALSE(db);
+}
+
+// The frame's icons with and without the first row, from a picture archive
+// of the program's own pictures or of some of them.
+class GuiAppIcons : public testsupport::gui_test {
+protected:
+    void TearDown() override {
+        zuzedozav::type::setPictureSources(nullptr, {});
+        gui_test::TearDown();
+    }
+    // The archive of the program's pictures, or one holding just `only`
+    // copied from it.
+    void usePictures(const char* only = nullptr) {
+        const boost::filesystem::path full(BRINDLE_SOURCE_DIR "/resources/icons.zip");
+        boost::filesystem::path file = full;
+        if (only) {
+            file = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("icons-%%%%%%.zip");
+            made = file;
+            const auto bytes = zip::resource_t(full).read(wxString(only));
+            ASSERT_TRUE(bytes);
+            wxFFileOutputStream out(file.string());
+            wxZipOutputStream zip(out);
+            zip.PutNextEntry(only);
+            zip.Write(bytes->data(), bytes->size());
+            ASSERT_TRUE(zip.Close());
+        }
+        zuzedozav::type::setPictureSources(boost::make_shared<zip::resource_t>(file), {});
+    }
+    ~GuiAppIcons() override {
+        if (!made.empty()) boost::filesystem::remove(made);
+    }
+    static std::vector<std::pair<int, int>> sizes(const wxIconBundle& bundle) {
+        std::vector<std::pair<int, int>> out;
+        for (size_t i = 0; i < bundle.GetIconCount(); ++i)
+            out.emplace_back(bundle.GetIconByIndex(i).GetWidth(), bundle.GetIconByIndex(i).GetHeight());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    boost::filesystem::path made;
+};
+
+TEST_F(GuiAppIcons, TheFirstRowCountsOnlyWhereItAddsASize) {
+    const std::vector<std::pair<int, int>> four = {{16, 16}, {32, 32}, {48, 48}, {72, 72}};
+    usePictures();
+    EXPECT_EQ(sizes(gui::detail::getIconBundle(true)), four);
+    EXPECT_EQ(sizes(gui::detail::getIconBundle(false)), four) << "the later rows give the first row's size";
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "icons");
+    frame->SetIcons(gui::detail::getIconBundle(false));
+    gui::detail::completeIcons(*frame);
+    EXPECT_EQ(sizes(frame->GetIcons()), four);
+
+    // Without the later rows' picture, the first row is the only icon.
+    usePictures("brindle256.png");
+    EXPECT_EQ(gui::detail::getIconBundle(false).GetIconCount(), 0u);
+    frame->SetIcons(gui::detail::getIconBundle(false));
+    gui::detail::completeIcons(*frame);
+    EXPECT_EQ(sizes(frame->GetIcons()), (std::vector<std::pair<int, int>>{{72, 72}}));
+    frame->Destroy();
 }
 
 }  // namespace
