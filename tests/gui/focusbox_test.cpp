@@ -12,6 +12,7 @@
 #include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/utils.h>
 
 #include "gui/focusbox.h"
 #include "guisupport.h"
@@ -68,7 +69,9 @@ protected:
     void SetUp() override
     {
         gui_test::SetUp();
-        frame = new wxFrame(nullptr, wxID_ANY, "focus", wxDefaultPosition, wxSize(400, 300));
+        // Away from the corner and the centre, where the windows of the gui
+        // tests that share the display open: the pixel tests read the screen.
+        frame = new wxFrame(nullptr, wxID_ANY, "focus", wxPoint(860, 660), wxSize(400, 300));
         pane = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 200));
         frame->Show();
         testsupport::pump();
@@ -199,7 +202,9 @@ TEST_F(GuiFocusBox, EachDotInvertsThePixelUnderItAndStoppingRestoresThemAll)
     // Stripes of colour under the box, so that a dot over any of them shows.
     static const wxColour stripes[] = {wxColour(200, 40, 40), wxColour(30, 160, 60), wxColour(20, 40, 220),
                                 wxColour(250, 250, 250), wxColour(0, 0, 0)};
-    pane->Bind(wxEVT_PAINT, [p = pane](wxPaintEvent&) {
+    int paints = 0;
+    pane->Bind(wxEVT_PAINT, [p = pane, &paints](wxPaintEvent&) {
+        ++paints;
         wxPaintDC dc(p);
         const wxSize size = p->GetClientSize();
         for (int x = 0; x < size.GetWidth(); x += 7) {
@@ -216,7 +221,51 @@ TEST_F(GuiFocusBox, EachDotInvertsThePixelUnderItAndStoppingRestoresThemAll)
     // Sides of 32 and 11 pixels: no multiple of 3, so the wrap from phase 2
     // to 0 is one that must leave no stray dot.
     const wxRect box(9, 17, 33, 12);
-    const wxImage before = guitest::grab(pane, area);
+
+    // A repaint of the stripes between two steps (an exposure the display
+    // sends late, or another test's window passing over this one) wipes the
+    // dots that the next step inverts back; such a round is run again. The
+    // stripes are left to settle first.
+    const auto settle = [&] {
+        for (int i = 0, seen = -1; i < 40 && seen != paints; ++i) {
+            seen = paints;
+            testsupport::pump();
+            wxMilliSleep(25);
+            testsupport::pump();
+        }
+    };
+    struct round_t {
+        wxImage before, shown, after;
+        std::vector<wxImage> steps;
+        std::vector<point_set> expected;  // the model's dots, shown and after each step
+    };
+    round_t round;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        frame->Raise();
+        settle();
+        const int painted = paints;
+        round = round_t();
+        round.before = guitest::grab(pane, area);
+        recording_t model;  // the dots the pattern should leave, from the recording surface
+        gui::focusbox_t expected(std::shared_ptr<recording_t>(&model, [](recording_t*) {}));
+        expected.start(pane, box, false);
+        gui::focusbox_t real(std::make_shared<focusedwindow_t>());
+        real.start(pane, box, false);
+        round.shown = guitest::grab(pane, area);
+        round.expected.push_back(model.shown);
+        for (int tick = 1; tick <= 4; ++tick) {
+            tick4();
+            round.steps.push_back(guitest::grab(pane, area));
+            round.expected.push_back(model.shown);
+        }
+        real.stop();
+        expected.stop();
+        round.after = guitest::grab(pane, area);
+        settle();
+        if (paints == painted)
+            break;
+    }
+    const wxImage& before = round.before;
     ASSERT_TRUE(before.IsOk());
     ASSERT_NE(guitest::at(before, 9, 17), guitest::at(before, 16, 17)) << "the stripes were painted";
 
@@ -234,28 +283,17 @@ TEST_F(GuiFocusBox, EachDotInvertsThePixelUnderItAndStoppingRestoresThemAll)
             }
         return changed;
     };
-    recording_t model;  // the dots the pattern should leave, from the recording surface
-    gui::focusbox_t expected(std::shared_ptr<recording_t>(&model, [](recording_t*) {}));
-    expected.start(pane, box, false);
-
-    gui::focusbox_t real(std::make_shared<focusedwindow_t>());
-    real.start(pane, box, false);
-    const wxImage shown = guitest::grab(pane, area);
-    shown.SaveFile("focusbox-shown.png", wxBITMAP_TYPE_PNG);
-    EXPECT_EQ(inverted(shown, "shown"), model.shown);
+    round.shown.SaveFile("focusbox-shown.png", wxBITMAP_TYPE_PNG);
+    EXPECT_EQ(inverted(round.shown, "shown"), round.expected[0]);
     for (int tick = 1; tick <= 4; ++tick) {
         SCOPED_TRACE(testing::Message() << "tick " << tick);
-        tick4();
-        const wxImage now = guitest::grab(pane, area);
+        const wxImage& now = round.steps[std::size_t(tick - 1)];
         if (tick == 1)
             now.SaveFile("focusbox-stepped.png", wxBITMAP_TYPE_PNG);
-        EXPECT_EQ(inverted(now, "stepped"), model.shown);
+        EXPECT_EQ(inverted(now, "stepped"), round.expected[std::size_t(tick)]);
     }
-    real.stop();
-    expected.stop();
-    const wxImage after = guitest::grab(pane, area);
-    after.SaveFile("focusbox-stopped.png", wxBITMAP_TYPE_PNG);
-    EXPECT_TRUE(inverted(after, "stopped").empty()) << "every pixel under the dots is back";
+    round.after.SaveFile("focusbox-stopped.png", wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(inverted(round.after, "stopped").empty()) << "every pixel under the dots is back";
 }
 
 }  // namespace
