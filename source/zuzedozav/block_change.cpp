@@ -350,11 +350,12 @@ struct sides_t {
     std::span<json_t const> oldItems;
     std::size_t oldCount = 0, head = 0, tail = 0;
 
-    bool inHead(std::size_t i) const { return i < head; }
-    bool inTail(std::size_t i) const { return i >= oldCount - tail; }
+    // Whether old element i is one both versions share at an end, and then
+    // its position on the new side.
+    bool shared(std::size_t i) const { return i < head || i >= oldCount - tail; }
+    std::size_t newOf(std::size_t i) const { return i < head ? i : i + news.size() - oldCount; }
     element_t oldAt(std::size_t i) const {
-        if (i < head) return {news[i].key, &oldItems[i]};
-        if (i >= oldCount - tail) return {news[i + news.size() - oldCount].key, &oldItems[i]};
+        if (shared(i)) return {news[newOf(i)].key, &oldItems[i]};
         return oldMiddle[i - head];
     }
 };
@@ -446,9 +447,7 @@ bool _changeArray(diff_t& d, uuid_t const& parentId, u8string const& prop, json_
         element_t const e = sides.oldAt(i);
         // An entry both versions share at either end holds the key of its
         // new counterpart, whose first position the index already noted.
-        std::int32_t const j = sides.inHead(i)   ? firstNew.firstOf(i)
-                               : sides.inTail(i) ? firstNew.firstOf(i + newCount - oldCount)
-                                                 : firstNew.find(e.key);
+        std::int32_t const j = sides.shared(i) ? firstNew.firstOf(sides.newOf(i)) : firstNew.find(e.key);
         if (j == cDoesntExist) {
             unpaired.push_back(e.key);
             continue;
