@@ -157,6 +157,20 @@ void write(benchmark::State& state, edit_t const& e, bool cold) {
     state.counters["text_bytes"] = double(bytes);
 }
 
+// The floor any pairing stands on: every entry's "uuid" read once and hashed,
+// which finding repeated identifiers needs, and nothing else.
+void readKeys(benchmark::State& state, edit_t const& e, bool cold) {
+    json_t const& list = e.after["properties"]["items"];
+    std::size_t sum = 0;
+    run(state, cold, [&] {
+        for (auto i = list.begin(); i != list.end(); ++i) {
+            json_t const* id = i->peek("uuid");
+            if (id && id->isString()) sum += std::hash<std::string_view>{}(std::string_view(id->_text().native()));
+        }
+        benchmark::DoNotOptimize(sum);
+    });
+}
+
 bool cold(benchmark::State const& state) { return state.range(1) != 0; }
 bool parsed(benchmark::State const& state) { return state.range(2) != 0; }
 
@@ -165,6 +179,9 @@ void BM_RenameOne(benchmark::State& state) {
 }
 void BM_InsertOne(benchmark::State& state) {
     record(state, insertOne(long(state.range(0)), parsed(state)), cold(state));
+}
+void BM_ReadKeys(benchmark::State& state) {
+    readKeys(state, insertOne(long(state.range(0)), parsed(state)), cold(state));
 }
 void BM_WriteList(benchmark::State& state) {
     write(state, insertOne(long(state.range(0)), parsed(state)), cold(state));
@@ -191,6 +208,8 @@ void cold(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_RenameOne)->Apply(warm);
 BENCHMARK(BM_InsertOne)->Apply(warm);
 BENCHMARK(BM_WriteList)->Apply(warm);
+BENCHMARK(BM_ReadKeys)->Apply(warm);
 BENCHMARK(BM_RenameOne)->Apply(cold);
 BENCHMARK(BM_InsertOne)->Apply(cold);
 BENCHMARK(BM_WriteList)->Apply(cold);
+BENCHMARK(BM_ReadKeys)->Apply(cold);

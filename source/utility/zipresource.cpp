@@ -1,11 +1,13 @@
 #include "utility/zipresource.h"
 
 #include <map>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -16,17 +18,46 @@ rawbuffer_t::rawbuffer_t(std::size_t size) : _bytes(size, 0) {}
 rawbuffer_t::rawbuffer_t(const char* data, std::size_t size) : _bytes(data, data + size) {}
 
 struct resource_t::impl_t {
+    // An archive this size or smaller is read into memory at once: the zip
+    // stream reads its directory a few bytes at a time, each a call into
+    // the system (some 600 of them for the icons' 73 entries at start-up).
+    static constexpr wxFileOffset cHeldSize = wxFileOffset(16) << 20;
+
     wxString path;
-    std::unique_ptr<wxZipInputStream> stream;  // owns the file stream
+    std::vector<char> held;  // the whole file, when it was read into memory
+    std::unique_ptr<wxZipInputStream> stream;  // owns the file or memory stream
     // A failed read (a CRC or length fault, a short entry) leaves the zip
     // stream failed for good; the next open starts from a new one.
     bool failed = false;
     std::map<wxString, boost::shared_ptr<wxZipEntry>> index;
 
+    // Reads a held archive's bytes on the first call; false when the file
+    // is larger, or cannot be read whole, and stays a file stream.
+    bool hold(wxFileInputStream& file) {
+        const wxFileOffset length = file.GetLength();
+        if (length <= 0 || length > cHeldSize) return false;
+        std::vector<char> bytes(static_cast<std::size_t>(length));
+        if (file.ReadAll(bytes.data(), bytes.size()) && file.LastRead() == bytes.size()) {
+            held = std::move(bytes);
+            return true;
+        }
+        return false;
+    }
+
     bool fresh() {
-        auto input = std::make_unique<wxFileInputStream>(path);
-        if (!input->IsOk()) return false;
-        stream = std::make_unique<wxZipInputStream>(input.release(), wxConvLocal);
+        if (held.empty()) {
+            auto input = std::make_unique<wxFileInputStream>(path);
+            if (!input->IsOk()) return false;
+            if (!hold(*input)) {
+                // A file stream from its start again: the failed read moved it.
+                input = std::make_unique<wxFileInputStream>(path);
+                if (!input->IsOk()) return false;
+                stream = std::make_unique<wxZipInputStream>(input.release(), wxConvLocal);
+                failed = false;
+                return true;
+            }
+        }
+        stream = std::make_unique<wxZipInputStream>(new wxMemoryInputStream(held.data(), held.size()), wxConvLocal);
         failed = false;
         return true;
     }

@@ -361,3 +361,32 @@ TEST_F(ZipResource, DirectorySizesAreChecked)
 }
 
 }  // namespace
+
+// An archive too large to be held in memory is read from its file: every
+// entry, in any order, as often as asked.
+TEST_F(ZipResource, ALargeArchiveIsReadFromItsFile)
+{
+    const char* makeLarge = R"PY(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("small.txt", b"small entry\n")
+    z.writestr(zipfile.ZipInfo("large.bin"), bytes(range(256)) * (17 * 4096))
+)PY";
+    const auto large = dir / "large.zip";
+    const auto r = testsupport::run_python(makeLarge, {large.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_GT(std::filesystem::file_size(large), std::uintmax_t(16) << 20);
+    zip::resource_t res(boost::filesystem::path(large.string()));
+    ASSERT_EQ(res.size(), 2u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const auto big = res.read("large.bin");
+        ASSERT_TRUE(big);
+        ASSERT_EQ(big->size(), std::size_t(17) << 20);
+        EXPECT_EQ(static_cast<unsigned char>(big->data()[(std::size_t(17) << 20) - 1]), 255u);
+        const auto small = res.read("small.txt");
+        ASSERT_TRUE(small);
+        EXPECT_EQ(bytesOf(small), "small entry\n");
+        EXPECT_FALSE(res.read("missing.txt"));
+    }
+}
