@@ -31,33 +31,28 @@ struct resource_t::impl_t {
     bool failed = false;
     std::map<wxString, boost::shared_ptr<wxZipEntry>> index;
 
-    // Reads a held archive's bytes on the first call; false when the file
-    // is larger, or cannot be read whole, and stays a file stream.
+    // Reads the file into `held` when it is small enough and reads whole;
+    // otherwise leaves the stream at its start, to be read from.
     bool hold(wxFileInputStream& file) {
         const wxFileOffset length = file.GetLength();
-        if (length <= 0 || length > cHeldSize) return false;
+        if (length <= 0 || length > cHeldSize) return true;
         std::vector<char> bytes(static_cast<std::size_t>(length));
         if (file.ReadAll(bytes.data(), bytes.size()) && file.LastRead() == bytes.size()) {
             held = std::move(bytes);
             return true;
         }
-        return false;
+        return file.SeekI(0) == 0;
     }
 
     bool fresh() {
+        std::unique_ptr<wxInputStream> input;
         if (held.empty()) {
-            auto input = std::make_unique<wxFileInputStream>(path);
-            if (!input->IsOk()) return false;
-            if (!hold(*input)) {
-                // A file stream from its start again: the failed read moved it.
-                input = std::make_unique<wxFileInputStream>(path);
-                if (!input->IsOk()) return false;
-                stream = std::make_unique<wxZipInputStream>(input.release(), wxConvLocal);
-                failed = false;
-                return true;
-            }
+            auto file = std::make_unique<wxFileInputStream>(path);
+            if (!file->IsOk() || !hold(*file)) return false;
+            if (held.empty()) input = std::move(file);
         }
-        stream = std::make_unique<wxZipInputStream>(new wxMemoryInputStream(held.data(), held.size()), wxConvLocal);
+        if (!input) input = std::make_unique<wxMemoryInputStream>(held.data(), held.size());
+        stream = std::make_unique<wxZipInputStream>(input.release(), wxConvLocal);
         failed = false;
         return true;
     }
