@@ -34,7 +34,9 @@ using dbtest::thrown;
 
 // Takes the write lock (or, with kind "read", a read lock), prints "locked",
 // holds it until the stop file appears (or `hold` milliseconds pass, when not
-// 0), then commits. Bounded at 30 s.
+// 0), then commits. Bounded at 30 s. Without write-ahead logging the commit
+// needs every reader gone, and the waiting side takes a read lock between its
+// retries, so the commit waits for those instead of failing.
 const char* holderScript = R"py(
 import os, sqlite3, sys, time
 db, mode, stop, hold, kind = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
@@ -51,6 +53,7 @@ print("locked", flush=True)
 end = time.time() + (hold / 1000.0 if hold else 30)
 while time.time() < end and not os.path.exists(stop):
     time.sleep(0.005)
+c.execute("PRAGMA busy_timeout=20000")
 c.execute("COMMIT")
 )py";
 
@@ -176,13 +179,19 @@ TEST_P(DatabaseBusy, ErrorAfterTheTimeout)
 
 TEST_P(DatabaseBusy, WaitsWhileTheLockIsReleasedInTime)
 {
-    lock_holder_t holder(dir, file, GetParam(), 400);
+    lock_holder_t holder(dir, file, GetParam());
     auto conn = open(std::chrono::seconds(10));
     auto start = clock_type::now();
+    // Released 300 ms after the insert begins, however slowly this side got there.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        testsupport::write_file(dir / "stop", "");
+    });
     auto st = conn->query("INSERT INTO t VALUES (?)", value_t("ours"));
     double waited = seconds_since(start);
+    release.join();
     EXPECT_EQ(st->done(), boost::optional<int>(1));
-    EXPECT_GE(waited, 0.2);
+    EXPECT_GE(waited, 0.3);
     EXPECT_LT(waited, 10.0);
     EXPECT_EQ(holder.finish(), 0);
     EXPECT_EQ(conn->query("SELECT group_concat(v) FROM t")->value(0), velmora::u8string("python,ours"));
