@@ -110,6 +110,21 @@ void BM_StartUpToFirstFrame_Brindle(benchmark::State& state) {
 void BM_StartUpToFirstFrame_HelloFrame(benchmark::State& state) { startUp(state, {BRINDLE_HELLO_FRAME}); }
 void BM_StartUpToFirstFrame_HelloWorld(benchmark::State& state) { startUp(state, {BRINDLE_HELLO_WORLD}); }
 
+// A second build of the program, for a change's before and after in one
+// run: BRINDLE_BASE_PROGRAM names its program file.
+const bool baseRegistered = [] {
+    const char* base = std::getenv("BRINDLE_BASE_PROGRAM");
+    if (!base || !*base) return false;
+    benchmark::RegisterBenchmark("BM_StartUpToFirstFrame_Base",
+                                 [program = std::string(base)](benchmark::State& state) {
+                                     startUp(state, {program, "--profile=bench", "--offline"});
+                                 })
+        ->UseManualTime()
+        ->Iterations(10)
+        ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
 void BM_BlockLookup_Brindle(benchmark::State& state) {
     fixture();
     std::string out;

@@ -18,7 +18,7 @@ bool _hidden(const char* soname) {
 }
 }  // namespace
 
-dynlib_t::dynlib_t(const char* soname) : mName(soname) {}
+dynlib_t::dynlib_t(const char* soname, binding_t binding) : mName(soname), mBinding(binding) {}
 
 void dynlib_t::_open() {
     std::call_once(mOnce, [this] {
@@ -27,7 +27,7 @@ void dynlib_t::_open() {
             return;
         }
         // Local scope: its symbols serve only the lookups made here.
-        mHandle = ::dlopen(mName, RTLD_NOW | RTLD_LOCAL);
+        mHandle = ::dlopen(mName, (mBinding == binding_t::now ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL);
         if (!mHandle) {
             const char* why = ::dlerror();
             mError = why ? why : std::string(mName) + ": cannot be opened";

@@ -11,10 +11,17 @@
 namespace velmora {
 namespace os {
 
+// When the library's function references are bound: all at its opening
+// (a missing one fails the opening), or each at its first call, as the
+// libraries of a program are, which spares a large library tree the binding
+// of thousands of functions it may never call. A library linked to bind at
+// once (-z now) still does so under `lazy`; the libraries it brings do not.
+enum class binding_t { now, lazy };
+
 class dynlib_t {
 public:
     // Opens nothing yet; `soname` must outlive the object (a literal).
-    explicit dynlib_t(const char* soname);
+    explicit dynlib_t(const char* soname, binding_t binding = binding_t::now);
     dynlib_t(const dynlib_t&) = delete;
     dynlib_t& operator=(const dynlib_t&) = delete;
 
@@ -35,6 +42,7 @@ private:
     void _open();
 
     const char* mName;
+    binding_t mBinding;
     std::once_flag mOnce;
     // Written once under mOnce, read only after it.
     void* mHandle = nullptr;

@@ -28,11 +28,13 @@ std::string windowedModulePath() {
 }
 
 int runWindowed(int argc, char** argv) {
-    // Opened with every symbol bound: a module that does not fit this
-    // program fails here, not half way through the start-up. It stays loaded
-    // until exit: the toolkit's objects live that long.
+    // The module binds its own references as it opens (it is linked so): a
+    // module that does not fit this program fails here, not half way
+    // through the start-up. The toolkit's libraries it brings bind each
+    // function at its first call, as in any program that links them. It
+    // stays loaded until exit: the toolkit's objects live that long.
     static const std::string path = windowedModulePath();
-    velmora::os::dynlib_t module(path.c_str());
+    velmora::os::dynlib_t module(path.c_str(), velmora::os::binding_t::lazy);
     int (*entry)(int, char**) = nullptr;
     if (!module.bind(entry, cWindowedEntry))
         return _fail(module.error().empty() ? path + ": no entry point " + cWindowedEntry : module.error());

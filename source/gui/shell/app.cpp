@@ -14,6 +14,7 @@
 #include "globals.h"
 #include "gui/message.h"
 #include "gui/prompt.h"
+#include "gui/shell/fontwarmup.h"
 #include "gui/wxstring.h"
 #include "pictures/handlers.h"
 #include "velmora/folders.h"
@@ -93,14 +94,15 @@ app_t::app_t() : timer(this, wxID_ANY) {}
 app_t::~app_t() = default;
 
 bool app_t::OnInit() {
-    // Making the font map starts the font configuration's loading on a
-    // thread of its own; the main frame's first text measurement waits for
-    // it, so it runs meanwhile beside the rest of start-up.
-    pango_cairo_font_map_get_default();
+    // The font configuration loads while the toolkit reads its settings
+    // (the first of them below), the desktop font after them, beside the
+    // first windows.
+    detail::startFontWarmup();
     static app_prompt_t appPrompt;
     // Every enabled warning asks through its dialog; removed in OnExit.
     config_t::setWarningPresenter(presentWarning);
     if (!detail::startUp(*this, appPrompt)) return false;
+    detail::warmFonts();
     pictures::useImageHandlers();
     return true;
 }

@@ -25,16 +25,19 @@ endforeach()
 set_target_properties(${BRINDLE_WINDOWED_PARTS} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 add_library(brindle_gui MODULE source/gui/shell/module.cpp ${_objects})
 set_target_properties(brindle_gui PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_link_options(brindle_gui PRIVATE "LINKER:-Bsymbolic-functions")
+# Its own references bind at its opening even though the program opens it
+# lazily (console/windowed.cpp): a module that does not fit fails at once.
+target_link_options(brindle_gui PRIVATE "LINKER:-Bsymbolic-functions" "LINKER:-z,now")
 target_include_directories(brindle_gui PRIVATE "${PROJECT_SOURCE_DIR}/source" "${PROJECT_SOURCE_DIR}/include"
   ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(brindle_gui PRIVATE ${wxWidgets_DEFINITIONS})
 target_compile_options(brindle_gui PRIVATE ${wxWidgets_CXX_FLAGS})
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
-# Only external libraries: the core is the program's. The font map started
-# at OnInit is pango's (the shell's own link does not reach the module).
-target_link_libraries(brindle_gui PRIVATE ${wxWidgets_LIBRARIES} PkgConfig::PANGOCAIRO Threads::Threads)
+pkg_check_modules(FONTWARMUP REQUIRED IMPORTED_TARGET gtk+-3.0 fontconfig)
+# Only external libraries: the core is the program's. The font loaded
+# beside the start-up calls the toolkit's font libraries directly (the
+# shell's own link does not reach the module).
+target_link_libraries(brindle_gui PRIVATE ${wxWidgets_LIBRARIES} PkgConfig::FONTWARMUP Threads::Threads)
 set_target_properties(brindle_gui PROPERTIES PREFIX "" OUTPUT_NAME "brindle-gui"
   LIBRARY_OUTPUT_DIRECTORY "${BRINDLE_STAGE_DIR}/lib")
 foreach(lib IN LISTS BRINDLE_WINDOWED_PARTS)
