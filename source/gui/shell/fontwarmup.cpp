@@ -20,6 +20,11 @@ public:
 
     void start() {
         if (mWorker.joinable()) return;
+        {
+            // A worker after an earlier one's take starts afresh.
+            std::lock_guard<std::mutex> lock(mMutex);
+            mState = state_t::waiting;
+        }
         try {
             mWorker = std::thread([this] { _work(); });
         } catch (const std::system_error&) {
