@@ -3,7 +3,6 @@
 #include <optional>
 
 #include <boost/optional.hpp>
-#include <pango/pangocairo.h>
 #include <wx/bitmap.h>
 #include <wx/icon.h>
 #include <wx/utils.h>

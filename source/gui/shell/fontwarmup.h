@@ -17,7 +17,8 @@ void startFontWarmup();
 // the worker if startFontWarmup did not.
 void warmFonts();
 // Waits for the worker and makes its font map the GUI thread's default font
-// map, the one the toolkit's text layouts ask for. Does nothing without warmFonts.
+// map, the one the toolkit's text layouts ask for. Without warmFonts it only
+// stops the worker.
 void takeWarmFonts();
 
 }  // namespace gui::detail
