@@ -13,8 +13,3 @@ void viewhtml_t::OnLinkClicked(wxHtmlLinkInfo const& link) {
     wxString const url = link.GetHref();
     if (browsable(url)) gui::prompt().launch(url);
 }
-
-bool viewhtml_t::browsable(wxString const& url) {
-    wxString const lower = url.Lower();
-    return lower.StartsWith("http://") || lower.StartsWith("https://");
-}

@@ -15,6 +15,10 @@ public:
     wxHtmlOpeningStatus OnOpeningURL(wxHtmlURLType type, wxString const& url, wxString* redirect) const override;
     void OnLinkClicked(wxHtmlLinkInfo const& link) override;
 
-    // http:// or https:// (either case), the only links handed to the browser.
-    static bool browsable(wxString const& url);
+    // http:// or https:// (either case), the only links handed to the
+    // browser. Inline: the video viewer asks it without the HTML library.
+    static bool browsable(wxString const& url) {
+        wxString const lower = url.Lower();
+        return lower.StartsWith("http://") || lower.StartsWith("https://");
+    }
 };

@@ -15,15 +15,27 @@ endforeach()
 target_link_options(brindle PRIVATE "LINKER:--whole-archive" ${_whole} "LINKER:--no-whole-archive")
 set_target_properties(brindle PROPERTIES ENABLE_EXPORTS ON)
 
-find_package(wxWidgets 3.2 REQUIRED COMPONENTS richtext html xml adv core base net)
+# The note and bookmark panels and what only they use: the toolkit's
+# rich-text, HTML and XML libraries are loaded with them, at the first such
+# panel (dialogs/richnotes.h). Object files by source name.
+set(BRINDLE_RICHNOTES_SOURCES notehtml editnote_toolbar editnote editbookmark viewhtml viewnote viewbookmark richnotes)
+list(JOIN BRINDLE_RICHNOTES_SOURCES "|" _richnames)
+set(_richobject "/(${_richnames})\\.cpp\\.o$")
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS richtext html xml core base)
+set(BRINDLE_RICHNOTES_WX ${wxWidgets_LIBRARIES})
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS adv core base net)
 set(BRINDLE_WINDOWED_PARTS pictures gui dialogs typedata shell home contentlist)
 set(_objects "")
 foreach(lib IN LISTS BRINDLE_WINDOWED_PARTS)
-  list(APPEND _objects "$<TARGET_OBJECTS:${lib}>")
+  if(lib STREQUAL "dialogs")
+    list(APPEND _objects "$<FILTER:$<TARGET_OBJECTS:${lib}>,EXCLUDE,${_richobject}>")
+  else()
+    list(APPEND _objects "$<TARGET_OBJECTS:${lib}>")
+  endif()
 endforeach()
 # The module is made of the parts' objects: they are built position-independent.
 set_target_properties(${BRINDLE_WINDOWED_PARTS} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-add_library(brindle_gui MODULE source/gui/shell/module.cpp ${_objects})
+add_library(brindle_gui MODULE source/gui/shell/module.cpp source/gui/shell/richnotes_load.cpp ${_objects})
 set_target_properties(brindle_gui PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # Its own references bind at its opening even though the program opens it
 # lazily (console/windowed.cpp): a module that does not fit fails at once.
@@ -45,3 +57,15 @@ foreach(lib IN LISTS BRINDLE_WINDOWED_PARTS)
 endforeach()
 # Building the program builds its windowed part.
 add_dependencies(brindle brindle_gui)
+
+# The note and bookmark panels' module (stage/lib/brindle-richnotes.so): it
+# resolves the windowed module's classes and the core against the program
+# and the windowed module, which puts itself in the global scope first.
+add_library(brindle_richnotes MODULE "$<FILTER:$<TARGET_OBJECTS:dialogs>,INCLUDE,${_richobject}>")
+set_target_properties(brindle_richnotes PROPERTIES POSITION_INDEPENDENT_CODE ON LINKER_LANGUAGE CXX)
+target_link_options(brindle_richnotes PRIVATE "LINKER:-Bsymbolic-functions" "LINKER:-z,now")
+target_link_libraries(brindle_richnotes PRIVATE ${BRINDLE_RICHNOTES_WX})
+set_target_properties(brindle_richnotes PROPERTIES PREFIX "" OUTPUT_NAME "brindle-richnotes"
+  LIBRARY_OUTPUT_DIRECTORY "${BRINDLE_STAGE_DIR}/lib")
+add_dependencies(brindle_richnotes dialogs)
+add_dependencies(brindle brindle_richnotes)

@@ -5,9 +5,8 @@
 
 #include "dialogs/editframe.h"
 #include "dialogs/editattachment.h"
-#include "dialogs/editnote.h"
+#include "dialogs/richnotes.h"
 #include "dialogs/viewframe.h"
-#include "dialogs/viewnote.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
 #include "velmora/textutil.h"
@@ -91,9 +90,10 @@ void attachment_t::writeblock(block_t& block) const {
 }
 
 viewpanel_t* attachment_t::_makeView(viewframe_t* frame) const {
-    if (mData.type == type::note)
-        return new viewnote_t(frame, 10002, wxGetTranslation("View Note"), wxDefaultPosition, wxDefaultSize,
-                              0);
+    if (mData.type == type::note) {
+        richnotes::parts_t const* parts = richnotes::parts();
+        return parts ? parts->viewNote(frame) : nullptr;
+    }
     boost::optional<std::string> const address = mData.viewurl();
     // Only web addresses reach the browser: a "file:" or "javascript:"
     // address from the service opens nothing.
@@ -113,8 +113,10 @@ viewpanel_t* attachment_t::_makeView(viewframe_t* frame) const {
 }
 
 editpanel_t* attachment_t::_makeEdit(editframe_t* frame) const {
-    if (mData.type == type::note)
-        return new editnote_t(frame, 10007, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    if (mData.type == type::note) {
+        richnotes::parts_t const* parts = richnotes::parts();
+        return parts ? parts->editNote(frame) : nullptr;
+    }
     return new editattachment_t(frame, 10064, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
 }
 

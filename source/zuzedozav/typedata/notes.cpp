@@ -4,13 +4,10 @@
 #include <boost/make_shared.hpp>
 
 #include "dialogs/editframe.h"
-#include "dialogs/editnote.h"
-#include "dialogs/editbookmark.h"
 #include "dialogs/editchecklist.h"
 #include "dialogs/viewframe.h"
-#include "dialogs/viewbookmark.h"
 #include "dialogs/viewchecklist.h"
-#include "dialogs/viewnote.h"
+#include "dialogs/richnotes.h"
 #include <map>
 #include <utility>
 
@@ -36,11 +33,13 @@ void note_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* note_t::_makeEdit(editframe_t* frame) const {
-    return new editnote_t(frame, 10007, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    richnotes::parts_t const* parts = richnotes::parts();
+    return parts ? parts->editNote(frame) : nullptr;
 }
 
 viewpanel_t* note_t::_makeView(viewframe_t* frame) const {
-    return new viewnote_t(frame, 10002, wxGetTranslation("View Note"), wxDefaultPosition, wxDefaultSize, 0);
+    richnotes::parts_t const* parts = richnotes::parts();
+    return parts ? parts->viewNote(frame) : nullptr;
 }
 
 bool bookmark_t::data_t::operator==(basedata_t const& other) const {
@@ -67,11 +66,13 @@ void bookmark_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* bookmark_t::_makeEdit(editframe_t* frame) const {
-    return new editbookmark_t(frame, 10108, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    richnotes::parts_t const* parts = richnotes::parts();
+    return parts ? parts->editBookmark(frame) : nullptr;
 }
 
 viewpanel_t* bookmark_t::_makeView(viewframe_t* frame) const {
-    return new viewbookmark_t(frame, 10107, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    richnotes::parts_t const* parts = richnotes::parts();
+    return parts ? parts->viewBookmark(frame) : nullptr;
 }
 
 bool checklist_t::data_t::operator==(basedata_t const& other) const {

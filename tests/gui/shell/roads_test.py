@@ -32,6 +32,9 @@ WAIT = 30  # seconds: the bound of every wait
 GUI_LIBRARIES = re.compile(r"lib(wx_gtk|gtk-|gdk-|gdk_pixbuf|cairo|pango|X11\.|harfbuzz)")
 # OpenSSL: loaded by the first TLS connection or signature, never before.
 TLS_LIBRARIES = re.compile(r"lib(ssl|crypto)\.so")
+# The note windows' module and the rich-text and HTML libraries only it
+# brings: loaded with the first note window.
+RICH_LIBRARIES = re.compile(r"(brindle-richnotes|libwx_gtk3u_richtext|libwx_gtk3u_html)[^/]*\.so")
 
 
 class run_t:
@@ -310,6 +313,59 @@ class roads_t(unittest.TestCase):
         shown = self.run_program(["--help"], program=program)
         self.assertEqual(shown.status, 255, shown.err)
         self.assertIn("Available command-line options:", shown.out)
+
+    def test_note_windows_load_their_libraries_with_the_first_note(self):
+        # A copy of the program without the note windows' module beside the
+        # real one: the first start has every part, the second lacks it.
+        bin_dir = os.path.join(self.scratch, "stage", "bin")
+        lib_dir = os.path.join(self.scratch, "stage", "lib")
+        os.makedirs(bin_dir)
+        os.makedirs(lib_dir)
+        program = os.path.join(bin_dir, "brindle")
+        shutil.copy(ARGS.program, program)
+        # The module and the resources are linked in; the module looks for
+        # its neighbour beside the path it was opened by.
+        stage = os.path.dirname(os.path.dirname(ARGS.program))
+        os.symlink(os.path.join(stage, "lib", "brindle-gui.so"), os.path.join(lib_dir, "brindle-gui.so"))
+        os.symlink(os.path.join(stage, "Resources"), os.path.join(self.scratch, "stage", "Resources"))
+        self.profile("default")
+        log = os.path.join(self.scratch, "run.log")
+        for case, runs in (("whole", ARGS.program), ("without", program)):
+            with self.subTest(case=case):
+                r = run_t(self, ["--offline", "--log=" + log], program=runs)
+                if not r.wait_for_frame():
+                    self.fail("no frame: " + r.finish(kill=True))
+                frame = SCREEN.windows(r.proc.pid, "Brindle")[0]
+                self.assertEqual(self.mapped(r.proc.pid, RICH_LIBRARIES), [], "loaded before any note")
+                # All My Stuff, then Return on its selected note opens the viewer.
+                self.assertTrue(SCREEN.press(frame, "F2"))
+                time.sleep(1.0)
+                self.assertTrue(SCREEN.press(frame, "Return"))
+                if case == "whole":
+                    deadline = time.monotonic() + WAIT
+                    while not SCREEN.windows(r.proc.pid, "^Item Viewer$") and time.monotonic() < deadline:
+                        time.sleep(0.2)
+                    self.assertTrue(SCREEN.windows(r.proc.pid, "^Item Viewer$"), SCREEN.titles(r.proc.pid))
+                    self.assertEqual(len(self.mapped(r.proc.pid, RICH_LIBRARIES)), 3)
+                else:
+                    r.answer("Error")
+                    self.assertIsNone(r.proc.poll(), "the program goes on without the note windows")
+                    self.assertFalse(SCREEN.windows(r.proc.pid, "^Item Viewer$"))
+                    self.assertTrue(SCREEN.windows(r.proc.pid, "Brindle"))
+                r.finish(kill=True)
+                with open(log) as f:
+                    failed = [line for line in f if "note and bookmark windows cannot be loaded" in line]
+                if case == "whole":
+                    self.assertEqual(failed, [])
+                else:
+                    self.assertEqual(len(failed), 1, failed)
+                    self.assertIn("brindle-richnotes.so", failed[0])
+
+    @staticmethod
+    def mapped(pid, which):
+        """The files matching `which` in `pid`'s memory map."""
+        with open("/proc/%d/maps" % pid) as f:
+            return sorted({line.split()[-1] for line in f if which.search(line)})
 
     def test_schema_versions(self):
         for version in ("none", "1"):
