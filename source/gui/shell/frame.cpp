@@ -205,13 +205,9 @@ wxMenuBar* frame_t::_createMenuBar()
     view->Append(menuid::viewUnfiled, _tr("&Unfiled Stuff"), _tr("Show all items that aren't in another notebook"));
     view->Append(menuid::viewAlerts, _tr("&Alerts\tF3"), _tr("Show all active Alerts"));
 
-    notebookPopup = std::make_unique<wxMenu>();
-    _fillNotebookMenu(notebookPopup.get());
     auto* notebook = new wxMenu;
     _fillNotebookMenu(notebook);
 
-    itemPopup = std::make_unique<wxMenu>();
-    _fillItemMenu(itemPopup.get());
     auto* items = new wxMenu;
     _fillItemMenu(items);
 
@@ -233,6 +229,26 @@ wxMenuBar* frame_t::_createMenuBar()
     bar->Append(sync, _tr("&Sync"));
     bar->Append(help, _tr("&Help"));
     return bar;
+}
+
+wxMenu* frame_t::notebookMenu() const
+{
+    if (!notebookPopup) {
+        notebookPopup = std::make_unique<wxMenu>();
+        _fillNotebookMenu(notebookPopup.get());
+        // As up to date as a focus change would have left it.
+        notebookPopup->UpdateUI();
+    }
+    return notebookPopup.get();
+}
+
+wxMenu* frame_t::itemMenu() const
+{
+    if (!itemPopup) {
+        itemPopup = std::make_unique<wxMenu>();
+        _fillItemMenu(itemPopup.get());
+    }
+    return itemPopup.get();
 }
 
 void frame_t::_fillNotebookMenu(wxMenu* menu)

@@ -46,9 +46,10 @@ public:
     frame_t(const frame_t&) = delete;
     frame_t& operator=(const frame_t&) = delete;
 
-    // The pop-up menus: owned by the frame, attached to no window.
-    wxMenu* itemMenu() const { return itemPopup.get(); }
-    wxMenu* notebookMenu() const { return notebookPopup.get(); }
+    // The pop-up menus: owned by the frame, attached to no window, made at
+    // their first use (nothing reads them before a pop-up is wanted).
+    wxMenu* itemMenu() const;
+    wxMenu* notebookMenu() const;
     homewindow_t* home() const { return homewindow; }
     alertcontrol_t* alertControl() const { return alertcontrol; }
     const accel_t& accelerators() const { return accel; }
@@ -124,8 +125,8 @@ public:
 
 private:
     wxMenuBar* _createMenuBar();
-    void _fillNotebookMenu(wxMenu* menu);
-    void _fillItemMenu(wxMenu* menu);
+    static void _fillNotebookMenu(wxMenu* menu);
+    static void _fillItemMenu(wxMenu* menu);
     void _moveAlertControl(bool create);
     void _applyRule(wxUpdateUIEvent& event);
     void _onSizeTimer(wxTimerEvent& event);
@@ -134,8 +135,8 @@ private:
 
     homewindow_t* homewindow = nullptr;     // child window
     alertcontrol_t* alertcontrol = nullptr; // child of the status bar
-    std::unique_ptr<wxMenu> notebookPopup;
-    std::unique_ptr<wxMenu> itemPopup;
+    mutable std::unique_ptr<wxMenu> notebookPopup;
+    mutable std::unique_ptr<wxMenu> itemPopup;
     bool sizeRestored = false;
     accel_t accel;
 

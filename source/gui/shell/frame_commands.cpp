@@ -87,7 +87,8 @@ void frame_t::onUpdateData(wxCommandEvent&)
 
 void frame_t::onFocusItemChanged(wxCommandEvent&)
 {
-    notebookPopup->UpdateUI();
+    // A pop-up not made yet is brought up to date as it is shown.
+    if (notebookPopup) notebookPopup->UpdateUI();
     UpdateWindowUI(wxUPDATE_UI_NONE);
 }
 
