@@ -17,6 +17,9 @@
 
 namespace {
 
+// Kept to the end: the panels' classes live as long as the toolkit.
+wxPluginLibrary* gLibrary = nullptr;
+
 // The table, or the reason there is none.
 richnotes::parts_t const* _load(std::string& why) {
     Dl_info self{};
@@ -37,8 +40,7 @@ richnotes::parts_t const* _load(std::string& why) {
     }
     // The toolkit's plug-in loader registers and starts the toolkit modules
     // of the libraries the open brings in (the HTML tag handlers, the
-    // rich-text handlers), as the toolkit's start does for linked ones. It
-    // stays loaded until exit, as the panels' classes must.
+    // rich-text handlers), as the toolkit's start does for linked ones.
     auto* library = new wxPluginLibrary(gui::wx(velmora::u8string(path)), wxDL_NOW | wxDL_VERBATIM | wxDL_QUIET);
     if (!library->IsLoaded()) {
         const char* error = ::dlerror();
@@ -46,6 +48,7 @@ richnotes::parts_t const* _load(std::string& why) {
         delete library;
         return nullptr;
     }
+    gLibrary = library;
     void* entry = library->GetSymbol(cRichnotesEntry);
     if (!entry) {
         why = path + ": no entry point " + cRichnotesEntry;
