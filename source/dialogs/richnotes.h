@@ -23,6 +23,13 @@ struct parts_t {
 // says why (the item's window then does not open, and nothing else ends).
 parts_t const* parts();
 
+// What `maker` of parts() makes, or null (no window opens) without them.
+template <class Panel, class Frame>
+Panel* make(Panel* (*parts_t::*maker)(Frame*), Frame* frame) {
+    parts_t const* p = parts();
+    return p ? (p->*maker)(frame) : nullptr;
+}
+
 }  // namespace richnotes
 
 // The module's one entry point, the table of its makers.

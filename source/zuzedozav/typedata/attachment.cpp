@@ -90,10 +90,7 @@ void attachment_t::writeblock(block_t& block) const {
 }
 
 viewpanel_t* attachment_t::_makeView(viewframe_t* frame) const {
-    if (mData.type == type::note) {
-        richnotes::parts_t const* parts = richnotes::parts();
-        return parts ? parts->viewNote(frame) : nullptr;
-    }
+    if (mData.type == type::note) return richnotes::make(&richnotes::parts_t::viewNote, frame);
     boost::optional<std::string> const address = mData.viewurl();
     // Only web addresses reach the browser: a "file:" or "javascript:"
     // address from the service opens nothing.
@@ -113,10 +110,7 @@ viewpanel_t* attachment_t::_makeView(viewframe_t* frame) const {
 }
 
 editpanel_t* attachment_t::_makeEdit(editframe_t* frame) const {
-    if (mData.type == type::note) {
-        richnotes::parts_t const* parts = richnotes::parts();
-        return parts ? parts->editNote(frame) : nullptr;
-    }
+    if (mData.type == type::note) return richnotes::make(&richnotes::parts_t::editNote, frame);
     return new editattachment_t(frame, 10064, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
 }
 

@@ -33,13 +33,11 @@ void note_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* note_t::_makeEdit(editframe_t* frame) const {
-    richnotes::parts_t const* parts = richnotes::parts();
-    return parts ? parts->editNote(frame) : nullptr;
+    return richnotes::make(&richnotes::parts_t::editNote, frame);
 }
 
 viewpanel_t* note_t::_makeView(viewframe_t* frame) const {
-    richnotes::parts_t const* parts = richnotes::parts();
-    return parts ? parts->viewNote(frame) : nullptr;
+    return richnotes::make(&richnotes::parts_t::viewNote, frame);
 }
 
 bool bookmark_t::data_t::operator==(basedata_t const& other) const {
@@ -66,13 +64,11 @@ void bookmark_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* bookmark_t::_makeEdit(editframe_t* frame) const {
-    richnotes::parts_t const* parts = richnotes::parts();
-    return parts ? parts->editBookmark(frame) : nullptr;
+    return richnotes::make(&richnotes::parts_t::editBookmark, frame);
 }
 
 viewpanel_t* bookmark_t::_makeView(viewframe_t* frame) const {
-    richnotes::parts_t const* parts = richnotes::parts();
-    return parts ? parts->viewBookmark(frame) : nullptr;
+    return richnotes::make(&richnotes::parts_t::viewBookmark, frame);
 }
 
 bool checklist_t::data_t::operator==(basedata_t const& other) const {
