@@ -5,6 +5,7 @@
 #include <boost/optional.hpp>
 #include <wx/bitmap.h>
 #include <wx/icon.h>
+#include <wx/uilocale.h>
 #include <wx/utils.h>
 
 #include "config.h"
@@ -91,6 +92,11 @@ void completeIcons(wxTopLevelWindow& frame) {
 app_t::app_t() : timer(this, wxID_ANY) {}
 
 app_t::~app_t() = default;
+
+wxLayoutDirection app_t::GetLayoutDirection() const {
+    if (wxUILocale::GetCurrent().GetName() == "C") return wxLayout_LeftToRight;
+    return wxApp::GetLayoutDirection();
+}
 
 bool app_t::OnInit() {
     // The font configuration loads while the toolkit reads its settings

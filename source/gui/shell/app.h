@@ -25,6 +25,11 @@ public:
     bool OnInit() override;
     int OnRun() override;
     int OnExit() override;
+    // Left to right under the standard "C" UI locale, the only one this
+    // program runs in: the toolkit gives the same answer only after building
+    // its table of every language, 1-3 ms at the first top-level window.
+    // Under any other locale the toolkit answers.
+    wxLayoutDirection GetLayoutDirection() const override;
 
     // Counts one timer event and fires the ticks that are due, slowest first:
     // tick1 every 20th event, tick2 every 10th, tick4 every 5th, tick5 every

@@ -15,7 +15,6 @@
 #include "gui/prompt.h"
 #include "gui/shell/frame.h"
 #include "gui/shell/app.h"
-#include "gui/shell/fontwarmup.h"
 #include "gui/wxstring.h"
 #include "localdb.h"
 #include "gui/messagewindow.h"
@@ -101,7 +100,6 @@ int app_t::OnRun() {
     bool inMainLoop = false;
     try {
         new messagewindow_t();
-        detail::takeWarmFonts();
         frame_t* frame = new frame_t();
         if (!globals::init(options.profilename, false, options.logfile)) return 1;
         if (!_checkDatabaseVersion()) return 1;

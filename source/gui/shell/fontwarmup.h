@@ -17,8 +17,9 @@ void startFontWarmup();
 // the worker if startFontWarmup did not.
 void warmFonts();
 // Waits for the worker and makes its font map the GUI thread's default font
-// map, the one the toolkit's text layouts ask for. Without warmFonts it only
-// stops the worker.
+// map, the one the toolkit's text layouts ask for; the main frame calls it
+// before its first text measurement. Without warmFonts it only stops the
+// worker.
 void takeWarmFonts();
 
 }  // namespace gui::detail

@@ -1,6 +1,7 @@
 // The frame's construction, menus, event table and destruction; the
 // handlers are in frame_commands.cpp.
 #include "gui/shell/frame.h"
+#include "gui/shell/fontwarmup.h"
 
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -128,6 +129,10 @@ frame_t::frame_t()
     // The pop-ups are left out: their labels keep their accelerators.
     accel.reset(GetMenuBar(), nullptr, -1);
 
+    // The desktop font, loaded beside the start-up, is needed from the
+    // first text measured, the status bar's height: the home window and
+    // the menus are made while it loads.
+    detail::takeWarmFonts();
     CreateStatusBar();
     _moveAlertControl(true);
     wxUpdateUIEvent::SetUpdateInterval(500);

@@ -92,6 +92,13 @@ TEST_F(GuiAppTimer, TwelveHundredEventsGiveEachTickItsCountAndOrder) {
     EXPECT_EQ(counts, (std::map<std::string, int>{{"1", 1}, {"2", 2}, {"4", 4}, {"5", 5}, {"10", 10}}));
 }
 
+// The program never sets a UI locale: its shortcut for the standard one
+// must give the toolkit's own answer.
+TEST_F(GuiAppTimer, LayoutDirectionIsTheToolkitsForTheStandardLocale) {
+    EXPECT_EQ(app->GetLayoutDirection(), wxLayout_LeftToRight);
+    EXPECT_EQ(app->GetLayoutDirection(), app->wxApp::GetLayoutDirection());
+}
+
 TEST_F(GuiAppTimer, ASlotThatThrowsLeavesItsTickDue) {
     event();  // tick10 is due on the next event
     bool armed = true;

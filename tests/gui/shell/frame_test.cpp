@@ -8,6 +8,8 @@
 
 #include <boost/optional/optional_io.hpp>
 
+#include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
@@ -17,6 +19,7 @@
 #include "dialogs/optionsdialog.h"
 #include "gui/focusitem.h"
 #include "gui/home/homewindow.h"
+#include "gui/shell/fontwarmup.h"
 #include "gui/wxstring.h"
 #include "scripted_prompt.h"
 #include "shell_fixture.h"
@@ -122,6 +125,21 @@ TEST_F(GuiFrame, MenuStatesWithoutServiceObjectsAreLeftAlone)
     EXPECT_TRUE(enabled(frame, 40));
     focusitem::clear();
     pump();
+}
+
+// The frame takes the font loaded beside the start-up: its status bar lays
+// out its text on the warmed map.
+TEST_F(GuiFrame, TheFrameTakesTheWarmedFontMap)
+{
+    PangoFontMap* before = pango_cairo_font_map_get_default();
+    gui::detail::startFontWarmup();
+    gui::detail::warmFonts();
+    gui::frame_t* frame = makeFrame();
+    PangoFontMap* warmed = pango_cairo_font_map_get_default();
+    EXPECT_NE(warmed, before);
+    PangoContext* context = gtk_widget_get_pango_context(frame->GetStatusBar()->GetHandle());
+    EXPECT_EQ(pango_context_get_font_map(context), warmed);
+    EXPECT_GT(frame->GetStatusBar()->GetSize().y, 5);
 }
 
 TEST_F(GuiFrame, DataChangedOnTheGuiThreadIsHandledAtOnce)
