@@ -125,9 +125,9 @@ frame_t::frame_t()
     sizer->Add(homewindow, wxSizerFlags(0).Expand());
     SetSizer(sizer, true);
 
+    // Nothing shows the menus' entries before the first frame is drawn.
     SetMenuBar(_createMenuBar());
-    // The pop-ups are left out: their labels keep their accelerators.
-    accel.reset(GetMenuBar(), nullptr, -1);
+    Bind(wxEVT_CHAR_HOOK, &frame_t::_onKeyBeforeMenus, this);
 
     // The desktop font, loaded beside the start-up, is needed from the
     // first text measured, the status bar's height: the home window and
@@ -188,7 +188,28 @@ void frame_t::_moveAlertControl(bool create)
 
 wxMenuBar* frame_t::_createMenuBar()
 {
-    auto* file = new wxMenu;
+    auto* bar = new wxMenuBar;
+    for (const char* title : {"&File", "&View", "&Notebook", "&Items", "&Sync", "&Help"})
+        bar->Append(new wxMenu, _tr(title));
+    return bar;
+}
+
+void frame_t::_onKeyBeforeMenus(wxKeyEvent& event)
+{
+    // The toolkit gives the focused window a key before the accelerators.
+    _fillMenus();
+    event.Skip();
+}
+
+void frame_t::_fillMenus()
+{
+    if (menusFilled)
+        return;
+    menusFilled = true;
+    Unbind(wxEVT_CHAR_HOOK, &frame_t::_onKeyBeforeMenus, this);
+    wxMenuBar* bar = GetMenuBar();
+
+    wxMenu* file = bar->GetMenu(0);
     file->Append(menuid::authorize, _tr("&Authorize..."), _tr("Allow the program access to your Zuzedozav account"));
     file->Append(menuid::deauthorize, _tr("&Forget Authorization Token..."),
                  _tr("Erase the Zuzedozav authorization information from the program"));
@@ -204,36 +225,27 @@ wxMenuBar* frame_t::_createMenuBar()
     wxMenuItem* exit = file->Append(wxID_HIGHEST + 1, _tr("E&xit"), _tr("Exit the program"));
     exit->SetId(wxID_EXIT);
 
-    auto* view = new wxMenu;
+    wxMenu* view = bar->GetMenu(1);
     view->Append(menuid::viewHome, _tr("&Home Screen"), _tr("Show the Home screen"));
     view->Append(menuid::viewAll, _tr("All &My Stuff\tF2"), _tr("Show a single screen with all items on it"));
     view->Append(menuid::viewUnfiled, _tr("&Unfiled Stuff"), _tr("Show all items that aren't in another notebook"));
     view->Append(menuid::viewAlerts, _tr("&Alerts\tF3"), _tr("Show all active Alerts"));
 
-    auto* notebook = new wxMenu;
-    _fillNotebookMenu(notebook);
+    _fillNotebookMenu(bar->GetMenu(2));
+    _fillItemMenu(bar->GetMenu(3));
 
-    auto* items = new wxMenu;
-    _fillItemMenu(items);
-
-    auto* sync = new wxMenu;
+    wxMenu* sync = bar->GetMenu(4);
     sync->Append(menuid::sync, _tr("&Synchronize with Zuzedozav\tF5"),
                  _tr("Download any changed information from your Zuzedozav account"));
     sync->Append(menuid::stopSync, _tr("&Cancel Synchronize"), _tr("Stop the current Synchronize operation"));
 
-    auto* help = new wxMenu;
+    wxMenu* help = bar->GetMenu(5);
     help->Append(wxID_ABOUT, _tr("&About..."), _tr("Show information about the program"));
     help->Append(menuid::updateCheck, _tr("Check for &Updates now..."),
                  _tr("Check for an updated version of this program; requires Internet access"));
 
-    auto* bar = new wxMenuBar;
-    bar->Append(file, _tr("&File"));
-    bar->Append(view, _tr("&View"));
-    bar->Append(notebook, _tr("&Notebook"));
-    bar->Append(items, _tr("&Items"));
-    bar->Append(sync, _tr("&Sync"));
-    bar->Append(help, _tr("&Help"));
-    return bar;
+    // The pop-ups are left out: their labels keep their accelerators.
+    accel.reset(bar, nullptr, -1);
 }
 
 wxMenu* frame_t::notebookMenu() const

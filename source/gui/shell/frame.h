@@ -124,7 +124,12 @@ public:
     void onFirstIdle(wxIdleEvent& event);
 
 private:
+    // The bar with the menus' titles; _fillMenus adds their entries once, at
+    // the first idle moment (after the first frame is drawn) or at a key
+    // pressed before it, so that the key finds its accelerator.
     wxMenuBar* _createMenuBar();
+    void _fillMenus();
+    void _onKeyBeforeMenus(wxKeyEvent& event);
     static void _fillNotebookMenu(wxMenu* menu);
     static void _fillItemMenu(wxMenu* menu);
     void _moveAlertControl(bool create);
@@ -138,6 +143,7 @@ private:
     mutable std::unique_ptr<wxMenu> notebookPopup;
     mutable std::unique_ptr<wxMenu> itemPopup;
     bool sizeRestored = false;
+    bool menusFilled = false;
     accel_t accel;
 
     // The slots' view of the frame: messages reach it while this lives.

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <gtk/gtk.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
 #include "gui/home/homewindow.h"
 #include "gui/shell/alertindicator.h"
+#include "gui/menuid.h"
 #include "shell_fixture.h"
+#include "zuzedozav/uuid.h"
 
 namespace shelltest {
 namespace {
@@ -93,6 +96,28 @@ void _expectMenu(const wxMenu* menu, const std::vector<row_t>& rows, const std::
 }
 
 using GuiFrameMenus = frame_test;
+using testsupport::pump;
+
+// A key press as the display delivers it to `frame`, handled at once: no
+// idle moment passes.
+void _pressNow(wxWindow* frame, guint keyval)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count));
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(frame->GetHandle())));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    event->key.group = static_cast<guint8>(keys[0].group);
+    g_free(keys);
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
 
 TEST_F(GuiFrameMenus, BarAndPopUpsHoldTheTableInOrder)
 {
@@ -115,6 +140,30 @@ TEST_F(GuiFrameMenus, BarAndPopUpsHoldTheTableInOrder)
     EXPECT_NE(frame->itemMenu(), bar->GetMenu(3));
     EXPECT_FALSE(frame->notebookMenu()->GetWindow());
     EXPECT_FALSE(frame->itemMenu()->GetMenuBar());
+}
+
+// The first frame shows the titles only; the entries come at the first idle
+// moment, or with a key pressed before it, which then finds its accelerator.
+TEST_F(GuiFrameMenus, EntriesComeAtTheFirstIdleMomentOrWithAnEarlierKey)
+{
+    {
+        auto* frame = new gui::frame_t();
+        frame->Show();
+        wxMenuBar* bar = frame->GetMenuBar();
+        ASSERT_EQ(bar->GetMenuCount(), 6u);
+        EXPECT_FALSE(bar->FindItem(menuid::viewAll));
+        pump();
+        EXPECT_TRUE(bar->FindItem(menuid::viewAll));
+        frame->Destroy();
+        pump();
+    }
+    auto* frame = new gui::frame_t();
+    frame->Show();
+    ASSERT_FALSE(frame->GetMenuBar()->FindItem(menuid::viewAll));
+    _pressNow(frame, GDK_KEY_F2);  // All My Stuff
+    EXPECT_TRUE(frame->GetMenuBar()->FindItem(menuid::viewAll));
+    EXPECT_FALSE(frame->home()->isHomePersona());
+    EXPECT_TRUE(frame->home()->selectedNotebook() == zuzedozav::uuid_t::all());
 }
 
 TEST_F(GuiFrameMenus, StatusBarLayoutAndSizeLimit)
