@@ -3,6 +3,10 @@
 #include "gui/shell/frame.h"
 #include "gui/shell/fontwarmup.h"
 
+#include <memory>
+#include <vector>
+
+#include <wx/accel.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -127,7 +131,9 @@ frame_t::frame_t()
 
     // Nothing shows the menus' entries before the first frame is drawn.
     SetMenuBar(_createMenuBar());
+    Bind(wxEVT_IDLE, &frame_t::_onIdleForMenus, this);
     Bind(wxEVT_CHAR_HOOK, &frame_t::_onKeyBeforeMenus, this);
+    Bind(wxEVT_MENU_OPEN, &frame_t::_onMenuOpenBeforeMenus, this);
 
     // The desktop font, loaded beside the start-up, is needed from the
     // first text measured, the status bar's height: the home window and
@@ -196,7 +202,26 @@ wxMenuBar* frame_t::_createMenuBar()
 
 void frame_t::_onKeyBeforeMenus(wxKeyEvent& event)
 {
-    // The toolkit gives the focused window a key before the accelerators.
+    _fillMenus();
+    event.Skip();
+}
+
+void frame_t::_onIdleForMenus(wxIdleEvent& event)
+{
+    event.Skip();
+    if (!menusFilled) {
+        _fillMenus();
+        event.RequestMore();
+        return;
+    }
+    // The toolkit has taken the entries' accelerators in by the idle moment
+    // after the one that added them.
+    SetAcceleratorTable(wxNullAcceleratorTable);
+    Unbind(wxEVT_IDLE, &frame_t::_onIdleForMenus, this);
+}
+
+void frame_t::_onMenuOpenBeforeMenus(wxMenuEvent& event)
+{
     _fillMenus();
     event.Skip();
 }
@@ -207,6 +232,7 @@ void frame_t::_fillMenus()
         return;
     menusFilled = true;
     Unbind(wxEVT_CHAR_HOOK, &frame_t::_onKeyBeforeMenus, this);
+    Unbind(wxEVT_MENU_OPEN, &frame_t::_onMenuOpenBeforeMenus, this);
     wxMenuBar* bar = GetMenuBar();
 
     wxMenu* file = bar->GetMenu(0);
@@ -246,6 +272,21 @@ void frame_t::_fillMenus()
 
     // The pop-ups are left out: their labels keep their accelerators.
     accel.reset(bar, nullptr, -1);
+
+    // The window takes in accelerators added after it first looked its keys
+    // up only at its next idle moment. Until then the frame answers the
+    // entries' keys itself, after the focused window as the window would,
+    // for the entries that are enabled.
+    UpdateWindowUI(wxUPDATE_UI_NONE);
+    std::vector<wxAcceleratorEntry> keys;
+    for (size_t m = 0; m < bar->GetMenuCount(); ++m)
+        for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+            if (item->IsSeparator() || item->IsSubMenu() || !item->IsEnabled())
+                continue;
+            if (std::unique_ptr<wxAcceleratorEntry> key{item->GetAccel()})
+                keys.emplace_back(key->GetFlags(), key->GetKeyCode(), item->GetId());
+        }
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
 }
 
 wxMenu* frame_t::notebookMenu() const

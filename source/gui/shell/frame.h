@@ -125,11 +125,14 @@ public:
 
 private:
     // The bar with the menus' titles; _fillMenus adds their entries once, at
-    // the first idle moment (after the first frame is drawn) or at a key
-    // pressed before it, so that the key finds its accelerator.
+    // the first idle moment (after the first frame is drawn), or at a key
+    // pressed or a menu opened before it: the key finds its accelerator, the
+    // menu its entries.
     wxMenuBar* _createMenuBar();
     void _fillMenus();
+    void _onIdleForMenus(wxIdleEvent& event);
     void _onKeyBeforeMenus(wxKeyEvent& event);
+    void _onMenuOpenBeforeMenus(wxMenuEvent& event);
     static void _fillNotebookMenu(wxMenu* menu);
     static void _fillItemMenu(wxMenu* menu);
     void _moveAlertControl(bool create);

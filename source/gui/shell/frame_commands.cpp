@@ -326,7 +326,6 @@ void frame_t::onFirstIdle(wxIdleEvent& event)
 {
     Unbind(wxEVT_IDLE, &frame_t::onFirstIdle, this);
     event.Skip();
-    _fillMenus();
     // An unauthorised program never checks for updates at start.
     if (!svc || !svc->authorized())
         return;

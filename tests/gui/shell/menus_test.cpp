@@ -98,14 +98,14 @@ void _expectMenu(const wxMenu* menu, const std::vector<row_t>& rows, const std::
 using GuiFrameMenus = frame_test;
 using testsupport::pump;
 
-// A key press as the display delivers it to `frame`, handled at once: no
-// idle moment passes.
-void _pressNow(wxWindow* frame, guint keyval)
+// A key press for `frame`'s window as the display would deliver it.
+GdkEvent* _keyEvent(wxWindow* frame, guint keyval)
 {
     GdkDisplay* display = gdk_display_get_default();
     GdkKeymapKey* keys = nullptr;
     gint count = 0;
-    ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count));
+    if (!gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count))
+        return nullptr;
     GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
     event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(frame->GetHandle())));
     event->key.send_event = TRUE;
@@ -115,6 +115,14 @@ void _pressNow(wxWindow* frame, guint keyval)
     event->key.group = static_cast<guint8>(keys[0].group);
     g_free(keys);
     gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    return event;
+}
+
+// The key handled at once: no idle moment passes.
+void _pressNow(wxWindow* frame, guint keyval)
+{
+    GdkEvent* event = _keyEvent(frame, keyval);
+    ASSERT_TRUE(event) << "no key gives " << keyval;
     gtk_main_do_event(event);
     gdk_event_free(event);
 }
@@ -157,13 +165,59 @@ TEST_F(GuiFrameMenus, EntriesComeAtTheFirstIdleMomentOrWithAnEarlierKey)
         frame->Destroy();
         pump();
     }
-    auto* frame = new gui::frame_t();
+    // The window has looked its accelerators up already (as at any key
+    // pressed earlier): it takes in new ones only at its next idle moment.
+    auto lookedUp = [](gui::frame_t* frame) {
+        GdkEvent* earlier = _keyEvent(frame, GDK_KEY_F9);
+        ASSERT_TRUE(earlier);
+        gtk_window_activate_key(GTK_WINDOW(frame->GetHandle()), &earlier->key);
+        gdk_event_free(earlier);
+    };
+    // Each key's command reaches the frame once (the frame's own messages
+    // are menu events too).
+    std::vector<int> commands;
+    auto counted = [&](gui::frame_t* frame) {
+        frame->Bind(wxEVT_MENU, [&](wxCommandEvent& e) {
+            if (e.GetId() == menuid::viewAll || e.GetId() == menuid::viewAlerts)
+                commands.push_back(e.GetId());
+            e.Skip();
+        });
+        return frame;
+    };
+    // F2 (All My Stuff) before the first idle moment; F3 (Alerts) right
+    // after the idle moment that added the entries, then F2 once they settled.
+    gui::frame_t* frame = counted(new gui::frame_t());
     frame->Show();
     ASSERT_FALSE(frame->GetMenuBar()->FindItem(menuid::viewAll));
-    _pressNow(frame, GDK_KEY_F2);  // All My Stuff
+    lookedUp(frame);
+    _pressNow(frame, GDK_KEY_F2);
     EXPECT_TRUE(frame->GetMenuBar()->FindItem(menuid::viewAll));
-    EXPECT_FALSE(frame->home()->isHomePersona());
     EXPECT_TRUE(frame->home()->selectedNotebook() == zuzedozav::uuid_t::all());
+    EXPECT_EQ(commands, std::vector<int>{menuid::viewAll});
+    frame->Destroy();
+    pump();
+
+    commands.clear();
+    frame = counted(new gui::frame_t());
+    frame->Show();
+    lookedUp(frame);
+    wxTheApp->ProcessIdle();
+    EXPECT_TRUE(frame->GetMenuBar()->FindItem(menuid::viewAll));
+    _pressNow(frame, GDK_KEY_F3);
+    pump();
+    _pressNow(frame, GDK_KEY_F2);
+    EXPECT_EQ(commands, (std::vector<int>{menuid::viewAlerts, menuid::viewAll}));
+    frame->Destroy();
+    pump();
+
+    // A menu opened first (the toolkit tells the frame as the menu maps).
+    frame = new gui::frame_t();
+    frame->Show();
+    wxMenu* view = frame->GetMenuBar()->GetMenu(1);
+    ASSERT_EQ(view->GetMenuItemCount(), 0u);
+    wxMenuEvent opened(wxEVT_MENU_OPEN, 0, view);
+    frame->ProcessWindowEvent(opened);
+    EXPECT_EQ(view->GetMenuItemCount(), 4u);
 }
 
 TEST_F(GuiFrameMenus, StatusBarLayoutAndSizeLimit)
