@@ -15,9 +15,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -125,6 +128,50 @@ const bool baseRegistered = [] {
     return true;
 }();
 
+// The machine's speed drifts from minute to minute: rounds of one start of
+// each program, in a shuffled order, give each round's ratio to the bare
+// frame from starts seconds apart. The counters are the medians of those
+// ratios (and of the times, in ms).
+void BM_StartUpToFirstFrame_Rounds(benchmark::State& state) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    fixture();
+    std::vector<std::pair<std::string, std::vector<std::string>>> programs = {
+        {"bare", {BRINDLE_HELLO_FRAME}}, {"brindle", {BRINDLE_PROGRAM, "--profile=bench", "--offline"}}};
+    if (const char* base = std::getenv("BRINDLE_BASE_PROGRAM"); base && *base)
+        programs.push_back({"base", {base, "--profile=bench", "--offline"}});
+    for (auto& [name, args] : programs) timeToFrame(display, args);  // as in startUp
+    std::map<std::string, std::vector<double>> times, ratios;
+    std::mt19937 shuffle(12345);
+    for (auto _ : state) {
+        std::vector<std::size_t> order(programs.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::shuffle(order.begin(), order.end(), shuffle);
+        std::map<std::string, double> round;
+        double total = 0;
+        for (std::size_t i : order) {
+            const double t = timeToFrame(display, programs[i].second);
+            round[programs[i].first] = t;
+            total += t;
+        }
+        state.SetIterationTime(total);
+        for (const auto& [name, t] : round) {
+            times[name].push_back(t * 1000);
+            if (name != "bare") ratios[name].push_back(t / round["bare"]);
+        }
+    }
+    XCloseDisplay(display);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    for (const auto& [name, v] : times) state.counters[name + "_ms"] = median(v);
+    for (const auto& [name, v] : ratios) state.counters[name + "_ratio"] = median(v);
+}
+
 void BM_BlockLookup_Brindle(benchmark::State& state) {
     fixture();
     std::string out;
@@ -147,5 +194,6 @@ void BM_BlockLookup_Sqlite3Cli(benchmark::State& state) {
 BENCHMARK(BM_StartUpToFirstFrame_Brindle)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpToFirstFrame_HelloFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpToFirstFrame_HelloWorld)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToFirstFrame_Rounds)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockLookup_Brindle)->UseRealTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockLookup_Sqlite3Cli)->UseRealTime()->Iterations(20)->Unit(benchmark::kMillisecond);
