@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
 #include <wx/frame.h>
@@ -50,18 +51,29 @@ struct world_t {
         // The panel and its timer go before the sink its ticks land in.
         frame->Destroy();
         pump();
+        if (disturbedOut)
+            *disturbedOut = disturbed;
     }
     void tick()
     {
+        _checkPointer();
         wxTimerEvent event(panel->timer());
         panel->GetEventHandler()->ProcessEvent(event);
+        _checkPointer();
     }
     // The pointer over the frame's client point `at`.
     void mouse(wxPoint at)
     {
         frame->WarpPointer(at.x, at.y);
-        const wxPoint screen = frame->ClientToScreen(at);
-        testsupport::pumpUntil([&] { return wxGetMousePosition() == screen; }, std::chrono::seconds(2));
+        placed = frame->ClientToScreen(at);
+        testsupport::pumpUntil([&] { return wxGetMousePosition() == placed; }, std::chrono::seconds(2));
+        _checkPointer();
+    }
+    // The pointer is the shared display's: another test may move it.
+    void _checkPointer()
+    {
+        if (wxGetMousePosition() != placed)
+            disturbed = true;
     }
     // x of step k while sliding, by the panel's formula.
     int x(int k) const
@@ -75,67 +87,99 @@ struct world_t {
     wxBitmapButton* picture = nullptr;
     wxEvtHandler sink;
     std::vector<int> pressed;
+    wxPoint placed;
+    bool disturbed = false;
+    bool* disturbedOut = nullptr;  // told at the end
 };
+
+// Runs `body` (given where to say that the pointer was moved under it) again,
+// up to three times, while another test moved the pointer during a run that
+// failed; the last run's failures are the test's.
+template <class Body>
+void _withTheirPointerAside(Body body)
+{
+    for (int attempt = 1;; ++attempt) {
+        ::testing::TestPartResultArray failures;
+        bool disturbed = false;
+        {
+            ::testing::ScopedFakeTestPartResultReporter capture(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            body(&disturbed);
+        }
+        if (failures.size() == 0)
+            return;
+        if (disturbed && attempt < 3)
+            continue;
+        for (int i = 0; i < failures.size(); ++i) {
+            const ::testing::TestPartResult& f = failures.GetTestPartResult(i);
+            ADD_FAILURE_AT(f.file_name() ? f.file_name() : "", f.line_number()) << f.message();
+        }
+        return;
+    }
+}
 
 class GuiSlideOut : public testsupport::gui_test {};
 
 TEST_F(GuiSlideOut, SlidesOutAndBackInStepByStep)
 {
-    world_t w(8, wxPoint(0, 0));
-    w.mouse(wxPoint(390, 390));
-    ASSERT_EQ(w.panel->GetSize().x, 40);
-    EXPECT_EQ(w.panel->GetPosition(), wxPoint(-32, 8)) << "slid in, the top at y = v";
-    EXPECT_EQ(w.panel->step(), 0);
-    EXPECT_FALSE(w.panel->timer().IsRunning());
-    guitest::screenshot(w.frame, "slideout-in");
+    _withTheirPointerAside([](bool* disturbed) {
+        world_t w(8, wxPoint(0, 0));
+        w.disturbedOut = disturbed;
+        w.mouse(wxPoint(390, 390));
+        ASSERT_EQ(w.panel->GetSize().x, 40);
+        EXPECT_EQ(w.panel->GetPosition(), wxPoint(-32, 8)) << "slid in, the top at y = v";
+        EXPECT_EQ(w.panel->step(), 0);
+        EXPECT_FALSE(w.panel->timer().IsRunning());
+        guitest::screenshot(w.frame, "slideout-in");
 
-    // The mouse comes in: one step at once, then a tick a step.
-    testsupport::sendMouse(w.panel, wxEVT_ENTER_WINDOW, wxPoint(2, 2));
-    EXPECT_EQ(w.panel->direction(), 1);
-    EXPECT_TRUE(w.panel->timer().IsRunning());
-    EXPECT_EQ(w.panel->timer().GetInterval(), 75);
-    std::vector<int> xs{w.panel->GetPosition().x};
-    for (int k = 2; k <= 6; ++k) {
+        // The mouse comes in: one step at once, then a tick a step.
+        testsupport::sendMouse(w.panel, wxEVT_ENTER_WINDOW, wxPoint(2, 2));
+        EXPECT_EQ(w.panel->direction(), 1);
+        EXPECT_TRUE(w.panel->timer().IsRunning());
+        EXPECT_EQ(w.panel->timer().GetInterval(), 75);
+        std::vector<int> xs{w.panel->GetPosition().x};
+        for (int k = 2; k <= 6; ++k) {
+            w.tick();
+            xs.push_back(w.panel->GetPosition().x);
+            EXPECT_EQ(w.panel->GetPosition().y, 8);
+            if (k == 3)
+                guitest::screenshot(w.frame, "slideout-sliding");
+        }
+        EXPECT_EQ(xs, (std::vector<int>{-26, -20, -14, -8, -2, 0}));
+        EXPECT_EQ(w.panel->step(), 5);
+        EXPECT_EQ(w.panel->direction(), 0);
+        EXPECT_EQ(w.panel->timer().GetInterval(), 1000) << "out: a look every second";
+        guitest::screenshot(w.frame, "slideout-out");
+
+        // Entering again while out starts nothing; the mouse still over it keeps it out.
+        testsupport::sendMouse(w.panel, wxEVT_ENTER_WINDOW, wxPoint(2, 2));
+        EXPECT_EQ(w.panel->direction(), 0);
+        w.mouse(wxPoint(10, 20));
         w.tick();
-        xs.push_back(w.panel->GetPosition().x);
-        EXPECT_EQ(w.panel->GetPosition().y, 8);
-        if (k == 3)
-            guitest::screenshot(w.frame, "slideout-sliding");
-    }
-    EXPECT_EQ(xs, (std::vector<int>{-26, -20, -14, -8, -2, 0}));
-    EXPECT_EQ(w.panel->step(), 5);
-    EXPECT_EQ(w.panel->direction(), 0);
-    EXPECT_EQ(w.panel->timer().GetInterval(), 1000) << "out: a look every second";
-    guitest::screenshot(w.frame, "slideout-out");
+        EXPECT_EQ(w.panel->direction(), 0);
+        EXPECT_EQ(w.panel->GetPosition().x, 0);
 
-    // Entering again while out starts nothing; the mouse still over it keeps it out.
-    testsupport::sendMouse(w.panel, wxEVT_ENTER_WINDOW, wxPoint(2, 2));
-    EXPECT_EQ(w.panel->direction(), 0);
-    w.mouse(wxPoint(10, 20));
-    w.tick();
-    EXPECT_EQ(w.panel->direction(), 0);
-    EXPECT_EQ(w.panel->GetPosition().x, 0);
-
-    // The mouse gone: back in, step 4 at once.
-    w.mouse(wxPoint(390, 390));
-    w.tick();
-    EXPECT_EQ(w.panel->direction(), -1);
-    xs = {w.panel->GetPosition().x};
-    // A request to slide out while sliding in is ignored.
-    w.panel->slideout(true);
-    EXPECT_EQ(w.panel->direction(), -1);
-    for (int k = 0; k < 5; ++k) {
+        // The mouse gone: back in, step 4 at once.
+        w.mouse(wxPoint(390, 390));
         w.tick();
-        xs.push_back(w.panel->GetPosition().x);
-    }
-    EXPECT_EQ(xs, (std::vector<int>{-8, -14, -20, -26, -32, -32}));
-    EXPECT_EQ(w.panel->step(), 0);
-    EXPECT_EQ(w.panel->direction(), 0);
-    EXPECT_FALSE(w.panel->timer().IsRunning()) << "slid in, the timer stops";
+        EXPECT_EQ(w.panel->direction(), -1);
+        xs = {w.panel->GetPosition().x};
+        // A request to slide out while sliding in is ignored.
+        w.panel->slideout(true);
+        EXPECT_EQ(w.panel->direction(), -1);
+        for (int k = 0; k < 5; ++k) {
+            w.tick();
+            xs.push_back(w.panel->GetPosition().x);
+        }
+        EXPECT_EQ(xs, (std::vector<int>{-8, -14, -20, -26, -32, -32}));
+        EXPECT_EQ(w.panel->step(), 0);
+        EXPECT_EQ(w.panel->direction(), 0);
+        EXPECT_FALSE(w.panel->timer().IsRunning()) << "slid in, the timer stops";
 
-    // Ticks at rest, slid in, do nothing.
-    w.tick();
-    EXPECT_EQ(w.panel->GetPosition(), wxPoint(-32, 8));
+        // Ticks at rest, slid in, do nothing.
+        w.tick();
+        EXPECT_EQ(w.panel->GetPosition(), wxPoint(-32, 8));
+    });
 }
 
 TEST_F(GuiSlideOut, AButtonPressReversesAndAResizeWaits)
