@@ -132,8 +132,8 @@ frame_t::frame_t()
     // Nothing shows the menus' entries before the first frame is drawn.
     SetMenuBar(_createMenuBar());
     Bind(wxEVT_IDLE, &frame_t::_onIdleForMenus, this);
-    Bind(wxEVT_CHAR_HOOK, &frame_t::_onKeyBeforeMenus, this);
-    Bind(wxEVT_MENU_OPEN, &frame_t::_onMenuOpenBeforeMenus, this);
+    Bind(wxEVT_CHAR_HOOK, &frame_t::_fillMenusFirst<wxKeyEvent>, this);
+    Bind(wxEVT_MENU_OPEN, &frame_t::_fillMenusFirst<wxMenuEvent>, this);
 
     // The desktop font, loaded beside the start-up, is needed from the
     // first text measured, the status bar's height: the home window and
@@ -200,12 +200,6 @@ wxMenuBar* frame_t::_createMenuBar()
     return bar;
 }
 
-void frame_t::_onKeyBeforeMenus(wxKeyEvent& event)
-{
-    _fillMenus();
-    event.Skip();
-}
-
 void frame_t::_onIdleForMenus(wxIdleEvent& event)
 {
     event.Skip();
@@ -220,19 +214,13 @@ void frame_t::_onIdleForMenus(wxIdleEvent& event)
     Unbind(wxEVT_IDLE, &frame_t::_onIdleForMenus, this);
 }
 
-void frame_t::_onMenuOpenBeforeMenus(wxMenuEvent& event)
-{
-    _fillMenus();
-    event.Skip();
-}
-
 void frame_t::_fillMenus()
 {
     if (menusFilled)
         return;
     menusFilled = true;
-    Unbind(wxEVT_CHAR_HOOK, &frame_t::_onKeyBeforeMenus, this);
-    Unbind(wxEVT_MENU_OPEN, &frame_t::_onMenuOpenBeforeMenus, this);
+    Unbind(wxEVT_CHAR_HOOK, &frame_t::_fillMenusFirst<wxKeyEvent>, this);
+    Unbind(wxEVT_MENU_OPEN, &frame_t::_fillMenusFirst<wxMenuEvent>, this);
     wxMenuBar* bar = GetMenuBar();
 
     wxMenu* file = bar->GetMenu(0);

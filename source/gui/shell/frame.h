@@ -131,8 +131,13 @@ private:
     wxMenuBar* _createMenuBar();
     void _fillMenus();
     void _onIdleForMenus(wxIdleEvent& event);
-    void _onKeyBeforeMenus(wxKeyEvent& event);
-    void _onMenuOpenBeforeMenus(wxMenuEvent& event);
+    // A key or an opened menu before the first idle moment.
+    template <class Event>
+    void _fillMenusFirst(Event& event)
+    {
+        _fillMenus();
+        event.Skip();
+    }
     static void _fillNotebookMenu(wxMenu* menu);
     static void _fillItemMenu(wxMenu* menu);
     void _moveAlertControl(bool create);
