@@ -40,6 +40,19 @@ set_target_properties(brindle_gui PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # Its own references bind at its opening even though the program opens it
 # lazily (console/windowed.cpp): a module that does not fit fails at once.
 target_link_options(brindle_gui PRIVATE "LINKER:-Bsymbolic-functions" "LINKER:-z,now")
+# What only the module defines and uses (its classes' type information and
+# tables, their functions) is local to it: the opening looks up only what it
+# shares with the program, its neighbour module and the toolkit.
+set(_neighbour "$<FILTER:$<TARGET_OBJECTS:dialogs>,INCLUDE,${_richobject}>")
+set(_map "${CMAKE_BINARY_DIR}/brindle-gui.map")
+add_custom_command(OUTPUT "${_map}"
+  COMMAND sh "${PROJECT_SOURCE_DIR}/cmake/local_symbols.sh" "${_map}" ${_objects} -- ${_whole} -- ${_neighbour}
+  DEPENDS "${PROJECT_SOURCE_DIR}/cmake/local_symbols.sh" ${_objects} ${_neighbour} ${BRINDLE_PROGRAM_CORE}
+  COMMAND_EXPAND_LISTS VERBATIM)
+add_custom_target(brindle_gui_map DEPENDS "${_map}")
+add_dependencies(brindle_gui brindle_gui_map)
+target_link_options(brindle_gui PRIVATE "LINKER:--version-script=${_map}")
+set_property(TARGET brindle_gui APPEND PROPERTY LINK_DEPENDS "${_map}")
 target_include_directories(brindle_gui PRIVATE "${PROJECT_SOURCE_DIR}/source" "${PROJECT_SOURCE_DIR}/include"
   ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(brindle_gui PRIVATE ${wxWidgets_DEFINITIONS})
@@ -57,6 +70,9 @@ foreach(lib IN LISTS BRINDLE_WINDOWED_PARTS)
 endforeach()
 # Building the program builds its windowed part.
 add_dependencies(brindle brindle_gui)
+# The program must not define what the module keeps for itself.
+add_custom_command(TARGET brindle POST_BUILD
+  COMMAND sh "${PROJECT_SOURCE_DIR}/cmake/local_symbols.sh" --check "${_map}" "$<TARGET_FILE:brindle>" VERBATIM)
 
 # The note and bookmark panels' module (stage/lib/brindle-richnotes.so): it
 # resolves the windowed module's classes and the core against the program
