@@ -8,6 +8,8 @@
 #include <iostream>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include <boost/filesystem/operations.hpp>
 
@@ -49,9 +51,82 @@ void _prepareFolder(const boost::filesystem::path& folder) {
     _restrict(folder, 0700);
 }
 
+// A file's identity: the same path may name another file later.
+bool _sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// preopen's worker and what it opened: written by the worker, read after
+// the join.
+struct preopened_t {
+    std::thread worker;
+    std::string path;
+    struct stat file {};
+    boost::shared_ptr<database::base_connection_t> connection;
+
+    ~preopened_t() {
+        if (worker.joinable()) worker.join();
+    }
+
+    void run() {
+        // Whatever fails here fails again in database_t's own opening,
+        // which reports it.
+        database::quiet_t quiet;
+        try {
+            struct stat before {};
+            if (::stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return;
+            database::open_options_t options;
+            options.existing_only = true;
+            options.busy_timeout = std::chrono::milliseconds(0);
+            boost::shared_ptr<database::base_connection_t> opened = database::open(path, options);
+            // The first statement reads the schema and, in WAL mode, opens the
+            // log's index: the dear part of an opening.
+            opened->query("SELECT count(*) FROM sqlite_master");
+            struct stat after {};
+            if (::stat(path.c_str(), &after) != 0 || !_sameFile(before, after)) return;
+            file = after;
+            connection = opened;
+        } catch (...) {
+            connection.reset();
+        }
+    }
+
+    // The connection for the file at `wanted`, or null; after the call, a
+    // new preopen may start.
+    boost::shared_ptr<database::base_connection_t> take(const std::string& wanted) {
+        if (!worker.joinable()) return nullptr;
+        worker.join();
+        boost::shared_ptr<database::base_connection_t> taken;
+        taken.swap(connection);
+        struct stat now {};
+        if (taken && (wanted != path || ::stat(wanted.c_str(), &now) != 0 || !_sameFile(now, file))) taken.reset();
+        path.clear();
+        return taken;
+    }
+};
+
+preopened_t& _preopened() {
+    static preopened_t p;
+    return p;
+}
+
 }  // namespace
 
+void preopen(const boost::filesystem::path& folder) {
+    preopened_t& p = _preopened();
+    if (p.worker.joinable()) return;
+    // As database_t sets it, before the library's first use.
+    sqlite3_config(SQLITE_CONFIG_SERIALIZED);
+    p.path = (folder / fileName).string();
+    try {
+        p.worker = std::thread([&p] { p.run(); });
+    } catch (const std::system_error&) {
+        // No thread: database_t opens the file itself.
+    }
+}
+
 database_t::database_t() : user(this) {
+    // Joined first: the mode below is set while no other thread uses the library.
+    boost::shared_ptr<database::base_connection_t> early =
+        _preopened().take((paths::userdata / fileName).string());
     // Serialized mode must be set before the library is first used; an
     // answer of "misuse" means it was in use already and keeps its mode.
     if (sqlite3_config(SQLITE_CONFIG_SERIALIZED) == SQLITE_ERROR) {
@@ -60,14 +135,14 @@ database_t::database_t() : user(this) {
         std::exit(1);
     }
     database::setLog(&mainlog);
-    _open();
+    _open(early);
     zuzedozav::services::setDatabase(this);
     zuzedozav::uuid_t::setShardSource([this] { return user.shard().string(); });
     onlineConnection = ::onlineChanged.connect([this] { onlineChanged(); });
     zuzedozav::notebooks::setSystemDataSource([this] { return user.sysdata().string(); });
 }
 
-void database_t::_open() {
+void database_t::_open(boost::shared_ptr<database::base_connection_t> early) {
     _prepareFolder(paths::userdata);
     boost::filesystem::path path = paths::userdata / fileName;
     for (const char* suffix : {"", "-wal", "-shm"}) _restrict(path.string() + suffix, 0600);
@@ -78,7 +153,7 @@ void database_t::_open() {
     // Fetched items and settings can be fetched again: they sync only at
     // checkpoints. Change-queue appends raise their own commit to full.
     options.synchronous = database::sync_t::normal;
-    connection = database::open(path.string(), options);
+    connection = early ? database::open(early, options) : database::open(path.string(), options);
     // The first sync stores thousands of items, one commit each: a longer log
     // between checkpoints copies each busy page (the ends of the tables and
     // indexes) back once per checkpoint instead of again and again, and syncs

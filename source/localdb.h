@@ -327,7 +327,8 @@ public:
     user_t user;
 
 private:
-    void _open();
+    // `early`: the connection preopen made for this file, or null.
+    void _open(boost::shared_ptr<database::base_connection_t> early);
     void _startBackgroundDownload(velmora::thread::dataobject_t<velmora::json_t> record);
     // The queued record of `url` when its last attempt failed.
     std::optional<velmora::thread::dataobject_t<velmora::json_t>> _failedRecord(const std::string& url);
@@ -401,5 +402,14 @@ private:
     std::set<velmora::thread::dataobject_t<velmora::json_t>::id_type> startedDownloads;
     bool resumeWhenOnline = false;
 };
+
+// Opens the database file in `folder` and reads its schema on a thread of
+// its own, for a start-up that has other work meanwhile (the windowed road
+// loads its libraries): only a file that exists is opened, nothing is made
+// or written, nothing is logged, and no lock of another program is waited
+// for. The next database_t takes that connection when its file is still the
+// one opened, and opens its own otherwise. Before any other use of SQLite
+// in the process; a call before that connection is taken does nothing.
+void preopen(const boost::filesystem::path& folder);
 
 }  // namespace localdb

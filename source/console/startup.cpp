@@ -2,6 +2,7 @@
 // line, the help, the profile choice and --readjson.
 #include "console/startup.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <wx/intl.h>
 
 #include "globals.h"
+#include "localdb.h"
 #include "gui/guithread.h"
 #include "gui/prompt.h"
 #include "utility/commandline.h"
@@ -146,6 +148,9 @@ std::vector<commandline::option> optionTable() {
     };
 }
 
+// The application's name: the toolkit names the user data folder after it.
+const char* const cAppName = "Brindle";
+
 // What readCommandLine found: the values, or the parse error's text.
 std::optional<commandline::values> parsed;
 std::string parseError;
@@ -176,8 +181,20 @@ bool readCommandLine(int argc, char** argv) {
     return hasCommand();
 }
 
+void preopenDatabase() {
+    // The profile selectProfile will choose, in the folder the toolkit will
+    // name ("~/." and the application's name), read without a box or a
+    // check: the database only takes a connection to the file it opens.
+    if (!parsed || parsed->find("newprofile") != parsed->end()) return;
+    velmora::u8string name("default");
+    if (auto item = parsed->find("profile"); item != parsed->end()) name = item->val.text;
+    const char* home = std::getenv("HOME");
+    if (!validProfileName(name) || !home || !*home) return;
+    localdb::preopen(boost::filesystem::path(home) / (std::string(".") + cAppName) / name.string());
+}
+
 bool startUp(wxAppConsole& app, prompt_t& boxes) {
-    app.SetAppName("Brindle");
+    app.SetAppName(cAppName);
     velmora::os::setProgramName("brindle-vl");
     // The boxes below and start-up's go through the prompt seam, which
     // answers on the GUI thread only.

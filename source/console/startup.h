@@ -42,6 +42,10 @@ bool hasCommand();
 // display: --help, --readjson, a command line in error, or a console
 // command.
 bool readCommandLine(int argc, char** argv);
+// The windowed road's head start, after readCommandLine: the database of
+// the profile the start-up will choose starts opening on a thread of its
+// own (localdb::preopen) while the windowed part loads.
+void preopenDatabase();
 // OnInit of both application objects: names the application, records the
 // GUI thread, installs `boxes` as the prompt (also for the core's boxes),
 // then, from what readCommandLine read (reading the application's own

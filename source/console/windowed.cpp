@@ -5,6 +5,7 @@
 
 #include <iostream>
 
+#include "console/startup.h"
 #include "velmora/dynlib.h"
 
 namespace gui {
@@ -28,6 +29,8 @@ std::string windowedModulePath() {
 }
 
 int runWindowed(int argc, char** argv) {
+    // The database file opens beside the loading of the windowed part.
+    detail::preopenDatabase();
     // The module binds its own references as it opens (it is linked so): a
     // module that does not fit this program fails here, not half way
     // through the start-up. The toolkit's libraries it brings bind each

@@ -22,13 +22,19 @@ namespace database {
 
 namespace {
 std::atomic<velmora::log_t*> installedLog{nullptr};
+thread_local bool quietThread = false;
 }  // namespace
 
 void setLog(velmora::log_t* log) { installedLog.store(log); }
 
+quiet_t::quiet_t() : _was(quietThread) { quietThread = true; }
+quiet_t::~quiet_t() { quietThread = _was; }
+
 namespace detail {
 void log_error(const std::string& line) noexcept
 {
+    if (quietThread)
+        return;
     try {
         if (velmora::log_t* log = installedLog.load())
             log->error << line << std::endl;
@@ -40,6 +46,8 @@ void log_error(const std::string& line) noexcept
 
 void log_warning(const std::string& line) noexcept
 {
+    if (quietThread)
+        return;
     try {
         if (velmora::log_t* log = installedLog.load())
             log->warning << line << std::endl;
@@ -68,21 +76,31 @@ base_connection_t::base_connection_t(const velmora::u8string& path, const open_o
     : _busy_timeout(options.busy_timeout), _busy_log_every(options.busy_log_every)
 {
     const std::string& file = path.native();
-    if (options.create_mode) {
+    if (options.create_mode && !options.existing_only) {
         // Made here with its mode, before SQLite would make it with the umask's;
         // an existing file is left as it is.
         int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(*options.create_mode));
         if (fd >= 0)
             ::close(fd);
     }
-    int rc = sqlite3_open_v2(file.c_str(), &_handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+    const int create = options.existing_only ? 0 : SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(file.c_str(), &_handle, SQLITE_OPEN_READWRITE | create | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(_handle);
         _handle = nullptr;
         throw database_error("error opening or creating database", rc);
     }
     sqlite3_busy_handler(_handle, &base_connection_t::_busy, this);
+}
+
+void base_connection_t::_set_busy(const open_options_t& options)
+{
+    // Under the handle's mutex, as the busy handler that reads them.
+    sqlite3_mutex* mutex = sqlite3_db_mutex(_handle);
+    sqlite3_mutex_enter(mutex);
+    _busy_timeout = options.busy_timeout;
+    _busy_log_every = options.busy_log_every;
+    sqlite3_mutex_leave(mutex);
 }
 
 int base_connection_t::_busy(void* self, int count)
@@ -279,6 +297,16 @@ boost::shared_ptr<base_connection_t> open(const velmora::anystring_t& path, cons
     if (options.synchronous)
         connection->synchronous(*options.synchronous);
     return connection;
+}
+
+boost::shared_ptr<base_connection_t> open(boost::shared_ptr<base_connection_t> opened, const open_options_t& options)
+{
+    opened->_set_busy(options);
+    if (options.wal)
+        opened->query("PRAGMA journal_mode=WAL");
+    if (options.synchronous)
+        opened->synchronous(*options.synchronous);
+    return opened;
 }
 
 // ---- transactions

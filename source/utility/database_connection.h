@@ -64,6 +64,8 @@ struct open_options_t {
     // Permission bits for a file that does not exist yet (e.g. 0600); SQLite
     // gives its -wal, -shm and -journal files the same. Unset: the umask's.
     boost::optional<unsigned> create_mode;
+    // Only a file that exists: a missing one throws, and nothing is made.
+    bool existing_only = false;
 };
 
 // The name between double quotes, a double quote inside it doubled: an
@@ -109,8 +111,10 @@ public:
     // Whether the calling thread has a transaction_t open on this connection.
     bool in_transaction();
 
-    // For database::open only: the share handed to statements and tables.
+    // For database::open only: the share handed to statements and tables,
+    // and the busy handling of the options.
     void _set_self(const boost::shared_ptr<base_connection_t>& self) { _self = self; }
+    void _set_busy(const open_options_t& options);
     boost::shared_ptr<base_connection_t> _share() const;
 
 private:
@@ -157,6 +161,11 @@ private:
 // Opens the file; connections are made only this way.
 boost::shared_ptr<base_connection_t> open(const velmora::anystring_t& path);
 boost::shared_ptr<base_connection_t> open(const velmora::anystring_t& path, const open_options_t& options);
+// Finishes an opening begun with other options (such as a first read made
+// elsewhere with existing_only and no waiting for locks): from now on the
+// connection has the busy handling, journal mode and synchronous level of
+// `options`, as if it had been opened with them. Returns `opened`.
+boost::shared_ptr<base_connection_t> open(boost::shared_ptr<base_connection_t> opened, const open_options_t& options);
 
 // An open transaction that ends with commit() or, when destroyed without it,
 // rolls back (errors of that rollback are logged, never thrown). The outermost
@@ -193,5 +202,16 @@ private:
 // Where a statement that fails to compile is logged (its error stream);
 // null (the start) writes to standard error. Install before use, remove after.
 void setLog(velmora::log_t* log);
+
+// While one lives, the lines the layer would log for the calling thread go
+// nowhere: for work whose failure is met again, and reported, elsewhere.
+class quiet_t : boost::noncopyable {
+public:
+    quiet_t();
+    ~quiet_t();
+
+private:
+    bool _was;
+};
 
 }  // namespace database

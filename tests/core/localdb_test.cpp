@@ -218,6 +218,77 @@ c.execute("COMMIT")
               "[[\"first\"]]\n[[\"second\"]]\n[[\"third\"]]\n");
 }
 
+// The windowed start opens the file early, on a thread of its own. The
+// database takes that connection only for the file it opens itself, and
+// then it serves as its own would; nothing is made for a missing file, and
+// a failing early opening says nothing.
+TEST_F(LocalDbOpen, AnEarlyOpeningServesOnlyTheFileItOpened) {
+    const std::filesystem::path elsewhere = dir / "elsewhere";
+    localdb::preopen(elsewhere.string());
+    open();
+    close();
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+
+    // Replaced after the early opening: the new file is the one read.
+    const std::filesystem::path other = dir / "other.sqlite";
+    std::filesystem::copy_file(file(), other);
+    auto r = testsupport::run_process({"/usr/bin/python3", "-c",
+                                       "import sqlite3,sys; c = sqlite3.connect(sys.argv[1]);"
+                                       "c.execute(\"INSERT INTO numericsettings (name, value) VALUES ('marker', 2)\");"
+                                       "c.commit()",
+                                       other.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    localdb::preopen(profile.string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // most likely opened by now
+    std::filesystem::rename(other, file());
+    open();
+    EXPECT_EQ(db->sql()->query("SELECT value FROM numericsettings WHERE name='marker'")->value_as_int(0), 2);
+    close();
+
+    // Taken: the program's options hold, a lock is waited out, the append lands.
+    localdb::preopen(profile.string());
+    open();
+    EXPECT_EQ(db->sql()->journal_mode(), "wal");
+    EXPECT_EQ(db->sql()->synchronous(), database::sync_t::normal);
+    const std::filesystem::path marker = dir / "locked";
+    testsupport::process_result_t holder;
+    std::thread t([&] {
+        holder = testsupport::run_process(
+            {"/usr/bin/python3", "-c",
+             "import sqlite3, sys, time\n"
+             "c = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=10)\n"
+             "c.execute('BEGIN IMMEDIATE')\n"
+             "open(sys.argv[2], 'w').close()\n"
+             "time.sleep(1.5)\n"
+             "c.execute('COMMIT')\n",
+             file().string(), marker.string()},
+            "", std::chrono::seconds(60));
+    });
+    for (int i = 0; i < 3000 && !std::filesystem::exists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(std::filesystem::exists(marker)) << "the holder took no lock";
+    try {
+        db->appendChange("[[\"kept\"]]");
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the append was lost: " << e.what();
+    }
+    t.join();
+    EXPECT_EQ(holder.exit_code, 0) << holder.err;
+    close();
+    EXPECT_EQ(python("import sqlite3, sys\n"
+                     "print(sqlite3.connect(sys.argv[1]).execute('SELECT group_concat(value) FROM changequeue').fetchone()[0])"),
+              "[[\"kept\"]]\n");
+
+    // Not a database: the early opening fails without a word, the database's own throws.
+    std::filesystem::remove(file());
+    testsupport::write_file(file(), std::string(4096, 'x'));
+    ::testing::internal::CaptureStderr();
+    localdb::preopen(profile.string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_THROW(open(), database_error);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(LocalDbOpen, AFileThatCannotBeOpenedThrowsTheLayersError) {
     std::filesystem::create_directories(file());  // a folder where the file belongs
     EXPECT_THROW(open(), database_error);

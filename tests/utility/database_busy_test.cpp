@@ -273,4 +273,59 @@ TEST_F(DatabaseBusy, ByDefaultWaitsUntilReleasedLoggingWhileItWaits)
               "python,ours,python,ours\n");
 }
 
+// An opening made elsewhere to read only an existing file, giving up at
+// once on a lock, then finished with the program's options: from then on
+// the connection waits out a lock and logs meanwhile, like one opened with
+// those options, and has their journal mode and synchronous level.
+TEST_F(DatabaseBusy, AnOpeningFinishedWithOtherOptionsHasThem)
+{
+    database::open_options_t first;
+    first.existing_only = true;
+    first.busy_timeout = std::chrono::milliseconds(0);
+    EXPECT_THAT(thrown<database_error>([&] { database::open(file, first); }),
+                MatchesRegex(std::string(dbtest::errorPattern) + "error opening or creating database: 14"));
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    dbtest::python("import sqlite3,sys; c = sqlite3.connect(sys.argv[1]); c.execute('PRAGMA journal_mode=wal'); "
+                   "c.execute('CREATE TABLE t (v)'); c.commit()",
+                   {file});
+    auto conn = database::open(file, first);
+    conn->query("SELECT count(*) FROM sqlite_master");
+    {
+        lock_holder_t holder(dir, file, "wal", 1500);
+        EXPECT_THAT(thrown<database_error>([&] { conn->query("INSERT INTO t VALUES ('early')"); }),
+                    MatchesRegex(std::string(dbtest::errorPattern) + "error stepping database statement: 5"));
+        EXPECT_EQ(holder.finish(), 0);
+    }
+
+    std::mutex m;
+    std::vector<std::string> lines;
+    velmora::log_t log(
+        [&](velmora::loglevel::type_t, const velmora::u8string& line) {
+            std::lock_guard<std::mutex> lock(m);
+            lines.push_back(line.native());
+        },
+        velmora::loglevel::debug);
+    database::setLog(&log);
+    database::open_options_t program;
+    program.wal = true;
+    program.synchronous = database::sync_t::normal;
+    program.busy_log_every = std::chrono::milliseconds(300);
+    EXPECT_EQ(database::open(conn, program), conn);
+    EXPECT_EQ(conn->journal_mode(), "wal");
+    EXPECT_EQ(conn->synchronous(), database::sync_t::normal);
+    std::filesystem::remove(dir / "stop");
+    lock_holder_t holder(dir, file, "wal", 1500);
+    const auto start = clock_type::now();
+    EXPECT_EQ(conn->query("INSERT INTO t VALUES ('ours')")->done(), boost::optional<int>(1));
+    EXPECT_GE(seconds_since(start), 1.2);
+    EXPECT_EQ(holder.finish(), 0);
+    database::setLog(nullptr);
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_GE(lines.size(), 2u);
+    EXPECT_EQ(dbtest::python("import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('SELECT group_concat(v) FROM t').fetchone()[0])",
+                             {file}),
+              "python,python,ours\n");
+}
+
 }  // namespace

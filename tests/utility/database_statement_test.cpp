@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -260,6 +261,31 @@ TEST_F(DatabaseStatement, CompileErrorIsThrownAndLogged)
     conn->query("INSERT INTO t (k) VALUES (1)");
     EXPECT_THAT(thrown<database_error>([&] { conn->query("INSERT INTO t (k) VALUES (1)"); }),
                 MatchesRegex(std::string(dbtest::errorPattern) + "error stepping database statement: 19"));
+}
+
+// A quiet thread's failures still throw, but log nothing; the lines of
+// other threads, and its own once the guard is gone, are logged as before.
+TEST_F(DatabaseStatement, AQuietThreadLogsNothing)
+{
+    std::mutex m;
+    std::vector<std::string> lines;
+    velmora::log_t log(
+        [&](velmora::loglevel::type_t, const velmora::u8string& line) {
+            std::lock_guard<std::mutex> lock(m);
+            lines.push_back(line.native());
+        },
+        velmora::loglevel::debug);
+    database::setLog(&log);
+    {
+        database::quiet_t quiet;
+        thrown<database_error>([&] { conn->query("SELEC 1"); });
+        std::thread other([&] { thrown<database_error>([&] { conn->query("SELEC 2"); }); });
+        other.join();
+    }
+    thrown<database_error>([&] { conn->query("SELEC 3"); });
+    database::setLog(nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{"error 1 compiling database statement 'SELEC 2'",
+                                               "error 1 compiling database statement 'SELEC 3'"}));
 }
 
 TEST_F(DatabaseStatement, IllFormedText)
