@@ -85,7 +85,7 @@ struct preopened_t {
             file = after;
             connection = opened;
         } catch (...) {
-            connection.reset();
+            // Nothing was kept.
         }
     }
 

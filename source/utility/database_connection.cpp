@@ -292,11 +292,7 @@ boost::shared_ptr<base_connection_t> open(const velmora::anystring_t& path, cons
 {
     boost::shared_ptr<base_connection_t> connection = boost::make_shared<base_connection_t>(*path, options);
     connection->_set_self(connection);
-    if (options.wal)
-        connection->query("PRAGMA journal_mode=WAL");
-    if (options.synchronous)
-        connection->synchronous(*options.synchronous);
-    return connection;
+    return open(connection, options);
 }
 
 boost::shared_ptr<base_connection_t> open(boost::shared_ptr<base_connection_t> opened, const open_options_t& options)

@@ -27,6 +27,32 @@ unsigned mode_of(const std::filesystem::path& p) {
 
 using LocalDbOpen = localdb_test;
 
+// Another program (python3) takes the file's write lock, writes a setting,
+// holds the lock for `seconds` and commits; returns once it holds the lock.
+// `result` is the program's when the returned thread has ended.
+std::thread holdWriteLock(const localdb_test& test, const std::string& seconds, testsupport::process_result_t& result) {
+    const char* holder = R"py(
+import sqlite3, sys, time
+c = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=10)
+c.execute("BEGIN IMMEDIATE")
+c.execute("INSERT OR REPLACE INTO numericsettings (name, value) VALUES ('python', 1)")
+open(sys.argv[2], 'w').close()
+time.sleep(float(sys.argv[3]))
+c.execute("COMMIT")
+)py";
+    const std::filesystem::path marker = test.dir / ("locked" + seconds);
+    const std::string file = test.file().string();
+    std::thread t([&result, holder, marker, seconds, file] {
+        result = testsupport::run_process({"/usr/bin/python3", "-c", holder, file, marker.string(), seconds}, "",
+                                          std::chrono::seconds(60));
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(std::filesystem::exists(marker)) << "the holder took no lock";
+    return t;
+}
+
 TEST_F(LocalDbOpen, NewFileHasTheGoldenSchemaAndVersion2) {
     open();
     EXPECT_EQ(db->databaseVersion(), 2u);
@@ -157,35 +183,13 @@ TEST_F(LocalDbOpen, ServesTheItemModelWhileItLives) {
 // to the database is dropped for a lock, however long it is held.
 TEST_F(LocalDbOpen, AnotherProgramsWriteLockIsWaitedOutAndTheAppendLands) {
     using clock_type = std::chrono::steady_clock;
-    const char* holder = R"py(
-import sqlite3, sys, time
-c = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=10)
-c.execute("BEGIN IMMEDIATE")
-c.execute("INSERT OR REPLACE INTO numericsettings (name, value) VALUES ('python', 1)")
-open(sys.argv[2], 'w').close()
-time.sleep(float(sys.argv[3]))
-c.execute("COMMIT")
-)py";
-    // Runs the holder for `seconds` once the lock is taken; returns when it has it.
-    auto hold = [&](const std::string& seconds, testsupport::process_result_t& result) {
-        const std::filesystem::path marker = dir / ("locked" + seconds);
-        std::thread t([&result, holder, marker, seconds, this] {
-            result = testsupport::run_process({"/usr/bin/python3", "-c", holder, file().string(), marker.string(), seconds},
-                                              "", std::chrono::seconds(60));
-        });
-        const auto deadline = clock_type::now() + std::chrono::seconds(30);
-        while (!std::filesystem::exists(marker) && clock_type::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(std::filesystem::exists(marker)) << "the holder took no lock";
-        return t;
-    };
     auto since = [](clock_type::time_point start) { return std::chrono::duration<double>(clock_type::now() - start).count(); };
 
     open();
     db->appendChange("[[\"first\"]]");
     {
         testsupport::process_result_t result;
-        std::thread t = hold("8", result);
+        std::thread t = holdWriteLock(*this, "8", result);
         const auto start = clock_type::now();
         try {
             db->appendChange("[[\"second\"]]");
@@ -199,7 +203,7 @@ c.execute("COMMIT")
     close();
     {
         testsupport::process_result_t result;
-        std::thread t = hold("6", result);
+        std::thread t = holdWriteLock(*this, "6", result);
         const auto start = clock_type::now();
         try {
             open();
@@ -250,23 +254,8 @@ TEST_F(LocalDbOpen, AnEarlyOpeningServesOnlyTheFileItOpened) {
     open();
     EXPECT_EQ(db->sql()->journal_mode(), "wal");
     EXPECT_EQ(db->sql()->synchronous(), database::sync_t::normal);
-    const std::filesystem::path marker = dir / "locked";
     testsupport::process_result_t holder;
-    std::thread t([&] {
-        holder = testsupport::run_process(
-            {"/usr/bin/python3", "-c",
-             "import sqlite3, sys, time\n"
-             "c = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=10)\n"
-             "c.execute('BEGIN IMMEDIATE')\n"
-             "open(sys.argv[2], 'w').close()\n"
-             "time.sleep(1.5)\n"
-             "c.execute('COMMIT')\n",
-             file().string(), marker.string()},
-            "", std::chrono::seconds(60));
-    });
-    for (int i = 0; i < 3000 && !std::filesystem::exists(marker); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(std::filesystem::exists(marker)) << "the holder took no lock";
+    std::thread t = holdWriteLock(*this, "1.5", holder);
     try {
         db->appendChange("[[\"kept\"]]");
     } catch (const std::exception& e) {

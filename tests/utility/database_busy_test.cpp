@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -20,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include "database_fixture.h"
-#include "velmora/log.h"
 
 extern char** environ;
 
@@ -228,24 +226,13 @@ INSTANTIATE_TEST_SUITE_P(JournalModes, DatabaseBusy, ::testing::Values("delete",
 // as long as the other program holds it, and say so in the log meanwhile.
 TEST_F(DatabaseBusy, ByDefaultWaitsUntilReleasedLoggingWhileItWaits)
 {
-    std::mutex m;
-    std::vector<std::string> lines;
-    velmora::log_t log(
-        [&](velmora::loglevel::type_t level, const velmora::u8string& line) {
-            std::lock_guard<std::mutex> lock(m);
-            lines.push_back(std::to_string(level) + " " + line.native());
-        },
-        velmora::loglevel::debug);
-    database::setLog(&log);
+    dbtest::kept_log_t log;
     database::open_options_t o;
     o.wal = true;
     o.busy_log_every = std::chrono::milliseconds(300);
     for (bool inTransaction : {false, true}) {
         SCOPED_TRACE(inTransaction ? "transaction" : "statement");
-        {
-            std::lock_guard<std::mutex> lock(m);
-            lines.clear();
-        }
+        log.clear();
         std::filesystem::remove(dir / "stop");  // the last holder's
         lock_holder_t holder(dir, file, "wal", 1500);
         auto conn = database::open(file, o);
@@ -261,13 +248,13 @@ TEST_F(DatabaseBusy, ByDefaultWaitsUntilReleasedLoggingWhileItWaits)
         EXPECT_GE(waited, 1.2);
         EXPECT_LT(waited, 15.0);
         EXPECT_EQ(holder.finish(), 0);
-        std::lock_guard<std::mutex> lock(m);
+        const std::vector<std::string> lines = log.lines();
         ASSERT_GE(lines.size(), 2u);
         EXPECT_LE(lines.size(), 6u);
         for (const std::string& line : lines)
             EXPECT_THAT(line, MatchesRegex("3 database .*busy\\.sqlite is locked by another program; still waiting after [0-9]+ s"));
     }
-    database::setLog(nullptr);
+    log.remove();
     EXPECT_EQ(dbtest::python("import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('SELECT group_concat(v) FROM t').fetchone()[0])",
                              {file}),
               "python,ours,python,ours\n");
@@ -298,15 +285,7 @@ TEST_F(DatabaseBusy, AnOpeningFinishedWithOtherOptionsHasThem)
         EXPECT_EQ(holder.finish(), 0);
     }
 
-    std::mutex m;
-    std::vector<std::string> lines;
-    velmora::log_t log(
-        [&](velmora::loglevel::type_t, const velmora::u8string& line) {
-            std::lock_guard<std::mutex> lock(m);
-            lines.push_back(line.native());
-        },
-        velmora::loglevel::debug);
-    database::setLog(&log);
+    dbtest::kept_log_t log;
     database::open_options_t program;
     program.wal = true;
     program.synchronous = database::sync_t::normal;
@@ -320,9 +299,8 @@ TEST_F(DatabaseBusy, AnOpeningFinishedWithOtherOptionsHasThem)
     EXPECT_EQ(conn->query("INSERT INTO t VALUES ('ours')")->done(), boost::optional<int>(1));
     EXPECT_GE(seconds_since(start), 1.2);
     EXPECT_EQ(holder.finish(), 0);
-    database::setLog(nullptr);
-    std::lock_guard<std::mutex> lock(m);
-    EXPECT_GE(lines.size(), 2u);
+    log.remove();
+    EXPECT_GE(log.texts().size(), 2u);
     EXPECT_EQ(dbtest::python("import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('SELECT group_concat(v) FROM t').fetchone()[0])",
                              {file}),
               "python,python,ours\n");

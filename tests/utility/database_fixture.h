@@ -2,7 +2,9 @@
 // Debian's python3 sqlite3 module as the independent reader and writer.
 #pragma once
 
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/optional/optional_io.hpp>
@@ -10,6 +12,7 @@
 
 #include "testsupport.h"
 #include "utility/database.h"
+#include "velmora/log.h"
 
 namespace dbtest {
 
@@ -42,6 +45,54 @@ std::string thrown(F&& f)
 // The error texts begin with the raising file's path; the tests check the rest.
 inline const char* errorPattern = "database error at .*source/utility/database_[a-z]+\\.cpp [0-9]+: ";
 inline const char* transactionPattern = "database transaction error at .*source/utility/database_[a-z]+\\.cpp [0-9]+, error code ";
+
+// The layer's log (database::setLog) from its making to its removal (at
+// the latest its end), keeping each line with its level. Lines may come
+// from any thread.
+class kept_log_t {
+public:
+    kept_log_t()
+        : _log(
+              [this](velmora::loglevel::type_t level, const velmora::u8string& line) {
+                  std::lock_guard<std::mutex> lock(_m);
+                  _lines.emplace_back(level, line.native());
+              },
+              velmora::loglevel::debug)
+    {
+        database::setLog(&_log);
+    }
+    ~kept_log_t() { remove(); }
+
+    void remove() { database::setLog(nullptr); }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(_m);
+        _lines.clear();
+    }
+    // Each line as "<level> <text>".
+    std::vector<std::string> lines() const
+    {
+        std::lock_guard<std::mutex> lock(_m);
+        std::vector<std::string> out;
+        for (const auto& [level, text] : _lines)
+            out.push_back(std::to_string(level) + " " + text);
+        return out;
+    }
+    // Each line's text alone.
+    std::vector<std::string> texts() const
+    {
+        std::lock_guard<std::mutex> lock(_m);
+        std::vector<std::string> out;
+        for (const auto& line : _lines)
+            out.push_back(line.second);
+        return out;
+    }
+
+private:
+    mutable std::mutex _m;
+    std::vector<std::pair<velmora::loglevel::type_t, std::string>> _lines;
+    velmora::log_t _log;
+};
 
 class database_test : public testsupport::temp_dir_test {
 protected:

@@ -2,7 +2,6 @@
 #include <climits>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "database_fixture.h"
-#include "velmora/log.h"
 #include "velmora/unicode.h"
 
 using ::testing::MatchesRegex;
@@ -242,20 +240,12 @@ TEST_F(DatabaseStatement, ParameterCountsAndMultipleStatements)
 
 TEST_F(DatabaseStatement, CompileErrorIsThrownAndLogged)
 {
-    std::mutex m;
-    std::vector<std::string> lines;
-    velmora::log_t log(
-        [&](velmora::loglevel::type_t level, const velmora::u8string& line) {
-            std::lock_guard<std::mutex> lock(m);
-            lines.push_back(std::to_string(level) + " " + line.native());
-        },
-        velmora::loglevel::debug);
-    database::setLog(&log);
+    dbtest::kept_log_t log;
     std::string text = thrown<database_error>([&] { conn->query("SELEC v FROM 't'"); });
-    database::setLog(nullptr);
+    log.remove();
     EXPECT_THAT(text, MatchesRegex(std::string(dbtest::errorPattern) +
                                    "error 1 compiling database statement 'SELEC v FROM 't'': 1"));
-    EXPECT_EQ(lines, std::vector<std::string>{"2 error 1 compiling database statement 'SELEC v FROM 't''"});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"2 error 1 compiling database statement 'SELEC v FROM 't''"});
 
     // A failed step: a constraint.
     conn->query("INSERT INTO t (k) VALUES (1)");
@@ -267,15 +257,7 @@ TEST_F(DatabaseStatement, CompileErrorIsThrownAndLogged)
 // other threads, and its own once the guard is gone, are logged as before.
 TEST_F(DatabaseStatement, AQuietThreadLogsNothing)
 {
-    std::mutex m;
-    std::vector<std::string> lines;
-    velmora::log_t log(
-        [&](velmora::loglevel::type_t, const velmora::u8string& line) {
-            std::lock_guard<std::mutex> lock(m);
-            lines.push_back(line.native());
-        },
-        velmora::loglevel::debug);
-    database::setLog(&log);
+    dbtest::kept_log_t log;
     {
         database::quiet_t quiet;
         thrown<database_error>([&] { conn->query("SELEC 1"); });
@@ -283,8 +265,8 @@ TEST_F(DatabaseStatement, AQuietThreadLogsNothing)
         other.join();
     }
     thrown<database_error>([&] { conn->query("SELEC 3"); });
-    database::setLog(nullptr);
-    EXPECT_EQ(lines, (std::vector<std::string>{"error 1 compiling database statement 'SELEC 2'",
+    log.remove();
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"error 1 compiling database statement 'SELEC 2'",
                                                "error 1 compiling database statement 'SELEC 3'"}));
 }
 
