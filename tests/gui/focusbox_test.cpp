@@ -17,6 +17,7 @@
 #include "gui/focusbox.h"
 #include "guisupport.h"
 #include "pixels.h"
+#include "screenshot.h"
 #include "signals.h"
 
 namespace {
@@ -283,16 +284,16 @@ TEST_F(GuiFocusBox, EachDotInvertsThePixelUnderItAndStoppingRestoresThemAll)
             }
         return changed;
     };
-    round.shown.SaveFile("focusbox-shown.png", wxBITMAP_TYPE_PNG);
+    guitest::saveImage(round.shown, "focusbox-shown");
     EXPECT_EQ(inverted(round.shown, "shown"), round.expected[0]);
     for (int tick = 1; tick <= 4; ++tick) {
         SCOPED_TRACE(testing::Message() << "tick " << tick);
         const wxImage& now = round.steps[std::size_t(tick - 1)];
         if (tick == 1)
-            now.SaveFile("focusbox-stepped.png", wxBITMAP_TYPE_PNG);
+            guitest::saveImage(now, "focusbox-stepped");
         EXPECT_EQ(inverted(now, "stepped"), round.expected[std::size_t(tick)]);
     }
-    round.after.SaveFile("focusbox-stopped.png", wxBITMAP_TYPE_PNG);
+    guitest::saveImage(round.after, "focusbox-stopped");
     EXPECT_TRUE(inverted(round.after, "stopped").empty()) << "every pixel under the dots is back";
 }
 

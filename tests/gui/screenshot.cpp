@@ -95,4 +95,9 @@ bool screenshotWhen(wxWindow* window, const std::string& name, const std::functi
     }
 }
 
+void saveImage(const wxImage& image, const std::string& name)
+{
+    _save(image, name);
+}
+
 }  // namespace guitest

@@ -21,4 +21,7 @@ wxImage screenshot(wxWindow* window, const std::string& name);
 // the last picture; true when it held.
 bool screenshotWhen(wxWindow* window, const std::string& name, const std::function<bool(const wxImage&)>& shows);
 
+// Saves a picture taken some other way as BRINDLE_SCREENSHOT_DIR/<name>.png.
+void saveImage(const wxImage& image, const std::string& name);
+
 }  // namespace guitest
