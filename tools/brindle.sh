@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # One entry point for developers and CI.
 #   tools/brindle.sh run    set up, build, and run Brindle
+#   tools/brindle.sh run --fresh
+#                           the same with a new demo account (see demo)
 #   tools/brindle.sh test   set up, build, and run the whole test suite
 #   tools/brindle.sh tsan   the same tests built with ThreadSanitizer (label threads)
 #   tools/brindle.sh bench  build the benchmarks (release) and run them
 #   tools/brindle.sh killrun [N]
 #                           the kill run of the core tests with N kills
 #                           (default 120): edits during sync rounds under SIGKILL
-#   tools/brindle.sh demo PROGRAM BUILD_DIR
+#   tools/brindle.sh demo PROGRAM BUILD_DIR [--fresh]
 #                           the demo road of `run` on a program already built
-#                           in BUILD_DIR (the tests drive the debug build so)
+#                           in BUILD_DIR (the tests drive the debug build so);
+#                           --fresh: a new account, the old profile set aside
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cmd="${1:-}"
@@ -35,19 +38,48 @@ run_tests() {  # <build dir> [ctest args...]
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
 }
 
+# The "demo" profile of an account that is started over: renamed with a time
+# suffix (nothing is deleted), so the next run authorises afresh.
+set_aside_demo_profile() {
+  local profile="${HOME}/.Brindle/demo" aside token
+  [ -e "$profile" ] || return 0
+  aside="$profile.set-aside-$(date -u +%Y%m%dT%H%M%SZ)"
+  mv "$profile" "$aside"
+  echo "brindle: the demo profile of the old account is set aside as $aside"
+  # A desktop's Secret Service keeps the token under the profile folder's
+  # path: it moves along, or the new profile would find the old token.
+  if command -v secret-tool >/dev/null; then
+    token="$(timeout 10 secret-tool lookup profile "$profile" 2>/dev/null || true)"
+    if [ -n "$token" ]; then
+      printf '%s' "$token" | timeout 10 secret-tool store --label="Brindle access token ($(basename "$aside"))" \
+        xdg:schema org.velmora.brindle.AccessToken profile "$aside" &&
+        timeout 10 secret-tool clear profile "$profile" || true
+    fi
+  fi
+}
+
 # The demo road: the stand-in service on loopback (demo account with its
 # notebook list, auto-approving), then <program> in the profile "demo"
-# (created on first use) against it. The stand-in stops when the program
-# ends; the program's status is the road's.
-demo() {  # <program> <build dir>
-  local app="$1" dir="$2" consumer port profile status=0
+# (created on first use) against it. The stand-in keeps its account in
+# BUILD_DIR/standin/state.json, so the next run syncs with the stored token
+# and finds this run's edits; --fresh starts a new account there and sets
+# the old account's profile aside. The stand-in stops when the program ends;
+# the program's status is the road's.
+demo() {  # <program> <build dir> [--fresh]
+  local app="$1" dir="$2" fresh="${3:-}" consumer port profile status=0
+  # BRINDLE_STANDIN_STATE: another state file (tests keep theirs apart).
+  local state_opts=(--state "${BRINDLE_STANDIN_STATE:-$dir/standin/state.json}")
+  if [ "$fresh" = --fresh ]; then
+    state_opts+=(--fresh)
+    set_aside_demo_profile
+  fi
   # The OAuth consumer pair the program was built with.
   consumer="$(sed -n 's/^BRINDLE_OAUTH_CONSUMER_FILE:[A-Z]*=//p' "$dir/CMakeCache.txt")"
   [ -n "$consumer" ] || consumer="$dir/oauth-consumer.txt"
   standin_out="$(mktemp)"
   # The stand-in makes its CA and localhost certificate once (openssl) in the build folder.
   /usr/bin/python3 "$root/tools/standin/standin.py" --demo --system-data --consumer "$consumer" \
-    --tls-dir "$dir/standin" >"$standin_out" &
+    --tls-dir "$dir/standin" "${state_opts[@]}" >"$standin_out" &
   standin_pid=$!
   trap 'kill "$standin_pid" 2>/dev/null; wait "$standin_pid" 2>/dev/null; rm -f "$standin_out"' EXIT
   for _ in $(seq 300); do
@@ -79,6 +111,9 @@ case "$cmd" in
     cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINDLE_TESTS=OFF >/dev/null
     cmake --build "$release" -j "$jobs" --target brindle
     app="$release/stage/bin/brindle"
+    if [ $# -eq 2 ] && [ "$2" = --fresh ]; then
+      demo "$app" "$release" --fresh
+    fi
     [ $# -gt 1 ] && exec "$app" "${@:2}"
     demo "$app" "$release"
     ;;
@@ -111,7 +146,10 @@ case "$cmd" in
       "$root/build/debug/tests/bin/core_tests" --gtest_filter='NetKillRun.*'
     ;;
   demo)
-    [ $# -eq 3 ] || { echo "usage: tools/brindle.sh demo PROGRAM BUILD_DIR" >&2; exit 2; }
+    if [ $# -eq 4 ] && [ "$4" = --fresh ]; then
+      demo "$2" "$3" --fresh
+    fi
+    [ $# -eq 3 ] || { echo "usage: tools/brindle.sh demo PROGRAM BUILD_DIR [--fresh]" >&2; exit 2; }
     demo "$2" "$3"
     ;;
   *)

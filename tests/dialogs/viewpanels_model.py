@@ -6,12 +6,15 @@ properties the way the item types read them, and from it the panel's rows
 shown in order with their borders. Dates in the zone named on the command
 line, by zoneinfo.
 
-  viewpanels_model.py ZONE [COUNT SEED]
+  viewpanels_model.py ZONE [COUNT SEED | demo]
+
+With "demo" the account is the stand-in's demo account, whose fullest item
+of each type is its "full" view.
 
 Prints one JSON object: "items" (every item to store, tracking numbers
 included), "views" (per item shown: "uuid", "type", "variant", "panel" and
 "rows" or "shown"), "missing" (the cases the account ought to hold but does
-not).
+not), "fullest" (per type, the item with the most properties).
 """
 
 import datetime
@@ -407,8 +410,18 @@ def _checks():
 def main():
     _checks()
     zone = sys.argv[1]
+    demo = len(sys.argv) > 2 and sys.argv[2] == "demo"
     count, seed = (int(sys.argv[2]), int(sys.argv[3])) if len(sys.argv) > 3 else (COUNT, SEED)
-    generated = account.account_t(count, seed, typed=True).items
+    if demo:
+        generated = account.account_t(0, 1, demo=True).items
+    else:
+        generated = account.account_t(count, seed, typed=True).items
+    # The demo account's item of each type with the most properties.
+    fullest = {}
+    for text, item in generated.items():
+        kind = item["type"][6:-2]
+        if not item["deleted"] and len(item["properties"]) > len(fullest.get(kind, {"properties": {}})["properties"]):
+            fullest[kind] = item
     model = model_t(zone, generated)
     views = []
     seen = {}
@@ -419,12 +432,15 @@ def main():
         method, panel, form = PANELS[kind]
         n = seen[kind] = seen.get(kind, -1) + 1
         variant = {0: "full", 1: "empty"}.get(n, "drawn")
+        if demo:
+            variant = "full" if item is fullest[kind] else "drawn"
         if variant != "drawn":
             model.note("%s %s" % (kind, variant))
         views.append({"uuid": item["uuid"], "type": kind, "variant": variant, "panel": panel,
                       form: getattr(model, method)(item["properties"])})
     print(json.dumps({"items": [i for i in generated.values() if not i["deleted"]], "views": views,
-                      "missing": sorted(REQUIRED - model.covered)}, ensure_ascii=False))
+                      "missing": sorted(REQUIRED - model.covered),
+                      "fullest": {k: i["uuid"] for k, i in fullest.items()}}, ensure_ascii=False))
 
 
 if __name__ == "__main__":

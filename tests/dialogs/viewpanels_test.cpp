@@ -5,10 +5,13 @@
 // viewpanels_model.py, a python3 peer of the panels' rules, makes of the same
 // items; stored texts with "&" and non-ASCII letters shown unchanged; dates
 // in two zones by python3's zoneinfo; and a screenshot of every panel full
-// and empty, each from a process of its own.
+// and empty, each from a process of its own; the demo account's fullest item
+// of every type shows every field, and is pictured in its viewer.
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -80,10 +83,13 @@ shown_t shown(wxWindow* panel) {
     return out;
 }
 
-// What the model makes of the generated account, dates in `zone`.
-velmora::json_t model(std::string const& zone) {
-    auto r = testsupport::run_process(
-        {"/usr/bin/python3", (testsupport::source_dir() / "tests/dialogs/viewpanels_model.py").string(), zone});
+// What the model makes of the generated account (or the demo account),
+// dates in `zone`.
+velmora::json_t model(std::string const& zone, bool demo = false) {
+    std::vector<std::string> argv = {
+        "/usr/bin/python3", (testsupport::source_dir() / "tests/dialogs/viewpanels_model.py").string(), zone};
+    if (demo) argv.push_back("demo");
+    auto r = testsupport::run_process(argv);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return itemframes::parse(r.out);
 }
@@ -240,6 +246,70 @@ TEST_F(GuiViewPanels, ASecondFillLeavesOnlyItsRowsAndAnotherRecordFails) {
     }
 }
 
+// The demo account's fullest item of each of the twelve types shows every
+// field: the panel shows what the model makes of it (long texts wrapped),
+// with a value in every row, a row for every field of the type and for
+// every contact entry.
+TEST_F(GuiViewPanels, TheDemoAccountsFullItemsShowEveryField) {
+    auto unwrapped = [](std::string t) {
+        std::replace(t.begin(), t.end(), '\n', ' ');
+        return t;
+    };
+    velmora::json_t const m = model("UTC", true);
+    store(m);
+    auto item = [&](velmora::json_t const& view) {
+        for (velmora::json_t const& i : m["items"])
+            if (str(i["uuid"]) == str(view["uuid"])) return i;
+        return velmora::json_t(velmora::json::Null);
+    };
+    std::size_t checked = 0;
+    for (velmora::json_t const& view : m["views"]) {
+        if (str(view["variant"]) != "full") continue;
+        SCOPED_TRACE(str(view["type"]));
+        wxWindow* panel = show(view);
+        ASSERT_TRUE(panel);
+        if (view["rows"].isArray()) {
+            rows_t got = rows(panel), want = rowsOf(view);
+            for (auto& row : got) row.second = unwrapped(row.second);
+            for (auto& row : want) row.second = unwrapped(row.second);
+            EXPECT_EQ(got, want);
+            std::set<std::string> labels;
+            for (auto const& [label, value] : got) {
+                EXPECT_FALSE(value.empty()) << label;
+                labels.insert(label);
+            }
+            // The rows of the type's own fields (contact entries come after).
+            static std::map<std::string, std::vector<std::string>> const fields = {
+                {"Recipe", {"Servings", "Cuisine", "Course", "Prep Time", "Cook Time", "Total Time", "Ingredients",
+                            "Directions", "Main Ingredient", "Adapted"}},
+                {"Book", {"Description", "Author", "Price", "Publication Date", "Cover", "Level", "Pages", "Genres",
+                          "Format"}},
+                {"Wine", {"Vineyard", "Label", "Varietal", "Vintage", "Price", "Type", "Region"}},
+                {"Movie", {"Release Date", "Cast Members", "Directors", "Producers", "Writers", "Plot", "Rating",
+                           "Awards"}},
+                {"TVShow", {"Season", "Cast Members", "Directors", "Producers", "Writers", "Plot", "Rating",
+                            "Awards"}},
+                {"Restaurant", {"Neighborhood", "Price", "Cuisine", "Menu URL"}},
+                {"Business", {"Neighborhood"}},
+                {"Person", {"Title", "Company"}}};
+            for (std::string const& label : fields.at(str(view["type"])))
+                EXPECT_TRUE(labels.count(label)) << "no row " << label;
+            // And a row for each contact entry.
+            velmora::json_t const contacts = block_t(item(view), false).prop("contactInfo");
+            if (contacts.isArray()) EXPECT_EQ(got.size(), fields.at(str(view["type"])).size() + contacts.size());
+        } else {
+            shown_t got = shown(panel), want = shownOf(view);
+            for (auto& t : got) t.first = unwrapped(t.first);
+            for (auto& t : want) t.first = unwrapped(t.first);
+            EXPECT_EQ(got, want);
+            for (auto const& [t, border] : got) EXPECT_FALSE(t.empty());
+        }
+        ++checked;
+        closeAll();
+    }
+    EXPECT_EQ(checked, 12u);
+}
+
 // One panel's picture, full or empty, named by BRINDLE_VIEW_SHOT (such as
 // "recipe-full"): CMakeLists.txt runs each in a process and on a screen of
 // its own, as only a process's first frame is drawn whole without a window
@@ -247,6 +317,22 @@ TEST_F(GuiViewPanels, ASecondFillLeavesOnlyItsRowsAndAnotherRecordFails) {
 TEST_F(GuiViewPanels, OneScreenshot) {
     char const* name = std::getenv("BRINDLE_VIEW_SHOT");
     if (!name) GTEST_SKIP() << "pictures come from runs of their own";
+    std::string const demo = "demo-";
+    if (std::string(name).rfind(demo, 0) == 0) {
+        // "demo-Recipe": the demo account's fullest item of the type, in its viewer.
+        velmora::json_t const m = model("UTC", true);
+        store(m);
+        std::string const wanted = str(m["fullest"][std::string(name).substr(demo.size())]);
+        ASSERT_FALSE(wanted.empty()) << "no picture named " << name;
+        object_t o = load(uuid_t(wanted));
+        ASSERT_TRUE(o);
+        viewframe_t* viewer = o->view(wxPoint(0, 0), nullptr);
+        ASSERT_TRUE(viewer);
+        testsupport::pump();
+        shot(viewer, name);
+        closeAll();
+        return;
+    }
     velmora::json_t const m = model("UTC");
     store(m);
     velmora::json_t const* wanted = nullptr;

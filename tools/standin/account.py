@@ -1,11 +1,19 @@
-"""The stand-in's account: a seeded generator of items of every user type,
-the paged /users/me/sync and /users/me/commands, which records each body and
-applies its commands to the stand-in's copy (a sub-item, such as an event's
-date, is named by its own identifier; "remove" drops a property, or an element
-of an array property).
+"""The stand-in's account: the demo account (demoaccount.py) or a seeded
+generator of items of every user type, the paged /users/me/sync and
+/users/me/commands, which records each body and applies its commands to the
+stand-in's copy whole (a sub-item, such as an event's date, is named by its
+own identifier; an "add" of a sub-item created or taken out of a list by a
+command moves it, with all that was set on it, into the list; "remove" drops
+a property, or an element of an array property).
 
 Items have the service's shape: "uuid" "/UUID(..)/", "type" "/Type(..)/",
-"name", "created" and "modified" "/Date(ms)/", "deleted", "properties".
+"name", "created" and "modified" "/Date(ms)/", "deleted", "properties"; the
+properties are those the program's item types read, in their kinds and
+sub-item shapes (checklist entries CheckListItem with a "name" and
+{"complete": true} or {}; contact entries in "contactInfo"; a product's
+"trackingNumber" naming a TrackingNumber item; dates DateObject, alarms'
+DateTimeObject; files and photos with a "url" on the stand-in's own file
+storage), and an empty text is left out, as the service leaves it out.
 
 With `typed` the items also carry the properties of their type (typedfields.py),
 drawn from a stream of their own: identifiers, names, dates and the other
@@ -15,16 +23,20 @@ properties stay those of the same account without them.
 import json
 import random
 import threading
+import time
 import urllib.parse
 import uuid as uuidlib
 
+import alarms
+import demoaccount
 import typedfields
 
 TYPES = ["Note", "GeneralList", "Task", "Appointment", "Reminder", "Recipe", "Movie", "TVShow", "Book", "Wine",
          "Restaurant", "Business", "Product", "Person", "Bookmark", "File", "Photo", "Video"]
 BASE_TIME = 1600000000000
-# The demo account: a few dozen items of every type.
-DEMO_ITEMS = 36 * len(TYPES)
+HOUR = 3600000
+# Where the generated files and photos are kept unless the stand-in names its own address.
+ORIGIN = "https://localhost"
 
 
 def ident(rng):
@@ -60,15 +72,97 @@ def date_of(text):
     return int(text or 0)
 
 
+def bare_id(text):
+    """An identifier's text without its "/UUID(" ")/" wrapper."""
+    if isinstance(text, str) and text.upper().startswith("/UUID(") and text.endswith(")/"):
+        return text[6:-2]
+    return text
+
+
+def service_form(value):
+    """A value as the service holds it: an empty text in an object is left
+    out, at any depth (list elements stay as they are)."""
+    if isinstance(value, dict):
+        return {k: service_form(v) for k, v in value.items() if v != ""}
+    if isinstance(value, list):
+        return [service_form(v) for v in value]
+    return value
+
+
+def subitem_of(item):
+    """A created item as a sub-item: its identifier, type, name (when it was
+    given one) and properties as set; the times belong to top-level items."""
+    sub = {"uuid": item["uuid"], "type": item["type"]}
+    if item.get("name"):
+        sub["name"] = item["name"]
+    sub["properties"] = item.get("properties") or {}
+    return sub
+
+
+def _inside(value, wrapped):
+    if isinstance(value, dict):
+        if value.get("uuid") == wrapped:
+            return value
+        value = list(value.values())
+    if isinstance(value, list):
+        for element in value:
+            if isinstance(element, (dict, list)):
+                found = _inside(element, wrapped)
+                if found is not None:
+                    return found
+    return None
+
+
 class account_t:
     """Guarded by `lock`; items keyed by identifier text, in creation order."""
 
-    def __init__(self, count, seed, system_data=None, typed=False, attachment_kinds=False):
+    def __init__(self, count, seed, system_data=None, typed=False, attachment_kinds=False, origin=ORIGIN,
+                 demo=False, start=None, bulk=0):
         self.lock = threading.Lock()
         self.items = {}
         self.commands = []
         self.clock = BASE_TIME
         self.system_data = system_data
+        self.origin = origin
+        # (identifier, number) of the TrackingNumber items products name.
+        self.tracking = []
+        # Items a command created that no list holds yet: an "add" of one
+        # moves it into the list, as the service keeps a new sub-item.
+        self.unplaced = set()
+        # Sub-items a command took out of a list, for an "add" that puts
+        # them into another.
+        self.detached = {}
+        # The demo account lives in the present: its clock is the wall clock.
+        self.realtime = demo
+        if demo:
+            start = int(time.time() * 1000) if start is None else int(start)
+            notebooks = demoaccount.fill(self, random.Random(seed), start, bulk)
+            self.clock = start
+        else:
+            notebooks = self._generate(count, seed, typed, attachment_kinds)
+        for text, number in self.tracking:
+            # After every other item, so that those keep their times; only
+            # the numbers a product still names.
+            if any(i["properties"].get("trackingNumber") == wrap_id(text) for i in self.items.values()):
+                self.clock += 1000
+                self.items[text] = {"uuid": wrap_id(text), "type": "/Type(TrackingNumber)/", "name": "",
+                                    "created": wrap_date(self.clock), "modified": wrap_date(self.clock),
+                                    "deleted": False, "properties": {"number": number}}
+        for item in self.items.values():
+            item["properties"] = service_form(item["properties"])
+        if system_data:
+            # The user's notebook list: the notebook objects themselves, in
+            # display order, kept up to date as notebooks come and go.
+            self.clock += 1000
+            self.items[system_data] = {
+                "uuid": wrap_id(system_data), "type": "/Type(ZuzedozavUser)/", "name": "",
+                "created": wrap_date(self.clock), "modified": wrap_date(self.clock), "deleted": False,
+                "properties": {"workbooks": [self.items[n] for n in notebooks]}}
+        if demo:
+            self.clock = max(self.clock, start)
+
+    def _generate(self, count, seed, typed, attachment_kinds):
+        """The generated account; returns its notebooks' identifiers."""
         rng = random.Random(seed)
         # Its own sequence: the other items come out the same with or without.
         extra = random.Random(seed * 7919 + 1)
@@ -83,33 +177,22 @@ class account_t:
             # Notebook memberships are bare identifier texts.
             props = {"workbooks": [rng.choice(notebooks)],
                      "tags": rng.sample(tags, rng.randint(0, 2))}
-            self._subitems(rng, kind, props)
+            self._subitems(rng, kind, props, i)
             if fields:
                 fields.fill(kind, props, deleted)
             if i % 7 == 3:
                 props["attachments"] = [{"uuid": wrap_id(ident(rng)), "type": "/Type(File)/",
-                                         "properties": {"filename": "file-%d.txt" % i, "size": 10 + i}}]
+                                         "name": "file-%d.txt" % i,
+                                         "properties": {"isAttachment": True, "description": "file-%d.txt" % i,
+                                                        "key": "file-%d.txt" % i, "metadata": {"size": 10 + i}}}]
             if attachment_kinds and i % 5 == 2:
                 props.setdefault("attachments", []).extend(self._attachments(extra, i))
             item = self._add(rng, kind, "%s %d" % (kind, i + 1), props)
             if deleted:
                 self.items[item]["deleted"] = True
         if fields:
-            # The TrackingNumber items that products name, after every other
-            # item so that those keep their times.
-            for text, number in fields.tracking:
-                self.clock += 1000
-                self.items[text] = {"uuid": wrap_id(text), "type": "/Type(TrackingNumber)/", "name": "",
-                                    "created": wrap_date(self.clock), "modified": wrap_date(self.clock),
-                                    "deleted": False, "properties": {"number": number}}
-        if system_data:
-            # The user's notebook list: the notebook objects themselves, in
-            # display order, kept up to date as notebooks come and go.
-            self.clock += 1000
-            self.items[system_data] = {
-                "uuid": wrap_id(system_data), "type": "/Type(ZuzedozavUser)/", "name": "",
-                "created": wrap_date(self.clock), "modified": wrap_date(self.clock), "deleted": False,
-                "properties": {"workbooks": [self.items[n] for n in notebooks]}}
+            self.tracking.extend(fields.tracking)
+        return notebooks
 
     def _add(self, rng, kind, name, props):
         self.clock += rng.randint(1, 5) * 1000
@@ -139,27 +222,52 @@ class account_t:
             one("File", "", {"description": "Upload %d" % i}),
         ]
 
-    def _subitems(self, rng, kind, props):
-        sub = lambda t, p: {"uuid": wrap_id(ident(rng)), "type": "/Type(%s)/" % t, "properties": p}
-        when = wrap_date(BASE_TIME + rng.randint(0, 10 ** 10))
+    def _subitems(self, rng, kind, props, i):
+        """The type's sub-items and own properties, as the service holds
+        them. The stream is drawn as it always was (the same identifiers and
+        dates for the same seed); what needs no drawing comes from `i`."""
+        sub = lambda t, p, **top: dict({"uuid": wrap_id(ident(rng)), "type": "/Type(%s)/" % t, "properties": p},
+                                       **top)
+        start = BASE_TIME + rng.randint(0, 10 ** 10)
         if kind in ("Task", "Appointment", "Reminder"):
-            props["date"] = sub("DateTimeObject", {"date": when})
+            # Tasks and events hold DateObject sub-items, alarms DateTimeObject.
+            props["date"] = sub("DateTimeObject" if kind == "Reminder" else "DateObject", {"date": wrap_date(start)})
             if rng.random() < 0.5:
-                props["frequency"] = sub("Frequency", weekly(rng.randint(1, 3)))
+                rule = sub("Frequency", weekly(rng.randint(1, 3)))
+                if kind != "Task":
+                    props["frequency"] = rule
+        if kind == "Task":
+            props["hasDueDate"] = True
+        if kind == "Appointment":
+            props["toDate"] = sub("DateObject", {"date": wrap_date(start + HOUR)})
         if kind == "GeneralList":
-            props["items"] = [sub("CheckListItem", {"text": "entry %d" % k, "checked": k % 2 == 0})
+            props["items"] = [sub("CheckListItem", {"complete": True} if k % 2 == 0 else {}, name="entry %d" % k)
                               for k in range(rng.randint(1, 4))]
         if kind in ("Person", "Business", "Restaurant"):
-            props["phones"] = [sub("Phone", {"number": "+1 555 %04d" % rng.randint(0, 9999)})]
-            props["emails"] = [sub("Email", {"address": "someone%d@example.org" % rng.randint(0, 99)})]
+            props["contactInfo"] = [
+                sub("Phone", {"type": "Work Phone", "number": "+1 555 %04d" % rng.randint(0, 9999)}),
+                sub("Account", {"label": "Home Email", "type": "Email",
+                                "username": "someone%d@example.org" % rng.randint(0, 99)})]
         if kind == "Product":
-            props["trackingNumbers"] = [sub("TrackingNumber", {"number": "1Z%010d" % rng.randint(0, 10 ** 9)})]
+            # The number lives in a TrackingNumber item of its own, made
+            # after every other item (see __init__).
+            text = ident(rng)
+            self.tracking.append((text, "1Z%010d" % rng.randint(0, 10 ** 9)))
+            props["trackingNumber"] = wrap_id(text)
         if kind == "Note":
+            props["rich"] = True
             props["text"] = "<p>note text %d</p>" % rng.randint(0, 999)
+        if kind == "File":
+            props["url"] = "%s/files/file-%d.txt?size=%d" % (self.origin, i, 100 + i)
+        if kind == "Photo":
+            props["url"] = "%s/photos/photo-%d.jpg" % (self.origin, i)
+        if kind == "Video":
+            props["url"] = "%s/files/video-%d.mp4?size=%d" % (self.origin, i, 1000 + i)
 
     # -- the API
 
     def sync(self, query):
+        alarms.tick(self)
         params = dict(urllib.parse.parse_qsl(query, keep_blank_values=True))
         try:
             limit = int(params.get("limit", "25"))
@@ -189,86 +297,135 @@ class account_t:
         with self.lock:
             self.commands.append(commands)
             for command in commands:
-                verb = command[0]
-                self.clock += 1
-                if verb == "create" and len(command) >= 3:
-                    text = command[2][6:-2] if command[2].startswith("/UUID(") else command[2]
-                    self.items[text] = {"uuid": wrap_id(text), "type": "/Type(%s)/" % command[1], "name": "",
-                                        "created": wrap_date(self.clock), "modified": wrap_date(self.clock),
-                                        "deleted": False, "properties": {}}
-                    if command[1] == "Workbook":
-                        self._notebook_list(lambda books: books + [self.items[text]])
-                    continue
-                if len(command) < 2:
-                    return 400, {"error": "a command needs an identifier"}
-                text = command[1][6:-2] if command[1].startswith("/UUID(") else command[1]
-                item = self.items.get(text)
-                owner = item
-                if item is None:
-                    # A sub-item is named by its own identifier; its item
-                    # counts as modified.
-                    owner, item = self._subitem(wrap_id(text))
-                if item is None:
-                    return 404, {"error": "no such item"}
-                owner["modified"] = wrap_date(self.clock)
-                attachments = owner["properties"].get("attachments") if item is not owner else None
-                if verb == "delete" and isinstance(attachments, list) and any(a is item for a in attachments):
-                    # An attachment lives inside its parent: deleting it
-                    # takes it out of the parent's list.
-                    owner["properties"]["attachments"] = [a for a in attachments if a is not item]
-                    continue
-                if verb == "delete" and item is not owner:
-                    # A sub-item deleted from a list (a checklist's entry, a
-                    # contact entry) leaves the list, as on the service.
-                    lists = [k for k, v in owner["properties"].items()
-                             if isinstance(v, list) and any(e is item for e in v)]
-                    if lists:
-                        owner["properties"][lists[0]] = [e for e in owner["properties"][lists[0]] if e is not item]
-                        continue
-                if verb == "delete":
-                    item["deleted"] = True
-                    if item["type"] == "/Type(Workbook)/":
-                        self._notebook_list(lambda books: [b for b in books if b is not item])
-                    continue
-                if len(command) < 4:
-                    return 400, {"error": "a command needs a property and a value"}
-                prop, value = command[2], command[3]
-                target = item if prop == "name" else item.setdefault("properties", {})
-                if not isinstance(target, dict):
-                    item["properties"] = target = {}
-                if verb == "set":
-                    target[prop] = value
-                elif verb == "add":
-                    # An item just created and added as an attachment moves
-                    # into its parent.
-                    if prop == "attachments" and isinstance(value, str) and value.startswith("/UUID("):
-                        value = self.items.pop(value[6:-2], value)
-                    target.setdefault(prop, []).append(value)
-                elif verb == "remove" and isinstance(target.get(prop), list) and not isinstance(value, list):
-                    target[prop] = [v for v in target[prop] if not same(v, value)]
-                elif verb == "remove":
-                    # One property: removed.
-                    target.pop(prop, None)
-                elif verb == "move":
-                    values = [v for v in target.get(prop, []) if not same(v, value)]
-                    value = next((v for v in target.get(prop, []) if same(v, value)), value)
-                    values.insert(int(command[4]) if len(command) > 4 else 0, value)
-                    target[prop] = values
-                else:
-                    return 400, {"error": "unknown command " + str(verb)}
+                trouble = self._command(command)
+                if trouble:
+                    return trouble
+            alarms.settle(self)
             return 200, {"result": "ok"}
 
+    def _tick(self):
+        self.clock = max(self.clock + 1, int(time.time() * 1000)) if self.realtime else self.clock + 1
+        return wrap_date(self.clock)
+
+    def _command(self, command):
+        """Applies one command; (status, answer) when it cannot be."""
+        verb = command[0]
+        now = self._tick()
+        if verb == "create" and len(command) >= 3:
+            kind, text = str(command[1]), bare_id(command[2])
+            self.items[text] = {"uuid": wrap_id(text), "type": "/Type(%s)/" % kind, "name": "",
+                                "created": now, "modified": now, "deleted": False, "properties": {}}
+            if kind == "Workbook":
+                self._notebook_list(lambda books: books + [self.items[text]])
+            else:
+                self.unplaced.add(text)
+            return None
+        if len(command) < 2 or not isinstance(command[1], str):
+            return 400, {"error": "a command needs an identifier"}
+        text = bare_id(command[1])
+        item = self.items.get(text)
+        owner = item
+        if item is None:
+            # A sub-item is named by its own identifier; its item counts as
+            # modified.
+            owner, item = self._subitem(wrap_id(text))
+        if item is None and text in self.detached:
+            # Between leaving one list and joining another: the item it joins
+            # counts as modified then.
+            owner, item = None, self.detached[text]
+        if item is None:
+            return 404, {"error": "no such item"}
+        if owner is not None:
+            owner["modified"] = now
+        if verb == "delete":
+            self._delete(owner, item)
+            return None
+        if len(command) < 4 or not isinstance(command[2], str):
+            return 400, {"error": "a command needs a property and a value"}
+        prop, value = command[2], command[3]
+        target = item if prop == "name" else item.setdefault("properties", {})
+        if not isinstance(target, dict):
+            item["properties"] = target = {}
+        if verb == "set":
+            target[prop] = value
+        elif verb == "add":
+            if not isinstance(target.get(prop), list):
+                target[prop] = []
+            target[prop].append(self._placed(prop, value))
+        elif verb == "remove" and isinstance(target.get(prop), list) and not isinstance(value, list):
+            kept = []
+            for v in target[prop]:
+                if same(v, value):
+                    if isinstance(v, dict) and isinstance(v.get("uuid"), str):
+                        self.detached[bare_id(v["uuid"])] = v
+                else:
+                    kept.append(v)
+            target[prop] = kept
+        elif verb == "remove":
+            # One property: removed.
+            target.pop(prop, None)
+        elif verb == "move":
+            values = [v for v in target.get(prop, []) if not same(v, value)]
+            value = next((v for v in target.get(prop, []) if same(v, value)), None)
+            if value is None:
+                value = self._placed(prop, command[3])
+            try:
+                at = int(command[4]) if len(command) > 4 else 0
+            except (TypeError, ValueError):
+                return 400, {"error": "a move needs a position"}
+            values.insert(at, value)
+            target[prop] = values
+        else:
+            return 400, {"error": "unknown command " + str(verb)}
+        return None
+
+    def _placed(self, prop, value):
+        """What an "add" puts into a list: a sub-item named by identifier
+        that a command created, or took out of another list, goes in whole;
+        any other value as it is."""
+        if not (isinstance(value, str) and value.upper().startswith("/UUID(")):
+            return value
+        text = bare_id(value)
+        if text in self.detached:
+            return self.detached.pop(text)
+        if text in self.items and (text in self.unplaced or prop == "attachments"):
+            self.unplaced.discard(text)
+            return subitem_of(self.items.pop(text))
+        return value
+
+    def _delete(self, owner, item):
+        if owner is None:
+            # Out of every list already: gone.
+            self.detached.pop(bare_id(item.get("uuid")), None)
+            return
+        attachments = owner.get("properties", {}).get("attachments") if item is not owner else None
+        if isinstance(attachments, list) and any(a is item for a in attachments):
+            # An attachment lives inside its parent: deleting it takes it
+            # out of the parent's list.
+            owner["properties"]["attachments"] = [a for a in attachments if a is not item]
+            return
+        if item is not owner:
+            # A sub-item deleted from a list (a checklist's entry, a contact
+            # entry) leaves the list, as on the service.
+            lists = [k for k, v in owner["properties"].items()
+                     if isinstance(v, list) and any(e is item for e in v)]
+            if lists:
+                owner["properties"][lists[0]] = [e for e in owner["properties"][lists[0]] if e is not item]
+                return
+        if isinstance(item.get("uuid"), str):
+            self.detached.pop(bare_id(item["uuid"]), None)
+        item["deleted"] = True
+        if item.get("type") == "/Type(Workbook)/":
+            self._notebook_list(lambda books: [b for b in books if b is not item])
+
     def _subitem(self, wrapped):
-        """The item owning the sub-item named `wrapped` (a property value or an
-        array element), and the sub-item; (None, None) when none does."""
+        """The item holding the sub-item named `wrapped` anywhere in its
+        properties (a property value, an array element, or inside another
+        sub-item), and the sub-item; (None, None) when none does."""
         for item in self.items.values():
-            props = item.get("properties")
-            if not isinstance(props, dict):
-                continue
-            for value in props.values():
-                for element in value if isinstance(value, list) else [value]:
-                    if isinstance(element, dict) and element.get("uuid") == wrapped:
-                        return item, element
+            found = _inside(item.get("properties"), wrapped)
+            if found is not None:
+                return item, found
         return None, None
 
     def _notebook_list(self, change):
@@ -280,3 +437,49 @@ class account_t:
     def snapshot(self):
         with self.lock:
             return {"items": list(self.items.values()), "commands": list(self.commands)}
+
+    # -- the state file (store.py)
+
+    def save(self):
+        """Everything the commands and the syncs go on from, as JSON text."""
+        with self.lock:
+            return json.dumps({"items": list(self.items.values()), "commands": self.commands,
+                               "clock": self.clock, "system_data": self.system_data,
+                               "realtime": self.realtime, "origin": self.origin,
+                               "unplaced": sorted(self.unplaced), "detached": self.detached})
+
+    def load(self, value):
+        """Takes back what save() wrote, whole or not at all: ValueError when
+        it does not fit."""
+        items = value.get("items")
+        commands = value.get("commands")
+        clock = value.get("clock")
+        system_data = value.get("system_data")
+        unplaced = value.get("unplaced", [])
+        detached = value.get("detached", {})
+        if not isinstance(items, list) or not all(
+                isinstance(i, dict) and isinstance(i.get("uuid"), str) and isinstance(i.get("properties"), dict)
+                for i in items):
+            raise ValueError("items that are not items")
+        if not isinstance(commands, list) or not isinstance(clock, int) or isinstance(clock, bool):
+            raise ValueError("no commands or clock")
+        if not isinstance(unplaced, list) or not isinstance(detached, dict):
+            raise ValueError("bad pending sub-items")
+        table = {bare_id(i["uuid"]): i for i in items}
+        if system_data is not None and system_data not in table:
+            raise ValueError("the notebook list is missing")
+        if system_data is not None:
+            # The notebook list holds the notebook items themselves.
+            books = table[system_data]["properties"].get("workbooks")
+            if isinstance(books, list):
+                table[system_data]["properties"]["workbooks"] = [
+                    table.get(bare_id(b.get("uuid")), b) if isinstance(b, dict) else b for b in books]
+        with self.lock:
+            self.items = table
+            self.commands = commands
+            self.clock = clock
+            self.system_data = system_data
+            self.realtime = bool(value.get("realtime", False))
+            self.origin = value.get("origin", self.origin)
+            self.unplaced = set(unplaced)
+            self.detached = detached

@@ -3,6 +3,7 @@
 Paths (GET, outside the API prefix):
   /backgrounds/NAME.png|.jpg|.gif   a generated picture (Pillow), the same
                                     bytes for the same name
+  /photos/NAME.png|.jpg|.gif        the same, for the photos items name
   /zuzedozav/images/icons/NAME      a generated PNG icon
   /files/NAME?size=N                N bytes of a fixed pattern (file storage)
 Any of them takes ?delay=S (at most 10 seconds) before the reply, so that
@@ -82,7 +83,7 @@ class media_t:
     def route(self, method, path, query, host):
         """(status, body, content type) for a media path, or None."""
         kind = None
-        for prefix in ("/backgrounds/", "/zuzedozav/images/icons/", "/files/"):
+        for prefix in ("/backgrounds/", "/photos/", "/zuzedozav/images/icons/", "/files/"):
             if path.startswith(prefix) and len(path) > len(prefix):
                 kind = prefix
         if kind is None:

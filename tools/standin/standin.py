@@ -15,12 +15,28 @@ Service paths (under the API prefix, default /api):
   POST oauth-access-token     an access token for an approved temporary
                               token, once
   GET  users/me               a small account
-  GET  users/me/sync          the generated account (account.py), paged by
-                              createdAfter or modifiedAfter with limit; with
-                              --system-data also the system-data item whose
-                              "workbooks" lists the notebooks (kept up to date
-                              as notebooks are created and deleted)
-  POST users/me/commands      change records, recorded and applied
+  GET  users/me/sync          the account (account.py), paged by
+                              createdAfter or modifiedAfter with limit: the
+                              demo account (--demo, demoaccount.py: what a
+                              person keeps, of every type, dated around the
+                              start; --bulk N adds a notebook "Archive" of N
+                              more) or a seeded generated one (--items N);
+                              with --system-data also the system-data item
+                              whose "workbooks" lists the notebooks (kept up
+                              to date as notebooks are created and deleted).
+                              Every item has its type's properties in the
+                              service's item model: the names, kinds and
+                              sub-items the program's item types read, an
+                              empty text left out
+  POST users/me/commands      change records, recorded and applied whole:
+                              a sub-item created in a record and added to a
+                              list goes in with every property set on it;
+                              "modified" of each item a command touches and
+                              "created" of a created one are the stand-in's
+                              clock (the wall clock for the demo account)
+                              (alarms and events get their "nextFireTime"
+                              from alarms.py, after each change record and
+                              as time passes)
   GET  themes/notebooks       the theme sets (media.py, which also serves
                               the pictures and files outside the API)
 
@@ -41,6 +57,22 @@ JSON in and out):
   POST /_standin/access-token issue an access token directly: {"key", "secret"}
   GET  /_standin/account      the generated items and the recorded commands
   GET  /_standin/tokens       token keys and their states (no secrets)
+  GET  /_standin/clock        {"now": ms}: the time alarms.py reads
+  POST /_standin/clock        {"advance": seconds}: moves that time on
+
+What the service works out itself, the stand-in works out so: the
+"nextFireTime" of an alarm or event is the first occurrence of its date and
+repeat rule, in the stand-in's local time zone, that is not more than five
+minutes past (a passed one stays that long, so that the client's minute
+check fires it before a download moves it on); none for a disabled alarm or
+one that never fires again. It follows every change record and, at each sync
+request, the time; a change stamps "modified". alarms.py has the details.
+
+With --state FILE the account and the tokens live on in FILE (store.py): it
+is loaded at start in place of a new account and written after every change
+(commands, tokens, fire times moved on), and the port of the last run is
+taken again when it is free (generated files name it). --fresh starts a new
+account in FILE.
 
 The first line on standard output is the port it listens on.
 Run it with /usr/bin/python3 (python3-oauthlib).
@@ -65,7 +97,9 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from oauthlib.oauth1.rfc5849 import signature as oauth_signature
 
 import account
+import alarms
 import media
+import store
 
 API_VERSION = "7"
 MAX_BODY = 1 << 20
@@ -102,6 +136,9 @@ class state_t:
         self.nonces = {}      # (consumer, token, timestamp, nonce) -> time seen
         self.faults = {}      # path -> list of armed faults
         self.requests = []
+        self.revision = 0     # moves with every change of the tokens
+        self.saver = None     # store.saver_t with --state
+        self.port = 0
         self.account = {
             "username": "standin",
             "nickname": "Stand-in",
@@ -129,7 +166,32 @@ class state_t:
         key, secret = secrets.token_hex(16), secrets.token_hex(16)
         with self.lock:
             self.access[key] = secret
+            self.revision += 1
         return key, secret
+
+    # -- the state file
+
+    def tokens_part(self):
+        with self.lock:
+            return {"temporary": json.loads(json.dumps(self.temporary)), "access": dict(self.access),
+                    "port": self.port}
+
+    def take_tokens(self, part):
+        """The tokens of a stored state; ValueError when they do not fit."""
+        temporary, access = part.get("temporary"), part.get("access")
+        if not isinstance(temporary, dict) or not isinstance(access, dict):
+            raise ValueError("no tokens")
+        for key, entry in temporary.items():
+            if not (isinstance(entry, dict) and isinstance(entry.get("secret"), str)
+                    and isinstance(entry.get("approved"), bool) and isinstance(entry.get("used"), bool)):
+                raise ValueError("a temporary token without its secret or state")
+        if not all(isinstance(v, str) for v in access.values()):
+            raise ValueError("an access token without its secret")
+        return temporary, access
+
+    def persist(self):
+        if self.saver is not None:
+            self.saver.save()
 
 
 def verify(state, method, base_uri, query, headers, body, token_kind):
@@ -293,7 +355,9 @@ class handler_t(BaseHTTPRequestHandler):
         if path.startswith("/_standin/"):
             if self.client_address[0] not in ("127.0.0.1", "::1"):
                 return self._send(reply_t(403, "control from loopback only"))
-            return self._send(self._control(method, path, query, body))
+            reply = self._control(method, path, query, body)
+            state.persist()
+            return self._send(reply)
 
         record = {"method": method, "path": path, "query": query, "tls": tls,
                   "headers": [[k, v] for k, v in self.headers.items()],
@@ -310,6 +374,8 @@ class handler_t(BaseHTTPRequestHandler):
         if fault:
             record["fault"] = fault["kind"]
         self._record(record, reply.status)
+        # Written before the answer: a client that has it may count on it.
+        state.persist()
         self._send(reply, fault)
 
     def _record(self, record, status):
@@ -349,6 +415,7 @@ class handler_t(BaseHTTPRequestHandler):
             key, secret = secrets.token_hex(16), secrets.token_hex(16)
             with state.lock:
                 state.temporary[key] = {"secret": secret, "approved": False, "used": False}
+                state.revision += 1
             return form_reply(key, secret)
         if name == "oauth-access-token":
             if method != "POST":
@@ -360,6 +427,7 @@ class handler_t(BaseHTTPRequestHandler):
                 if not entry["approved"]:
                     return problem(401, "permission_unknown")
                 entry["used"] = True
+                state.revision += 1
             key, secret = state.issue_access()
             return form_reply(key, secret)
 
@@ -399,6 +467,7 @@ class handler_t(BaseHTTPRequestHandler):
                         % (html.escape(self.server.prefix), html.escape(key)))
                 return page("Authorise Brindle", "Brindle asks for access to your account.", form)
             entry["approved"] = approve
+            state.revision += 1
         return page("Brindle is authorised" if approve else "Brindle is not authorised",
                     "You may close this window and return to Brindle.")
 
@@ -421,6 +490,15 @@ class handler_t(BaseHTTPRequestHandler):
                 return json_reply(200, {"requests": list(state.requests)})
         if name == "account" and method == "GET":
             return json_reply(200, state.items.snapshot())
+        if name == "clock" and method == "GET":
+            return json_reply(200, {"now": alarms.now_ms()})
+        if name == "clock" and method == "POST":
+            try:
+                seconds = float(args.get("advance", 0))
+            except (TypeError, ValueError):
+                return reply_t(400, "advance is a number of seconds")
+            alarms.advance(seconds)
+            return json_reply(200, {"now": alarms.now_ms()})
         if name == "tokens" and method == "GET":
             with state.lock:
                 return json_reply(200, {
@@ -446,6 +524,7 @@ class handler_t(BaseHTTPRequestHandler):
                 if entry is None:
                     return reply_t(404, "unknown token")
                 entry["approved"] = True
+                state.revision += 1
             return json_reply(200, {"ok": True})
         if name == "access-token":
             key, secret = state.issue_access()
@@ -559,6 +638,30 @@ def read_consumer(path):
     return lines[0], lines[1]
 
 
+def load_state(state, args):
+    """Takes the tokens and the account from the state file into `state`:
+    {"port": the last run's port} when it did, None when there is no file
+    or it could not be read (then it is set aside)."""
+    try:
+        value = store.read(args.state)
+        if value is None:
+            return None
+        temporary, access = state.take_tokens(value["service"])
+        items = account.account_t(0, args.seed)
+        items.load(value["account"])
+        port = value["service"].get("port", 0)
+        port = port if isinstance(port, int) and 0 < port < 65536 else 0
+    except (store.unreadable_t, ValueError, TypeError, KeyError, AttributeError) as e:
+        try:
+            store.set_aside(args.state, str(e) or type(e).__name__)
+        except OSError as moved:
+            raise SystemExit("standin: the stored state %s cannot be read (%s) nor set aside: %s"
+                             % (args.state, e, moved.strerror or moved))
+        return None
+    state.temporary, state.access, state.items = temporary, access, items
+    return {"port": port}
+
+
 def main():
     parser = argparse.ArgumentParser(description="A stand-in for the Zuzedozav service on loopback.")
     parser.add_argument("--consumer", required=True, help="file with the consumer key and secret, one a line")
@@ -571,13 +674,26 @@ def main():
     parser.add_argument("--no-auto-approve", action="store_true", help="the authorise page asks first")
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--items", type=int, default=0, help="items in the generated account")
-    parser.add_argument("--demo", action="store_true", help="a few dozen items of every type")
+    parser.add_argument("--demo", action="store_true",
+                        help="the demo account: what a person keeps, of every type, dated around the start")
+    parser.add_argument("--bulk", type=int, default=0,
+                        help="with --demo: a notebook \"Archive\" with this many generated items")
     parser.add_argument("--attachment-kinds", action="store_true",
                         help="every fifth item also carries attachments of every kind")
     parser.add_argument("--seed", type=int, default=1, help="the generator's seed")
     parser.add_argument("--system-data", action="store_true",
                         help="the account's system-data item with the notebook list")
+    parser.add_argument("--state", help="keep the account and the tokens in this file, and start from it")
+    parser.add_argument("--fresh", action="store_true", help="with --state: a new account, replacing the file's")
     args = parser.parse_args()
+    if args.fresh and not args.state:
+        parser.error("--fresh starts over the account of --state FILE")
+    if args.bulk and not args.demo:
+        parser.error("--bulk adds to the demo account: give --demo too")
+    if args.bulk < 0 or args.items < 0:
+        parser.error("--items and --bulk take a count of 0 or more")
+    if args.demo and args.items:
+        parser.error("give --demo or --items, not both")
 
     if args.tls_dir:
         _, cert, key = make_certificates(args.tls_dir)
@@ -593,9 +709,28 @@ def main():
     state = state_t(consumer_key, consumer_secret, args.window, not args.no_auto_approve)
     state.media = media.media_t()
     system_data = state.account["systemData"][6:-2] if args.system_data else None
-    state.items = account.account_t(args.items or (account.DEMO_ITEMS if args.demo else 0), args.seed,
-                                    system_data, attachment_kinds=args.attachment_kinds)
-    server = server_t(("127.0.0.1", args.port), state, tls, args.api_prefix.rstrip("/"), args.verbose)
+    stored = load_state(state, args) if args.state and not args.fresh else None
+    port = args.port or (stored or {}).get("port", 0)
+    try:
+        server = server_t(("127.0.0.1", port), state, tls, args.api_prefix.rstrip("/"), args.verbose)
+    except OSError:
+        if port == args.port:
+            raise
+        # The last run's port is taken: any other.
+        server = server_t(("127.0.0.1", 0), state, tls, args.api_prefix.rstrip("/"), args.verbose)
+    state.port = server.server_address[1]
+    if stored is None:
+        # Files and photos name the stand-in's own file storage.
+        state.items = account.account_t(args.items, args.seed, system_data, attachment_kinds=args.attachment_kinds,
+                                        origin="https://localhost:%d" % state.port, demo=args.demo, bulk=args.bulk)
+    # Fire times as of now; a stored account's that have passed move on
+    # (stamped, since clients have seen them), a new one's are as generated.
+    alarms.settle(state.items, stamp=stored is not None)
+    if args.state:
+        state.saver = store.saver_t(
+            args.state, lambda: (state.revision, state.items.clock, len(state.items.commands)),
+            lambda: (state.tokens_part(), state.items.save()))
+        state.saver.save(force=True)
 
     def stop(*_):
         state.stopping.set()

@@ -1,7 +1,9 @@
 """The properties of each user type for the stand-in's generated account, in
-the shapes the service sends: texts, counts, lists, flags, date and
-Frequency sub-items, contact entries (Phone, Account, Address and a kind the
-client does not know) and the TrackingNumber items that products name.
+the shapes the service sends (an empty text is left out, account.py's
+service_form): texts, counts, lists, flags, date and Frequency sub-items
+(DateObject for tasks and events, DateTimeObject for alarms), contact entries
+(Phone, Account, Address and an "Email" sub-item of a kind the client keeps
+as it came) and the TrackingNumber items that products name.
 
 The n-th item of a type that is not deleted gets variant n: 0 has every
 field, 1 none of the type's own (a dated item keeps its date), and the later
@@ -129,9 +131,9 @@ class fields_t:
         if not deleted:
             n = self.counts.get(kind, 0)
             self.counts[kind] = n + 1
-        for key in ("phones", "emails", "trackingNumbers") if n != 1 else ():
-            # The contact entries and the tracking number in the forms the
-            # client reads (variant 1 keeps the plain account's).
+        for key in ("contactInfo", "trackingNumber") if n != 1 else ():
+            # The contact entries and the tracking number are the variant's
+            # own (variant 1 keeps the plain account's).
             props.pop(key, None)
         make(n, props)
 
@@ -238,10 +240,10 @@ class fields_t:
 
     def _appointment(self, n, p):
         start = self.when(n)
-        p["date"] = self.date(start)
+        p["date"] = self.date(start, "DateObject")
         p.pop("frequency", None)
         ends = {1: start, 2: start, 3: start + 2 * 3600000, 4: start, 5: start, 7: start}
-        p["toDate"] = self.date(ends.get(n, start + 90 * 60000))
+        p["toDate"] = self.date(ends.get(n, start + 90 * 60000), "DateObject")
         if n == 1:
             return
         p["allDay"] = n in (2, 3)

@@ -82,7 +82,9 @@ protected:
     {
         openDb();
         db->user.shard(velmora::u8string("ab"));
-        service = std::make_unique<testsupport::standin_t>(std::vector<std::string>{"--demo", "--system-data"});
+        // The generated account of 648 items: five notebooks "Notebook 1" to "Notebook 5".
+        service = std::make_unique<testsupport::standin_t>(
+            std::vector<std::string>{"--items", "648", "--system-data"});
         ::setenv("BRINDLE_SERVICE", service->origin().c_str(), 1);
         ::setenv("BRINDLE_SERVICE_CA", testsupport::test_ca().ca_cert.c_str(), 1);
         globals::initService();

@@ -40,7 +40,8 @@ SEED = 1        # the stand-in's default seed, which the demo uses
 CODES = {"Note": "NOTE", "GeneralList": "CLST", "Task": "TASK", "Appointment": "EVNT", "Reminder": "ALRM",
          "Recipe": "RCPE", "Movie": "MOVI", "TVShow": "SHOW", "Book": "BOOK", "Wine": "WINE",
          "Restaurant": "REST", "Business": "BIZN", "Product": "PROD", "Person": "CNTC", "Bookmark": "BMRK",
-         "File": "FILE", "Photo": "FOTO", "Video": "VDEO", "Workbook": "NTBK", "ZuzedozavUser": "SUSR"}
+         "File": "FILE", "Photo": "FOTO", "Video": "VDEO", "Workbook": "NTBK", "ZuzedozavUser": "SUSR",
+         "TrackingNumber": "TNUM"}
 
 
 def fourcc(code):
@@ -175,7 +176,9 @@ class demo_road_t(unittest.TestCase):
         os.makedirs(self.home)
         self.env = dict(SCREEN.env(os.environ), HOME=self.home, TMPDIR=self.scratch, LANG="C.UTF-8", LC_ALL="C.UTF-8",
                         BROWSER=os.path.join(ROOT, "tools", "standin", "open_page.py"),
-                        ASAN_OPTIONS="detect_leaks=0")
+                        ASAN_OPTIONS="detect_leaks=0",
+                        # The stand-in's account as generated, kept in the scratch folder.
+                        BRINDLE_STANDIN_STATE=os.path.join(self.scratch, "standin-state.json"))
         for name in ("BRINDLE_SERVICE", "BRINDLE_SERVICE_CA"):
             self.env.pop(name, None)
         self.profile = os.path.join(self.home, ".Brindle", "demo")
@@ -267,7 +270,8 @@ class demo_road_t(unittest.TestCase):
         served = run.control("account")["items"]
         system = [bare(i["uuid"]) for i in served if i["type"] == "/Type(ZuzedozavUser)/"]
         self.assertEqual(len(system), 1, "the demo serves its notebook list")
-        generated = account.account_t(account.DEMO_ITEMS, SEED, system[0]).items
+        # Identifiers and types do not depend on the start time, which only moves the dates.
+        generated = account.account_t(0, SEED, system[0], demo=True).items
         self.assertEqual(sorted((bare(i["uuid"]), i["type"]) for i in served),
                          sorted((k, i["type"]) for k, i in generated.items()), "what the stand-in serves")
         expected = {k: fourcc(CODES[i["type"][6:-2]]) for k, i in generated.items() if not i["deleted"]}
@@ -282,7 +286,7 @@ class demo_road_t(unittest.TestCase):
             for notebook in notebooks:
                 filed = {row[0] for row in c.execute('SELECT uuid FROM "notebook-%s"' % notebook)}
                 self.assertEqual(filed, {k for k, i in generated.items() if not i["deleted"]
-                                         and i["properties"].get("workbooks") == [notebook]}, notebook)
+                                         and notebook in i["properties"].get("workbooks", [])}, notebook)
 
         # File > Exit from the keyboard.
         run.choose(frame, "alt+f", "x")

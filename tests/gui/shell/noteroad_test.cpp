@@ -175,7 +175,8 @@ protected:
     }
 
     // The one queued record sets the note's "text" (with the bold word) and
-    // "rich" true; returns it.
+    // leaves it rich (the served note is rich already, so "rich" is set to
+    // true or not at all); returns it.
     std::string checkQueued(const zuzedozav::uuid_t& note, const std::string& word)
     {
         const std::string records = queued();
@@ -184,7 +185,7 @@ protected:
             "import json, sys\n"
             "r = json.loads(sys.stdin.read())\n"
             "sets = {str(c[2]).split('/')[-1]: c[3] for c in r if c[0] == 'set' and c[1] == sys.argv[1]}\n"
-            "print(sets.get('rich'), '<b>" + word + "</b>' in sets.get('text', ''))\n";
+            "print(sets.get('rich', True), '<b>" + word + "</b>' in sets.get('text', ''))\n";
         EXPECT_EQ(python(script, note.str(), records), "True True\n") << records;
         return records.substr(0, records.find('\n'));
     }

@@ -35,9 +35,8 @@ def main(seed):
         p = item["properties"]
         p["flagged"] = rng.random() < 0.5
         if kind in ("Person", "Business", "Restaurant"):
-            # The generator's "Email" sub-items are a kind the client does not edit.
-            others = p.pop("emails", [])
-            p.pop("phones", None)
+            # An "Email" sub-item is a kind the client does not edit.
+            others = [sub("Email", {"address": "someone%d@example.org" % rng.randint(0, 99)})]
             p["contactInfo"] = [
                 sub("Phone", {"type": "Work Phone", "number": "+1 555 %04d" % rng.randint(0, 9999)}),
                 sub("Account", {"label": "Home Email", "username": "someone@example.org", "type": "Email"}),
@@ -51,11 +50,7 @@ def main(seed):
                       "hasNewMenuFile": False, "cuisines": ["Thai", "Fusion"]})
         if kind == "Person":
             p.update({"company": "Acme", "title": "Engineer"})
-        if kind == "GeneralList":
-            p["items"] = [sub("CheckListItem", {"complete": True} if e["properties"]["checked"] else None,
-                              name=e["properties"]["text"]) for e in p["items"]]
         if kind == "Task":
-            p["date"]["type"] = "/Type(DateObject)/"
             p.update({"hasDueDate": True, "description": "due soon", "complete": False})
             p.pop("frequency", None)
         if kind == "Appointment":
@@ -82,13 +77,10 @@ def main(seed):
             p.update({"label": "Reserve", "region": "Rioja", "varietal": "Tempranillo", "vineyard": "V",
                       "vintage": "2015", "wineType": "Red", "price": 12.5})
         if kind == "Product":
-            number = p.pop("trackingNumbers")[0]
-            tnum = {"uuid": number["uuid"], "type": "/Type(TrackingNumber)/", "name": "",
-                    "created": item["created"], "modified": item["modified"], "deleted": False,
-                    "properties": {"number": number["properties"]["number"]}}
-            out["TNUM"] = tnum
+            # The generator's product names its TrackingNumber item.
+            out["TNUM"] = acct.items[account.bare_id(p["trackingNumber"])]
             p.update({"category": "Tools", "description": "a drill", "manufacturer": "M", "model": "X1",
-                      "price": "49", "trackingNumber": number["uuid"]})
+                      "price": "49"})
         if kind == "Bookmark":
             p.update({"url": "https://example.org/ä", "hasDescription": True, "rich": False, "text": "why"})
         if kind == "Note":
