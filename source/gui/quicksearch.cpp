@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 
+#include <wx/accel.h>
 #include <wx/caret.h>
 #include <wx/dcclient.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/utils.h>
 
 #include "gui/menuid.h"
@@ -174,16 +178,10 @@ void quicksearch_t::onPaint(wxPaintEvent&)
     caret->Show();
 }
 
-void quicksearch_t::onKeyDown(wxKeyEvent& event)
+bool quicksearch_t::takeKey(wxKeyEvent& event)
 {
-    if (!IsShown()) {
-        _target->GetEventHandler()->ProcessEvent(event);
-        return;
-    }
-    if (event.HasAnyModifiers()) {
-        event.Skip();
-        return;
-    }
+    if (!IsShown() || event.HasAnyModifiers())
+        return false;
     const std::size_t length = _text.length();
     switch (event.GetKeyCode()) {
     case WXK_LEFT:
@@ -193,7 +191,7 @@ void quicksearch_t::onKeyDown(wxKeyEvent& event)
             --_cursor;
             updateNow();
         }
-        break;
+        return true;
     case WXK_RIGHT:
         if (_cursor >= length)
             wxBell();
@@ -201,7 +199,7 @@ void quicksearch_t::onKeyDown(wxKeyEvent& event)
             ++_cursor;
             updateNow();
         }
-        break;
+        return true;
     case WXK_BACK:
         if (_cursor == 0)
             wxBell();
@@ -211,7 +209,7 @@ void quicksearch_t::onKeyDown(wxKeyEvent& event)
             updateNow();
             changed();
         }
-        break;
+        return true;
     case WXK_DELETE:
         if (_cursor >= length)
             wxBell();
@@ -220,24 +218,115 @@ void quicksearch_t::onKeyDown(wxKeyEvent& event)
             updateNow();
             changed();
         }
-        break;
+        return true;
     case WXK_HOME:
         _cursor = 0;
         updateNow();
-        break;
+        return true;
     case WXK_END:
         _cursor = length;
         updateNow();
-        break;
-    case WXK_TAB:
+        return true;
     case WXK_ESCAPE:
+        // Backing out of a search shows everything again.
+        clear();
         deactivate();
-        break;
+        return true;
+    case WXK_TAB:
+        deactivate();
+        return true;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        // The search is done; the target opens its focused row.
+        deactivate();
+        return false;
     default:
-        // Printable keys arrive as character events; Return is the target's.
-        event.Skip();
-        break;
+        return false;
     }
+}
+
+bool quicksearch_t::takeChar(wxKeyEvent& event)
+{
+    // Ctrl, Alt and Meta make a shortcut or a mnemonic, never typing.
+    if (event.GetKeyCode() >= WXK_START || (event.GetModifiers() & (wxMOD_CONTROL | wxMOD_ALT | wxMOD_META)))
+        return false;
+    const wxChar c = event.GetUnicodeKey();
+    // DEL (127) is a control character like those below 32, not text.
+    if (c < 32 || c == 127)
+        return false;
+    if (!IsShown()) {
+        if (c == ' ')
+            return false;
+        if (_menuShortcut(c))
+            return true;
+        activate(wchar_t(c), false);
+        return true;
+    }
+    _insert(wchar_t(c));
+    return true;
+}
+
+void quicksearch_t::_insert(wchar_t c)
+{
+    try {
+        _text.insert(_text.begin() + long(_cursor), c);
+    } catch (const std::exception&) {
+        // No code point (a lone surrogate): nothing to search for.
+        return;
+    }
+    ++_cursor;
+    updateNow();
+    changed();
+}
+
+bool quicksearch_t::_menuShortcut(wxChar c) const
+{
+    // The menus of the frame the target stands in; a dialog has none. A
+    // shortcut that is a sign takes no modifier but the Shift that types it.
+    auto* frame = wxDynamicCast(wxGetTopLevelParent(_target), wxFrame);
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    if (!bar)
+        return false;
+    const auto find = [c](wxMenu* menu, const auto& self) -> wxMenuItem* {
+        for (wxMenuItem* item : menu->GetMenuItems()) {
+            if (item->IsSubMenu()) {
+                if (wxMenuItem* found = self(item->GetSubMenu(), self))
+                    return found;
+                continue;
+            }
+            const std::unique_ptr<wxAcceleratorEntry> key{item->GetAccel()};
+            if (key && (key->GetFlags() & ~wxACCEL_SHIFT) == wxACCEL_NORMAL &&
+                wxToupper(key->GetKeyCode()) == wxToupper(int(c)))
+                return item;
+        }
+        return nullptr;
+    };
+    for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
+        wxMenu* menu = bar->GetMenu(m);
+        if (wxMenuItem* item = find(menu, find)) {
+            // The toolkit takes no plain sign as a menu's accelerator: the
+            // entry runs as its key would, when its state allows.
+            menu->UpdateUI(frame);
+            if (item->IsEnabled())
+                frame->ProcessCommand(item);
+            return true;
+        }
+    }
+    return false;
+}
+
+void quicksearch_t::onKeyDown(wxKeyEvent& event)
+{
+    if (takeKey(event))
+        return;
+    // Typing comes back as a character event; the other keys are the
+    // target's (Return opens its row, Up and Down move in it), then the
+    // menus'.
+    const wxChar c = event.GetUnicodeKey();
+    const bool typing = IsShown() && c >= 32 && c != 127 &&
+                        !(event.GetModifiers() & (wxMOD_CONTROL | wxMOD_ALT | wxMOD_META));
+    if (typing || !_target->GetEventHandler()->ProcessEvent(event))
+        event.Skip();
 }
 
 void quicksearch_t::onChar(wxKeyEvent& event)
@@ -246,22 +335,8 @@ void quicksearch_t::onChar(wxKeyEvent& event)
         _target->GetEventHandler()->ProcessEvent(event);
         return;
     }
-    const wxChar c = event.GetUnicodeKey();
-    // DEL (127) is a control character like those below 32, not text.
-    if (event.GetKeyCode() >= WXK_START || c < 32 || c == 127) {
+    if (!takeChar(event))
         event.Skip();
-        return;
-    }
-    try {
-        _text.insert(_text.begin() + long(_cursor), wchar_t(c));
-    } catch (const std::exception&) {
-        // No code point (a lone surrogate): nothing to search for.
-        event.Skip();
-        return;
-    }
-    ++_cursor;
-    updateNow();
-    changed();
 }
 
 void quicksearch_t::onLeftDown(wxMouseEvent& event)

@@ -57,11 +57,28 @@ public:
     void updateNow();
     // Posts 7 to the target.
     void changed();
+
+    // The one rule by which a window turns typing into a search, for its
+    // character events: a printable character without Ctrl, Alt or Meta
+    // (Shift allowed) opens the box or goes into the open one; true when
+    // the character was taken. While the box is hidden a space is left to
+    // the menus, and a menu's shortcut (",", "*" ...) runs its entry. False:
+    // the caller skips the event on, so that the menus see it.
+    bool takeChar(wxKeyEvent& event);
+    // For the target's key-down events while the box is shown: the box's
+    // editing keys (Left, Right, Backspace, Delete, Home, End), Tab (hides,
+    // the text stays the filter) and Escape (empties the text and hides);
+    // true when taken. Return hides the box and is left to the target.
+    bool takeKey(wxKeyEvent& event);
     // Width of `s` in pixels in the box's font.
     int measure(const wxString& s) const;
 
 private:
     wxString _prefix(std::size_t count) const;
+    void _insert(wchar_t c);
+    // Runs the frame's menu entry whose shortcut is `c`, if enabled; true
+    // when there is one.
+    bool _menuShortcut(wxChar c) const;
 
     void onSetFocus(wxFocusEvent& event);
     void onKillFocus(wxFocusEvent& event);

@@ -114,7 +114,6 @@ TEST_F(GuiQuickSearch, KeysEditTheTextAndPostChanges)
         {"Delete at the end: bell", WXK_DELETE, wxMOD_NONE, "Xbc", 3, {}},
         {"Back", WXK_BACK, wxMOD_NONE, "Xb", 2, {7}},
         {"space is text", ' ', wxMOD_NONE, "Xb ", 3, {7}},
-        {"Return changes nothing", WXK_RETURN, wxMOD_NONE, "Xb ", 3, {}},
         {"e acute", -0xe9, wxMOD_NONE, "Xb \xc3\xa9", 4, {7}},
         {"Left", WXK_LEFT, wxMOD_NONE, "Xb \xc3\xa9", 3, {}},
         {"euro before it", -0x20ac, wxMOD_NONE, "Xb \xe2\x82\xac\xc3\xa9", 4, {7}},
@@ -143,21 +142,33 @@ TEST_F(GuiQuickSearch, KeysEditTheTextAndPostChanges)
     EXPECT_FALSE(w.box->isActive());
     EXPECT_EQ(w.messages(), (std::vector<int>{6}));
     EXPECT_EQ(w.text(), "Xb \xe2\x82\xac\xc3\xa9");
+    const int keysBefore = w.target->keysDown;
     testsupport::sendKey(w.box, 'q');
-    EXPECT_EQ(w.target->keysDown, 1);
+    EXPECT_EQ(w.target->keysDown, keysBefore + 1);
     EXPECT_EQ(w.target->chars, 1);
     EXPECT_EQ(w.text(), "Xb \xe2\x82\xac\xc3\xa9");
     w.box->deactivate();
     EXPECT_TRUE(w.messages().empty()) << "a hidden box posts no second 6";
 
-    // Re-activating replaces the text; Escape closes like Tab.
+    // Re-activating replaces the text; Escape backs out of the search: the
+    // text emptied (7), the box hidden (6).
     w.box->activate(L'z', false);
     EXPECT_EQ(w.text(), "z");
     EXPECT_EQ(w.messages(), (std::vector<int>{5, 7}));
     testsupport::sendKey(w.box, WXK_ESCAPE);
     EXPECT_FALSE(w.box->isActive());
+    EXPECT_EQ(w.messages(), (std::vector<int>{7, 6}));
+    EXPECT_EQ(w.text(), "");
+
+    // Return ends the search: the box hides, the text stays the filter and
+    // the key is the target's (it opens the focused row).
+    w.box->activate(L'r', false);
+    EXPECT_EQ(w.messages(), (std::vector<int>{5, 7}));
+    testsupport::sendKey(w.box, WXK_RETURN);
+    EXPECT_FALSE(w.box->isActive());
     EXPECT_EQ(w.messages(), (std::vector<int>{6}));
-    EXPECT_EQ(w.text(), "z");
+    EXPECT_EQ(w.text(), "r");
+    EXPECT_EQ(w.target->keysDown, keysBefore + 2);
 }
 
 TEST_F(GuiQuickSearch, ActivationPlacesTheBoxInTheTargetsCorner)

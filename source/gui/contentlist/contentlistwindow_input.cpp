@@ -335,6 +335,8 @@ void contentlistwindow_t::onKeyDown(wxKeyEvent& event)
     mainlog.debug << "contentlistwindow_t::onKeyDown" << std::endl;
     if (controlribbon_t* ribbon = _focusedRibbon(); ribbon && ribbon->handleKeyDown(event))
         return;
+    if (_search && _search->takeKey(event))
+        return;
     if (event.GetModifiers() == wxMOD_NONE) {
         switch (event.GetKeyCode()) {
         case WXK_HOME: moveFocusItem(-cHalfRange); return;
@@ -372,13 +374,8 @@ void contentlistwindow_t::onChar(wxKeyEvent& event)
 {
     if (controlribbon_t* ribbon = _focusedRibbon(); ribbon && ribbon->handleChar(event))
         return;
-    if (event.GetKeyCode() >= 300) {
+    if (!_search || !_search->takeChar(event))
         event.Skip();
-        return;
-    }
-    const wxChar ch = event.GetUnicodeKey();
-    if (ch >= 32)
-        startQuickSearch(static_cast<wchar_t>(ch));
 }
 
 void contentlistwindow_t::onLeftClick(wxMouseEvent& event)

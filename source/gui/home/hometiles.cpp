@@ -369,6 +369,8 @@ void homewindow_t::chooseNotebook(const zuzedozav::notebook_t& notebook)
 void homewindow_t::onKeyDownHome(wxKeyEvent& event)
 {
     mainlog.debug << "homewindow_t::onKeyDownHome" << std::endl;
+    if (quickSearch && quickSearch->takeKey(event))
+        return;
     if (event.GetModifiers() != wxMOD_NONE) {
         event.Skip();
         return;
@@ -409,18 +411,10 @@ void homewindow_t::onKeyDownHome(wxKeyEvent& event)
 
 void homewindow_t::onCharHome(wxKeyEvent& event)
 {
-    // Alt, Ctrl or Meta with a letter is a shortcut (a menu's mnemonic), not typing.
-    if (event.GetKeyCode() >= 300 || event.HasAnyModifiers()) {
-        event.Skip();
-        return;
-    }
-    const wxChar c = event.GetUnicodeKey();
-    if (c <= 32)
-        return;
     if (!quickSearch)
         quickSearch = new quicksearch_t(this, -1);
-    if (!quickSearch->isActive())
-        quickSearch->activate(c, false);
+    if (!quickSearch->takeChar(event))
+        event.Skip();
 }
 
 void homewindow_t::onQuickSearchHome(wxCommandEvent&)

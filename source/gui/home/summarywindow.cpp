@@ -449,6 +449,8 @@ void summarywindow_t::onLeftClick(wxMouseEvent& event)
 void summarywindow_t::onKeyDown(wxKeyEvent& event)
 {
     mainlog.debug << "summarywindow_t::onKeyDown" << std::endl;
+    if (quickSearch->takeKey(event))
+        return;
     if (event.GetModifiers() == wxMOD_NONE) {
         switch (event.GetKeyCode()) {
         case WXK_RETURN:
@@ -490,14 +492,8 @@ void summarywindow_t::onKeyDown(wxKeyEvent& event)
 
 void summarywindow_t::onChar(wxKeyEvent& event)
 {
-    // Alt, Ctrl or Meta with a letter is a shortcut (a menu's mnemonic), not typing.
-    if (event.GetKeyCode() >= 300 || event.HasAnyModifiers()) {
+    if (!quickSearch->takeChar(event))
         event.Skip();
-        return;
-    }
-    const wxChar c = event.GetUnicodeKey();
-    if (c > 32)
-        quickSearch->activate(c, false);
 }
 
 void summarywindow_t::onSetFocus(wxFocusEvent& event)

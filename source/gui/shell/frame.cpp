@@ -7,10 +7,12 @@
 #include <vector>
 
 #include <wx/accel.h>
+#include <wx/dialog.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/weakref.h>
 
 #include "constants.h"
 #include "gui/home/homewindow.h"
@@ -160,6 +162,7 @@ frame_t::frame_t()
         authorizationChanged.connect(postMessageFn(this, menuid::statusBar, alive), boost::signals2::at_back);
 
     Bind(wxEVT_IDLE, &frame_t::onFirstIdle, this);
+    Bind(wxEVT_ACTIVATE, &frame_t::onActivate, this);
     postMessage(this, menuid::initialAuthorization);
 }
 
@@ -190,6 +193,24 @@ void frame_t::_moveAlertControl(bool create)
     wxRect field;
     bar->GetFieldRect(1, field);
     alertcontrol->Move(field.GetTopLeft());
+}
+
+void frame_t::onActivate(wxActivateEvent& event)
+{
+    event.Skip();
+    if (!event.GetActive())
+        return;
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(w);
+        if (!dialog || !dialog->IsModal() || !dialog->IsShown() || dialog->GetParent() != this)
+            continue;
+        // After the activation has been handled; the dialog may be gone by then.
+        CallAfter([modal = wxWeakRef<wxDialog>(dialog)] {
+            if (modal && modal->IsShown())
+                modal->Raise();
+        });
+        break;
+    }
 }
 
 wxMenuBar* frame_t::_createMenuBar()
@@ -233,11 +254,8 @@ void frame_t::_fillMenus()
     file->Append(menuid::toggleLog, _tr("Show/Hide &Log Window\tF12"), _tr("View log window"));
     file->Append(menuid::options, _tr("Op&tions\tCtrl+O"), _tr("Change Brindle's configuration options"));
     file->AppendSeparator();
-    // The toolkit gives a stock id without an accelerator of its own the
-    // stock one (Ctrl+Q for Exit) as the entry is added; Exit has none, so
-    // the entry goes in under an id without stock, then takes its own.
-    wxMenuItem* exit = file->Append(wxID_HIGHEST + 1, _tr("E&xit"), _tr("Exit the program"));
-    exit->SetId(wxID_EXIT);
+    // Ctrl+Q quits, as every program on this desktop does.
+    file->Append(wxID_EXIT, _tr("E&xit\tCtrl+Q"), _tr("Exit the program"));
 
     wxMenu* view = bar->GetMenu(1);
     view->Append(menuid::viewHome, _tr("&Home Screen"), _tr("Show the Home screen"));

@@ -122,6 +122,10 @@ public:
     // --- other events ---
     void onSize(wxSizeEvent& event);
     void onFirstIdle(wxIdleEvent& event);
+    // A modal dialog of the frame stays in front of it when the frame is
+    // activated (the window manager may map the frame after a dialog that
+    // opened at start, such as the first-run wizard).
+    void onActivate(wxActivateEvent& event);
 
 private:
     // The bar with the menus' titles; _fillMenus adds their entries once, at

@@ -329,8 +329,12 @@ void frame_t::onFirstIdle(wxIdleEvent& event)
     // An unauthorised program never checks for updates at start.
     if (!svc || !svc->authorized())
         return;
-    if (cfg && cfg->checkForNewVersion(false))
-        _offerUpdate(this);
+    // The check may ask (its warning, the offer): a modal loop never runs
+    // while the toolkit walks the idle handlers.
+    CallAfter([this] {
+        if (cfg && cfg->checkForNewVersion(false))
+            _offerUpdate(this);
+    });
 }
 
 }  // namespace gui

@@ -145,10 +145,13 @@ TEST_F(GuiHome, SelectionKeysAsOneTable)
     }
     EXPECT_TRUE(home()->isHomePersona());
 
-    // Escape twice: the selection, then the search text.
+    // Escape twice: the selection, then the search text. The open box takes
+    // the editing keys until Return ends the search (the filter stays).
     typeFilter("3");
     EXPECT_EQ(tileNames(), (strings{notebooks[2].name.string(), "..."}));
     home()->SetFocus();
+    key(WXK_RETURN);
+    EXPECT_FALSE(home()->homeSearch()->isActive());
     key(WXK_HOME);
     EXPECT_EQ(selectedName(), notebooks[2].name.string());
     key(WXK_ESCAPE);
@@ -159,6 +162,7 @@ TEST_F(GuiHome, SelectionKeysAsOneTable)
     EXPECT_EQ(tileNames(), tiles);
     // Return on the ellipses tile clears the search.
     typeFilter("3");
+    key(WXK_RETURN);
     key(WXK_END);
     EXPECT_EQ(selectedName(), "...");
     key(WXK_RETURN);
