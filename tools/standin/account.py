@@ -143,10 +143,21 @@ class account_t:
         for text, number in self.tracking:
             # After every other item, so that those keep their times; only
             # the numbers a product still names.
-            if any(i["properties"].get("trackingNumber") == wrap_id(text) for i in self.items.values()):
+            named = [i for i in self.items.values() if i["properties"].get("trackingNumber") == wrap_id(text)]
+            if named:
                 self.clock += 1000
+                # The demo account's lie in the past, made just after their
+                # product; never at another item's time, which the paging by
+                # time would pass over.
+                created = wrap_date(self.clock)
+                if demo:
+                    taken = {date_of(i[k]) for i in self.items.values() for k in ("created", "modified")}
+                    at = date_of(named[0]["created"]) + 1
+                    while at in taken:
+                        at += 1
+                    created = wrap_date(at)
                 self.items[text] = {"uuid": wrap_id(text), "type": "/Type(TrackingNumber)/", "name": "",
-                                    "created": wrap_date(self.clock), "modified": wrap_date(self.clock),
+                                    "created": created, "modified": created,
                                     "deleted": False, "properties": {"number": number}}
         for item in self.items.values():
             item["properties"] = service_form(item["properties"])
