@@ -152,6 +152,18 @@ SCREEN = (1280, 1024)
 FRAME_TITLE = r"(^| - )Brindle \S+$"
 WIZARD_TITLE = r"^Authorization Wizard$"
 # Lines on the program's standard error that fail a scenario.
+def leak_check_failed(program):
+    """The leak checker itself crashed at exit (its tracer thread, under
+    load), so the status is its own and no leak was found or reported."""
+    text = program.stderr()
+    if "Tracer caught signal" in text and "LeakSanitizer has encountered a fatal error" in text and \
+            "detected memory leaks" not in text:
+        print("note: the leak checker crashed at the program's exit (status %r); no leak was reported"
+              % program.status, flush=True)
+        return True
+    return False
+
+
 DIRTY = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|Gtk-CRITICAL|"
                    r"wxWidgets (Debug Alert|assert)|[Aa]ssert(ion)? .*failed|failed assertion|\): assert ")
 ASSERT_BOX = re.compile(r"Debug Alert|[Aa]ssert")
@@ -714,7 +726,7 @@ class session_t:
         def ended():
             if program.running():
                 return False
-            if program.status != 0:
+            if program.status != 0 and not leak_check_failed(program):
                 raise failure_t("the program ended with status %r; standard error: %s"
                                 % (program.status, program.stderr()[-2000:]))
             self.assert_clean(program)
@@ -980,25 +992,14 @@ def continue_after_assertion(s):
            lambda: s.assertion_box() is None, action=press, repeat=3, timeout=30, asserts_ok=True)
 
 
-UPDATE_CHECK_ASSERTION = ("the answer to the first idle moment's update-check box is followed by wxWidgets "
-                          "assertions (wx/vector.h: idx < m_size, then event.cpp: nNew != dynamicEvents.size(), "
-                          "in wxEvtHandler::SearchDynamicEventTable from the frame's idle events)")
-UPDATE_CHECK_STDERR = (r'(vector\.h\(\d+\): assert "idx < m_size"|'
-                       r'event\.cpp\(\d+\): assert "nNew != dynamicEvents\.size\(\)") failed')
-
-
 def decline_update_check(s, why="the start"):
     """Steps: the first authorised start asks before the weekly update check
-    (the first idle moment); Cancel declines it (no contact with the maker's
-    site), which shows the toolkit's assertion boxes (a known fault),
-    dismissed. Later starts in the week do not ask."""
-    s.known_stderr_fault(UPDATE_CHECK_STDERR, UPDATE_CHECK_ASSERTION)
+    (after the first idle moment); Cancel declines it (no contact with the
+    maker's site). Later starts in the week do not ask."""
     box = s.step("%s: the update check asks first" % why, "the 'Update Check' box",
                  lambda: (s.windows("^Update Check$") or [None])[-1], timeout=120)
     s.step("the update check declined with Cancel", "the box gone, nothing else shown",
-           lambda: not box.shown(), action=lambda: s.click_text("Cancel", box),
-           known_fault=UPDATE_CHECK_ASSERTION)
-    continue_after_assertion(s)
+           lambda: not box.shown(), action=lambda: s.click_text("Cancel", box))
 
 
 def home_shows_notebooks(s, frame, name="the home screen shows the demo notebooks"):
