@@ -3,7 +3,8 @@
 with File > Exit from the keyboard and with File > Exit from the mouse; each
 start with the same profile finds the data and its first round succeeds with
 the stored token. Where the stand-in keeps its account in a state file, it is
-restarted between the runs too, as the demo road does."""
+restarted between the runs too, as the demo road does, and the first run's
+edit (a flag toggled with ",") is served and stored after the restart."""
 
 import harness
 
@@ -42,14 +43,55 @@ def start_again(s, why, before, update_check=False):
     return frame
 
 
+def flagged(block):
+    return bool(block and block.get("properties", {}).get("flagged"))
+
+
+def stored_flag(s, ident):
+    """The profile's flag of an item: its local copy, else the downloaded one."""
+    value, override = harness.stored_block(s, ident)
+    return flagged(override or value)
+
+
+def edit_one(s, frame):
+    """The first run's edit, as a person makes it: the notebook "Home"
+    opened by keys, its newest readable item clicked, "," (Toggle
+    Flagged/Liked); the change reaches the stand-in. Returns the item's
+    identifier and its new flag."""
+    items = [i for i in harness.newest_first(harness.list_items(s, "Home")) if i.get("name") and
+             not (i["type"] == "/Type(Task)/" and i["properties"].get("complete"))]
+    item = items[0]
+    ident, flag = harness.bare_uuid(item["uuid"]), not item["properties"].get("flagged")
+    s.step("the notebook 'Home' opened with the keys", "its newest item %r on the screen" % item["name"],
+           lambda: item["name"] in harness.titles_shown(s, [item["name"]], frame),
+           action=lambda: harness.open_tile_by_keys(s, frame, "Home"), timeout=30, seen=lambda: s.text(frame))
+    s.step("a click on %r" % item["name"], "the row clicked", lambda: True,
+           action=lambda: harness.click_row(s, frame, item["name"]))
+    mark = s.standin.mark()
+    s.step(", : the item's flag toggled and sent", "a change record setting \"flagged\" to %r at the stand-in" % flag,
+           lambda: [c for c in harness.sent_commands(s, mark) if c[0] == "set" and harness.bare_uuid(c[1]) == ident
+                    and c[2] == "flagged" and c[3] is flag],
+           action=lambda: s.key("comma", into=frame), timeout=60,
+           seen=lambda: "sent %r" % harness.sent_commands(s, mark))
+    return ident, flag
+
+
 def scenario(s):
+    s.known_stderr_fault(r"Gtk-CRITICAL .*gtk_box_gadget_distribute: assertion 'size >= 0' failed in GtkScrollbar",
+                         "a content list's scroll bar is given less than its size (Gtk-CRITICAL on standard error)")
     frame = harness.authorise(s)
     harness.home_shows_notebooks(s, frame)
+    ident, flag = edit_one(s, frame)
 
     # Ctrl+Q, the desktop's key for quitting.
     s.quit_checked("Ctrl+Q quits", lambda: s.key("ctrl+q", into=frame), timeout=10)
     before = stored(s)
     frame = start_again(s, "the first quit", before, update_check=True)
+    served = {harness.bare_uuid(i["uuid"]): i for i in s.standin.account()["items"]}
+    s.step("the first run's edit is kept", "the stand-in serves the item flagged %r and the profile holds it so"
+           % flag, lambda: flagged(served.get(ident)) == flag and stored_flag(s, ident) == flag,
+           seen=lambda: "served %r, stored %r" % (served.get(ident, {}).get("properties", {}).get("flagged"),
+                                                 harness.stored_block(s, ident)))
 
     s.quit_checked("File > Exit from the keyboard (Alt+F, x)", lambda: s.menu(frame, "alt+f", "x"))
     frame = start_again(s, "File > Exit from the keyboard", before)

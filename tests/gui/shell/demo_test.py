@@ -56,12 +56,12 @@ class demo_t:
     """One run of the demo road in its own session, so that every process it
     starts can be found and, on a failure, ended."""
 
-    def __init__(self, case):
+    def __init__(self, case, extra=()):
         self.case = case
         self.out = tempfile.TemporaryFile(mode="w+")
         self.proc = subprocess.Popen(["bash", os.path.join(ROOT, "tools", "brindle.sh"), "demo", ARGS.program,
-                                      ARGS.build_dir], env=case.env, stdout=self.out, stderr=subprocess.STDOUT,
-                                     text=True, start_new_session=True)
+                                      ARGS.build_dir] + list(extra), env=case.env, stdout=self.out,
+                                     stderr=subprocess.STDOUT, text=True, start_new_session=True)
         self.port = None
         self.pid = None
 
@@ -193,8 +193,8 @@ class demo_road_t(unittest.TestCase):
             run.proc.wait(timeout=WAIT)
         shutil.rmtree(self.scratch, ignore_errors=True)
 
-    def start(self):
-        run = demo_t(self)
+    def start(self, extra=()):
+        run = demo_t(self, extra)
         self.runs.append(run)
         run.started()
         return run
@@ -247,11 +247,11 @@ class demo_road_t(unittest.TestCase):
         # Next waits 3000 ms after the launch; then the download page confirms.
         run.until_pressed("the access token", wizard, ("alt+n",), lambda: len(run.control("tokens")["access"]) == 1)
 
-        def round_done():
+        def round_done(first="inf: initialSync: "):
             # The status bar follows the sync thread's status, which the round
             # leaves set when the thread goes back to waiting.
             lines = read_log()
-            start = next((n for n, line in enumerate(lines) if line.startswith("inf: initialSync: ")), None)
+            start = next((n for n, line in enumerate(lines) if line.startswith(first)), None)
             if start is None:
                 return None
             return next((lines[start:n] for n in range(start, len(lines))
@@ -292,6 +292,25 @@ class demo_road_t(unittest.TestCase):
         run.choose(frame, "alt+f", "x")
         self.assert_stopped(run, run.finish())
 
+        # The road again on the same build folder: the stand-in loads the
+        # stored account, the program its stored token; the first round
+        # succeeds without asking and the account is the same.
+        again = self.start()
+        frame = again.frame()
+        # The first authorised start asks before the weekly update check:
+        # declined, so that nothing reaches the maker's site.
+        again.answer("Update Check", "Escape")
+        round_lines = again.until("the second run's first round", lambda: round_done("inf: updateSync: "))
+        self.assertEqual([line for line in read_log() if line.startswith(("ftl:", "err:"))], [], round_lines)
+        self.assertEqual(again.windows("^Authorization Wizard$"), [], "no wizard: the stored token holds")
+        self.assertEqual(len(again.control("tokens")["access"]), 1, "the first run's token, kept")
+        self.assertEqual(sorted(bare(i["uuid"]) for i in again.control("account")["items"]),
+                         sorted(bare(i["uuid"]) for i in served), "the first run's account")
+        self.assertEqual([r["path"] for r in again.control("requests")["requests"] if r["status"] == 401], [])
+        self.assertEqual(set(self.stored()), set(stored), "the data is there")
+        again.choose(frame, "alt+f", "x")
+        self.assert_stopped(again, again.finish())
+
     def test_closing_the_frame_ends_the_main_loop_with_its_status(self):
         # A fresh HOME: the road makes the profile; the wizard is cancelled
         # with Escape and its question answered Yes.
@@ -305,6 +324,32 @@ class demo_road_t(unittest.TestCase):
         self.assert_stopped(run, run.finish())
         self.assertTrue(os.path.isfile(os.path.join(self.profile, "storage.sqlite")), "the profile was made")
         self.assertEqual(self.stored(), {})
+
+    def test_fresh_sets_the_old_profile_aside_and_starts_a_new_account(self):
+        # The old account's profile and stored state; --fresh keeps the
+        # profile under another name and serves a new account.
+        os.makedirs(self.profile)
+        with open(os.path.join(self.profile, "keep-me"), "w") as f:
+            f.write("the old account's data")
+        state = self.env["BRINDLE_STANDIN_STATE"]
+        with open(state, "w") as f:
+            f.write("{}")
+        run = self.start(["--fresh"])
+        frame = run.frame()
+        wizard = run.wizard()
+        self.assertIn("the demo profile of the old account is set aside as", run.output())
+        aside = [p for p in os.listdir(os.path.dirname(self.profile)) if p.startswith("demo.set-aside-")]
+        self.assertEqual(len(aside), 1, os.listdir(os.path.dirname(self.profile)))
+        with open(os.path.join(os.path.dirname(self.profile), aside[0], "keep-me")) as f:
+            self.assertEqual(f.read(), "the old account's data")
+        self.assertEqual(run.control("tokens")["access"], [], "a new account knows no token")
+        with open(state) as f:
+            self.assertNotEqual(f.read(), "{}", "the stored state is the new account's")
+        run.keys(wizard, "Escape")
+        run.answer("Warning", "Return")
+        run.until("the wizard gone", lambda: not SCREEN.shown(wizard))
+        SCREEN.delete(frame)
+        self.assert_stopped(run, run.finish())
 
 
 def main():
