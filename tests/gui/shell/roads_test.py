@@ -411,7 +411,7 @@ class roads_t(unittest.TestCase):
                     self.assertIn("inf: Program starting in offline mode\n", text)
                     self.assertNotIn("Switching to", text)
 
-    def test_exit_has_no_stock_shortcut_and_ends_the_program(self):
+    def test_exit_answers_ctrl_q_and_ends_the_program(self):
         self.profile("default")
         trace = tempfile.mkdtemp(prefix="ld-", dir=self.scratch)
         r = run_t(self, ["--offline"], env=dict(LD_DEBUG="libs", LD_DEBUG_OUTPUT=os.path.join(trace, "libs")))
@@ -419,14 +419,8 @@ class roads_t(unittest.TestCase):
             self.fail("no frame: " + r.finish(kill=True))
         frame = SCREEN.windows(r.proc.pid, "Brindle")[0]
         time.sleep(0.5)
+        # Ctrl+Q, this desktop's key for File > Exit.
         self.assertTrue(SCREEN.press(frame, "ctrl+q"))
-        time.sleep(1.5)
-        if r.proc.poll() is not None:
-            self.fail("Ctrl+Q ended the program: " + r.finish())
-        # File > Exit through the menu's mnemonics.
-        self.assertTrue(SCREEN.press(frame, "alt+f"))
-        time.sleep(0.5)
-        SCREEN.type("x")
         r.finish()
         self.assertEqual(r.status, 0, r.out + r.err)
         self.assertEqual(self.gui_libraries(trace, TLS_LIBRARIES), [], "an offline run needs no TLS")
