@@ -267,6 +267,14 @@ void editframe_t::fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::based
         } catch (std::bad_cast const&) {
         }
     }
+    mUntouched = zuzedozav::block_t(velmora::json_t(velmora::json::Null));
+    if (mObject) mShown = mObject->block().dupe();
+    if (mObject && !badCast && !mNotStored && mObject->uuid().isValid()) {
+        try {
+            mUntouched = mObject->_writtenUntouched(*this);
+        } catch (std::bad_cast const&) {
+        }
+    }
     if (badCast) throw std::bad_cast();
 }
 
@@ -351,7 +359,7 @@ void editframe_t::onExternalChange(wxCommandEvent&) {
         if (mNoBasicPart) mOk->Enable(false);
         return;
     }
-    if (now() > mIgnoreUntil) showWarning({warning_t::changed});
+    if (now() > mIgnoreUntil && mObject->_storedDiffers(mShown)) showWarning({warning_t::changed});
 }
 
 void editframe_t::_end(int result) {
@@ -461,7 +469,12 @@ void editframe_t::onEditAttachments(wxCommandEvent&) {
 }
 
 void editframe_t::onViewItem(wxCommandEvent&) {
-    if (mObject && !mNotStored) mObject->view(wxDefaultPosition, nullptr);
+    if (!mObject || mNotStored) return;
+    // The item as stored now, which a sync may have changed since opening.
+    if (zuzedozav::typedata::object_t const current = zuzedozav::typedata::load(mObject))
+        current->view(wxDefaultPosition, nullptr);
+    else
+        mObject->view(wxDefaultPosition, nullptr);
 }
 
 void editframe_t::onShredItem(wxCommandEvent&) {

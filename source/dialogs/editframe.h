@@ -22,6 +22,7 @@
 #include "dialogs/basevieweditframe.h"
 #include "velmora/json.h"
 #include "velmora/tracker.h"
+#include "zuzedozav/block.h"
 
 class editpanel_t;
 class wxBitmapButton;
@@ -73,6 +74,10 @@ public:
     void fetchForComparison(zuzedozav::typedata::basedata_t& data);
     // The fetch taken right after fill; null when it failed.
     boost::shared_ptr<zuzedozav::typedata::basedata_t> const& baseline() const { return mBaseline; }
+    // A stored item as its record writes it with the untouched editor
+    // fetched in: what OK's write is compared with. Null for a new item and
+    // when that fetch failed.
+    zuzedozav::block_t const& untouched() const { return mUntouched; }
 
     void updateFlagButton();
     void showWarning(warning_t const& warning);
@@ -152,6 +157,9 @@ private:
     velmora::json_t mAttachments{velmora::json::Null};
     zuzedozav::type_t mType;
     boost::shared_ptr<zuzedozav::typedata::basedata_t> mBaseline;
+    zuzedozav::block_t mUntouched{velmora::json_t(velmora::json::Null)};
+    // The item as filled in, for telling an outside change from an echo.
+    zuzedozav::block_t mShown{velmora::json_t(velmora::json::Null)};
 
     wxDECLARE_DYNAMIC_CLASS(editframe_t);
     wxDECLARE_EVENT_TABLE();

@@ -191,6 +191,7 @@ void viewframe_t::fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::based
                        zuzedozav::typedata::extradata_t const* extra) {
     if (auto const* basic = dynamic_cast<zuzedozav::typedata::parts::basic_t::data_t const*>(&data))
         mTitle->SetLabelText(gui::wx(basic->name));
+    if (mObject) mShown = mObject->block().dupe();
     if (mContent) {
         mContent->fill(uuid, data, extra);
         mContent->Layout();
@@ -263,7 +264,7 @@ void viewframe_t::onExternalChange(wxCommandEvent&) {
         hideReloadButton();
         mEdit->Enable(false);
         showWarning({warning_t::deleted});
-    } else {
+    } else if (mObject->_storedDiffers(mShown)) {
         showReloadButton(true);
         showWarning({warning_t::changed});
     }

@@ -14,7 +14,9 @@
 #include <boost/signals2/connection.hpp>
 
 #include "dialogs/basevieweditframe.h"
+#include "velmora/json.h"
 #include "velmora/tracker.h"
+#include "zuzedozav/block.h"
 
 class wxBitmapButton;
 class wxBoxSizer;
@@ -98,6 +100,8 @@ private:
     wxBoxSizer* mDeletedRow = nullptr;
     wxButton* mOk = nullptr;
     boost::shared_ptr<zuzedozav::typedata::basetype_t> mObject;
+    // The item as filled in, for telling an outside change from an echo.
+    zuzedozav::block_t mShown{velmora::json_t(velmora::json::Null)};
     viewpanel_t* mContent = nullptr;  // owned by the toolkit as a child
     zuzedozav::type_t mType;
     boost::signals2::connection mBeaconConnection;

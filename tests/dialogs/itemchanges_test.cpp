@@ -106,8 +106,9 @@ TEST_F(GuiItemChanges, IgnoreAndViewCurrentQuietTheEditorForAWhile) {
     object_t note = load(id());
     editframe_t* editor = note->edit(wxDefaultPosition, nullptr);
     note.reset();
+    int round = 0;
     auto changedAgain = [&] {
-        store("again");
+        store("again " + std::to_string(++round));
         settle();
         return editor->warningShown();
     };

@@ -88,7 +88,9 @@ TEST_F(GuiItemFrames, TheContractsSequences) {
     EXPECT_EQ(editor->GetId(), 10012);
     EXPECT_EQ(editor->GetTitle(), "Item Editor");
     // Built, placed, filled, the baseline fetched (remembering nothing), shown.
-    EXPECT_EQ(joined(journal()), "makeEdit\nedit fill placed stored hidden\nedit fetch quiet\n");
+    // A stored item's editor fetches twice after filling: Cancel's baseline,
+    // and the opening that OK finds the user's changes against.
+    EXPECT_EQ(joined(journal()), "makeEdit\nedit fill placed stored hidden\nedit fetch quiet\nedit fetch quiet\n");
     EXPECT_EQ(editor->titleBox()->GetValue(), "Stored");
 
     // One editor per stored item, also through another object of it.
@@ -143,7 +145,7 @@ TEST_F(GuiItemFrames, TheModalRoadLeavesNoEditor) {
             e->GetEventHandler()->ProcessEvent(click);
         });
         EXPECT_EQ(stored->editModal(nullptr, nullptr), r.result);
-        EXPECT_EQ(during, "makeEdit\nedit fill placed stored hidden\nedit fetch quiet\n");
+        EXPECT_EQ(during, "makeEdit\nedit fill placed stored hidden\nedit fetch quiet\nedit fetch quiet\n");
         EXPECT_TRUE(found);
         EXPECT_EQ(findEditWindow(stored->uuid()), nullptr);
         EXPECT_TRUE(open<editframe_t>().empty());

@@ -90,9 +90,11 @@ public:
     // A modal editor over `parent`: 1 after OK, 0 after Cancel (or when the
     // type edits none). The editor is destroyed before this returns.
     int editModal(wxWindow* parent, extradata_t const* extra);
-    // OK: fetches the editor into the item's record and writes it into the
-    // working copy; a tracked copy is released at once, so the change is
-    // recorded and stored now, and the object reads its item again. False,
+    // OK: fetches the editor into the item's record. For a stored item only
+    // the fields the user changed are applied, onto the item as it is
+    // stored now, and recorded at once (an untouched editor records
+    // nothing); a new item writes its whole record into a new block. Then
+    // the object reads its item again. False,
     // after a box and with nothing written, when the fetch fails (a bad
     // cast) or no identifier can be made for a new item.
     bool storeChanges(editframe_t* frame);
@@ -103,6 +105,10 @@ public:
     // The item is gone from the local database (an attachment: its parent
     // is), or the object forgot it.
     bool _isGone() const;
+    // Whether the item as stored now reads otherwise than `shown`, the block
+    // a window was filled from: the user's own store and the service's echo
+    // of it do not.
+    bool _storedDiffers(block_t const& shown) const;
 
     // --- the steps the item windows build on ---
 
@@ -113,6 +119,11 @@ public:
     // Returns true. Throws std::runtime_error, leaving the object as it was,
     // while no identifier can be generated.
     bool _storeWorkingCopy();
+    // Right after the editor filled: fetches it (nothing remembered) into
+    // the record, which then holds what OK would give back untouched, and
+    // returns the stored block as that record writes it. May throw
+    // std::bad_cast.
+    block_t _writtenUntouched(editframe_t& frame);
     // Whether a record fetched from the editor differs from the item's.
     bool _hasChanges(basedata_t const& fetched) const;
     // Appends the watcher of an opened window.
@@ -141,6 +152,11 @@ private:
     // Whether a change of `uuid` may concern the object; any thread.
     bool _watches(uuid_t const& uuid) const;
     void _setIds(uuid_t const& id, uuid_t const& parent);
+    // OK on a stored item: the edit (what the record now writes otherwise
+    // than the untouched editor's write, `before`) goes onto the item as
+    // stored now, and nothing else; then the object reads the item again.
+    void _storeEdit(block_t const& before);
+    void _reread();
 
     block_t mBlock;
     boost::shared_ptr<block_t> mWorkingCopy;

@@ -48,16 +48,19 @@ void readTrackingNumber(block_t const& block, trackingnumber_t& number) {
 }
 
 // Updates the named TrackingNumber item; without one (never saved, gone, or
-// the name points at another kind of item) a new one is made and the product
-// names it, so that no other item is overwritten. The tracked block records
-// and stores its change when it goes out of scope, before the product's own.
+// the name points at another kind of item) a new one is made for a number
+// that is not empty and the product names it, so that no other item is
+// overwritten. The tracked block records and stores its change when it goes
+// out of scope, before the product's own; a number as stored records nothing.
 void writeTrackingNumber(trackingnumber_t const& number, block_t& product) {
     block_t item = trackingItem(product);
     if (!item.isNull()) {
+        if (trackingnumber_t(item) == number) return;
         item.startTracking();
         number.block(item);
         return;
     }
+    if (number.number.empty()) return;
     block_t fresh(type::tnum, true);
     number.block(fresh);
     product.prop("trackingNumber") = fresh.uuid().str();

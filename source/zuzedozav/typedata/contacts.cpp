@@ -33,38 +33,18 @@ velmora::u8string neighborhoodOf(block_t const& block) {
     return text;
 }
 
-// The keys among `keys` that the stored item lacks.
-std::set<std::string> absentOf(block_t const& block, std::initializer_list<char const*> keys) {
-    std::set<std::string> absent;
-    for (char const* key : keys)
-        if (parts::absentFromStored(block, key)) absent.insert(key);
-    return absent;
-}
-
-// An untouched default stays what the stored item had: absent, or the
-// service's "[]" for an empty neighborhood.
-void put(block_t& block, std::set<std::string> const& absent, char const* key, velmora::json_t const& value,
-         bool isDefault) {
-    velmora::json_t const& current = std::as_const(block).prop(key);
-    if (isDefault && current.isString() && current.asString() == velmora::u8string("[]") &&
-        std::string(key) == "neighborhood")
-        return;
-    parts::setUnlessAbsentDefault(block, key, value, absent.count(key) > 0, isDefault);
-}
-
 }  // namespace
 
 void business_t::readblock(block_t const& block) {
     mData.readblock_basic_t(block);
     mData.readblock_contactinfo_t(block);
     mData.neighborhood = neighborhoodOf(block);
-    mData.absentKeys = absentOf(block, {"neighborhood"});
 }
 
 void business_t::writeblock(block_t& block) const {
     mData.writeblock_basic_t(block);
     mData.writeblock_contactinfo_t(block);
-    put(block, mData.absentKeys, "neighborhood", mData.neighborhood, mData.neighborhood.empty());
+    block.prop("neighborhood") = mData.neighborhood;
 }
 
 editpanel_t* business_t::_makeEdit(editframe_t* frame) const {
@@ -90,18 +70,16 @@ void restaurant_t::readblock(block_t const& block) {
     mData.menuUrl = block.prop("menuUrl").asString();
     mData.hasNewMenuFile = block.prop("hasNewMenuFile").asBool(false);
     mData.cuisines = block.prop("cuisines").asArrayCopy();
-    mData.absentKeys = absentOf(block, {"neighborhood", "price", "menuUrl", "hasNewMenuFile", "cuisines"});
 }
 
 void restaurant_t::writeblock(block_t& block) const {
     mData.writeblock_basic_t(block);
     mData.writeblock_contactinfo_t(block);
-    std::set<std::string> const& absent = mData.absentKeys;
-    put(block, absent, "neighborhood", mData.neighborhood, mData.neighborhood.empty());
-    put(block, absent, "price", mData.price, mData.price.empty());
-    put(block, absent, "menuUrl", mData.menuUrl, mData.menuUrl.empty());
-    put(block, absent, "hasNewMenuFile", mData.hasNewMenuFile, !mData.hasNewMenuFile);
-    put(block, absent, "cuisines", velmora::json_t(mData.cuisines), mData.cuisines.empty());
+    block.prop("neighborhood") = mData.neighborhood;
+    block.prop("price") = mData.price;
+    block.prop("menuUrl") = mData.menuUrl;
+    block.prop("hasNewMenuFile") = mData.hasNewMenuFile;
+    block.prop("cuisines") = velmora::json_t(mData.cuisines);
 }
 
 editpanel_t* restaurant_t::_makeEdit(editframe_t* frame) const {
@@ -123,14 +101,13 @@ void person_t::readblock(block_t const& block) {
     mData.readblock_contactinfo_t(block);
     mData.company = block.prop("company").asString();
     mData.title = block.prop("title").asString();
-    mData.absentKeys = absentOf(block, {"company", "title"});
 }
 
 void person_t::writeblock(block_t& block) const {
     mData.writeblock_basic_t(block);
     mData.writeblock_contactinfo_t(block);
-    put(block, mData.absentKeys, "company", mData.company, mData.company.empty());
-    put(block, mData.absentKeys, "title", mData.title, mData.title.empty());
+    block.prop("company") = mData.company;
+    block.prop("title") = mData.title;
 }
 
 editpanel_t* person_t::_makeEdit(editframe_t* frame) const {

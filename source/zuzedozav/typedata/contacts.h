@@ -25,8 +25,6 @@ public:
         bool operator==(basedata_t const& other) const override;
 
         velmora::u8string neighborhood;
-        // The own properties a stored item lacked; not part of equality.
-        std::set<std::string> absentKeys;
     };
 
     zuzedozav::type::type_t type() const override { return zuzedozav::type::bizn; }
@@ -53,8 +51,6 @@ public:
         velmora::u8string price;
         velmora::u8string menuUrl;
         std::vector<velmora::json_t> cuisines;
-        // The own properties a stored item lacked; not part of equality.
-        std::set<std::string> absentKeys;
     };
 
     zuzedozav::type::type_t type() const override { return zuzedozav::type::rest; }
@@ -78,8 +74,6 @@ public:
 
         velmora::u8string company;
         velmora::u8string title;
-        // The own properties a stored item lacked; not part of equality.
-        std::set<std::string> absentKeys;
     };
 
     zuzedozav::type::type_t type() const override { return zuzedozav::type::cntc; }

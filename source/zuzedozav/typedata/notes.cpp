@@ -51,16 +51,13 @@ void bookmark_t::readblock(block_t const& block) {
     mData.readblock_note_t(block);
     mData.url = block.prop("url").asString();
     mData.hasDescription = block.prop("hasDescription").asBool(false);
-    mData.urlWasAbsent = parts::absentFromStored(block, "url");
-    mData.hasDescriptionWasAbsent = parts::absentFromStored(block, "hasDescription");
 }
 
 void bookmark_t::writeblock(block_t& block) const {
     mData.writeblock_basic_t(block);
     mData.writeblock_note_t(block);
-    parts::setUnlessAbsentDefault(block, "url", velmora::json_t(mData.url), mData.urlWasAbsent, mData.url.empty());
-    parts::setUnlessAbsentDefault(block, "hasDescription", velmora::json_t(mData.hasDescription),
-                                  mData.hasDescriptionWasAbsent, !mData.hasDescription);
+    block.prop("url") = mData.url;
+    block.prop("hasDescription") = mData.hasDescription;
 }
 
 editpanel_t* bookmark_t::_makeEdit(editframe_t* frame) const {
@@ -86,7 +83,6 @@ void checklist_t::readblock(block_t const& block) {
         return;
     }
     mData.readblock_basic_t(block);
-    mData.itemsWasAbsent = parts::absentFromStored(block, "items");
     velmora::json_t const list = block.prop("items");
     if (!list.isArray() && !list.isObject()) return;
     for (auto i = velmora::makeiter(list); i; ++i) {
@@ -99,9 +95,6 @@ void checklist_t::writeblock(block_t& block) const {
     mData.writeblock_basic_t(block);
     std::map<uuid_t, velmora::json_t> const stored = parts::subitemsById(block.prop("items"));
     if (mData.items.empty()) {
-        // An absent or empty stored list reads as no entries: kept as it was.
-        velmora::json_t const& current = std::as_const(block).prop("items");
-        if ((current.isNoValue() && mData.itemsWasAbsent) || (current.isArray() && current.size() == 0)) return;
         block.prop("items") = velmora::json::Null;
         return;
     }

@@ -48,9 +48,6 @@ public:
 
         velmora::u8string url;
         bool hasDescription = false;
-        // Read from a stored item without them; not part of equality.
-        bool urlWasAbsent = false;
-        bool hasDescriptionWasAbsent = false;
     };
 
     zuzedozav::type::type_t type() const override { return zuzedozav::type::bmrk; }
@@ -98,8 +95,6 @@ public:
         bool operator==(basedata_t const& other) const override;
 
         std::vector<itemdata_t> items;
-        // Read from a stored item without "items"; not part of equality.
-        bool itemsWasAbsent = false;
     };
 
     zuzedozav::type::type_t type() const override { return zuzedozav::type::clst; }

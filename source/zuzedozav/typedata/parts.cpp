@@ -12,20 +12,9 @@
 
 namespace zuzedozav::typedata::parts {
 
-bool absentFromStored(block_t const& block, char const* key) {
-    return block.uuid().isValid() && block.prop(key).isNoValue();
-}
-
-void setUnlessAbsentDefault(block_t& block, char const* key, velmora::json_t const& value, bool wasAbsent,
-                            bool isDefault) {
-    if (wasAbsent && isDefault && std::as_const(block).prop(key).isNoValue()) return;
-    block.prop(key) = value;
-}
-
 void basic_t::data_t::readblock_basic_t(block_t const& block) {
     name = block.name();
     flagged = block.prop("flagged").asBool(false);
-    flaggedWasAbsent = absentFromStored(block, "flagged");
     tags = block.prop("tags");
     workbooks = block.workbooks();
     attachments = block.prop("attachments");
@@ -33,7 +22,7 @@ void basic_t::data_t::readblock_basic_t(block_t const& block) {
 
 void basic_t::data_t::writeblock_basic_t(block_t& block) const {
     block.name(name);
-    setUnlessAbsentDefault(block, "flagged", flagged, flaggedWasAbsent, !flagged);
+    block.prop("flagged") = flagged;
     block.prop("tags") = tags;
     // An absent list stays absent (the block would store it as a one-element array).
     block.workbooks(workbooks.isNoValue() ? velmora::json_t(velmora::json::Null) : workbooks);
@@ -47,15 +36,13 @@ bool basic_t::data_t::operator==(data_t const& other) const {
 
 void note_t::data_t::readblock_note_t(block_t const& block) {
     rich = block.prop("rich").asBool(false);
-    richWasAbsent = absentFromStored(block, "rich");
     text = block.prop("text").asString();
-    textWasAbsent = absentFromStored(block, "text");
     compareText.reset();
 }
 
 void note_t::data_t::writeblock_note_t(block_t& block) const {
-    setUnlessAbsentDefault(block, "rich", rich, richWasAbsent, !rich);
-    setUnlessAbsentDefault(block, "text", velmora::json_t(text), textWasAbsent, text.empty());
+    block.prop("rich") = rich;
+    block.prop("text") = text;
 }
 
 bool note_t::data_t::operator==(data_t const& other) const {
@@ -245,7 +232,6 @@ bool contactinfo_t::item_t::operator==(item_t const& other) const {
 }
 
 void contactinfo_t::data_t::readblock_contactinfo_t(block_t const& block) {
-    contactInfoWasAbsent = absentFromStored(block, "contactInfo");
     velmora::json_t const list = block.prop("contactInfo");
     if (!list.isArray() && !list.isObject()) return;
     for (auto i = velmora::makeiter(list); i; ++i) {
@@ -283,7 +269,7 @@ void contactinfo_t::data_t::writeblock_contactinfo_t(block_t& block) const {
             list.push_back(sub.json());
         }
     }
-    setUnlessAbsentDefault(block, "contactInfo", list, contactInfoWasAbsent, items.empty());
+    block.prop("contactInfo") = list;
 }
 
 bool contactinfo_t::data_t::operator==(basedata_t const& other) const {

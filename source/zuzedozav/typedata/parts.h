@@ -27,17 +27,6 @@ class block_t;
 
 namespace zuzedozav::typedata::parts {
 
-// Whether a stored item (a block with an identifier) lacks the property. A
-// new item reads an empty block without one and keeps writing its defaults.
-bool absentFromStored(block_t const& block, char const* key);
-
-// Writes `value` into the property, except when the stored item lacked it
-// (`wasAbsent`, from absentFromStored at read time), the block still lacks
-// it and `value` is what reading the absence gives (`isDefault`): an
-// untouched edit records nothing the item did not have.
-void setUnlessAbsentDefault(block_t& block, char const* key, velmora::json_t const& value, bool wasAbsent,
-                            bool isDefault);
-
 class basic_t {
 public:
     class data_t : public virtual basedata_t {
@@ -45,16 +34,12 @@ public:
         // name from the block's top-level "name", flagged from "flagged",
         // tags, workbooks and attachments as read (NoValue when absent).
         void readblock_basic_t(block_t const& block);
-        // Writes all five back; an absent value stays absent. A stored
-        // item's absent "flagged" stays absent while the flag is still off,
-        // so an untouched edit records nothing; a new item writes it.
+        // Writes all five back; an absent list stays absent.
         void writeblock_basic_t(block_t& block) const;
         bool operator==(data_t const& other) const;
 
         velmora::u8string name;
         bool flagged = false;
-        // Read from a stored item without "flagged"; not part of equality.
-        bool flaggedWasAbsent = false;
         velmora::json_t tags{velmora::json::Null};
         velmora::json_t workbooks{velmora::json::Null};
         velmora::json_t attachments{velmora::json::Null};
@@ -67,18 +52,13 @@ public:
     public:
         // "rich" (default false) and "text"; clears compareText.
         void readblock_note_t(block_t const& block);
-        // "rich" and "text"; compareText is never written. A stored item's
-        // absent "rich" stays absent while rich is still false.
+        // "rich" and "text"; compareText is never written.
         void writeblock_note_t(block_t& block) const;
         // rich equal, and each side's compareText (when set) or text equal.
         bool operator==(data_t const& other) const;
 
         bool rich = false;
-        // Read from a stored item without "rich"; not part of equality.
-        bool richWasAbsent = false;
         velmora::u8string text;
-        // Read from a stored item without "text"; not part of equality.
-        bool textWasAbsent = false;
         // The body as the note editor gives it back after being filled with
         // `text`; only for comparisons.
         boost::optional<velmora::u8string> compareText;
@@ -137,14 +117,11 @@ public:
         // stored sub-item no entry names drops out of the array. The array
         // follows `items`. What changed is recorded by the tracked copy the
         // caller writes into, in one change record with the item's own.
-        // A stored item's absent list stays absent while no entry is left.
         void writeblock_contactinfo_t(block_t& block) const;
         // Throws std::bad_cast when `other` is no contact record.
         bool operator==(basedata_t const& other) const override;
 
         std::vector<item_t> items;
-        // Read from a stored item without "contactInfo"; not part of equality.
-        bool contactInfoWasAbsent = false;
     };
 
     static item_t read(block_t const& subitem) { return item_t(subitem); }

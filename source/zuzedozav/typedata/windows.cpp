@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include <wx/intl.h>
+#include <boost/make_shared.hpp>
 #include <wx/toplevel.h>
 
 #include "dialogs/editframe.h"
@@ -14,6 +15,7 @@
 #include "localdb.h"
 #include "signals.h"
 #include "zuzedozav/typedata/basetype.h"
+#include "zuzedozav/typedata/edits.h"
 
 namespace zuzedozav::typedata {
 
@@ -114,6 +116,10 @@ bool basetype_t::storeChanges(editframe_t* frame) {
         readblock(mWorkingCopy ? *mWorkingCopy : mBlock);
         return false;
     }
+    if (!frame->untouched().isNull() && mUuid.isValid()) {
+        _storeEdit(frame->untouched());
+        return true;
+    }
     try {
         _storeWorkingCopy();
     } catch (std::runtime_error const& e) {
@@ -126,13 +132,43 @@ bool basetype_t::storeChanges(editframe_t* frame) {
         // Released now, the copy records the change, stores the item and
         // fires dataChanged; windows still open do not hold the edit back.
         mWorkingCopy.reset();
-        block_t const stored(mUuid, override::local);
-        if (!stored.isNull()) {
-            mBlock = stored;
-            readblock(mBlock);
-        }
+        _reread();
     }
     return true;
+}
+
+block_t basetype_t::_writtenUntouched(editframe_t& frame) {
+    frame.fetchForComparison(_data());
+    block_t written = mBlock.dupe();
+    writeblock(written);
+    return written;
+}
+
+void basetype_t::_storeEdit(block_t const& before) {
+    block_t after = mBlock.dupe();
+    writeblock(after);
+    if (isAttachment()) {
+        // Stored with its parent, which takes the working copy.
+        if (!mWorkingCopy) mWorkingCopy = boost::make_shared<block_t>(mBlock.dupe());
+        edits::apply(mBlock, before, after, *mWorkingCopy);
+        return;
+    }
+    // The edit goes onto the item as it is now, which a sync may have
+    // changed since the editor opened.
+    block_t const stored(mUuid, override::local);
+    boost::shared_ptr<block_t> copy = (stored.isNull() ? mBlock : stored).dupeAndTrack();
+    edits::apply(mBlock, before, after, *copy);
+    // Released now, the copy records what changed (nothing for an untouched
+    // editor), stores the item and fires dataChanged.
+    copy.reset();
+    _reread();
+}
+
+void basetype_t::_reread() {
+    block_t const stored(mUuid, override::local);
+    if (stored.isNull()) return;
+    mBlock = stored;
+    readblock(mBlock);
 }
 
 bool basetype_t::checkForChanges(editframe_t* frame) const {
@@ -145,6 +181,19 @@ bool basetype_t::checkForChanges(editframe_t* frame) const {
     }
     if (boost::shared_ptr<basedata_t> const& baseline = frame->baseline()) return *fresh != *baseline;
     return _hasChanges(*fresh);
+}
+
+bool basetype_t::_storedDiffers(block_t const& shown) const {
+    // An attachment is watched through its parent: any change of it counts.
+    if (isAttachment() || !mUuid.isValid()) return true;
+    object_t const now = load(mUuid);
+    object_t const then = create(type_t(type()), shown);
+    if (!now || !then) return true;
+    try {
+        return now->_data() != then->_data();
+    } catch (std::bad_cast const&) {
+        return true;
+    }
 }
 
 bool basetype_t::_isGone() const {

@@ -9,6 +9,7 @@
 
 #include "typedata_fixture.h"
 #include "zuzedozav/typedata/attachment.h"
+#include "zuzedozav/typedata/edits.h"
 #include "zuzedozav/typedata/media.h"
 #include "zuzedozav/typedata/notes.h"
 
@@ -114,9 +115,10 @@ TEST(EditRoad, StoredItemEditRecordsOnlyItsChange) {
     EXPECT_EQ(out.find("create"), std::string::npos) << out;
 }
 
-// A stored item without "flagged" or "rich" keeps it absent until the value
-// changes: confirming it untouched records nothing.
-TEST(EditRoad, AbsentFlagAndRichStayAbsentUntilChanged) {
+// An editor's store records the record's change onto the item and nothing
+// else: a stored item without "flagged" or "rich" keeps it absent until the
+// value changes, and confirming it untouched records nothing.
+TEST(EditRoad, AnEditRecordsOnlyWhatChanged) {
     struct case_t {
         char const* what;
         std::string props;
@@ -146,10 +148,19 @@ TEST(EditRoad, AbsentFlagAndRichStayAbsentUntilChanged) {
         velmora::json_t stored = item(type::note, storedId, "Kept");
         stored["properties"] = typedatatest::parse(c.props);
         ASSERT_TRUE(db->addOrUpdate(block_t(stored, false), override::server));
-        object_t note = load(uuid_t("/UUID(" + storedId + ")/"));
-        ASSERT_TRUE(note);
+        uuid_t const id("/UUID(" + storedId + ")/");
+        object_t const opening = load(id);
+        object_t note = load(id);
+        ASSERT_TRUE(note && opening);
         c.edit(dynamic_cast<note_t::data_t&>(note->_data()));
-        note->_storeWorkingCopy();
+        block_t const current(id, override::local);
+        block_t before = current.dupe();
+        opening->writeblock(before);
+        block_t after = current.dupe();
+        note->writeblock(after);
+        boost::shared_ptr<block_t> copy = current.dupeAndTrack();
+        edits::apply(current, before, after, *copy);
+        copy.reset();
         note.reset();
         EXPECT_EQ(profile.python(summary), c.expected);
     }

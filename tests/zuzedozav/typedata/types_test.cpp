@@ -20,6 +20,7 @@
 #include "zuzedozav/typedata/collections.h"
 #include "zuzedozav/typedata/contacts.h"
 #include "zuzedozav/typedata/dated.h"
+#include "zuzedozav/typedata/edits.h"
 #include "zuzedozav/typedata/media.h"
 #include "zuzedozav/typedata/notes.h"
 #include "zuzedozav/typedata/titles.h"
@@ -122,7 +123,9 @@ struct property_case_t {
     char const* what;
     type::type_t code;
     std::string input;     // the item's properties
-    std::string expected;  // properties of the written item, each compared as JSON text; "!key": absent
+    // Properties of the written item, each compared as JSON text; after an
+    // editor's store of the record's change: "!key" absent, "=key" the value.
+    std::string expected;
     std::function<void(basedata_t const&)> record = nullptr;
 };
 
@@ -134,12 +137,20 @@ void run(std::vector<property_case_t> const& cases) {
         ASSERT_TRUE(object);
         if (c.record) c.record(object->_data());
         block_t const out = written(object, stored);
+        // What an editor stores: the record's change onto the item, the
+        // record as read being the untouched editor's.
+        block_t edited = stored.dupe();
+        edits::apply(stored, written(create(stored.type(), stored), stored), out, edited);
         EXPECT_EQ(out.name(), u8string("Top"));
         json_t const expected = parse(c.expected);
         for (auto i = velmora::makeiter(expected); i; ++i) {
             std::string key = i.key().native();
             if (key[0] == '!') {
-                EXPECT_TRUE(out.prop(key.substr(1)).isNoValue()) << key << ": " << text(out.prop(key.substr(1)));
+                EXPECT_TRUE(edited.prop(key.substr(1)).isNoValue()) << key << ": " << text(edited.prop(key.substr(1)));
+                continue;
+            }
+            if (key[0] == '=') {
+                EXPECT_EQ(text(edited.prop(key.substr(1))), text(*i)) << key;
                 continue;
             }
             EXPECT_EQ(text(out.prop(key)), text(*i)) << key;
@@ -167,7 +178,7 @@ TEST(TypeProperties, BasicAndNoteParts) {
              EXPECT_TRUE(d.tags.isNoValue());
          }},
         {"null", type::note, R"({"flagged": null, "rich": null, "text": null, "tags": null, "workbooks": null})",
-         R"({"flagged": false, "rich": false, "text": "", "tags": null, "!workbooks": 0})"},
+         R"({"flagged": false, "rich": false, "text": "", "tags": null, "=workbooks": null})"},
         {"ordinary", type::bmrk,
          R"({"flagged": true, "rich": true, "text": "<p>x</p>", "tags": ["a"], "workbooks": ["nb"],
              "name": "a property, not the title"})",
@@ -183,7 +194,7 @@ TEST(TypeProperties, BusinessesRestaurantsPeople) {
         // Absent with the default values, and the service's empty "[]"
         // while still empty: they stay as they were.
         {"business absent", type::bizn, "{}", R"({"!neighborhood": 0, "!contactInfo": 0})"},
-        {"the service's empty neighborhood", type::bizn, R"({"neighborhood": "[]"})", R"({"neighborhood": "[]"})",
+        {"the service's empty neighborhood", type::bizn, R"({"neighborhood": "[]"})", R"({"=neighborhood": "[]"})",
          [](basedata_t const& r) { EXPECT_EQ(as<business_t>(r).neighborhood, u8string()); }},
         {"only exactly []", type::rest, R"({"neighborhood": "[x]"})", R"({"neighborhood": "[x]"})"},
         {"restaurant absent", type::rest, "{}",
@@ -346,15 +357,20 @@ TEST(TypeProducts, TrackingNumberItem) {
     auto& d = dynamic_cast<product_t::data_t&>(product->_data());
     d.name = u8string("Drill");
     ASSERT_TRUE(product->_storeWorkingCopy());
-    // The first save makes one row, an empty number too.
+    // An empty number makes no item.
+    EXPECT_EQ(profile.python(tnumRows), "");
+    EXPECT_TRUE(product->block().prop("trackingNumber").isNoValue());
+
+    // The first number makes one row; later saves update that row and leave
+    // the product's name of it, and a save of the same number writes nothing.
+    d.trackingNumber = trackingnumber_t(u8string("1Z998"));
+    product->_storeWorkingCopy();
     std::string const first = product->block().prop("trackingNumber").asString().native();
     ASSERT_EQ(profile.python(tnumRows), bare(first) + "\n");
     block_t tnum(uuid_t(first), override::local);
     EXPECT_EQ(tnum.type().code, type::tnum);
-    EXPECT_EQ(text(tnum.prop("number")), R"("")");
-
-    // Later saves update that row and leave the product's name of it.
     d.trackingNumber = trackingnumber_t(u8string("1Z999"));
+    product->_storeWorkingCopy();
     product->_storeWorkingCopy();
     EXPECT_EQ(profile.python(tnumRows), bare(first) + "\n");
     EXPECT_EQ(product->block().prop("trackingNumber").asString().native(), first);
