@@ -1,37 +1,15 @@
-// The edit panel of a file (type code FILE): only its description can change; the
-// url, the MIME type and the rest stay as the item's block has them.
+// The edit panel of a file (type code FILE): the description editor
+// (editdescription.h) over the file's record.
 // GUI thread only.
 #pragma once
 
-#include <wx/bitmap.h>
-#include <wx/icon.h>
+#include "dialogs/editdescription.h"
+#include "dialogs/panelkind.h"
 
-#include "dialogs/viewpanel.h"
-
-class wxTextCtrl;
-
-class editfile_t : public editpanel_t {
+class editfile_t : public panelofkind_t<editfile_t, editdescription_t> {
     wxDECLARE_DYNAMIC_CLASS(editfile_t);
-    wxDECLARE_EVENT_TABLE();
 
 public:
-    editfile_t();
-    editfile_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
-    ~editfile_t() override;
-
-    bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
-    void Init();
-    void CreateControls();
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
-
-    void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-
-private:
-    wxTextCtrl* descriptionText;
+    using panelofkind_t::panelofkind_t;
+    static kind_t const kind;
 };

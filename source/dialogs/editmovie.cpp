@@ -1,113 +1,11 @@
 #include "dialogs/editmovie.h"
 
-#include <wx/sizer.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
-
-#include "dialogs/editfamily.h"
-#include "gui/wxstring.h"
-#include "lists.h"
 #include "zuzedozav/typedata/titles.h"
 
 using zuzedozav::typedata::movie_t;
-using namespace editfamily;
 
 wxIMPLEMENT_DYNAMIC_CLASS(editmovie_t, wxPanel);
 
-wxBEGIN_EVENT_TABLE(editmovie_t, wxPanel)
-    EVT_BUTTON(10171, editmovie_t::onEditAwards)
-    EVT_BUTTON(10165, editmovie_t::onEditCast)
-    EVT_BUTTON(10166, editmovie_t::onEditDirectors)
-    EVT_BUTTON(10167, editmovie_t::onEditProducers)
-    EVT_BUTTON(10168, editmovie_t::onEditWriters)
-wxEND_EVENT_TABLE()
-
-editmovie_t::editmovie_t() { Init(); }
-
-editmovie_t::editmovie_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style) {
-    Init();
-    Create(parent, id, pos, size, style);
-}
-
-editmovie_t::~editmovie_t() = default;
-
-bool editmovie_t::Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style) {
-    wxPanel::Create(parent, id, pos, size, style, "panel");
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
-}
-
-void editmovie_t::Init() {
-    releaseDateText = nullptr;
-    castLabel = nullptr;
-    directorsLabel = nullptr;
-    producersLabel = nullptr;
-    writersLabel = nullptr;
-    plotText = nullptr;
-    ratingText = nullptr;
-    awardsLabel = nullptr;
-}
-
-void editmovie_t::CreateControls() {
-    auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
-    SetSizer(grid, true);
-    label(this, grid, "&Release Date:");
-    releaseDateText = text(this, grid, 10164);
-    label(this, grid, "&Cast:", true);
-    castLabel = listrow(this, grid, wxID_STATIC, 10165, false);
-    label(this, grid, "&Directors:", true);
-    directorsLabel = listrow(this, grid, wxID_STATIC, 10166);
-    label(this, grid, "&Producers:", true);
-    producersLabel = listrow(this, grid, wxID_STATIC, 10167);
-    label(this, grid, "&Writers:", true);
-    writersLabel = listrow(this, grid, wxID_STATIC, 10168);
-    label(this, grid, "P&lot:", true);
-    plotText = multiline(this, grid, 10169, wxSize(300, 150));
-    label(this, grid, "R&ating:");
-    ratingText = text(this, grid, 10170);
-    label(this, grid, "Award&s:", true);
-    awardsLabel = listrow(this, grid, wxID_STATIC, 10171);
-    grid->AddGrowableRow(5, 0);
-    grid->AddGrowableCol(1, 0);
-}
-
-wxBitmap editmovie_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editmovie_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
-void editmovie_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
-    auto const& d = dynamic_cast<movie_t::data_t const&>(data);
-    plotText->SetValue(gui::wx(d.plot));
-    setLimited(ratingText, gui::wx(d.rating));
-    setLimited(releaseDateText, gui::wx(d.releaseDate));
-    awards = d.awards;
-    _update(awardsLabel, awards);
-    cast = d.cast;
-    _update(castLabel, cast);
-    directors = d.directors;
-    _update(directorsLabel, directors);
-    producers = d.producers;
-    _update(producersLabel, producers);
-    writers = d.writers;
-    _update(writersLabel, writers);
-}
-
-void editmovie_t::fetch(zuzedozav::typedata::basedata_t& data) {
-    auto& d = dynamic_cast<movie_t::data_t&>(data);
-    d.plot = gui::utf(plotText->GetValue());
-    d.rating = gui::utf(ratingText->GetValue());
-    d.releaseDate = gui::utf(releaseDateText->GetValue());
-    d.awards = awards;
-    d.cast = cast;
-    d.directors = directors;
-    d.producers = producers;
-    d.writers = writers;
-}
-
-void editmovie_t::onEditAwards(wxCommandEvent&) { _editlist(awardsLabel, awards, lists::awards()); }
-void editmovie_t::onEditCast(wxCommandEvent&) { _editlist(castLabel, cast, lists::actors()); }
-void editmovie_t::onEditDirectors(wxCommandEvent&) { _editlist(directorsLabel, directors, lists::directors()); }
-void editmovie_t::onEditProducers(wxCommandEvent&) { _editlist(producersLabel, producers, lists::producers()); }
-void editmovie_t::onEditWriters(wxCommandEvent&) { _editlist(writersLabel, writers, lists::writers()); }
+editmovie_t::kind_t const editmovie_t::kind = {
+    "&Release Date:", "R&ating:", "Award&s:",
+    titlefields_t::accessOf<movie_t::data_t, &movie_t::data_t::releaseDate>()};

@@ -1,57 +1,7 @@
 #include "dialogs/editphoto.h"
 
-#include <wx/sizer.h>
-#include <wx/textctrl.h>
-
-#include "dialogs/editfamily.h"
-#include "gui/wxstring.h"
 #include "zuzedozav/typedata/media.h"
-
-using zuzedozav::typedata::photo_t;
 
 wxIMPLEMENT_DYNAMIC_CLASS(editphoto_t, wxPanel);
 
-wxBEGIN_EVENT_TABLE(editphoto_t, wxPanel)
-wxEND_EVENT_TABLE()
-
-editphoto_t::editphoto_t() { Init(); }
-
-editphoto_t::editphoto_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style) {
-    Init();
-    Create(parent, id, pos, size, style);
-}
-
-editphoto_t::~editphoto_t() = default;
-
-bool editphoto_t::Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style) {
-    wxPanel::Create(parent, id, pos, size, style, "panel");
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
-}
-
-void editphoto_t::Init() { descriptionText = nullptr; }
-
-void editphoto_t::CreateControls() {
-    auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
-    SetSizer(grid, true);
-    editfamily::label(this, grid, "Description:", true);
-    descriptionText = editfamily::multiline(this, grid, 10210, wxSize(300, 150));
-    grid->AddGrowableRow(0, 0);
-    grid->AddGrowableCol(1, 0);
-}
-
-wxBitmap editphoto_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editphoto_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
-void editphoto_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
-    auto const& d = dynamic_cast<photo_t::data_t const&>(data);
-    descriptionText->SetValue(gui::wx(d.description));
-}
-
-void editphoto_t::fetch(zuzedozav::typedata::basedata_t& data) {
-    auto& d = dynamic_cast<photo_t::data_t&>(data);
-    d.description = gui::utf(descriptionText->GetValue());
-}
+editphoto_t::kind_t const editphoto_t::kind = kindOf<zuzedozav::typedata::photo_t::data_t>();

@@ -1,7 +1,6 @@
 #include "dialogs/optionsdialog.h"
 
 #include <wx/button.h>
-#include <wx/icon.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/treebook.h>
@@ -13,43 +12,13 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(optionsdialog_t, wxDialog);
 
-wxBEGIN_EVENT_TABLE(optionsdialog_t, wxDialog)
+wxBEGIN_EVENT_TABLE(optionsdialog_t, appdialog_t)
     EVT_BUTTON(wxID_OK, optionsdialog_t::onOk)
     EVT_BUTTON(wxID_CANCEL, optionsdialog_t::onCancel)
 wxEND_EVENT_TABLE()
 
-optionsdialog_t::optionsdialog_t(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos,
-                                 const wxSize& size, long style)
+void optionsdialog_t::CreateControls(wxBoxSizer* top)
 {
-    Init();
-    Create(parent, id, caption, pos, size, style);
-}
-
-bool optionsdialog_t::Create(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos,
-                             const wxSize& size, long style)
-{
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
-    CreateControls();
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
-}
-
-void optionsdialog_t::Init()
-{
-    mBook = nullptr;
-    mAutoSync = nullptr;
-    mLogging = nullptr;
-    mStartup = nullptr;
-    mWarnings = nullptr;
-}
-
-void optionsdialog_t::CreateControls()
-{
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    SetSizer(top);
     mBook = new wxTreebook(this, ID_BOOK, wxDefaultPosition, wxDefaultSize, wxBK_DEFAULT);
     top->Add(mBook, 1, wxEXPAND | wxALL, 5);
 
@@ -91,7 +60,3 @@ void optionsdialog_t::fetch(config_t& settings)
 void optionsdialog_t::onOk(wxCommandEvent&) { EndDialog(1); }
 
 void optionsdialog_t::onCancel(wxCommandEvent&) { EndDialog(0); }
-
-wxBitmap optionsdialog_t::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon optionsdialog_t::GetIconResource(const wxString&) { return wxNullIcon; }

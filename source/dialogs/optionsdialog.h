@@ -6,7 +6,7 @@
 // GUI thread only.
 #pragma once
 
-#include <wx/dialog.h>
+#include "dialogs/appdialog.h"
 
 class config_t;
 class wxTreebook;
@@ -15,27 +15,24 @@ class cfglog_t;
 class cfgstartup_t;
 class cfgdisabledwarnings_t;
 
-class optionsdialog_t : public wxDialog {
+class optionsdialog_t : public appdialog_t {
     wxDECLARE_DYNAMIC_CLASS(optionsdialog_t);
     wxDECLARE_EVENT_TABLE();
 
 public:
     enum { ID_BOOK = 10180 };
 
-    optionsdialog_t() { Init(); }
+    optionsdialog_t() = default;
     optionsdialog_t(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size,
-                    long style);
-    bool Create(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size,
-                long style);
+                    long style)
+    {
+        Create(parent, id, caption, pos, size, style);
+    }
 
     // Startup, AutoSync, Logging, Disabled Warnings.
     void fill(const config_t& settings);
     // Startup, Logging, AutoSync, Disabled Warnings.
     void fetch(config_t& settings);
-
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
 
     wxTreebook* book() const { return mBook; }
     cfgzuzedozav_t* autoSyncPage() const { return mAutoSync; }
@@ -44,14 +41,13 @@ public:
     cfgdisabledwarnings_t* warningsPage() const { return mWarnings; }
 
 private:
-    void Init();
-    void CreateControls();
+    void CreateControls(wxBoxSizer* top) override;
     void onOk(wxCommandEvent& event);
     void onCancel(wxCommandEvent& event);
 
-    wxTreebook* mBook;
-    cfgzuzedozav_t* mAutoSync;
-    cfglog_t* mLogging;
-    cfgstartup_t* mStartup;
-    cfgdisabledwarnings_t* mWarnings;
+    wxTreebook* mBook = nullptr;
+    cfgzuzedozav_t* mAutoSync = nullptr;
+    cfglog_t* mLogging = nullptr;
+    cfgstartup_t* mStartup = nullptr;
+    cfgdisabledwarnings_t* mWarnings = nullptr;
 };

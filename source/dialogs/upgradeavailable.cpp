@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/icon.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
@@ -15,43 +14,15 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(upgradeavailable_t, wxDialog);
 
-wxBEGIN_EVENT_TABLE(upgradeavailable_t, wxDialog)
+wxBEGIN_EVENT_TABLE(upgradeavailable_t, appdialog_t)
     EVT_CHECKBOX(upgradeavailable_t::ID_IGNORE, upgradeavailable_t::onIgnoreUpdateClick)
     EVT_BUTTON(wxID_CANCEL, upgradeavailable_t::onRemindMeLater)
     EVT_BUTTON(upgradeavailable_t::ID_WHATS_CHANGED, upgradeavailable_t::onSeeWhatsChanged)
     EVT_BUTTON(upgradeavailable_t::ID_DOWNLOAD, upgradeavailable_t::onVisitDownloadPage)
 wxEND_EVENT_TABLE()
 
-upgradeavailable_t::upgradeavailable_t(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos,
-                                       const wxSize& size, long style)
+void upgradeavailable_t::CreateControls(wxBoxSizer* top)
 {
-    Init();
-    Create(parent, id, caption, pos, size, style);
-}
-
-bool upgradeavailable_t::Create(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos,
-                                const wxSize& size, long style)
-{
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
-    CreateControls();
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
-}
-
-void upgradeavailable_t::Init()
-{
-    mIgnore = nullptr;
-    mClose = nullptr;
-    mDownload = nullptr;
-}
-
-void upgradeavailable_t::CreateControls()
-{
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    SetSizer(top);
     auto* text = new wxStaticText(this, wxID_STATIC, _("An updated version of Brindle is available."));
     text->Wrap(450);
     top->Add(text, 0, wxEXPAND | wxALL, 5);
@@ -101,7 +72,3 @@ void upgradeavailable_t::onVisitDownloadPage(wxCommandEvent&)
     dialogs::openMakerPage(constants::downloadPageUrl);
     EndDialog(1);
 }
-
-wxBitmap upgradeavailable_t::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon upgradeavailable_t::GetIconResource(const wxString&) { return wxNullIcon; }

@@ -6,46 +6,42 @@
 // settings' ignore mark, saved at once. GUI thread only.
 #pragma once
 
-#include <wx/dialog.h>
+#include "dialogs/appdialog.h"
 
 class wxButton;
 class wxCheckBox;
 
-class upgradeavailable_t : public wxDialog {
+class upgradeavailable_t : public appdialog_t {
     wxDECLARE_DYNAMIC_CLASS(upgradeavailable_t);
     wxDECLARE_EVENT_TABLE();
 
 public:
     enum { ID_IGNORE = 10090, ID_WHATS_CHANGED = 10200, ID_DOWNLOAD = 10201 };
 
-    upgradeavailable_t() { Init(); }
+    upgradeavailable_t() = default;
     upgradeavailable_t(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size,
-                       long style);
-    bool Create(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size,
-                long style);
+                       long style)
+    {
+        Create(parent, id, caption, pos, size, style);
+    }
 
     // The close button's label and the download button's state follow the
     // box: ticked reads "Close" and disables the download.
     void updateFields(bool ignore);
     void updateFields();
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
     wxCheckBox* ignoreBox() const { return mIgnore; }
     wxButton* closeButton() const { return mClose; }
     wxButton* downloadButton() const { return mDownload; }
 
 private:
-    void Init();
-    void CreateControls();
+    void CreateControls(wxBoxSizer* top) override;
     void onIgnoreUpdateClick(wxCommandEvent& event);
     void onRemindMeLater(wxCommandEvent& event);
     void onSeeWhatsChanged(wxCommandEvent& event);
     void onVisitDownloadPage(wxCommandEvent& event);
 
-    wxCheckBox* mIgnore;
-    wxButton* mClose;
-    wxButton* mDownload;
+    wxCheckBox* mIgnore = nullptr;
+    wxButton* mClose = nullptr;
+    wxButton* mDownload = nullptr;
 };

@@ -1,31 +1,15 @@
-// The movie's view panel: one label/value row per field that has a
-// value, list fields joined with "; ".
+// The movie's view panel: the title viewer (viewtitle.h) over the movie's
+// record, its first row the release date.
 // GUI thread only.
 #pragma once
 
-#include <wx/bitmap.h>
-#include <wx/icon.h>
+#include "dialogs/panelkind.h"
+#include "dialogs/viewtitle.h"
 
-#include "dialogs/viewpanel.h"
-
-class viewmovie_t : public viewpanel_t {
+class viewmovie_t : public panelofkind_t<viewmovie_t, viewtitle_t> {
     wxDECLARE_DYNAMIC_CLASS(viewmovie_t);
-    wxDECLARE_EVENT_TABLE();
 
 public:
-    viewmovie_t();
-    viewmovie_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
-
-    bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
-    void Init();
-    void CreateControls();
-
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
-
-protected:
-    void _fill(zuzedozav::typedata::basedata_t const& data,
-               zuzedozav::typedata::extradata_t const* extra) override;
-
+    using panelofkind_t::panelofkind_t;
+    static kind_t const kind;
 };

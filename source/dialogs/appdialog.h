@@ -1,0 +1,28 @@
+// appdialog_t: the frame that the options and update-available dialogs
+// share. Create makes the dialog, lets the subclass fill its top column,
+// fits the dialog to what it holds and centres it; the
+// dialog's events stay inside it (wxWS_EX_BLOCK_EVENTS). The subclass's
+// constructor with arguments calls Create itself, as only then does the
+// subclass's CreateControls take part. GUI thread only.
+#pragma once
+
+#include <wx/dialog.h>
+
+class wxBoxSizer;
+
+class appdialog_t : public wxDialog {
+public:
+    bool Create(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+                long style);
+
+    static bool ShowToolTips() { return true; }
+    // Neither dialog has pictures of its own: null for every name.
+    wxBitmap GetBitmapResource(const wxString& name);
+    wxIcon GetIconResource(const wxString& name);
+
+protected:
+    appdialog_t() = default;
+
+    // Adds the dialog's controls to `top`, its vertical sizer.
+    virtual void CreateControls(wxBoxSizer* top) = 0;
+};

@@ -1,0 +1,62 @@
+// The edit panel of movies and TV shows (editmovie.h, edittvshow.h): the
+// release date or season, plot and rating as text, and the cast, directors,
+// producers, writers and awards lists, each edited in the list editor over
+// its pick list. A kind says what the two types differ in: the record, its
+// first field and the labels whose mnemonics follow from it.
+// GUI thread only.
+#pragma once
+
+#include <array>
+
+#include <wx/bitmap.h>
+#include <wx/icon.h>
+
+#include "dialogs/titlefields.h"
+#include "dialogs/viewpanel.h"
+
+class wxStaticText;
+class wxTextCtrl;
+
+class edittitle_t : public editpanel_t {
+public:
+    // The labels are the rows' whose mnemonics differ between the types.
+    struct kind_t {
+        char const* firstLabel;
+        char const* ratingLabel;
+        char const* awardsLabel;
+        titlefields_t::access_t record;
+    };
+
+    ~edittitle_t() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
+    void Init();
+    void CreateControls();
+    static bool ShowToolTips() { return true; }
+    wxBitmap GetBitmapResource(wxString const& name);
+    wxIcon GetIconResource(wxString const& name);
+
+    void fetch(zuzedozav::typedata::basedata_t& data) override;
+
+    // A list row's "..." button: the list editor over that row's list.
+    void onEditList(wxCommandEvent& event);
+
+protected:
+    explicit edittitle_t(kind_t const& kind);
+
+    void _fill(zuzedozav::typedata::basedata_t const& data,
+               zuzedozav::typedata::extradata_t const* extra) override;
+
+private:
+    // A labelled list row; `row` indexes the list table.
+    void _listrow(wxSizer* grid, char const* caption, size_t row);
+
+    kind_t mKind;
+    wxTextCtrl* firstText;
+    wxTextCtrl* plotText;
+    wxTextCtrl* ratingText;
+    // The list rows' texts, in the order of the list table in edittitle.cpp.
+    std::array<wxStaticText*, 5> listLabels;
+    // The lists as edited; the texts are read from their controls.
+    titlefields_t fields;
+};
