@@ -11,9 +11,6 @@ import time
 
 import harness
 
-# Types whose untouched editors give back what was stored; the others
-# record defaults for the properties an item lacks (issue 72).
-MENDED = {"Bookmark", "Business", "GeneralList", "Note", "Person", "Restaurant"}
 QUESTION_TITLE = r"^Confirm\?$"
 SYNC_DELAY = 5  # seconds from a change record to its round
 
@@ -100,9 +97,7 @@ def scenario(s):
                 (["%d new tracking numbers" % len(made_tracking)] if kind == "Product" and made_tracking else []))
         s.step("untouched OK on every %s records nothing" % label,
                "no change record and no POST for the %d %s items" % (len(served[kind]), label), nothing,
-               timeout=1, seen=which,
-               known_fault=None if kind in MENDED else
-               "an untouched %s editor records defaults for absent properties (issue 72)" % label)
+               timeout=1, seen=which)
     s.step("no other change record posted", "every POST to users/me/commands is one of those items'",
            lambda: all(r in made_tracking or any(harness.records_of([r], i) for i in everything) for r in posted),
            timeout=1, seen=lambda: [r for r in posted if r not in made_tracking and

@@ -53,10 +53,8 @@ protected:
     }
     using frames_test::open;
     // Opens the stand-in's generated item (JSON text), confirms it untouched
-    // and syncs. The generated item lacks most of its type's properties, and
-    // the record writes each one it lacks with its default (a product
-    // without a tracking number gets a new, empty TrackingNumber item).
-    // Nothing else goes up: no "flagged", no property the item holds.
+    // and syncs: though the item lacks most of its type's properties, nothing
+    // goes up.
     void confirmUntouched(std::string const& generated) {
         std::string const wire = parse(generated)["uuid"].asString().native();
         editframe_t* editor = open(wire);
@@ -64,22 +62,7 @@ protected:
         std::size_t const sentBefore = count_of(received(), "\n");
         click(editor->okButton());
         ASSERT_TRUE(round()) << received();
-        std::string lines;
-        for (std::string const& command : sentSince(sentBefore)) lines += command + "\n";
-        auto const check = testsupport::run_python(
-            "import json, sys\n"
-            "item = json.loads(sys.argv[1])\n"
-            "made = set()\n"
-            "for line in sys.stdin.read().splitlines():\n"
-            "    c = json.loads(line)\n"
-            "    if c[0] == 'create' and c[1] == 'TrackingNumber':\n"
-            "        made.add(c[2])\n"
-            "    elif not (c[0] == 'set' and ((c[1] in made and c[2] == 'number' and c[3] == '') or\n"
-            "              (c[1] == item['uuid'] and c[2] not in ('flagged', 'rich') and\n"
-            "               c[2] not in item['properties']))):\n"
-            "        print(line)\n",
-            {generated}, lines);
-        EXPECT_EQ(check.out, "") << lines;
+        EXPECT_EQ(sentSince(sentBefore), std::vector<std::string>{});
     }
     // The keys whose values differ between two items by python3's json
     // (top-level, or "properties/" + key); empty when equal.

@@ -1,7 +1,8 @@
 // Item windows against the stand-in service: a real storage.sqlite in a
 // profile whose client talks to the stand-in (72 generated items and the
 // system data), synced once in SetUp; sync rounds, the stand-in's copy of an
-// item, and the commands it received. GUI thread only.
+// item, and the commands it received. GUI thread only. A suite may serve
+// another account (standinArguments).
 #pragma once
 
 #include <chrono>
@@ -36,8 +37,7 @@ protected:
         cfg.reset(new config_t(profile->dir.path() / "profile" / "profile.cfg"));
         cfg->readDb();
 
-        service = std::make_unique<testsupport::standin_t>(
-            std::vector<std::string>{"--items", "72", "--system-data"});
+        service = std::make_unique<testsupport::standin_t>(standinArguments());
         ::setenv("BRINDLE_SERVICE", service->origin().c_str(), 1);
         ::setenv("BRINDLE_SERVICE_CA", testsupport::test_ca().ca_cert.c_str(), 1);
         globals::initService();
@@ -63,6 +63,9 @@ protected:
         paths::themecache.clear();
         frames_test::TearDown();
     }
+
+    // The stand-in's account: 72 generated items unless a suite wants another.
+    virtual std::vector<std::string> standinArguments() const { return {"--items", "72", "--system-data"}; }
 
     bool round() {
         zuzedozav::status_t status = zuzedozav::status_none;

@@ -59,6 +59,10 @@ JSON in and out):
   GET  /_standin/tokens       token keys and their states (no secrets)
   GET  /_standin/clock        {"now": ms}: the time alarms.py reads
   POST /_standin/clock        {"advance": seconds}: moves that time on
+  POST /_standin/change       {"commands": [[verb, id, ...], ...]}: another
+                              device's change record, applied as one from
+                              the client is ("modified" moves on) but not
+                              listed among the commands received
 
 What the service works out itself, the stand-in works out so: the
 "nextFireTime" of an alarm or event is the first occurrence of its date and
@@ -529,6 +533,18 @@ class handler_t(BaseHTTPRequestHandler):
         if name == "access-token":
             key, secret = state.issue_access()
             return json_reply(200, {"key": key, "secret": secret})
+        if name == "change":
+            commands = args.get("commands")
+            if not isinstance(commands, list) or not all(isinstance(c, list) and c for c in commands):
+                return reply_t(400, "commands are a list of arrays")
+            items = state.items
+            with items.lock:
+                for command in commands:
+                    trouble = items._command(command)
+                    if trouble:
+                        return json_reply(*trouble)
+                alarms.settle(items)
+            return json_reply(200, {"ok": True})
         if name == "fault":
             kind = args.get("kind")
             target = args.get("path")

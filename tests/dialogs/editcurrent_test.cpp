@@ -1,0 +1,185 @@
+// The "may have been changed" warning and View Current against the stand-in
+// with sync rounds: the user's own OK and the service's echo of it warn no
+// viewer or editor left open over the round, while another device's change
+// does; an edit made over another device's change keeps that change and
+// sends only what the user changed.
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <boost/signals2/connection.hpp>
+#include <wx/bmpbuttn.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "standin_frames_fixture.h"
+#include "zuzedozav/block.h"
+
+using namespace itemframes;
+using namespace zuzedozav;
+using namespace zuzedozav::typedata;
+
+namespace {
+
+using vwarn = viewframe_t::warning_t;
+using ewarn = editframe_t::warning_t;
+
+// Its id in the editor's changed-warning row.
+constexpr int cViewCurrentId = 10011;
+
+class GuiEditCurrent : public standin_frames_test {
+protected:
+    void SetUp() override {
+        standin_frames_test::SetUp();
+        std::string const note = standinItem("Note");
+        ASSERT_FALSE(note.empty());
+        wire = parse(note)["uuid"].asString().native();
+        id = uuid_t(wire);
+    }
+
+    // Another device sets `prop` of the item on the stand-in to `value`
+    // (JSON text).
+    void elsewhere(std::string const& prop, std::string const& value) {
+        service->control("POST", "change",
+                         R"({"commands": [["set", ")" + wire + R"(", ")" + prop + R"(", )" + value + "]]}");
+    }
+    // Counts the item's change signals that reach `frame` (from any
+    // thread): the echo must reach it for its silence to mean anything.
+    template <class frame_t>
+    void listen(frame_t* frame) {
+        heard = std::make_shared<std::atomic<int>>(0);
+        listening = frame->beacon().signal().connect([count = heard] { ++*count; });
+    }
+    // What the toolkit has posted (the beacons' messages) is handled.
+    void settle() {
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) testsupport::pump();
+    }
+    editframe_t* editor() {
+        object_t o = load(id);
+        EXPECT_TRUE(o);
+        if (!o) return nullptr;
+        editframe_t* frame = o->edit(wxPoint(20, 20), nullptr);
+        testsupport::pump();
+        return frame;
+    }
+    viewframe_t* viewer() {
+        object_t o = load(id);
+        EXPECT_TRUE(o);
+        if (!o) return nullptr;
+        viewframe_t* frame = o->view(wxPoint(460, 20), nullptr);
+        testsupport::pump();
+        return frame;
+    }
+    // The user renames the item in an editor and presses OK.
+    void renameAndOk(std::string const& name) {
+        editframe_t* frame = editor();
+        ASSERT_TRUE(frame);
+        frame->titleBox()->SetValue(wxString::FromUTF8(name));
+        click(frame->okButton());
+        testsupport::pump();
+        ASSERT_TRUE(open<editframe_t>().empty());
+        ASSERT_EQ(block_t(id, override::local).name().native(), name);
+    }
+    // The stand-in has `name` and the round brought it down again.
+    void expectEchoed(std::string const& name) {
+        EXPECT_EQ(parse(standinItem("Note", wire))["name"].asString().native(), name);
+        EXPECT_EQ(block_t(id, override::server).name().native(), name);
+    }
+
+    std::string wire;
+    uuid_t id;
+    std::shared_ptr<std::atomic<int>> heard;
+    boost::signals2::scoped_connection listening;
+};
+
+}  // namespace
+
+TEST_F(GuiEditCurrent, OwnOkAndItsEchoDoNotWarnAViewerButAnotherDevicesChangeDoes) {
+    renameAndOk("Renamed here");
+    viewframe_t* view = viewer();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(gui::utf(view->titleLabel()->GetLabelText()).native(), "Renamed here");
+    listen(view);
+
+    ASSERT_TRUE(round());
+    expectEchoed("Renamed here");
+    settle();
+    EXPECT_GT(*heard, 0);
+    EXPECT_EQ(view->warningShown(), vwarn::none);
+    EXPECT_FALSE(view->reloadButton()->IsShown());
+
+    elsewhere("name", R"("Renamed elsewhere")");
+    ASSERT_TRUE(round());
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return view->warningShown() == vwarn::changed; },
+                                       std::chrono::seconds(5)));
+    EXPECT_TRUE(view->reloadButton()->IsShown());
+}
+
+TEST_F(GuiEditCurrent, AFlagOverAnotherDevicesRenameKeepsItAndSendsOnlyTheFlag) {
+    editframe_t* frame = editor();
+    ASSERT_TRUE(frame);
+    ASSERT_FALSE(frame->isFlagged());
+    ASSERT_EQ(frame->warningShown(), ewarn::none);
+
+    elsewhere("name", R"("Renamed elsewhere")");
+    elsewhere("text", R"("<p>written elsewhere</p>")");
+    ASSERT_TRUE(round());
+    ASSERT_EQ(block_t(id, override::local).name().native(), "Renamed elsewhere");
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return frame->warningShown() == ewarn::changed; },
+                                       std::chrono::seconds(5)));
+
+    // View Current: the item as stored now, beside the editor.
+    wxWindow* viewCurrent = frame->FindWindow(cViewCurrentId);
+    ASSERT_TRUE(viewCurrent);
+    click(viewCurrent);
+    ASSERT_EQ(open<viewframe_t>().size(), 1u);
+    EXPECT_EQ(gui::utf(open<viewframe_t>()[0]->titleLabel()->GetLabelText()).native(), "Renamed elsewhere");
+    EXPECT_EQ(frame->warningShown(), ewarn::none);
+
+    click(frame->flagButton());
+    EXPECT_TRUE(frame->isFlagged());
+    ASSERT_EQ(profile->queued(), "");
+    std::size_t const sentBefore = count_of(received(), "\n");
+    click(frame->okButton());
+    testsupport::pump();
+    EXPECT_TRUE(open<editframe_t>().empty());
+
+    block_t const local(id, override::local);
+    ASSERT_FALSE(local.isNull());
+    EXPECT_EQ(local.name().native(), "Renamed elsewhere");
+    EXPECT_EQ(local.prop("text").asString().native(), "<p>written elsewhere</p>");
+    EXPECT_TRUE(local.prop("flagged").asBool(false));
+    EXPECT_EQ(profile->queued(), "record\nset " + wire + " flagged True\n");
+
+    ASSERT_TRUE(round());
+    auto const sent = sentSince(sentBefore);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], R"(["set", ")" + wire + R"(", "flagged", true])");
+    velmora::json_t const served = parse(standinItem("Note", wire));
+    EXPECT_EQ(served["name"].asString().native(), "Renamed elsewhere");
+    EXPECT_EQ(served["properties"]["text"].asString().native(), "<p>written elsewhere</p>");
+    EXPECT_TRUE(served["properties"]["flagged"].asBool(false));
+}
+
+TEST_F(GuiEditCurrent, AnEditorOpenedRightAfterOwnOkIsNotWarnedByItsUpload) {
+    renameAndOk("Renamed here");
+    editframe_t* frame = editor();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(gui::utf(frame->titleBox()->GetValue()).native(), "Renamed here");
+    listen(frame);
+
+    ASSERT_TRUE(round());
+    expectEchoed("Renamed here");
+    settle();
+    EXPECT_GT(*heard, 0);
+    EXPECT_EQ(frame->warningShown(), ewarn::none);
+
+    // The same editor still hears another device.
+    elsewhere("name", R"("Renamed elsewhere")");
+    ASSERT_TRUE(round());
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return frame->warningShown() == ewarn::changed; },
+                                       std::chrono::seconds(5)));
+}
