@@ -188,7 +188,8 @@ void authwizard_t::onCancel(wxWizardEvent& event)
         wxGetTranslation("Brindle has not received authorization. If you cancel now, you will not be able to access "
                          "your information though it. Are you sure you want to cancel?"),
         wxYES_NO, wxICON_EXCLAMATION);
-    if (answer == wxNO)
+    // Only Yes cancels: Escape and the close box back out of the question.
+    if (answer != wxYES)
         event.Veto();
 }
 

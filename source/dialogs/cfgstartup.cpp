@@ -39,7 +39,7 @@ void cfgstartup_t::CreateControls()
         this, wxID_STATIC, _("When Brindle is set to offline mode, it will not initiate any Internet connection."));
     text->Wrap(450);
     top->Add(text, 0, wxALL, 5);
-    mOffline = new wxCheckBox(this, ID_OFFLINE, _("Start in &Offline Mode"), wxDefaultPosition, wxDefaultSize, 0);
+    mOffline = new wxCheckBox(this, ID_OFFLINE, _("Start in O&ffline Mode"), wxDefaultPosition, wxDefaultSize, 0);
     mOffline->SetValue(false);
     top->Add(mOffline, 0, wxALL, 5);
 }

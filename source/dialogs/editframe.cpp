@@ -373,7 +373,16 @@ void editframe_t::OnIdle(wxIdleEvent& event) {
     event.Skip();
     if (!mFocusPending) return;
     mFocusPending = false;
-    SetFocus();
+    // However the editor was opened (Items > Edit, a viewer's Edit), a
+    // named item starts where the panel says the user types (a note's body,
+    // not its title to type over); else where the fill put the focus.
+    wxWindow* first = nullptr;
+    if (mContent && !mTitle->IsEmpty())
+        first = mContent->firstFocus();
+    if (first)
+        first->SetFocus();
+    else
+        SetFocus();
 }
 
 void editframe_t::OnFlaggedButtonClick(wxCommandEvent&) {

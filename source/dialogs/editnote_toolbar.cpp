@@ -82,6 +82,10 @@ toolbar::button_t* editnote_toolbar_t::addButton(wxSizer* row, unsigned picture,
     return b;
 }
 
+wxWindow* editnote_toolbar_t::firstFocus() const {
+    return richText;
+}
+
 void editnote_toolbar_t::createToolbar(wxSizer* row, wxRichTextCtrl* text) {
     using namespace zuzedozav;
     richText = text;
@@ -530,8 +534,12 @@ void editnote_toolbar_t::OnKeyDown(wxKeyEvent& event) {
         event.Skip();
         return;
     }
-    if (key == WXK_TAB && modifiers == wxMOD_NONE) {
-        richText->GetParent()->Navigate(wxNavigationKeyEvent::IsForward);
+    if (key == WXK_TAB && (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT)) {
+        // A note is no place for tab characters: Tab and Shift+Tab move on.
+        if (modifiers == wxMOD_SHIFT)
+            richText->Navigate(wxNavigationKeyEvent::IsBackward);
+        else
+            richText->GetParent()->Navigate(wxNavigationKeyEvent::IsForward);
         return;
     }
     if (modifiers == wxMOD_CONTROL) {

@@ -42,6 +42,8 @@ public:
     void postUpdateEvent();
 
     wxRichTextCtrl* body() const { return richText; }
+    // The body: a named note is opened to be written in.
+    wxWindow* firstFocus() const override;
     // The buttons by id (50 to 60); null for another id.
     toolbar::button_t* button(int id) const;
 

@@ -49,7 +49,7 @@ void editperson_t::CreateControls() {
     // Taken as they are: mnemonics, no colons.
     label(this, grid, "&Title");
     titleText = text(this, grid, 10125);
-    label(this, grid, "&Company");
+    label(this, grid, "Co&mpany");
     companyText = text(this, grid, 10126);
     grid->AddGrowableCol(1, 0);
     contactPanel = new epanel_contactinfo_t(this, 10127, wxDefaultPosition, wxSize(100, 100),

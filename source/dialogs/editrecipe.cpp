@@ -80,7 +80,7 @@ void editrecipe_t::CreateControls() {
     servingsText = text(this, grid, 10137);
     label(this, grid, "&Cuisine:");
     cuisineCombo = combo(this, grid, 10138);
-    label(this, grid, "C&ourse:");
+    label(this, grid, "Cou&rse:");
     courseCombo = combo(this, grid, 10139);
     label(this, grid, "&Prep Time:");
     _makeTimeRow(prep, 10140, 10141);

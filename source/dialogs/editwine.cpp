@@ -1,8 +1,10 @@
 #include "dialogs/editwine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
+#include <boost/optional.hpp>
 #include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -25,6 +27,29 @@ namespace {
 wxString twoDecimals(double value) { return gui::wx(velmora::str(value, 2, velmora::unset_digits)); }
 
 double number(wxString const& text) { return velmora::val<double>(gui::utf(text).native()); }
+
+// The number a typed price text stands for, completing one on the way to
+// a number ("12.", ".5", "-", "1e"); none for text no number starts with.
+boost::optional<double> priceOf(wxString const& text) {
+    for (wxString const& candidate : {text, text + "0", "0" + text, "0" + text + "0"}) {
+        try {
+            return number(candidate);
+        } catch (std::exception const&) {
+        }
+    }
+    return boost::none;
+}
+
+// The price as it is shown once the field is left, as a number.
+boost::optional<double> twoDecimalPrice(wxString const& text) {
+    boost::optional<double> const price = priceOf(text);
+    if (!price) return boost::none;
+    try {
+        return number(twoDecimals(*price));
+    } catch (std::exception const&) {
+        return boost::none;
+    }
+}
 
 }  // namespace
 
@@ -74,6 +99,7 @@ void editwine_t::CreateControls() {
     vintageText = text(this, grid, 10174);
     label(this, grid, "&Price:");
     priceText = text(this, grid, 10176);
+    priceText->Bind(wxEVT_KILL_FOCUS, &editwine_t::onLeavePrice, this);
     label(this, grid, "&Type:");
     typeCombo = combo(this, grid, 10177);
     label(this, grid, "&Region:");
@@ -113,23 +139,35 @@ void editwine_t::fetch(zuzedozav::typedata::basedata_t& data) {
     if (!priceTouched)
         d.price = storedPrice;
     else
-        d.price = lastPrice.empty() ? 0.0 : number(lastPrice);
+        d.price = lastPrice.empty() ? 0.0 : twoDecimalPrice(lastPrice).value_or(storedPrice);
 }
 
 void editwine_t::onUpdatePrice(wxCommandEvent&) {
     priceTouched = true;
     wxString const typed = priceText->GetValue();
-    if (typed.empty()) {
-        lastPrice.clear();
+    // The text stays as typed, caret and all; it takes its two decimals
+    // when the field is left.
+    if (typed.empty() || priceOf(typed)) {
+        lastPrice = typed;
         return;
     }
+    // A character no price has: the text goes back to the last good one.
+    long const at = priceText->GetInsertionPoint();
     wxString const before = lastPrice;
-    try {
-        lastPrice = twoDecimals(number(typed));
-        if (lastPrice != typed) priceText->ChangeValue(lastPrice);
-    } catch (std::exception const&) {
-        lastPrice = before;
-        priceText->ChangeValue(before);
-        wxBell();
+    priceText->ChangeValue(before);
+    priceText->SetInsertionPoint(std::clamp<long>(at - 1, 0, long(before.length())));
+    wxBell();
+}
+
+void editwine_t::onLeavePrice(wxFocusEvent& event) {
+    event.Skip();
+    if (!priceTouched || lastPrice.empty()) return;
+    if (boost::optional<double> const price = priceOf(lastPrice)) {
+        try {
+            lastPrice = twoDecimals(*price);
+        } catch (std::exception const&) {
+            return;
+        }
+        if (priceText->GetValue() != lastPrice) priceText->ChangeValue(lastPrice);
     }
 }

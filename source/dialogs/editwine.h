@@ -32,6 +32,7 @@ public:
     void fetch(zuzedozav::typedata::basedata_t& data) override;
 
     void onUpdatePrice(wxCommandEvent& event);
+    void onLeavePrice(wxFocusEvent& event);
 
 protected:
     void _fill(zuzedozav::typedata::basedata_t const& data,
@@ -45,7 +46,8 @@ private:
     wxTextCtrl* priceText;
     wxComboBox* typeCombo;
     wxComboBox* regionCombo;
-    // Empty, or the two-decimal form of the last price text taken as a number.
+    // Empty, or the last price text that is a number or on the way to one
+    // (its two-decimal form once the field is left).
     wxString lastPrice;
     // The price filled in, given back exactly until the user changes the field.
     double storedPrice = 0.0;

@@ -63,6 +63,8 @@ public:
     virtual void onPostNavigate(wxCommandEvent& event);
     // Writes the controls into the record; may throw std::bad_cast.
     virtual void fetch(zuzedozav::typedata::basedata_t& data) = 0;
+    // The control a named item's editor starts in; null: the panel's first.
+    virtual wxWindow* firstFocus() const { return nullptr; }
 
     // Whether `_fetch` remembers new pick-list values. The editor turns it
     // off for the fetches it only compares (its baseline and Cancel's).

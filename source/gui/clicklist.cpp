@@ -28,6 +28,7 @@ wxBEGIN_EVENT_TABLE(baseclicklist_t, wxVListBox)
     EVT_LEFT_DOWN(baseclicklist_t::onLeftDown)
     EVT_KEY_DOWN(baseclicklist_t::onKeyDown)
     EVT_CHAR(baseclicklist_t::onChar)
+    EVT_CHAR_HOOK(baseclicklist_t::onCharHook)
     EVT_MENU(cQuickSearchChanged, baseclicklist_t::onQuickSearch)
 wxEND_EVENT_TABLE()
 
@@ -100,11 +101,30 @@ void baseclicklist_t::onLeftDown(wxMouseEvent& event)
     event.Skip();
 }
 
+void baseclicklist_t::onCharHook(wxKeyEvent& event)
+{
+    // A dialog takes Escape as Cancel from this hook, before the key reaches
+    // the list: a filter is cleared first, and only Escape without one
+    // cancels.
+    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers() && !filterText().empty()) {
+        _closeSearch();
+        return;
+    }
+    event.Skip();
+}
+
 void baseclicklist_t::onKeyDown(wxKeyEvent& event)
 {
+    if (search->takeKey(event))
+        return;
     switch (event.GetKeyCode()) {
     case WXK_RETURN:
+        click(GetSelection(false));
+        return;
     case WXK_SPACE:
+        // While a filter is typed a space is part of it.
+        if (search->isActive())
+            break;
         click(GetSelection(false));
         return;
     case WXK_ESCAPE:
@@ -128,15 +148,12 @@ void baseclicklist_t::onKeyDown(wxKeyEvent& event)
 
 void baseclicklist_t::onChar(wxKeyEvent& event)
 {
-    const wxChar c = event.GetUnicodeKey();
-    if (event.GetKeyCode() < 300 && c != WXK_NONE && c >= 32) {
-        if (c == ' ')
-            click(GetSelection(false));
-        else
-            search->activate(c, false);
+    // Typing goes into the search, the open box's text growing with each
+    // character; a space with no search open was the key-down's click.
+    if (event.GetUnicodeKey() == ' ' && !search->isActive())
         return;
-    }
-    event.Skip();
+    if (!search->takeChar(event))
+        event.Skip();
 }
 
 void baseclicklist_t::onQuickSearch(wxCommandEvent&)

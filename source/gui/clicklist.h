@@ -1,5 +1,7 @@
 // Click lists: owner-drawn list boxes in which one click, Return or Space on
-// a row acts at once, and typing filters the rows through a quick-search box.
+// a row acts at once, and typing filters the rows through a quick-search box
+// (a space, while a filter is typed, goes into it; Escape clears a filter and
+// only without one reaches the dialog).
 // While a filter hides rows a last row "(more...)" is shown; clicking it
 // clears the filter. A click reaches the owner as a queued
 // wxEVT_COMMAND_CHOICE_SELECTED event with the list's id and the row as its
@@ -56,6 +58,7 @@ private:
     void onSetFocus(wxFocusEvent& event);
     void onKillFocus(wxFocusEvent& event);
     void onLeftDown(wxMouseEvent& event);
+    void onCharHook(wxKeyEvent& event);
     void onKeyDown(wxKeyEvent& event);
     void onChar(wxKeyEvent& event);
     void onQuickSearch(wxCommandEvent& event);

@@ -40,6 +40,7 @@ wxBEGIN_EVENT_TABLE(quicksearch_t, wxPanel)
     EVT_PAINT(quicksearch_t::onPaint)
     EVT_CHAR(quicksearch_t::onChar)
     EVT_KEY_DOWN(quicksearch_t::onKeyDown)
+    EVT_CHAR_HOOK(quicksearch_t::onCharHook)
     EVT_LEFT_DOWN(quicksearch_t::onLeftDown)
 wxEND_EVENT_TABLE()
 
@@ -283,7 +284,7 @@ bool quicksearch_t::_menuShortcut(wxChar c) const
 {
     // The menus of the frame the target stands in; a dialog has none. A
     // shortcut that is a sign takes no modifier but the Shift that types it.
-    auto* frame = wxDynamicCast(wxGetTopLevelParent(_target), wxFrame);
+    auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(_target));
     wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
     if (!bar)
         return false;
@@ -313,6 +314,15 @@ bool quicksearch_t::_menuShortcut(wxChar c) const
         }
     }
     return false;
+}
+
+void quicksearch_t::onCharHook(wxKeyEvent& event)
+{
+    // A dialog would take Escape as Cancel from this hook before the box
+    // sees the key: the box's own Escape comes first.
+    if (event.GetKeyCode() == WXK_ESCAPE && IsShown() && takeKey(event))
+        return;
+    event.Skip();
 }
 
 void quicksearch_t::onKeyDown(wxKeyEvent& event)

@@ -85,6 +85,7 @@ private:
     void onPaint(wxPaintEvent& event);
     void onChar(wxKeyEvent& event);
     void onKeyDown(wxKeyEvent& event);
+    void onCharHook(wxKeyEvent& event);
     void onLeftDown(wxMouseEvent& event);
 
     wxWindow* _target;

@@ -185,15 +185,11 @@ class editing_t:
             s.type("12.5")
         s.step("the price typed key by key: 12.5", "the Price box shows 12.5",
                lambda: shows_exactly(s, editor, "12.5"), action=typed, timeout=10,
-               seen=lambda: s.text(editor),
-               known_fault="the wine Price is reformatted on every key, the caret put first: "
-                           "\"12.5\" gives \"521.00\" (issue 75)")
+               seen=lambda: s.text(editor))
         s.step("Tab out of the price", "the Price box shows 12.50",
                lambda: shows_exactly(s, editor, "12.50"), action=lambda: s.key("Tab"),
-               timeout=10, seen=lambda: s.text(editor),
-               known_fault="the wine Price cannot be typed (issue 75)")
-        self.ok(editor, item, {"price"}, lambda now: now["properties"].get("price") == 12.5, "the price 12.50",
-                value_fault="the wine Price cannot be typed: another number is stored (issue 75)")
+               timeout=10, seen=lambda: s.text(editor))
+        self.ok(editor, item, {"price"}, lambda now: now["properties"].get("price") == 12.5, "the price 12.50")
 
     def event(self):
         s = self.s
@@ -280,8 +276,7 @@ class editing_t:
                lambda: dialog.shown() and all(w["box"][0] > left for r in rest
                                               for w in shows_exactly(s, dialog, r)) and
                all(shows_exactly(s, dialog, r) for r in rest),
-               action=lambda: s.key("Escape"), timeout=5,
-               known_fault="Escape in a filtered list cancels the whole %s dialog (issue 73)" % title)
+               action=lambda: s.key("Escape"), timeout=5)
         if not dialog.shown():
             # As a person would: the dialog again, the choice again.
             dialog = opened(", again")

@@ -34,8 +34,6 @@ TYPES = [
     ("Wine", "Wine", [("alt+v", "Quinta do Vale")]),
 ]
 COMPANY = "Harbour-Office"
-# Editors where another label has OK's Alt+O.
-SHARED_O = {"Recipe": "the recipe editor's Alt+O only focuses OK (\"C&ourse\" and \"&OK\" share it)"}
 NOT_EDITABLE = ["Album", "Musician/Band"]
 CHOOSER_TITLE = r"^New Item Type$"
 EDITOR_TITLE = r"^Item Editor$"
@@ -112,33 +110,18 @@ def scenario(s):
         s.step("%s: the title and main fields typed" % name, "the title on the editor",
                lambda: s.shows(title, editor), action=fill, timeout=20, seen=lambda: s.text(editor))
         if name == "Contact":
-            # "&Company" shares Alt+C with the editor's "&Cancel"; the text
-            # has no space, which would press a focused button.
+            # The text has no space, which would press a focused button.
             def company_by_mnemonic(editor=editor):
                 before = s.image(editor)
-                s.key("alt+c", into=editor)
+                s.key("alt+m", into=editor)
                 harness.settled(s, editor, before)
                 s.type(COMPANY)
-            s.step("Contact: Alt+C, the company typed", "%r in the Company field" % COMPANY,
-                   lambda: s.shows(COMPANY, editor), action=company_by_mnemonic, timeout=10,
-                   seen=lambda: s.text(editor),
-                   known_fault="the contact editor's Alt+C goes to Cancel (\"&Company\" and \"&Cancel\" share it)")
-            if not s.shows(COMPANY, editor):
-                def company_by_tab(editor=editor):
-                    before = s.image(editor)
-                    s.key("alt+t", into=editor)
-                    harness.settled(s, editor, before)
-                    before = s.image(editor)
-                    s.key("Tab")
-                    harness.settled(s, editor, before)
-                    s.type(COMPANY)
-                s.step("Contact: the company typed after Tab from Title", "%r in the Company field" % COMPANY,
-                       lambda: s.shows(COMPANY, editor) and not s.windows(r"^Confirm\?$"),
-                       action=company_by_tab, timeout=20, seen=lambda: s.text(editor))
-            fields = fields + [("alt+c", COMPANY)]
+            s.step("Contact: Alt+M, the company typed", "%r in the Company field" % COMPANY,
+                   lambda: s.shows(COMPANY, editor) and not s.windows(r"^Confirm\?$"),
+                   action=company_by_mnemonic, timeout=10, seen=lambda: s.text(editor))
+            fields = fields + [("alt+m", COMPANY)]
         s.step("%s: OK (Alt+O)" % name, "the editor closed", lambda: not editor.shown(),
-               action=lambda: s.key("alt+o", into=editor), timeout=20,
-               known_fault=SHARED_O.get(name))
+               action=lambda: s.key("alt+o", into=editor), timeout=20)
         if editor.shown():
             s.step("%s: a click on OK" % name, "the editor closed", lambda: not editor.shown(),
                    action=lambda: s.click_text("OK", editor), timeout=20)

@@ -71,8 +71,7 @@ def scenario(s):
     # OK's mnemonic on the Startup page, where a check box has it too.
     visit(s, dialog, "Startup", "Start in Offline Mode")
     s.step("Alt+O on the Startup page presses OK", "the dialog closed", lambda: not dialog.shown(),
-           action=lambda: s.key("alt+o", into=dialog), timeout=10,
-           known_fault="Alt+O on the Startup page: OK and 'Start in Offline Mode' share the mnemonic")
+           action=lambda: s.key("alt+o", into=dialog), timeout=10)
     if dialog.shown():
         visit(s, dialog, "Logging", "Information to Record")
         s.step("OK with Alt+O on the Logging page", "the dialog closed", lambda: not dialog.shown(),

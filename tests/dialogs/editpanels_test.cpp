@@ -4,6 +4,7 @@
 // simulated keyboard) record the fields the panels' rules give, read back
 // from "changequeue" by python3; screenshots of every panel filled and empty,
 // each from a process of its own.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,10 @@ TEST_F(GuiEditPanels, WinePricesFollowTheirModel) {
         auto* price = find<wxTextCtrl>(editor, 10176);
         EXPECT_EQ(price->GetValue(), "");
         paste(price, typed[i]);
+        // As typed while the field has the focus; two decimals once left.
+        EXPECT_EQ(price->GetValue().ToStdString(), typed[i]);
+        editor->titleBox()->SetFocus();
+        testsupport::pumpUntil([&] { return wxWindow::FindFocus() != price; }, std::chrono::seconds(2));
         EXPECT_EQ(price->GetValue().ToStdString(), expected[i]);
         click(editor->okButton());
         // The double of the two-decimal text, as python reads that text.
@@ -271,7 +276,8 @@ TEST_F(GuiEditPanels, WinePricesFollowTheirModel) {
         EXPECT_EQ(stored, back.out);
         clearQueue();
     }
-    // Refused texts: the previous text back, an empty field staying empty.
+    // Refused texts: the previous text back, an empty field staying empty;
+    // a start of a number ("-", ".") stays as typed and is no price yet.
     for (std::string const stored : {"7", "0"}) {
         for (std::string const bad : {"abc", "1,5", " 5", "-", ".", "\xc3\xa9"}) {
             SCOPED_TRACE(stored + " " + bad);
@@ -279,7 +285,8 @@ TEST_F(GuiEditPanels, WinePricesFollowTheirModel) {
             ASSERT_TRUE(editor);
             auto* price = find<wxTextCtrl>(editor, 10176);
             paste(price, bad);
-            EXPECT_EQ(price->GetValue(), stored == "7" ? "7.00" : "");
+            bool const started = stored == "0" && (bad == "-" || bad == ".");
+            EXPECT_EQ(price->GetValue(), stored == "7" ? "7.00" : started ? bad : "");
             click(editor->okButton());
             EXPECT_EQ(profile->queued(), "");
         }

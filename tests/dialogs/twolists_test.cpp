@@ -59,14 +59,18 @@ std::vector<std::string> texts(const json_t& array)
 }
 
 // Types `text` into a list as a person does: the first character on the
-// list opens its search box, the rest go into the box; an empty text is
-// Escape, which closes the search.
+// list opens its search box (replacing the filter), the rest go into the
+// box; an empty text is Escape, which clears the search.
 void typeFilter(gui::clicklist_t* list, const std::string& text)
 {
     if (text.empty()) {
         guitest::typeKey(list, WXK_ESCAPE);
         return;
     }
+    // A new filter starts in a closed box (as after the focus went
+    // elsewhere): typed into an open one, the characters would add to it.
+    if (list->quickSearch()->isActive())
+        list->quickSearch()->deactivate();
     const wxString typed = wxString::FromUTF8(text);
     auto key = [](wxWindow* to, wxEventType type, wxUniChar c) {
         wxKeyEvent event = guitest::keyEvent(to, type, 'x');

@@ -310,7 +310,7 @@ TEST_F(GuiClickList, DeleteAndEscapeDependOnTheSearchBox)
 
     w.filter("b");
     ASSERT_TRUE(w.list->quickSearch()->isActive());
-    EXPECT_FALSE(guitest::typeKey(w.list, WXK_DELETE)) << "the box gets its editing keys";
+    EXPECT_TRUE(guitest::typeKey(w.list, WXK_DELETE)) << "the box takes its editing keys";
     pump();
     EXPECT_EQ(w.removes, 2);
     EXPECT_TRUE(guitest::typeKey(w.list, WXK_ESCAPE)) << "Escape with a filter only clears it";

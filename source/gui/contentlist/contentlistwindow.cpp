@@ -91,6 +91,8 @@ void contentlistwindow_t::_unsubscribe()
 
 bool contentlistwindow_t::setNotebook(const zuzedozav::uuid_t& notebook, zuzedozav::type::type_t type)
 {
+    if (notebook != _notebook)
+        _dropFilter();
     _notebook = notebook;
     // An unknown stored order already reads as Date Created.
     _sort = db ? db->sortSetting(notebook) : sortby::created;
@@ -99,8 +101,21 @@ bool contentlistwindow_t::setNotebook(const zuzedozav::uuid_t& notebook, zuzedoz
     return setView(type);
 }
 
+void contentlistwindow_t::_dropFilter()
+{
+    // A filter belongs to the view it was typed in: the next one starts
+    // with every row.
+    if (!_search)
+        return;
+    _search->clear();
+    if (_search->isActive())
+        _search->deactivate();
+}
+
 bool contentlistwindow_t::setView(zuzedozav::type::type_t type)
 {
+    if (type != _viewType || !_tag.empty())
+        _dropFilter();
     _viewType = type;
     _tag.clear();
     return collectData(false);
@@ -110,6 +125,8 @@ bool contentlistwindow_t::setView(const velmora::u8string& tag)
 {
     if (tag.empty())
         return setView(static_cast<zuzedozav::type::type_t>(-1));
+    if (tag != _tag)
+        _dropFilter();
     _viewType = static_cast<zuzedozav::type::type_t>(-1);
     _tag = tag;
     return collectData(false);

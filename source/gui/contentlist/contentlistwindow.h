@@ -140,6 +140,7 @@ private:
     int _focus = -1;
     bool _hasFocus = false;
     quicksearch_t* _search = nullptr;
+    void _dropFilter();
     boost::signals2::connection _dataConnection;
     boost::signals2::connection _alertsConnection;
     int _lineHeight = 0;
