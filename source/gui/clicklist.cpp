@@ -44,8 +44,12 @@ baseclicklist_t::~baseclicklist_t() = default;
 bool baseclicklist_t::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
 {
     const bool created = wxVListBox::Create(parent, id, pos, size, style, wxVListBoxNameStr);
-    if (!search)
+    if (!search) {
         search = new quicksearch_t(parent, this, -1);
+        // The list keeps the focus and feeds the box: in a dialog the box
+        // would lose the focus again at once, and with it its text.
+        search->takesFocus(false);
+    }
     return created;
 }
 

@@ -80,7 +80,8 @@ void quicksearch_t::activate(wchar_t first, bool failed)
     Show();
     // A sibling of the list stands over it only when raised above it.
     Raise();
-    SetFocus();
+    if (_takesFocus)
+        SetFocus();
     if (!_text.empty())
         changed();
 }

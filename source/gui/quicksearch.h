@@ -70,6 +70,10 @@ public:
     // the text stays the filter) and Escape (empties the text and hides);
     // true when taken. Return hides the box and is left to the target.
     bool takeKey(wxKeyEvent& event);
+    // Whether activate() gives the box the focus (the default). A target
+    // that keeps it hands the box its characters and keys through takeChar
+    // and takeKey itself.
+    void takesFocus(bool takes) { _takesFocus = takes; }
     // Width of `s` in pixels in the box's font.
     int measure(const wxString& s) const;
 
@@ -91,6 +95,7 @@ private:
     wxWindow* _target;
     velmora::u32string _text;
     std::size_t _cursor = 0;
+    bool _takesFocus = true;
 
     wxDECLARE_EVENT_TABLE();
 };
