@@ -183,11 +183,10 @@ class editing_t:
             harness.click_point(s, box[0] + box[2] // 2, box[1] + box[3] // 2)
             s.key("ctrl+a")
             s.type("12.5")
-        s.step("the price typed key by key: 12.5", "the Price box shows 12.5",
-               lambda: shows_exactly(s, editor, "12.5"), action=typed, timeout=10,
-               seen=lambda: s.text(editor))
-        s.step("Tab out of the price", "the Price box shows 12.50",
-               lambda: shows_exactly(s, editor, "12.50"), action=lambda: s.key("Tab"),
+        # Read once the field is left: the focused box, caret and frame, reads
+        # poorly. A price reformatted at each key would read "521.00" here.
+        s.step("the price typed key by key: 12.5, then Tab", "the Price box shows 12.50",
+               lambda: shows_exactly(s, editor, "12.50"), action=lambda: (typed(), s.key("Tab")),
                timeout=10, seen=lambda: s.text(editor))
         self.ok(editor, item, {"price"}, lambda now: now["properties"].get("price") == 12.5, "the price 12.50")
 
@@ -258,12 +257,28 @@ class editing_t:
             return s.step("the properties button, %s%s" % (entry, note), "the %r dialog" % title,
                           lambda: (s.windows("^%s$" % title) or [None])[-1], action=open_picker, timeout=20)
 
+        # The rows that its last letter alone would leave beside the chosen one.
+        last_only = [c for c in other if typed[-1].lower() in c.lower() and typed.lower() not in c.lower()]
+
+        def narrowed(dialog):
+            """The other list narrowed by the whole text: filtered ("(more...)"
+            shown) and none of the rows its last letter alone keeps (read on
+            plain rows; the filter box and the selected row read poorly); or
+            the box reads as holding it."""
+            words = s.words(dialog)
+            if [w for w in words if SEP.sub("", w["text"].lower()) == typed.lower()]:
+                return True
+            left = dialog.geometry()[0] + dialog.geometry()[2] // 2
+            right = {SEP.sub("", w["text"].lower()) for w in words if w["box"][0] > left}
+            return "(more...)" in {w["text"] for w in words} and \
+                not any(SEP.sub("", c.lower()) in right for c in last_only)
+
         def filtered(dialog, note=""):
-            s.step("Tab to the other list, %r typed%s" % (typed, note), "the filter box holds %r" % typed,
-                   lambda: [w for w in s.words(dialog) if SEP.sub("", w["text"].lower()) == typed.lower()],
+            s.step("Tab to the other list, %r typed%s" % (typed, note),
+                   "the other list narrowed by %r (not by its last letter: %r gone)" % (typed, last_only),
+                   lambda: narrowed(dialog),
                    action=lambda: (s.key("Tab", "Tab", into=dialog), s.type(typed)), timeout=10,
-                   seen=lambda: s.text(dialog),
-                   known_fault="a click list's filter keeps only the last letter typed (issue 73)")
+                   seen=lambda: s.text(dialog))
             left = dialog.geometry()[0] + dialog.geometry()[2] // 2
             s.step("Return on the match%s" % note, "%r in the current list" % chosen,
                    lambda: [w for w in shows_exactly(s, dialog, chosen) if w["box"][0] < left],
