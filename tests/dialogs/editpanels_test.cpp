@@ -26,6 +26,7 @@
 #include "dialogs/editrecipe.h"
 #include "dialogs/edittvshow.h"
 #include "dialogs/editwine.h"
+#include "simulated_keys.h"
 #include "itemframes_fixture.h"
 #include "zuzedozav/block.h"
 
@@ -66,31 +67,9 @@ protected:
     }
     // Types `text` into the control through the toolkit's simulated
     // keyboard, replacing what it held.
-    void type(wxWindow* control, std::string const& text) {
-        control->SetFocus();
-        testsupport::pumpUntil([&] { return wxWindow::FindFocus() != nullptr; }, std::chrono::seconds(2));
-        if (auto* t = dynamic_cast<wxTextCtrl*>(control)) t->SelectAll();
-        if (auto* c = dynamic_cast<wxComboBox*>(control)) c->SelectAll();
-        wxUIActionSimulator sim;
-        if (text.empty()) {
-            sim.Char(WXK_DELETE);
-        } else {
-            sim.Text(text.c_str());
-        }
-        testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(150));
-    }
+    void type(wxWindow* control, std::string const& text) { keys::typeOver(control, text); }
     // Pastes `text` at the end of the field with the keyboard: one change.
-    void paste(wxTextCtrl* field, std::string const& text) {
-        field->SetFocus();
-        field->SetInsertionPointEnd();
-        testsupport::pump();
-        ASSERT_TRUE(wxTheClipboard->Open());
-        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
-        wxTheClipboard->Close();
-        wxUIActionSimulator sim;
-        sim.Char('v', wxMOD_CONTROL);
-        testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(200));
-    }
+    void paste(wxTextCtrl* field, std::string const& text) { keys::paste(field, text, false); }
     void choose(wxChoice* choice, int entry) {
         choice->SetSelection(entry);
         wxCommandEvent event(wxEVT_CHOICE, choice->GetId());

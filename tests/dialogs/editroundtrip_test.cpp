@@ -18,6 +18,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "simulated_keys.h"
 #include "config.h"
 #include "constants.h"
 #include "dialogs/editalarm.h"
@@ -80,28 +81,10 @@ protected:
     }
     // Types `text` into the control with the simulated keyboard, replacing
     // what it held.
-    void type(wxWindow* control, std::string const& text) {
-        control->SetFocus();
-        testsupport::pumpUntil([&] { return wxWindow::FindFocus() != nullptr; }, std::chrono::seconds(2));
-        if (auto* t = dynamic_cast<wxTextCtrl*>(control)) t->SelectAll();
-        if (auto* s = dynamic_cast<wxSpinCtrl*>(control)) s->SetSelection(-1, -1);
-        wxUIActionSimulator sim;
-        sim.Text(text.c_str());
-        testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(150));
-    }
+    void type(wxWindow* control, std::string const& text) { keys::typeOver(control, text); }
     // Pastes `text` at the end of the field with the keyboard: one change.
     void paste(wxWindow* control, std::string const& text) {
-        auto* field = dynamic_cast<wxTextCtrl*>(control);
-        ASSERT_TRUE(field);
-        field->SetFocus();
-        field->SetInsertionPointEnd();
-        testsupport::pump();
-        ASSERT_TRUE(wxTheClipboard->Open());
-        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
-        wxTheClipboard->Close();
-        wxUIActionSimulator sim;
-        sim.Char('v', wxMOD_CONTROL);
-        testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        keys::paste(dynamic_cast<wxTextCtrl*>(control), text, false);
     }
 
 };

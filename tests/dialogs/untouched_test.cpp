@@ -22,6 +22,7 @@
 #include "dialogs/editevent.h"
 #include "dialogs/edittask.h"
 #include "gui/datetimepicker.h"
+#include "simulated_keys.h"
 #include "keys.h"
 #include "standin_frames_fixture.h"
 #include "zuzedozav/block.h"
@@ -126,37 +127,9 @@ protected:
     std::size_t receivedCount() { return count_of(received(), "\n"); }
 
     // Types `text` with the simulated keyboard over what the control held.
-    void type(wxWindow* control, std::string const& text) {
-        control->SetFocus();
-        // The keys go where the focus is: on the control, or inside it.
-        testsupport::pumpUntil(
-            [&] {
-                wxWindow* focus = wxWindow::FindFocus();
-                return focus && (focus == control || control->IsDescendant(focus));
-            },
-            std::chrono::seconds(2));
-        if (auto* s = dynamic_cast<wxSpinCtrl*>(control))
-            s->SetSelection(-1, -1);
-        else if (auto* t = dynamic_cast<wxTextEntryBase*>(control))
-            t->SelectAll();
-        wxUIActionSimulator sim;
-        sim.Text(text.c_str());
-        testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(150));
-    }
+    void type(wxWindow* control, std::string const& text) { keys::typeOver(control, text); }
     // Pastes `text` over the field's content with the keyboard.
-    void paste(wxWindow* control, std::string const& text) {
-        auto* field = dynamic_cast<wxTextCtrl*>(control);
-        ASSERT_TRUE(field);
-        field->SetFocus();
-        field->SelectAll();
-        testsupport::pump();
-        ASSERT_TRUE(wxTheClipboard->Open());
-        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
-        wxTheClipboard->Close();
-        wxUIActionSimulator sim;
-        sim.Char('v', wxMOD_CONTROL);
-        testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(200));
-    }
+    void paste(wxWindow* control, std::string const& text) { keys::paste(dynamic_cast<wxTextCtrl*>(control), text, true); }
 };
 
 template <class panel_t>
