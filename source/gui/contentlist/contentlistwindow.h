@@ -123,6 +123,8 @@ public:
 private:
     void _subscribe();
     void _unsubscribe();
+    // A new view starts with every row: the search text and box go.
+    void _dropFilter();
     void _pageMove(bool down);
     int _viewTop() const;
     controlribbon_t* _focusedRibbon() const;
@@ -140,7 +142,6 @@ private:
     int _focus = -1;
     bool _hasFocus = false;
     quicksearch_t* _search = nullptr;
-    void _dropFilter();
     boost::signals2::connection _dataConnection;
     boost::signals2::connection _alertsConnection;
     int _lineHeight = 0;

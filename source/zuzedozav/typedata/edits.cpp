@@ -129,10 +129,4 @@ std::size_t apply(block_t const& opened, block_t const& before, block_t const& a
     return written + changed;
 }
 
-bool differ(block_t const& opened, block_t const& before, block_t const& after) {
-    ids_t known;
-    collectIds(opened.json(), known);
-    return before.name() != after.name() || !same(before.props(), after.props(), known);
-}
-
 }  // namespace zuzedozav::typedata::edits

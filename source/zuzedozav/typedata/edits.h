@@ -27,7 +27,4 @@ namespace zuzedozav::typedata::edits {
 // are the ones that are not fresh. Returns the number of values written.
 std::size_t apply(block_t const& opened, block_t const& before, block_t const& after, block_t& current);
 
-// Whether `after` differs from `before` as apply() would see it.
-bool differ(block_t const& opened, block_t const& before, block_t const& after);
-
 }  // namespace zuzedozav::typedata::edits
