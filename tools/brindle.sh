@@ -29,13 +29,22 @@ configure_and_build() {  # <build dir> <cmake args...>
 
 run_tests() {  # <build dir> [ctest args...]
   local dir="$1"; shift
-  local scratch
+  local scratch status=0
   scratch="$(mktemp -d)"
   trap 'rm -rf "$scratch"' RETURN
   mkdir -p "$scratch/home" "$scratch/tmp"
   HOME="$scratch/home" TMPDIR="$scratch/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" || status=$?
+  # A long run's output is cut in the middle where it is shown; a failed
+  # scenario's report comes again at the end.
+  if [ "$status" -ne 0 ] && [ -f "$dir/Testing/Temporary/LastTest.log" ]; then
+    echo "== the failed steps, from $dir/Testing/Temporary/LastTest.log"
+    awk '/^[0-9]+\/[0-9]+ Testing: /{buf=""; keep=0} {buf=buf $0 "\n"}
+         /^scenario .*: FAILED in/{keep=1} /end time:/{if (keep) printf "%s", buf; keep=0; buf=""}' \
+      "$dir/Testing/Temporary/LastTest.log" | grep -a -v -E ': ok \([0-9.]+ s\)$| \.\.\.$' | head -n 400 || true
+  fi
+  return "$status"
 }
 
 # The "demo" profile of an account that is started over: renamed with a time

@@ -74,12 +74,7 @@ def scenario(s):
            % (NOTEBOOK, newest[:3]), opened, action=lambda: s.click_text(NOTEBOOK, frame),
            seen=lambda: s.text(frame))
     s.step("the list has the keyboard focus again", "its first row %r shown as focused" % newest[0], list_focused,
-           timeout=10, seen=lambda: "focused %r" % harness.focused_title(s, frame),
-           known_fault="a notebook opened a second time gives the focus to the 'Sort:' choice, not to the list: "
-           "typing then searches nothing")
-    # As a person then does: a click into the list.
-    s.step("a click on the first row", "the row clicked", lambda: True,
-           action=lambda: harness.click_row(s, frame, newest[0]))
+           timeout=10, seen=lambda: "focused %r" % harness.focused_title(s, frame))
 
     # -- the quick search, key by key
     kept = [t for t in newest if harness.filter_keeps(t, SEARCH)]
@@ -168,16 +163,11 @@ def scenario(s):
     s.step("a key on the home screen at once", "Home handled by the home screen (the debug log)",
            lambda: harness.log_count(s.program, "homewindow_t::onKeyDownHome") > handled[0],
            action=lambda: (handled.append(harness.log_count(s.program, "homewindow_t::onKeyDownHome")),
-                           s.key("Home", into=frame)), timeout=10,
-           known_fault="after View > Home Screen from a list the first keys reach nothing: the home screen "
-           "has not the keyboard focus")
+                           s.key("Home", into=frame)), timeout=10)
     s.step("a click on the tile of 'Archive' opens it", "its heading and its newest item %r" % archive[0],
            lambda: harness.heading_shows(s, frame, "Archive") and
            archive[0] in harness.titles_shown(s, archive[:1], frame),
            action=lambda: s.click_text("Archive", frame), timeout=60, seen=lambda: s.text(frame))
-    # The list is in hand only once clicked (the focus goes to the "Sort:" choice).
-    s.step("a click on the first row", "the row clicked", lambda: True,
-           action=lambda: harness.click_row(s, frame, archive[0]))
     pages = []
     s.step("Page Down to the end", "each press handled and the view moved, up to the last item %r" % archive[-1],
            lambda: pages and harness.same_title(harness.focused_title(s, frame), archive[-1]),

@@ -39,6 +39,8 @@ bool contentlistholder_t::setView(zuzedozav::type::type_t type) { return _list->
 
 bool contentlistholder_t::setView(const velmora::u8string& tag) { return _list->setView(tag); }
 
+void contentlistholder_t::SetFocus() { _list->SetFocus(); }
+
 void contentlistholder_t::setSummaryWindow(summarywindow_t* summary) { _list->setSummaryWindow(summary); }
 
 void contentlistholder_t::onMenuCommand(menuid::type_t id) { _list->onMenuCommand(id); }

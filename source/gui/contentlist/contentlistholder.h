@@ -33,6 +33,10 @@ public:
     // Shows the order in the choice; raises no event.
     void changeSortSelection(sortby::type_t sort);
 
+    // The holder's focus is its list's: the panel's own rule would give it to
+    // the child focused last, or to the "Sort:" choice, the first.
+    void SetFocus() override;
+
     contentlistwindow_t* list() const { return _list; }
     wxChoice* sortChoice() const { return _choice; }
 
