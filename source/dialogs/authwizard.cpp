@@ -158,6 +158,12 @@ void authwizard_t::_enable(int id, bool on)
         button->Enable(on);
 }
 
+void authwizard_t::_focus(int id)
+{
+    if (wxWindow* button = FindWindow(id))
+        button->SetFocus();
+}
+
 void authwizard_t::_show(wxWindow* panel, bool on)
 {
     panel->Show(on);
@@ -279,6 +285,9 @@ void authwizard_t::onAuthFailed(wxCommandEvent&)
     _show(downloadDataPage->errorPanel, true);
     downloadDataPage->Layout();
     _enable(wxID_BACKWARD, true);
+    // The focus was on Next, now disabled: keys, Escape among them, would
+    // reach nothing.
+    _focus(wxID_BACKWARD);
 }
 
 void authwizard_t::onDownloadComplete(wxCommandEvent&)
@@ -289,4 +298,5 @@ void authwizard_t::onDownloadComplete(wxCommandEvent&)
     _enable(wxID_BACKWARD, false);
     _enable(wxID_FORWARD, true);
     _enable(wxID_CANCEL, false);
+    _focus(wxID_FORWARD);
 }

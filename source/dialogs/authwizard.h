@@ -75,6 +75,7 @@ private:
     void onSyncStatusChanged(wxCommandEvent& event);
     void onAfterAuthorizeButton(wxTimerEvent& event);
 
+    void _focus(int id);
     void _enable(int id, bool on);
     void _show(wxWindow* panel, bool on);
 

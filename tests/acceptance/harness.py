@@ -923,10 +923,12 @@ def sync_round_done(program, after=0):
                for line in lines[start:])
 
 
-def authorise(s):
+def authorise(s, detour=None):
     """The first run's wizard, as a person goes through it: Next, "Yes, I
     already have an account", Next, the authorise button (the browser
-    approves), Next, the first download, Finish. Returns the main frame."""
+    approves), Next, the first download, Finish. Returns the main frame.
+    detour(wizard): steps on the authorisation page before its button is
+    clicked; they end there again."""
     s.launch()
     wizard = s.step("start: the main frame and the wizard open", "the frame and the 'Authorization Wizard'",
                     lambda: s.windows(FRAME_TITLE) and (s.windows(WIZARD_TITLE) or [None])[-1], timeout=120)
@@ -953,6 +955,8 @@ def authorise(s):
     s.step("Next passes over the account creation", "the authorisation page with its button",
            lambda: s.shows("authorize Brindle", wizard) and not s.shows("account-creation", wizard),
            action=lambda: s.key("alt+n", into=wizard), repeat=5, seen=lambda: s.text(wizard))
+    if detour is not None:
+        detour(wizard)
     mark = s.standin.mark()
 
     def approved():
