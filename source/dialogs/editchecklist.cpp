@@ -324,6 +324,9 @@ void editchecklist_t::fetch(zuzedozav::typedata::basedata_t& data) {
             if (typed != row.shown) name = gui::utf(typed);
             complete = row.check->GetValue();
         }
+        // A row added here and left empty is the place for the next entry,
+        // not an entry.
+        if (!row.uuid.isValid() && name.empty()) continue;
         d.items.emplace_back(row.uuid, name, complete);
     }
 }

@@ -289,12 +289,15 @@ void clicklist_t::_remove(int row, int index)
 
 void clicklist_t::OnDrawItem(wxDC& dc, const wxRect& rect, size_t row) const
 {
-    const bool current = int(row) == GetSelection(false);
+    // Only the focused list shows its row as chosen: in a dialog of two
+    // lists the other's remembered row would look selected too.
+    const bool current = focused && int(row) == GetSelection(false);
     dc.SetTextForeground(wxSystemSettings::GetColour(current ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT));
     dc.SetTextBackground(wxSystemSettings::GetColour(current ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_WINDOW));
     dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
     const wxString text = _isMore(int(row)) ? wxString(_("(more...)")) : wx(entries[visible[row]]);
-    dc.DrawText(text, rect.GetLeft(), rect.GetTop());
+    // A little room from the box's edge, as the toolkit's own lists have.
+    dc.DrawText(text, rect.GetLeft() + 3, rect.GetTop());
 }
 
 wxCoord clicklist_t::OnMeasureItem(size_t) const { return itemHeight; }

@@ -280,6 +280,12 @@ class editing_t:
                    action=lambda: (s.key("Tab", "Tab", into=dialog), s.type(typed)), timeout=10,
                    seen=lambda: s.text(dialog))
             left = dialog.geometry()[0] + dialog.geometry()[2] // 2
+
+            def highlight():
+                return harness.colour_box(s, harness.HIGHLIGHT, dialog)
+            s.step("only the list with the focus shows a chosen row%s" % note,
+                   "the selection colour in the other list alone", lambda: highlight() and highlight()[0] > left,
+                   timeout=10, seen=lambda: "the selection colour at %r; the lists part at x=%d" % (highlight(), left))
             s.step("Return on the match%s" % note, "%r in the current list" % chosen,
                    lambda: [w for w in shows_exactly(s, dialog, chosen) if w["box"][0] < left],
                    action=lambda: s.key("Return"), timeout=10, seen=lambda: s.text(dialog))

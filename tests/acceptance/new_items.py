@@ -7,7 +7,6 @@ item served back with them. Album and Musician/Band have no editor yet: the
 chooser keeps them disabled. Last, Items > Shred on one of them, confirmed:
 the delete reaches the stand-in."""
 
-import time
 
 import harness
 
@@ -154,8 +153,7 @@ def scenario(s):
                 named = {harness.bare_uuid(c[1]) for c in commands if c[0] == "set" and c[2:3] == ["name"]
                          and len(c) > 3 and c[3]}
                 return all(harness.bare_uuid(e) in named for e in entries)
-            s.step("%s: no empty entry sent" % name, "only the typed entry created", no_empty_entry, timeout=5,
-                   known_fault="the checklist's empty row for a new entry is sent as an empty entry")
+            s.step("%s: no empty entry sent" % name, "only the typed entry created", no_empty_entry, timeout=5)
 
         def served_back(uuid=uuid, title=title, texts=texts):
             item = harness.served_items(s).get(uuid)
@@ -180,19 +178,12 @@ def scenario(s):
         s.step("%s: typed in the search" % name, "the chooser open, no editor",
                lambda: chooser.shown() and not s.windows(EDITOR_TITLE),
                action=lambda: s.type(name, into=chooser), timeout=5)
-        pressed = {}
-
-        def enter(chooser=chooser):
-            s.key("Return", into=chooser)
-            pressed["at"] = time.monotonic()
-        # The type is disabled: Return has nothing to choose.
-        s.step("%s: Return chooses nothing" % name, "the chooser still open 3 s later, no editor",
-               lambda: chooser.shown() and not s.windows(EDITOR_TITLE) and time.monotonic() - pressed["at"] > 3,
-               action=enter, timeout=6,
-               known_fault="Return in the chooser's search with no type left closes the chooser")
-        s.step("%s: nothing made" % name, "the chooser gone (Escape), no editor, nothing sent",
-               lambda: not chooser.shown() and not s.windows(EDITOR_TITLE) and not harness.sent_commands(s, mark),
-               action=lambda: chooser.shown() and s.key("Escape", into=chooser), timeout=20)
+        # The type is disabled: the chooser names Cancel as Return's choice.
+        s.step("%s: Return takes the named choice, Cancel" % name, "the chooser gone, no editor",
+               lambda: not chooser.shown() and not s.windows(EDITOR_TITLE),
+               action=lambda: s.key("Return", into=chooser), timeout=10)
+        s.step("%s: nothing made" % name, "nothing sent", lambda: not harness.sent_commands(s, mark), timeout=20,
+               seen=lambda: harness.sent_commands(s, mark))
 
     # Shred the note: the row's Items pop-up, Shred, Yes in the question.
     uuid, kind, title = created["Note"]

@@ -100,8 +100,8 @@ TEST_F(GuiChecklistPanel, KeysMoveFocusReorderAndEndRows) {
     char const* const same = "one/1/A two/0/B three/1/C";
     std::vector<case_t> const cases = {
         {"Enter in a middle row", "three", 1, "text", WXK_RETURN, wxMOD_NONE, same, "2.text"},
-        {"Enter in a filled last row", "three", 2, "text", WXK_RETURN, wxMOD_NONE,
-         "one/1/A two/0/B three/1/C /0/-", "3.text"},
+        // The new empty row is where the next entry goes, not an entry.
+        {"Enter in a filled last row", "three", 2, "text", WXK_RETURN, wxMOD_NONE, same, "3.text"},
         {"Enter in an empty last row", "", 2, "text", WXK_RETURN, wxMOD_NONE, "one/1/A two/0/B", "outside"},
         {"Shift+Enter", "three", 1, "text", WXK_RETURN, wxMOD_SHIFT, same, "1.text"},
         {"Ctrl+Up at the top", "three", 0, "text", WXK_UP, wxMOD_CONTROL, same, "0.text"},
@@ -302,8 +302,12 @@ TEST_F(GuiChecklistPanel, NewItemGoesBeforeTheCurrentRow) {
     focus(panel->rows()[1].text);
     click(editor->FindWindow(10055));
     settle();
-    EXPECT_EQ(fetched(panel), "one/1/A /0/- two/0/B three/1/C");
+    // The new row is there to type in; left empty it is no entry.
+    ASSERT_EQ(panel->rows().size(), 4u);
+    EXPECT_EQ(fetched(panel), "one/1/A two/0/B three/1/C");
     EXPECT_EQ(focused(panel), "1.text");
+    panel->rows()[1].text->SetValue("new");
+    EXPECT_EQ(fetched(panel), "one/1/A new/0/- two/0/B three/1/C");
 }
 
 // Reordering writes moves, removing one entry one removal, and an

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/settings.h>
 
 #include "gui/quicksearch.h"
 #include "guisupport.h"
 #include "keys.h"
+#include "pixels.h"
 #include "testsupport.h"
 
 namespace {
@@ -296,6 +298,52 @@ TEST_F(GuiClickList, ReturnAndSpaceActLikeAClick)
     EXPECT_EQ(w.list->GetSelection(true), 0);
     w.list->GetEventHandler()->ProcessEvent(in);
     EXPECT_EQ(w.list->wxVListBox::GetSelection(), 2);
+}
+
+// A list's rows as drawn, each row's picture read back.
+struct drawnlist_t : gui::clicklist_t {
+    using gui::clicklist_t::clicklist_t;
+    bool highlighted(std::size_t row) const
+    {
+        const wxImage picture = guitest::render(120, OnMeasureItem(row), *wxWHITE, [&](wxMemoryDC& dc) {
+            OnDrawItem(dc, wxRect(0, 0, 120, OnMeasureItem(row)), row);
+        });
+        const wxColour mark = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+        for (int y = 0; y < picture.GetHeight(); ++y)
+            for (int x = 0; x < picture.GetWidth(); ++x)
+                if (picture.GetRed(x, y) == mark.Red() && picture.GetGreen(x, y) == mark.Green() &&
+                    picture.GetBlue(x, y) == mark.Blue())
+                    return true;
+        return false;
+    }
+};
+
+TEST_F(GuiClickList, OnlyTheFocusedListShowsItsRowAsChosen)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "two lists", wxDefaultPosition, wxSize(400, 300));
+    auto* left = new drawnlist_t(frame, 1, wxPoint(0, 0), wxSize(200, 250), 0);
+    auto* right = new drawnlist_t(frame, 2, wxPoint(200, 0), wxSize(200, 250), 0);
+    left->set(_u8({"a", "b"}), false);
+    right->set(_u8({"c", "d"}), false);
+    frame->Show();
+    pump();
+    wxFocusEvent in(wxEVT_SET_FOCUS), out(wxEVT_KILL_FOCUS);
+    left->GetEventHandler()->ProcessEvent(in);
+    left->SetSelection(1);
+    EXPECT_TRUE(left->highlighted(1));
+    EXPECT_FALSE(left->highlighted(0));
+    EXPECT_FALSE(right->highlighted(0)) << "the unfocused list's remembered row";
+    EXPECT_FALSE(right->highlighted(1));
+    // The focus moves: the rows swap their looks, and the remembered row comes back.
+    left->GetEventHandler()->ProcessEvent(out);
+    right->GetEventHandler()->ProcessEvent(in);
+    EXPECT_FALSE(left->highlighted(1));
+    EXPECT_TRUE(right->highlighted(0));
+    right->GetEventHandler()->ProcessEvent(out);
+    left->GetEventHandler()->ProcessEvent(in);
+    EXPECT_TRUE(left->highlighted(1));
+    frame->Destroy();
+    pump();
 }
 
 TEST_F(GuiClickList, DeleteAndEscapeDependOnTheSearchBox)
