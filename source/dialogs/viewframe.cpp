@@ -184,7 +184,10 @@ void viewframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigne
         db->getWindowInfo("view-" + type.str(), &size, nullptr);
         if (size != wxDefaultSize) SetSize(size);
     }
-    if (!wxWindow::FindFocus()) mOk->SetFocus();
+    // OK has the focus unless the content took it. The window the viewer
+    // was opened from (a list of the main frame) has it until then.
+    wxWindow* const focus = wxWindow::FindFocus();
+    if (!focus || wxGetTopLevelParent(focus) != this) mOk->SetFocus();
 }
 
 void viewframe_t::fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::basedata_t const& data,

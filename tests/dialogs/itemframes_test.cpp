@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/frame.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -367,6 +368,24 @@ TEST_F(GuiItemFrames, ViewerEditAndReloadOpenInItsPlace) {
     ASSERT_EQ(open<viewframe_t>().size(), 1u);
     EXPECT_NE(open<viewframe_t>()[0], viewer);
     EXPECT_EQ(open<viewframe_t>()[0]->GetPosition(), wxPoint(200, 150));
+    testsupport::pump();
+}
+
+TEST_F(GuiItemFrames, AViewerOpenedFromAnotherWindowStartsOnOk) {
+    // As the main frame's list has the focus when Return opens a viewer.
+    auto* other = new wxFrame(nullptr, wxID_ANY, "list");
+    auto* list = new wxTextCtrl(other, wxID_ANY);
+    other->Show();
+    list->SetFocus();
+    ASSERT_EQ(wxWindow::FindFocus(), list);
+    boost::shared_ptr<probe_t> p = storedProbe(noteId, "Focused");
+    viewframe_t* viewer = p->view(wxPoint(0, 0), nullptr);
+    ASSERT_TRUE(viewer);
+    p.reset();
+    // Asked for before the window shows; no window manager activates it here.
+    EXPECT_EQ(wxWindow::FindFocus(), viewer->okButton());
+    viewer->Destroy();
+    other->Destroy();
     testsupport::pump();
 }
 
