@@ -66,7 +66,8 @@ void viewevent_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::
     bool const withTime = !d.allDay;
     // The item's own text: an "&" in it is a character, not a mnemonic.
     startsText->SetLabelText(gui::wx(d.date.display(withTime)));
-    if (d.toDate == d.date)
+    // A stored 0 (or no end at all) is no end, not the epoch.
+    if (d.toDate == d.date || d.toDate.value() == 0)
         hide(endsLabel, endsText);
     else
         endsText->SetLabelText(gui::wx(d.toDate.display(withTime)));

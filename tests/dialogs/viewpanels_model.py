@@ -319,7 +319,10 @@ class model_t:
         shown = ["Starts:", self.words.date(start, not all_day)]
         if all_day:
             self.note("all day, equal ends" if start == end else "all day, ends differ")
-        if end != start:
+        # No end (absent, or a stored 0) is shown as none.
+        if end == 0:
+            self.note("an event without an end")
+        elif end != start:
             shown += ["Ends:", self.words.date(end, not all_day)]
         rule = rule_of(p.get("frequency"))
         # A rule repeats unless it is of kind never, whatever its interval.

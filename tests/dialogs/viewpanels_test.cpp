@@ -246,6 +246,42 @@ TEST_F(GuiViewPanels, ASecondFillLeavesOnlyItsRowsAndAnotherRecordFails) {
     }
 }
 
+// An event served without an end, or with a stored 0 for it, shows no end
+// (not the epoch), as the model has it.
+TEST_F(GuiViewPanels, AnEventWithoutAnEndShowsNone) {
+    velmora::json_t const m = model("UTC");
+    velmora::json_t served(velmora::json::Null);
+    for (velmora::json_t const& item : m["items"])
+        if (served.isNull() && str(item["type"]) == "/Type(Appointment)/" &&
+            item["properties"]["toDate"]["properties"]["date"] != item["properties"]["date"]["properties"]["date"])
+            served = item;
+    ASSERT_FALSE(served.isNull());
+    std::vector<std::string> const ids = {"ab4a0000-0000-4000-8000-00000000e001", "ab4a0000-0000-4000-8000-00000000e002"};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i == 0 ? "absent" : "zero");
+        velmora::json_t item = served;
+        item["uuid"] = velmora::json_t(velmora::u8string("/UUID(" + ids[i] + ")/"));
+        if (i == 0)
+            item["properties"].erase("toDate");
+        else
+            item["properties"]["toDate"]["properties"]["date"] = velmora::json_t(velmora::u8string("/Date(0)/"));
+        ASSERT_TRUE(db->addOrUpdate(block_t(item, false), override::server));
+        velmora::json_t view(velmora::json::EmptyObject);
+        view["uuid"] = item["uuid"];
+        view["panel"] = velmora::json_t(velmora::u8string("viewevent_t"));
+        wxWindow* panel = show(view);
+        ASSERT_TRUE(panel);
+        bool starts = false, ends = false;
+        for (auto const& [t, border] : shown(panel)) {
+            starts = starts || t == "Starts:";
+            ends = ends || t == "Ends:" || t.find("1970") != std::string::npos;
+        }
+        EXPECT_TRUE(starts);
+        EXPECT_FALSE(ends);
+        closeAll();
+    }
+}
+
 // The demo account's fullest item of each of the twelve types shows every
 // field: the panel shows what the model makes of it (long texts wrapped),
 // with a value in every row, a row for every field of the type and for
@@ -296,7 +332,9 @@ TEST_F(GuiViewPanels, TheDemoAccountsFullItemsShowEveryField) {
                 EXPECT_TRUE(labels.count(label)) << "no row " << label;
             // And a row for each contact entry.
             velmora::json_t const contacts = block_t(item(view), false).prop("contactInfo");
-            if (contacts.isArray()) EXPECT_EQ(got.size(), fields.at(str(view["type"])).size() + contacts.size());
+            if (contacts.isArray()) {
+                EXPECT_EQ(got.size(), fields.at(str(view["type"])).size() + contacts.size());
+            }
         } else {
             shown_t got = shown(panel), want = shownOf(view);
             for (auto& t : got) t.first = unwrapped(t.first);
