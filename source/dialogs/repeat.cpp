@@ -345,6 +345,14 @@ wxTextCtrl* repeat_t::everyField(int id) const {
 void repeat_t::OnOKClick(wxCommandEvent&) {
     namespace f = zuzedozav::repeat::frequency;
     if (!Validate() || !TransferDataFromWindow()) return;
+    if (isWeekly && std::none_of(dayBoxes.begin(), dayBoxes.end(), [](wxCheckBox* box) { return box->GetValue(); })) {
+        // Stored, a weekly rule without a day would never repeat.
+        gui::prompt().ask(this, wxGetTranslation("Repeat"),
+                          wxGetTranslation("Choose at least one day of the week for a weekly repeat."), wxOK,
+                          wxICON_EXCLAMATION);
+        dayBoxes[0]->SetFocus();
+        return;
+    }
     rule.daysOfWeek = 0;
     rule.every = 0;
     if (isYearly) {

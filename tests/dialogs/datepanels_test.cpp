@@ -243,18 +243,27 @@ TEST_F(GuiRepeatDialog, FieldsTakeDigitsOnlyAndKeepTypedText) {
     EXPECT_EQ(out.frequency, f::daily);
     EXPECT_EQ(out.every, 35u);
 
-    // Weekly with every box unticked: no days.
-    std::tie(result, out) = run({f::weekly, 2, 0x01}, [](::repeat_t* d) {
-        d->dayBox(1)->SetValue(false);
-    });
-    EXPECT_EQ(out.frequency, f::weekly);
-    EXPECT_EQ(out.daysOfWeek, 0);
-
     // Never ignores the fields and boxes.
     std::tie(result, out) = run({f::weekly, 2, 0x7F}, [](::repeat_t* d) { choose(d->mainButton(10025)); });
     EXPECT_EQ(out.frequency, f::never);
     EXPECT_EQ(out.every, 0u);
     EXPECT_EQ(out.daysOfWeek, 0);
+}
+
+// OK on Weekly with no day ticked says so and stays; a day ticked, OK keeps it.
+TEST_F(GuiRepeatDialog, WeeklyWithoutADayIsRefusedNotStoredAsNever) {
+    prompt->expect("Repeat", wxOK, "Choose at least one day of the week for a weekly repeat.");
+    auto [result, out] = run({f::weekly, 2, 0x41}, [](::repeat_t* d) {
+        for (int w = 0; w < 7; ++w) d->dayBox(w)->SetValue(false);
+        press(d, wxID_OK);
+        EXPECT_TRUE(d->IsModal()) << "the dialog stays";
+        d->dayBox(2)->SetValue(true);
+    });
+    EXPECT_EQ(prompt->boxes.size(), 1u);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(out.frequency, f::weekly);
+    EXPECT_EQ(out.every, 2u);
+    EXPECT_EQ(out.daysOfWeek, todayBit[2]);
 }
 
 TEST_F(GuiRepeatDialog, MonthlyTogglesActAsAPair) {
