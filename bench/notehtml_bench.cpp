@@ -7,17 +7,23 @@
 // writer alone on the filled buffer; BM_notehtml_fill_fetch_frozen both with
 // the layout deferred by a frozen control. BM_richtext_html_export writes the same
 // buffer with the toolkit's handler, the yardstick. BM_richtext_layout is the
-// toolkit's layout of the filled buffer, which opening includes. Needs a display
+// toolkit's layout of the filled buffer, which opening includes.
+// BM_notehtml_fill_fetch_deep and _closings open the hostile notes (bold
+// nested 20,000 deep, one list closed 5,000 times) the same way, beside the
+// 200 KB note; BM_viewer_page_* give the viewer's page of the deep note and
+// of the 200 KB note to a shown HTML window. Needs a display
 // (tools/brindle.sh bench runs xvfb-run).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include <wx/frame.h>
+#include <wx/html/htmlwin.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/richtext/richtexthtml.h>
 #include <wx/sstream.h>
 
+#include "deepnotes.h"
 #include "dialogs/notehtml.h"
 #include "guisupport.h"
 
@@ -86,6 +92,46 @@ void BM_notehtml_fill_fetch(benchmark::State& state)
 
 // The same with the control kept frozen by its owner, so that the toolkit
 // defers laying the content out: what reading and writing cost themselves.
+void _fillFetch(benchmark::State& state, const std::string& note)
+{
+    editor_t editor;
+    for (auto _ : state) {
+        fill(editor.ctrl, note);
+        const std::string html = fetch(editor.ctrl);
+        benchmark::DoNotOptimize(html.data());
+    }
+    state.SetLabel(std::to_string(note.size() / 1024) + " KB in, " +
+                   std::to_string(editor.ctrl->GetBuffer().GetChildCount()) + " paragraphs");
+}
+
+void BM_notehtml_fill_fetch_deep(benchmark::State& state) { _fillFetch(state, deepnotes::nested("bold", "<b>", "</b>").html); }
+
+void BM_notehtml_fill_fetch_closings(benchmark::State& state) { _fillFetch(state, deepnotes::closings().html); }
+
+void _viewerPage(benchmark::State& state, const std::string& note)
+{
+    testsupport::startGui();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "note", wxDefaultPosition, wxSize(640, 600));
+    auto* html = new wxHtmlWindow(frame, wxID_ANY);
+    frame->Show();
+    testsupport::pump();
+    for (auto _ : state) {
+        html->SetPage(wxString::FromUTF8(simplifyHtml(note)));
+        html->Update();
+    }
+    frame->Destroy();
+    testsupport::pump();
+}
+
+void BM_viewer_page_200K(benchmark::State& state) { _viewerPage(state, _note()); }
+
+void BM_viewer_page_deep(benchmark::State& state) { _viewerPage(state, deepnotes::nested("bold", "<b>", "</b>").html); }
+
+void BM_viewer_page_deep_list(benchmark::State& state)
+{
+    _viewerPage(state, deepnotes::nested("list", "<ul><li>", "</li></ul>").html);
+}
+
 void BM_notehtml_fill_fetch_frozen(benchmark::State& state)
 {
     const std::string note = _note();
@@ -141,6 +187,11 @@ void BM_richtext_layout(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_notehtml_fill_fetch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_notehtml_fill_fetch_deep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_notehtml_fill_fetch_closings)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_viewer_page_200K)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_viewer_page_deep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_viewer_page_deep_list)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_notehtml_fill_fetch_frozen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_notehtml_fetch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_richtext_html_export)->Unit(benchmark::kMillisecond)->UseRealTime();

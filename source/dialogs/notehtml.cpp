@@ -1,6 +1,7 @@
 #include "dialogs/notehtml.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -244,6 +245,115 @@ wchar_t _reference(iterator& it, iterator end)
     return found == x2.end() ? replacement : found->second;
 }
 
+// -- the toolkit's tags, for the bound on nesting
+
+// A tag as the toolkit's HTML window finds it: from "<" to the next ">",
+// named by what follows the "<" up to a blank or the ">" (255 characters at
+// most, upper case, up to a NUL as its comparison reads it); an end tag's
+// name leaves out its "/". A comment is a tag of neither kind.
+struct wxtag_t {
+    std::size_t begin, end;
+    bool closing;
+    bool comment;
+    std::wstring name;
+};
+
+// The code point at `at` (a stray byte stands for itself) and its length.
+std::pair<wchar_t, std::size_t> _codepoint(const std::string& s, std::size_t at)
+{
+    const unsigned char c = static_cast<unsigned char>(s[at]);
+    const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n <= 1 || at + n > s.size())
+        return {wchar_t(c), 1};
+    std::uint32_t v = c & (0x7F >> n);
+    for (std::size_t i = 1; i < n; ++i) {
+        const unsigned char k = static_cast<unsigned char>(s[at + i]);
+        if ((k & 0xC0) != 0x80)
+            return {wchar_t(c), 1};
+        v = (v << 6) | (k & 0x3F);
+    }
+    return {wchar_t(v), n};
+}
+
+// At "<": the end of a comment begun there, "--", blanks and ">" closing it;
+// one never closed hides only its "<!--". Zero when no comment begins.
+std::size_t _commentEnd(const std::string& s, std::size_t at)
+{
+    if (s.compare(at, 4, "<!--") != 0)
+        return 0;
+    int dashes = 0;
+    for (std::size_t p = at + 4; p < s.size(); ++p) {
+        const char c = s[p];
+        if ((c == ' ' || c == '\n' || c == '\r' || c == '\t') && dashes >= 2)
+            continue;
+        if (c == '>' && dashes >= 2)
+            return p + 1;
+        dashes = c == '-' ? dashes + 1 : 0;
+    }
+    return at + 4;
+}
+
+// The tags and comments of `s` in order.
+std::vector<wxtag_t> _wxtags(const std::string& s)
+{
+    std::vector<wxtag_t> tags;
+    const std::size_t n = s.size();
+    for (std::size_t p = 0; p < n; ++p) {
+        if (s[p] != '<')
+            continue;
+        if (const std::size_t end = _commentEnd(s, p)) {
+            tags.push_back({p, end, false, true, {}});
+            p = end - 1;
+            continue;
+        }
+        wxtag_t t{p, 0, p + 1 < n && s[p + 1] == '/', false, {}};
+        std::size_t q = p + 1;
+        bool cut = false;
+        for (int count = 0; q < n && count < 255; ++count) {
+            const auto [c, length] = _codepoint(s, q);
+            if (c == L'>' || std::iswspace(wint_t(c)))
+                break;
+            if (c == 0)
+                cut = true;
+            if (!cut)
+                t.name += wchar_t(std::towupper(wint_t(c)));
+            q += length;
+        }
+        while (q < n && s[q] != '>')
+            ++q;
+        // Without its ">" it is text, and so is all that follows.
+        if (q == n)
+            break;
+        if (t.closing)
+            t.name.erase(0, 1);
+        t.end = q + 1;
+        p = q;
+        tags.push_back(std::move(t));
+    }
+    return tags;
+}
+
+bool _rawContent(const wxtag_t& t) { return t.name == L"SCRIPT" || t.name == L"STYLE"; }
+
+// A tag whose reading the window's parts might not agree on: a name other
+// than letters and digits, a "<" inside, or a quote left open.
+bool _odd(const std::string& s, const wxtag_t& t)
+{
+    if (t.name.empty())
+        return true;
+    for (wchar_t c : t.name)
+        if (!((c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9')))
+            return true;
+    std::size_t quotes = 0, apostrophes = 0;
+    for (std::size_t p = t.begin + 1; p < t.end; ++p) {
+        if (s[p] == '<')
+            return true;
+        quotes += s[p] == '"';
+        apostrophes += s[p] == '\'';
+    }
+    return quotes % 2 != 0 || apostrophes % 2 != 0;
+}
+
 // -- shared resources
 
 wxRichTextStyleSheet* standardStyleSheet()
@@ -425,11 +535,23 @@ private:
     std::size_t _current() const { return _paras.size() - 1; }
 
     // Ends the most recently begun style of whatever kind, as every end
-    // operation of the control does; nothing when none is begun.
+    // operation of the control does; nothing when none is begun. A style
+    // begun past the nesting limit was only counted, and is ended so.
     void _end()
     {
-        if (_ctrl->GetBuffer().GetStyleStackSize() > 0)
+        if (_unbegun > 0)
+            --_unbegun;
+        else if (_ctrl->GetBuffer().GetStyleStackSize() > 0)
             _ctrl->EndStyle();
+    }
+
+    template <class Begin>
+    void _begin(Begin&& begin)
+    {
+        if (_ctrl->GetBuffer().GetStyleStackSize() >= cNestingLimit)
+            ++_unbegun;
+        else
+            begin();
     }
 
     void _apply(const tag& t)
@@ -446,11 +568,11 @@ private:
         if (n == "br") {
             _break();
         } else if (n == "i") {
-            t.closing ? _end() : void(_ctrl->BeginItalic());
+            t.closing ? _end() : _begin([&] { _ctrl->BeginItalic(); });
         } else if (n == "b") {
-            t.closing ? _end() : void(_ctrl->BeginBold());
+            t.closing ? _end() : _begin([&] { _ctrl->BeginBold(); });
         } else if (n == "u") {
-            t.closing ? _end() : void(_ctrl->BeginUnderline());
+            t.closing ? _end() : _begin([&] { _ctrl->BeginUnderline(); });
         } else if (n == "ol" || n == "ul") {
             // A list runs from the paragraph its opening tag stood in to the
             // one its closing tag stands in, even an empty last item, and not
@@ -473,7 +595,7 @@ private:
             if (!t.closing) {
                 if (auto a = align(t.attrib("align"))) {
                     _pAlign.push_back(*a);
-                    _ctrl->BeginAlignment(*a);
+                    _begin([&] { _ctrl->BeginAlignment(*a); });
                 }
                 return;
             }
@@ -486,46 +608,92 @@ private:
             if (!t.closing) {
                 if (auto a = style(t.attrib("style")).alignment) {
                     _divAlign.push_back(*a);
-                    _ctrl->BeginAlignment(*a);
+                    _begin([&] { _ctrl->BeginAlignment(*a); });
                 }
             } else if (!_divAlign.empty()) {
                 _end();
                 _divAlign.pop_back();
             }
         } else if (n == "a") {
-            t.closing ? _end() : void(_ctrl->BeginURL(gui::wx(t.attrib("href")), wxT("links")));
+            t.closing ? _end() : _begin([&] { _ctrl->BeginURL(gui::wx(t.attrib("href")), wxT("links")); });
         } else if (n == "img") {
             _picture(t.text);
         }
     }
 
     // Every written note ends with a break; the empty paragraph it opens is
-    // not part of the note. The paragraphs replace the buffer's, then the
-    // lists are styled in the order their closing tags came.
+    // not part of the note. The paragraphs replace the buffer's, styled as
+    // lists in the order their closing tags came: a paragraph ends in the
+    // last list that holds it, so it is styled once, by that list.
     void _finish()
     {
         if (_paras.size() > 1 && !_filled) {
             delete _paras.back();
             _paras.pop_back();
         }
-        wxRichTextBuffer& buffer = _ctrl->GetBuffer();
-        buffer.DeleteChildren();
-        for (wxRichTextParagraph* p : _paras)
-            buffer.AppendChild(p);
         std::vector<wxRichTextParagraph*> paras;
         paras.swap(_paras);
+        _styleLists(paras);
+        wxRichTextBuffer& buffer = _ctrl->GetBuffer();
+        buffer.DeleteChildren();
+        for (wxRichTextParagraph* p : paras)
+            buffer.AppendChild(p);
         buffer.UpdateRanges();
-        for (const list_t& l : _lists) {
-            const std::size_t last = std::min(l.last, paras.size() - 1);
-            if (l.first > last)
-                continue;
-            const wxRichTextRange range(paras[l.first]->GetRange().GetStart(), paras[last]->GetRange().GetEnd());
-            if (l.numbered)
-                buffer.SetListStyle(range, getNumberListStyle(), wxRICHTEXT_SETSTYLE_RENUMBER, 1, -1);
-            else
-                buffer.SetListStyle(range, getBulletListStyle(), 0, 1, -1);
-        }
         buffer.Invalidate(wxRICHTEXT_ALL);
+    }
+
+    // Each run of paragraphs that one list ends holding is styled by the
+    // control's own list styling, in a buffer of that run alone: in the
+    // note's buffer each styling walks the paragraphs from the first, and
+    // a note of many lists would take time that grows with its square.
+    void _styleLists(const std::vector<wxRichTextParagraph*>& paras)
+    {
+        constexpr std::size_t none = std::size_t(-1);
+        const std::size_t count = paras.size();
+        std::vector<std::size_t> owner(count, none);
+        // The next paragraph from i on that no later list took, found
+        // through links that are shortened as they are followed.
+        std::vector<std::size_t> next(count + 1);
+        for (std::size_t i = 0; i <= count; ++i)
+            next[i] = i;
+        auto free = [&](std::size_t i) {
+            std::size_t root = i;
+            while (next[root] != root)
+                root = next[root];
+            while (next[i] != root) {
+                const std::size_t up = next[i];
+                next[i] = root;
+                i = up;
+            }
+            return root;
+        };
+        for (std::size_t l = _lists.size(); l-- > 0;) {
+            const std::size_t last = std::min(_lists[l].last, count - 1);
+            for (std::size_t i = free(_lists[l].first); i <= last; i = free(i)) {
+                owner[i] = l;
+                next[i] = i + 1;
+            }
+        }
+        wxRichTextBuffer scratch;
+        for (std::size_t i = 0; i < count;) {
+            std::size_t end = i + 1;
+            while (end < count && owner[end] == owner[i])
+                ++end;
+            if (owner[i] != none) {
+                const list_t& l = _lists[owner[i]];
+                for (std::size_t k = i; k < end; ++k)
+                    scratch.AppendChild(paras[k]);
+                scratch.UpdateRanges();
+                const wxRichTextRange range(0, paras[end - 1]->GetRange().GetEnd());
+                // A numbered run goes on counting from where its list began.
+                if (l.numbered)
+                    scratch.SetListStyle(range, getNumberListStyle(), wxRICHTEXT_SETSTYLE_RENUMBER, int(i - l.first + 1), -1);
+                else
+                    scratch.SetListStyle(range, getBulletListStyle(), 0, 1, -1);
+                scratch.GetChildren().Clear();
+            }
+            i = end;
+        }
     }
 
     wxRichTextCtrl* _ctrl;
@@ -537,6 +705,7 @@ private:
     std::size_t _itemAt = std::size_t(-1);
     std::vector<list_t> _lists;
     std::vector<wxTextAttrAlignment> _pAlign, _divAlign;
+    std::size_t _unbegun = 0;
 };
 
 // Ends what fill began on every road out, an exception's included.
@@ -903,7 +1072,9 @@ std::string fetch(wxRichTextCtrl* ctrl)
 
 // -- the viewers' form
 
-std::string simplifyHtml(const std::string& html)
+namespace {
+
+std::string _simplified(const std::string& html)
 {
     std::string out;
     out.reserve(html.size());
@@ -943,7 +1114,100 @@ std::string simplifyHtml(const std::string& html)
     return out;
 }
 
+}  // namespace
+
+std::string simplifyHtml(const std::string& html) { return boundNesting(_simplified(html)); }
+
 velmora::u8string simplifyHtml(const velmora::u8string& html) { return velmora::u8string(simplifyHtml(html.string())); }
+
+std::string boundNesting(const std::string& html)
+{
+    const std::vector<wxtag_t> tags = _wxtags(html);
+    constexpr std::size_t none = std::size_t(-1);
+    // Pairs first: whether a start tag opens a level depends on an end tag
+    // that may come much later.
+    std::vector<std::size_t> pair(tags.size(), none);
+    std::unordered_map<std::wstring, std::vector<std::size_t>> unclosed;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const wxtag_t& t = tags[i];
+        if (t.comment || _rawContent(t))
+            continue;
+        std::vector<std::size_t>& open = unclosed[t.name];
+        if (!t.closing) {
+            open.push_back(i);
+        } else if (!open.empty()) {
+            pair[i] = open.back();
+            pair[open.back()] = i;
+            open.pop_back();
+        }
+    }
+    // How deep the window goes: each paired start tag parses what lies
+    // before its end tag one level deeper, and a level ends once the parse
+    // has passed its end, though the level around it may have ended before.
+    std::vector<bool> dropped(tags.size(), false);
+    bool changed = false;
+    std::size_t deepest = 0;
+    {
+        std::vector<std::size_t> levels;  // where each open level ends
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            const wxtag_t& t = tags[i];
+            while (!levels.empty() && levels.back() <= t.begin)
+                levels.pop_back();
+            if (t.comment || _rawContent(t)) {
+                dropped[i] = changed = true;
+            } else if (!t.closing && pair[i] != none) {
+                levels.push_back(tags[pair[i]].begin);
+                deepest = std::max(deepest, levels.size());
+            }
+        }
+    }
+    // A deep page is flattened. Pairs that cross (an end tag coming while
+    // a pair begun inside its pair is still open) lose their tags there
+    // first: the window follows such pages by rules of its own, and what is
+    // left nests so plainly that its depth is the depth counted here. Past
+    // the limit a pair loses its tags. Dropping a pair leaves every other
+    // pair as it was: no end tag between its two tags could pair with its
+    // start tag, and none after them did.
+    if (deepest > cNestingLimit / 2) {
+        std::vector<std::size_t> open;  // kept pairs, the innermost last
+        auto drop = [&](std::size_t i) { dropped[i] = dropped[pair[i]] = changed = true; };
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            const wxtag_t& t = tags[i];
+            if (!dropped[i] && (_odd(html, t) || (t.closing && pair[i] == none))) {
+                if (pair[i] != none)
+                    drop(i);
+                dropped[i] = changed = true;
+            }
+            if (dropped[i] || pair[i] == none)
+                continue;
+            if (!t.closing) {
+                if (open.size() < cNestingLimit)
+                    open.push_back(i);
+                else
+                    drop(i);
+                continue;
+            }
+            while (open.back() != pair[i]) {
+                drop(open.back());
+                open.pop_back();
+            }
+            open.pop_back();
+        }
+    }
+    if (!changed)
+        return html;
+    std::string out;
+    out.reserve(html.size());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        if (!dropped[i])
+            continue;
+        out.append(html, from, tags[i].begin - from);
+        from = tags[i].end;
+    }
+    out.append(html, from, std::string::npos);
+    return out;
+}
 
 std::string toHtmlViewable(const std::string& text)
 {

@@ -14,6 +14,7 @@
 // are built on first use without a lock and live until the program exits.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "velmora/u8string.h"
@@ -34,14 +35,36 @@ void fill(wxRichTextCtrl* ctrl, const std::string& html);
 // with "</li>" inside a list.
 std::string fetch(wxRichTextCtrl* ctrl);
 
+// How deep elements may nest in what the toolkit is given. The toolkit's
+// HTML window parses each element that has its end tag by a recursion of
+// its own, 20,000 levels overflow its stack, and it lays out a list inside a
+// list item again for every level around it: 16 such levels (32 elements)
+// take it 30 ms, 24 take 5 s. A note written here nests six deep at most;
+// 32 leaves room for pasted pages, keeps the worst layout short, and keeps
+// the recursion to a few pages of stack even with the sanitizer's frames.
+inline constexpr std::size_t cNestingLimit = 32;
+
 // The viewers' form: the text-align style of a "br", "div" or "p" tag becomes
 // an ALIGN attribute (other attributes follow in name order, the style goes),
 // and numeric references in the text are given the "x" marker that HTML
-// needs for hexadecimal digits. Everything else is copied unchanged.
+// needs for hexadecimal digits; then bounded as boundNesting does.
+// Everything else is copied unchanged.
 std::string simplifyHtml(const std::string& html);
 velmora::u8string simplifyHtml(const velmora::u8string& html);
 
-// Plain text escaped for HTML: "<", ">", "&" and the double quote.
+// HTML the toolkit's HTML window nests no deeper than cNestingLimit: on a
+// page nested deeper than half the limit, elements whose tags cross others,
+// elements that would open past the limit and tags the window's parts might
+// read apart (odd names, a "<" or an open quote inside, end tags without a
+// start) lose their tags; all text stays, in order. Tags are found and paired as that window
+// pairs them (an end tag closes the latest unclosed start tag of its name).
+// Comments go, and so do "script" and "style" tags, whose content the
+// window would take as raw text: what is left has the same tags for this
+// function and for the window. A shallower page keeps its form otherwise.
+std::string boundNesting(const std::string& html);
+
+// Plain text escaped for HTML: "<", ">", "&" and the double quote. The
+// result holds no tag, so it needs no bound.
 std::string toHtmlViewable(const std::string& text);
 
 // The shared list styles of the note editor (level 0 only): bulleted and

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 #include <wx/artprov.h>
+#include <wx/html/htmlpars.h>
+#include <wx/html/htmltag.h>
 #include <wx/richtext/richtextstyles.h>
 
+#include "deepnotes.h"
 #include "dialogs/notehtml.h"
 #include "globals.h"
 #include "richtext_support.h"
@@ -31,6 +34,14 @@ struct case_t {
 };
 
 const std::string fffd = "\xEF\xBF\xBD";
+
+std::string _repeat(const std::string& s, std::size_t n)
+{
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
 
 TEST_F(GuiNoteHtml, ReadsAndWritesTheFormatsCases)
 {
@@ -94,6 +105,11 @@ TEST_F(GuiNoteHtml, ReadsAndWritesTheFormatsCases)
         {"<ul><li>a</li><li>b</li></ul>c", {"[ul]a", "[ul]b", "c"}, "<ul><li>a</li><li>b</li></ul>c<br>"},
         {"text<ul><li>a</li></ul>", {"[ul]text", "[ul]a"}, "<ul><li>text</li><li>a</li></ul>"},
         {"<ol><li>1</li></ol><ul><li>2</li></ul>", {"[ol]1", "[ul]2"}, "<ol><li>1</li></ol><ul><li>2</li></ul>"},
+        // a list closed again takes the paragraph that its last close opened
+        {"<ol><li>a</li><li>b</li></ol></ol>c", {"[ol]a", "[ol]b", "[ol]", "c"},
+         "<ol><li>a</li><li>b</li><li></li></ol>c<br>"},
+        {"<ul><li>a</li></ul></ol>b", {"[ol]a", "[ol]", "b"}, "<ol><li>a</li><li></li></ol>b<br>"},
+        {"<ol><li>a</li></ol>b</ul>c", {"[ul]a", "[ul]b", "c"}, "<ul><li>a</li><li>b</li></ul>c<br>"},
         {"<ul><li><div style=\"text-align: center;\">a</li><li></div>b</li></ul>", {"[ul](a){center}", "[ul]b"},
          "<ul><li><div style=\"text-align: center;\">a</li><li></div>b</li></ul>"},
         // pictures: whole tags are kept, a tag cut short is text
@@ -146,6 +162,24 @@ TEST_F(GuiNoteHtml, ListParagraphsCarryTheSharedListStyles)
     // The no-list style leaves an ordinary paragraph to the writer.
     ctrl->SetListStyle(wxRichTextRange(0, 1), getNoListStyle(), wxRICHTEXT_SETSTYLE_SPECIFY_LEVEL, 1, 0);
     EXPECT_EQ(fetch(ctrl), "a<br><ul><li>b</li></ul><ol><li>c</li><li>d</li></ol>e<br>");
+}
+
+// A numbered list closed again goes on counting across what it took, and
+// styles nested past the limit still end where they should.
+TEST_F(GuiNoteHtml, RepeatedClosingsNumberOnAndDeepStylesEnd)
+{
+    fill(ctrl, "<ol><li>a</li><li>b</li></ol>c</ol><ul><li>d</li></ul>");
+    wxRichTextBuffer& buffer = ctrl->GetBuffer();
+    auto para = [&](int i) { return static_cast<wxRichTextParagraph*>(buffer.GetChild(i))->GetCombinedAttributes(); };
+    ASSERT_EQ(joined(dump(ctrl)), joined({"[ol]a", "[ol]b", "[ol]c", "[ul]d"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(para(i).GetBulletNumber(), i + 1) << i;
+    EXPECT_EQ(para(3).GetBulletName(), wxT("standard/circle"));
+
+    const std::string deep = _repeat("<b>", 3 * cNestingLimit) + "x" + _repeat("</b>", 3 * cNestingLimit) + "y";
+    fill(ctrl, deep);
+    EXPECT_EQ(joined(dump(ctrl)), joined({"(x){bold}y"}));
+    EXPECT_EQ(ctrl->GetBuffer().GetStyleStackSize(), 0u);
 }
 
 TEST_F(GuiNoteHtml, StyleSheetLinksAndUndo)
@@ -251,6 +285,85 @@ TEST(NoteHtmlViewer, SimplifyRewritesAlignmentStylesAndNumericReferences)
     }
     EXPECT_EQ(simplifyHtml(velmora::u8string("<p style=\"text-align: right\">é")).string(),
               "<p ALIGN=\"right\">é");
+}
+
+// The toolkit's own HTML parser with no handlers: every paired tag is
+// parsed inside the one around it, so the depth of its tag calls is the
+// depth of its recursion; and the text it finds.
+class parseprobe_t : public wxHtmlParser {
+public:
+    explicit parseprobe_t(const std::string& page)
+    {
+        AddTagHandler(new quiet_t);
+        Parse(wxString::FromUTF8(page.data(), page.size()));
+    }
+    std::size_t most = 0;
+    std::string text;
+
+    wxObject* GetProduct() override { return nullptr; }
+    void AddText(const wxString& t) override { text += t.utf8_string(); }
+    void AddTag(const wxHtmlTag& tag) override
+    {
+        ++_depth;
+        most = std::max(most, _depth);
+        wxHtmlParser::AddTag(tag);
+        --_depth;
+    }
+
+private:
+    class quiet_t : public wxHtmlTagHandler {
+    public:
+        wxString GetSupportedTags() override { return wxT("NOTEHTMLPROBE"); }
+        bool HandleTag(const wxHtmlTag&) override { return false; }
+    };
+    std::size_t _depth = 0;
+};
+
+// Past the limit the parser's recursion stops growing and every word stays,
+// however the nesting is built: what the limit lets through is untouched.
+TEST(NoteHtmlViewer, BoundHoldsTheToolkitsParserWithinTheLimit)
+{
+    std::vector<deepnotes::note_t> notes = deepnotes::deep();
+    notes.push_back(deepnotes::nested("spelled apart", "<B class=x>", "</b >"));
+    notes.push_back(deepnotes::nested("unnamed", "<>", "</>"));
+    notes.push_back(deepnotes::nested("self-closed looking", "<br/>", "</br/>"));
+    // Each level's end comes after the next level begins: nothing is open
+    // twice at once, yet the parser goes one level deeper each time.
+    {
+        deepnotes::note_t chain{"crossed", "<x0>", {}};
+        for (int i = 1; i <= 20000; ++i) {
+            chain.html += "<x" + std::to_string(i) + "></x" + std::to_string(i - 1) + ">";
+            if (i % 1000 == 0) {
+                chain.words.push_back("w" + std::to_string(i) + ".");
+                chain.html += chain.words.back();
+            }
+        }
+        notes.push_back(chain);
+    }
+    // End tags that a comment or a script would hide from the parser.
+    notes.push_back({"hidden ends", _repeat("<b><!-- </b> --><script></b></script>", 20000) + "core" +
+                                        _repeat("</b>", 20000), {"core"}});
+    for (const deepnotes::note_t& n : notes) {
+        SCOPED_TRACE(n.what);
+        const std::string bounded = boundNesting(n.html);
+        const parseprobe_t probe(bounded);
+        EXPECT_LE(probe.most, cNestingLimit + 1);
+        EXPECT_EQ(deepnotes::missing(probe.text, n.words), "");
+        EXPECT_EQ(simplifyHtml(n.html), bounded);
+        EXPECT_EQ(boundNesting(bounded), bounded);
+    }
+    // At the limit nothing changes; one level more loses one pair of tags.
+    const std::string within = _repeat("<ul><li>", cNestingLimit / 2) + "x" + _repeat("</li></ul>", cNestingLimit / 2);
+    EXPECT_EQ(boundNesting(within), within);
+    const std::string over = _repeat("<i>", cNestingLimit + 1) + "x" + _repeat("</i>", cNestingLimit + 1);
+    EXPECT_EQ(boundNesting(over), _repeat("<i>", cNestingLimit) + "x" + _repeat("</i>", cNestingLimit));
+    // Unpaired tags hold nothing, however many.
+    const std::string breaks = _repeat("a<br>", 5000) + "<p>" + _repeat("<li>b", 5000);
+    EXPECT_EQ(boundNesting(breaks), breaks);
+    // Comments, and script and style tags (the parser would read their
+    // content as raw text), go; their content stays.
+    EXPECT_EQ(boundNesting("a<!-- x -->b<!-- y -- >c<script>d</script>e<STYLE x>f</style >g"), "abcdefg");
+    EXPECT_EQ(boundNesting("a<!--b<i>c</i>"), "ab<i>c</i>");
 }
 
 TEST(NoteHtmlViewer, PlainTextIsEscaped)

@@ -21,6 +21,7 @@
 #include <wx/html/htmlcell.h>
 #include <wx/stattext.h>
 
+#include "deepnotes.h"
 #include "dialogs/viewbookmark.h"
 #include "dialogs/viewhtml.h"
 #include "dialogs/viewnote.h"
@@ -239,6 +240,22 @@ TEST_F(GuiViewNotes, BookmarkShowsItsUrlAsTextAndItsDescriptionWhateverTheFlag) 
     EXPECT_EQ(str(empty->urlText->GetLabelText()), "");
     EXPECT_TRUE(empty->urlText->IsShown());
     shot(empty->GetParent(), "bookmark-empty");
+}
+
+// Notes and bookmarks nested 20,000 deep open, flattened past the limit,
+// with every word in its place.
+TEST_F(GuiViewNotes, DeepNotesOpenWithEveryWord) {
+    int n = 30;
+    for (deepnotes::note_t const& note : deepnotes::deep()) {
+        SCOPED_TRACE(note.what);
+        auto* panel = dynamic_cast<viewnote_t*>(show(noteItem(id(++n), note.html, true)));
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(deepnotes::missing(shown(panel->bodyHtml), note.words), "");
+        auto* bookmark = dynamic_cast<viewbookmark_t*>(show(bookmarkItem(id(++n), "", note.html, true)));
+        ASSERT_TRUE(bookmark);
+        EXPECT_EQ(deepnotes::missing(shown(bookmark->bodyHtml), note.words), "");
+        closeAll();
+    }
 }
 
 // Pictures, frames and scripts from the network or the disk are never

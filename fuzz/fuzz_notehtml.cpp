@@ -1,0 +1,109 @@
+// Note HTML's viewer form against the toolkit's own HTML parser: whatever
+// the input, the form the viewers hand the HTML window nests within the
+// limit as that parser counts (its recursion, measured), loses none of the
+// text the parser would show, is a fixed point of the bound, and plain text
+// escaped for the window holds no tag. The reader and writer need a
+// rich-text control, that is a display, and are left to the GUI tests.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <wx/html/htmlpars.h>
+#include <wx/html/htmltag.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include "dialogs/notehtml.h"
+#include "fuzz_check.h"
+#include "globals.h"
+#include "utility/zipresource.h"
+#include "velmora/u8string.h"
+
+// The icon archive is not part of what is fuzzed.
+boost::shared_ptr<zip::resource_t> iconres;
+wxImage zip::resource_t::readImage(const wxString&) { return wxImage(); }
+
+namespace {
+
+// The toolkit's parser with no handlers: every paired tag is parsed inside
+// the one around it, so the depth of its tag calls is its recursion.
+class probe_t : public wxHtmlParser {
+public:
+    explicit probe_t(const wxString& page)
+    {
+        AddTagHandler(new quiet_t);
+        Parse(page);
+    }
+    std::size_t most = 0;
+    wxString text;
+
+    wxObject* GetProduct() override { return nullptr; }
+    void AddText(const wxString& t) override { text += t; }
+    void AddTag(const wxHtmlTag& tag) override
+    {
+        ++_depth;
+        most = std::max(most, _depth);
+        wxHtmlParser::AddTag(tag);
+        --_depth;
+    }
+
+private:
+    // One handler, so that the parser does not take itself for unlinked.
+    class quiet_t : public wxHtmlTagHandler {
+    public:
+        wxString GetSupportedTags() override { return wxT("NOTEHTMLFUZZ"); }
+        bool HandleTag(const wxHtmlTag&) override { return false; }
+    };
+    std::size_t _depth = 0;
+};
+
+bool _utf8(const std::string& s)
+{
+    try {
+        velmora::u8string checked(s);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static wxInitializer init;
+    return init.IsOk() ? 0 : 1;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string html(reinterpret_cast<const char*>(data), size);
+    const std::string bounded = boundNesting(html);
+    FUZZ_CHECK(boundNesting(bounded) == bounded);
+    FUZZ_CHECK(bounded.size() <= html.size());
+    const std::string page = simplifyHtml(html);
+    FUZZ_CHECK(boundNesting(page) == page);
+    FUZZ_CHECK(toHtmlViewable(html).find_first_of("<>") == std::string::npos);
+    if (!_utf8(html))
+        return 0;
+    const probe_t shown(wxString::FromUTF8(bounded.data(), bounded.size()));
+    FUZZ_CHECK(shown.most <= cNestingLimit + 1);
+    FUZZ_CHECK(probe_t(wxString::FromUTF8(page.data(), page.size())).most <= cNestingLimit + 1);
+    // The text the parser finds is all still there, in order, unless
+    // comments or raw content went (their text was never the page's), or a
+    // dropped tag joined a character reference across it. There may be more:
+    // a tag with a quote left open, which takes the rest of the page into
+    // its attribute for the parser, goes from a deep page.
+    if (html.find("<!--") == std::string::npos && html.find('&') == std::string::npos &&
+        wxString::FromUTF8(html.data(), html.size()).Upper().Find(wxT("SCRIPT")) == wxNOT_FOUND &&
+        wxString::FromUTF8(html.data(), html.size()).Upper().Find(wxT("STYLE")) == wxNOT_FOUND) {
+        const probe_t original(wxString::FromUTF8(html.data(), html.size()));
+        std::size_t at = 0;
+        for (wxUniChar c : original.text) {
+            at = shown.text.find(c, at);
+            FUZZ_CHECK(at != wxString::npos);
+            ++at;
+        }
+    }
+    return 0;
+}
