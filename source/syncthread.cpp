@@ -28,6 +28,8 @@ wxString _tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text
 wxString _wx(const velmora::u8string& text) { return wxString::FromUTF8(text.string().c_str()); }
 
 constexpr auto cUserInfoPeriod = std::chrono::hours(6);
+// Seconds from going online to the round, as from a queued change to its round.
+constexpr unsigned long cChangeDelay = 5;
 
 }  // namespace
 
@@ -302,6 +304,22 @@ void sync::dowork(bool first) {
         hooks.interruptionPoint = [] { boost::this_thread::interruption_point(); };
         svc->syncThread(std::move(hooks));
     }
+    // Changes made offline triggered rounds that were skipped: going online
+    // sends them soon rather than on the schedule. Connected for as long as
+    // the loop runs; a switch before it connects still finds the first wait.
+    const boost::signals2::scoped_connection online(onlineChanged.connect([this] {
+        if (!velmora::comms::is_online() || !db) return;
+        try {
+            if (db->nextChange() == 0) return;
+        } catch (const std::exception& e) {
+            // The switch itself must not fail: the schedule sends them later.
+            mainlog.error << "change queue unreadable on going online: " << e.what() << std::endl;
+            return;
+        }
+        mainlog.debug << "sync thread triggered (on five-second delay) due to going online with changes queued"
+                      << std::endl;
+        delayedTrigger(cChangeDelay);
+    }));
     long long themeCheck = 0;
     for (;;) {
         _wait(first ? mTiming.initial : _interval(), first);

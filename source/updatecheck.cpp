@@ -4,9 +4,11 @@
 #include "updatecheck.h"
 
 #include <ctime>
+#include <string>
 
 #include <wx/defs.h>
 #include <wx/intl.h>
+#include <wx/string.h>
 
 #include "buildinfo.h"
 #include "config.h"
@@ -62,6 +64,13 @@ hooks_t defaultHooks() {
     h.noUpdates = [] {
         globals::ask(_("Sorry!"), _("No updates are presently available."), wxOK, wxICON_INFORMATION);
     };
+    h.couldNotCheck = [](const std::string& reason) {
+        // The reason as logged, made a sentence of its own.
+        const wxString text = wxString::FromUTF8(reason.c_str());
+        globals::ask(_("Update Check Failed"),
+                     _("Brindle could not check for updates.") + "\n\n" + text.Left(1).Upper() + text.Mid(1) + ".",
+                     wxOK, wxICON_WARNING);
+    };
     return h;
 }
 
@@ -72,6 +81,7 @@ void setHooks(const hooks_t& replacement) {
     if (replacement.goOnline) h.goOnline = replacement.goOnline;
     if (replacement.confirmGoOnline) h.confirmGoOnline = replacement.confirmGoOnline;
     if (replacement.noUpdates) h.noUpdates = replacement.noUpdates;
+    if (replacement.couldNotCheck) h.couldNotCheck = replacement.couldNotCheck;
     installed() = h;
 }
 
@@ -87,36 +97,43 @@ void setVersionUrl(const std::optional<std::string>& url) {
     urlOverride() = url;
 }
 
-std::optional<unsigned long long> fetchLatestBuild(const std::string& address, unsigned long long ourBuild,
-                                                   std::chrono::milliseconds limit) {
+answer_t fetchLatestBuild(const std::string& address, unsigned long long ourBuild,
+                          std::chrono::milliseconds limit) {
     using namespace velmora::comms;
+    const auto failed = [](const std::string& reason) {
+        mainlog.error << "update check: could not check: " << reason << std::endl;
+        return answer_t{std::nullopt, reason};
+    };
     std::optional<url_t> url;
     try {
         url.emplace(address, std::string());
     } catch (const std::exception& e) {
-        mainlog.error << "update check: unreadable version file address: " << e.what() << std::endl;
-        return std::nullopt;
+        return failed(std::string("the version file's address is unreadable: ") + e.what());
     }
     // The certificate check is what makes the answer the maker's.
-    if (url->scheme() != "https") {
-        mainlog.error << "update check: the version file address is not https, not asking" << std::endl;
-        return std::nullopt;
-    }
+    if (url->scheme() != "https") return failed("the version file's address is not https, not asking");
     http::request_t request(*url, http::get, connector_t(io_t()));
     request.addParam("v", velmora::str(ourBuild));
     request.timeout(limit);
     request.maxBody(cMaxBody);
     const http::response_t response = request.send();
     const std::uint64_t status = response.statuscode();
-    if (status < 200 || status > 299) {
-        mainlog.error << "error, statuscode is " << status << std::endl;
-        return std::nullopt;
+    std::string reason = response.reasonphrase();
+    if (!reason.empty() && reason.front() == ' ') reason.erase(0, 1);
+    if (status == 0) return failed("no answer from " + url->host(false) + ": " + reason);
+    // The status as the site gave it: the code, and its reason phrase when it had one.
+    const std::string answered = std::to_string(status) + (reason.empty() ? "" : " " + reason);
+    if (status >= 300 && status <= 399) {
+        // Never followed: the version file is asked for at its one address.
+        const boost::optional<std::string> to = response.findHeader("Location");
+        if (!to) return failed("the site answered " + answered + " without an address");
+        const bool https = to->compare(0, 8, "https://") == 0;
+        return failed("the site redirected (" + std::to_string(status) + ") to " + *to +
+                      (https ? ", not followed" : ", which is not https, refused"));
     }
+    if (status < 200 || status > 299) return failed("the site answered " + answered);
     const std::vector<std::string>& lines = response.bodyLines();
-    if (lines.empty()) {
-        mainlog.error << "good response code, but no data?!" << std::endl;
-        return std::nullopt;
-    }
+    if (lines.empty()) return failed("the site's answer (" + std::to_string(status) + ") is empty");
     if (lines.size() == 1) {
         mainlog.info << "good response code, data is " << lines.front() << std::endl;
     } else {
@@ -126,8 +143,8 @@ std::optional<unsigned long long> fetchLatestBuild(const std::string& address, u
     // The first line as it came (bodyLines drops every CR).
     const std::string body(response.bodyBytes(), response.bodyLength());
     const std::optional<unsigned long long> build = _buildNumber(body.substr(0, body.find('\n')));
-    if (!build) mainlog.warning << "update check: the reply's first line is not a build number" << std::endl;
-    return build;
+    if (!build) return failed("the first line of the site's answer is not a build number");
+    return answer_t{build, std::string()};
 }
 
 }  // namespace updatecheck
@@ -153,10 +170,17 @@ bool config_t::checkForNewVersion(bool manual) {
     }
     if (!manual && !warnCheckForUpdates()) return false;
 
-    if (const auto build = updatecheck::fetchLatestBuild(updatecheck::versionUrl(), constants::buildNumber)) {
+    const updatecheck::answer_t answer =
+        updatecheck::fetchLatestBuild(updatecheck::versionUrl(), constants::buildNumber);
+    if (!answer.build) {
+        // Not "no updates": nothing was learned. The automatic check keeps quiet (it is logged).
+        if (manual) h.couldNotCheck(answer.failure);
+        return false;
+    }
+    {
         std::lock_guard<std::recursive_mutex> lock(mMutex);
-        if (*build != 0 && *build != mLatestVersion) {
-            mLatestVersion = *build;
+        if (*answer.build != 0 && *answer.build != mLatestVersion) {
+            mLatestVersion = *answer.build;
             _write();
         }
     }

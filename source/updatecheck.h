@@ -1,8 +1,11 @@
 // The update check's parts outside the settings object: where the version
 // file is (a setting of the build, https only), the request for it, and the
 // seams the check reaches the world through (the clock, the online switch,
-// the two message boxes, through globals::ask), which tests replace.
-// config_t::checkForNewVersion (config.h) is the check itself.
+// the message boxes, through globals::ask), which tests replace.
+// config_t::checkForNewVersion (config.h) is the check itself. It ends in
+// one of three ways: an update known (the caller offers it), none ("Sorry!"),
+// or a check that could not check: logged, and for a manual check a box
+// naming the reason; the automatic check shows nothing for it.
 // Thread-safety: GUI thread only, as the check.
 #pragma once
 
@@ -27,6 +30,8 @@ struct hooks_t {
     std::function<void()> goOnline;         // switch the program online
     std::function<bool()> confirmGoOnline;  // the "Confirm" box; true for OK
     std::function<void()> noUpdates;        // the "Sorry!" box
+    // The box of a manual check that could not check, naming the reason.
+    std::function<void(const std::string& reason)> couldNotCheck;
 };
 
 // The program's own: the system clock, the networking library's switch
@@ -40,10 +45,15 @@ const hooks_t& hooks();
 std::string versionUrl();
 void setVersionUrl(const std::optional<std::string>& url);
 
-// What the site answered: the build number it names, when its reply was a
-// good one whose first line is 1 to 9 decimal digits (one trailing CR
-// dropped). Every other outcome learns nothing and is logged.
-std::optional<unsigned long long> fetchLatestBuild(const std::string& url, unsigned long long ourBuild,
-                                                   std::chrono::milliseconds limit = cTimeLimit);
+// What asking the site gave: the build number it names, when its reply was
+// a 2xx whose first line is 1 to 9 decimal digits (one trailing CR
+// dropped); otherwise why the check could not check (no answer, a status,
+// a redirect, which is never followed, an unusable body), also logged.
+struct answer_t {
+    std::optional<unsigned long long> build;
+    std::string failure;  // empty exactly when `build` is set
+};
+answer_t fetchLatestBuild(const std::string& url, unsigned long long ourBuild,
+                          std::chrono::milliseconds limit = cTimeLimit);
 
 }  // namespace updatecheck

@@ -325,6 +325,43 @@ TEST_F(NetThreadsSync, OfflineRoundsRequestNothing) {
     EXPECT_TRUE(paths().empty());
 }
 
+// Changes made offline went with no round: going online brings one within
+// the change delay; with nothing queued it waits for the schedule.
+TEST_F(NetThreadsSync, GoingOnlineWithChangesQueuedSyncsWithinTheDelay) {
+    start(0);
+    velmora::comms::set_online(false);
+    ASSERT_TRUE(thread->start());
+    ASSERT_TRUE(eventually([&] { return thread->status() == zuzedozav::status_offline; }));
+    const auto sent = [&] {
+        const std::vector<std::string> p = paths();
+        return std::count(p.begin(), p.end(), std::string("/api/users/me/commands"));
+    };
+
+    zuzedozav_t::_online(true);
+    ticks(60);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(paths().empty()) << "nothing queued: no round before the schedule";
+    zuzedozav_t::_online(false);
+
+    {
+        zuzedozav::change_t edit;
+        edit.deleteBlock(zuzedozav::uuid_t("/UUID(11111111-2222-4333-8444-555555555555)/"));
+    }
+    ASSERT_NE(db->nextChange(), 0);
+    ticks(60);  // the change's own round, skipped offline
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(thread->status(), zuzedozav::status_offline);
+    ASSERT_TRUE(paths().empty());
+
+    zuzedozav_t::_online(true);
+    ticks(49);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(sent(), 0) << "not before the delay";
+    ticks(11);
+    EXPECT_TRUE(eventually([&] { return sent() == 1; }, 20s)) << ::testing::PrintToString(paths());
+    thread->stop();
+}
+
 // A change made while a round runs is queued at once and stays queued when
 // stop ends the round.
 TEST_F(NetThreadsSync, AStopDuringARoundKeepsTheRecordsMadeDuringIt) {

@@ -1,7 +1,10 @@
 // The update check against a loopback https fake trusted through the test
-// CA: the replies it learns from and those it refuses, its time limit, and
-// the weekly rule with a clock set by the test.
+// CA: the replies it learns from and those it refuses, why a check could not
+// check (and that it is neither an update nor "no updates"), its time limit,
+// and the weekly rule with a clock set by the test.
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,7 @@ protected:
         h.goOnline = [this] { online = true; ++wentOnline; };
         h.confirmGoOnline = [this] { ++confirmations; return confirm; };
         h.noUpdates = [this] { ++sorry; };
+        h.couldNotCheck = [this](const std::string& reason) { failures.push_back(reason); };
         updatecheck::setHooks(h);
         config_t::setWarningPresenter([](boost::shared_ptr<warning::base_token_t>) { return true; });
     }
@@ -46,6 +50,7 @@ protected:
     bool online = true;
     bool confirm = true;
     int wentOnline = 0, confirmations = 0, sorry = 0;
+    std::vector<std::string> failures;
 };
 
 TEST_F(NetUpdateCheck, WhatTheSiteSaysAndWhatIsLearned) {
@@ -72,24 +77,95 @@ TEST_F(NetUpdateCheck, WhatTheSiteSaysAndWhatIsLearned) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         version_site_t site(dir, c.reply);
-        EXPECT_EQ(updatecheck::fetchLatestBuild(site.url(), ours), c.learned);
+        const updatecheck::answer_t answer = updatecheck::fetchLatestBuild(site.url(), ours);
+        EXPECT_EQ(answer.build, c.learned);
+        EXPECT_EQ(answer.failure.empty(), bool(c.learned)) << answer.failure;
     }
 
     // The certificate must name the host; plain http is never asked.
     version_site_t other(dir, reply("200 OK", "99\n"), "other");
-    EXPECT_EQ(updatecheck::fetchLatestBuild(other.url(), ours), std::nullopt);
+    EXPECT_EQ(updatecheck::fetchLatestBuild(other.url(), ours).build, std::nullopt);
     version_site_t plain(dir, reply("200 OK", "99\n"));
     std::string http = plain.url();
     http.replace(0, 5, "http");
-    EXPECT_EQ(updatecheck::fetchLatestBuild(http, ours), std::nullopt);
+    EXPECT_EQ(updatecheck::fetchLatestBuild(http, ours).build, std::nullopt);
     EXPECT_EQ(plain.requests(), 0u);
+}
+
+// Each way of not getting an answer names itself; a redirect is never followed.
+TEST_F(NetUpdateCheck, WhyACheckCouldNotCheck) {
+    version_site_t target(dir, reply("200 OK", "99\n"));
+    std::string plainTarget = target.url();
+    plainTarget.replace(0, 5, "http");
+    const auto redirect = [](const std::string& status, const std::string& to) {
+        return "HTTP/1.0 " + status + "\r\nLocation: " + to + "\r\nContent-Length: 0\r\n\r\n";
+    };
+    const struct {
+        const char* name;
+        std::string reply;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"server error", reply("500 Internal Server Error", "oops\n"), {"500", "Internal Server Error"}},
+        {"not found", reply("404 Not Found", ""), {"404"}},
+        {"redirect to http", redirect("302 Found", plainTarget), {"302", plainTarget, "not https"}},
+        {"redirect to https", redirect("301 Moved Permanently", target.url()), {"301", target.url(), "not followed"}},
+        {"redirect without an address", reply("302 Found", ""), {"302", "without an address"}},
+        {"empty", reply("200 OK", ""), {"empty"}},
+        {"no build number", reply("200 OK", "<html>\n"), {"not a build number"}},
+        {"cut off", "HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\n12", {"no answer from localhost"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        version_site_t site(dir, c.reply);
+        const updatecheck::answer_t answer = updatecheck::fetchLatestBuild(site.url(), 1);
+        EXPECT_FALSE(answer.build);
+        for (const std::string& part : c.named) EXPECT_NE(answer.failure.find(part), std::string::npos) << answer.failure;
+    }
+    EXPECT_EQ(target.requests(), 0u);
+
+    // Nobody listening: the connection's error.
+    std::string gone;
+    {
+        version_site_t site(dir, reply("200 OK", "99\n"));
+        gone = site.url();
+    }
+    const updatecheck::answer_t refused = updatecheck::fetchLatestBuild(gone, 1, std::chrono::milliseconds(3000));
+    EXPECT_FALSE(refused.build);
+    EXPECT_NE(refused.failure.find("no answer from localhost: connection"), std::string::npos) << refused.failure;
+}
+
+// "Could not check" is its own outcome: the manual check's box names the
+// reason, the automatic check shows nothing; neither says "no updates".
+TEST_F(NetUpdateCheck, ACheckThatCouldNotCheckSaysSoOnlyWhenAsked) {
+    config_t& c = make();
+    const unsigned long long known = c.latestVersion();
+    version_site_t broken(dir, reply("500 Internal Server Error", ""));
+    updatecheck::setVersionUrl(broken.url());
+    EXPECT_FALSE(c.checkForNewVersion(true));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("500"), std::string::npos) << failures[0];
+    EXPECT_EQ(sorry, 0);
+    EXPECT_EQ(c.latestVersion(), known);
+
+    clock += updatecheck::cInterval;
+    EXPECT_FALSE(c.checkForNewVersion(false));
+    EXPECT_EQ(broken.requests(), 2u);
+    EXPECT_EQ(failures.size(), 1u) << "the automatic check shows nothing";
+    EXPECT_EQ(sorry, 0);
+
+    // The other two outcomes still show what they did.
+    version_site_t same(dir, reply("200 OK", std::to_string(constants::buildNumber) + "\n"));
+    updatecheck::setVersionUrl(same.url());
+    EXPECT_FALSE(c.checkForNewVersion(true));
+    EXPECT_EQ(sorry, 1);
+    EXPECT_EQ(failures.size(), 1u);
 }
 
 TEST_F(NetUpdateCheck, AStalledSiteEndsWithinTheLimit) {
     EXPECT_EQ(updatecheck::cTimeLimit, std::chrono::seconds(10));
     version_site_t stalled(dir, "", "localhost", "hold");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(updatecheck::fetchLatestBuild(stalled.url(), 1, std::chrono::milliseconds(1500)), std::nullopt);
+    EXPECT_EQ(updatecheck::fetchLatestBuild(stalled.url(), 1, std::chrono::milliseconds(1500)).build, std::nullopt);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
 }
 

@@ -49,7 +49,9 @@ JSON in and out):
                               stall ("seconds"), noheader ("header"; with
                               "value", that text in its place),
                               garbage (a broken JSON body), body (this
-                              "status" and "body" text instead of the reply)
+                              "status" and "body" text instead of the reply),
+                              redirect ("status", default 302, with a
+                              Location line of "location")
   GET  /_standin/requests     the requests recorded so far
   POST /_standin/clear        forget the recorded requests and the faults
   POST /_standin/settings     {"auto_approve": bool}
@@ -108,10 +110,10 @@ import store
 API_VERSION = "7"
 MAX_BODY = 1 << 20
 MAX_STALL = 120.0
-FAULT_KINDS = ("close", "short", "status", "stall", "noheader", "garbage", "body")
+FAULT_KINDS = ("close", "short", "status", "stall", "noheader", "garbage", "body", "redirect")
 REASONS = {200: "OK", 400: "Bad Request", 401: "Unauthorized", 403: "Forbidden", 404: "Not Found",
            405: "Method Not Allowed", 413: "Payload Too Large", 500: "Internal Server Error",
-           502: "Bad Gateway", 503: "Service Unavailable"}
+           502: "Bad Gateway", 503: "Service Unavailable", 301: "Moved Permanently", 302: "Found"}
 
 
 class reply_t:
@@ -367,7 +369,7 @@ class handler_t(BaseHTTPRequestHandler):
                   "headers": [[k, v] for k, v in self.headers.items()],
                   "body": body.decode("utf-8", "replace")}
         fault = state.take_fault(path)
-        if fault and fault["kind"] in ("stall", "close", "status", "body"):
+        if fault and fault["kind"] in ("stall", "close", "status", "body", "redirect"):
             record["fault"] = fault["kind"]
             self._record(record, fault.get("status", 0))
             return self._fail(fault)
@@ -552,13 +554,15 @@ class handler_t(BaseHTTPRequestHandler):
                 return reply_t(400, "a fault needs a path and a kind of " + ", ".join(FAULT_KINDS))
             try:
                 fault = {"kind": kind, "count": int(args.get("count", 1)),
-                         "status": int(args.get("status", 503)),
+                         "status": int(args.get("status", 302 if kind == "redirect" else 503)),
                          "seconds": min(float(args.get("seconds", 30)), MAX_STALL),
                          "header": str(args.get("header", "Content-Type")),
                          "body": str(args.get("body", "")),
                          "after": int(args.get("after", 0))}
                 if "value" in args:
                     fault["value"] = str(args["value"])
+                if kind == "redirect":
+                    fault["location"] = str(args.get("location", ""))
             except (TypeError, ValueError):
                 return reply_t(400, "bad fault arguments")
             with state.lock:
@@ -580,6 +584,9 @@ class handler_t(BaseHTTPRequestHandler):
             self.wfile.flush()
         elif kind == "body":
             self._send(reply_t(fault["status"], fault["body"], "application/x-www-form-urlencoded"))
+            return
+        elif kind == "redirect":
+            self._send(reply_t(fault["status"], headers=[("Location", fault["location"])] if fault["location"] else []))
             return
         else:
             self._send(reply_t(fault["status"], "fault: status %d" % fault["status"]))
