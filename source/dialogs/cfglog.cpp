@@ -12,6 +12,7 @@
 
 #include "config.h"
 #include "dialogs/optionrules.h"
+#include "gui/limitedtext.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
 #include "velmora/folders.h"
@@ -89,7 +90,7 @@ void cfglog_t::CreateControls()
     auto* pathRow = new wxBoxSizer(wxHORIZONTAL);
     where->Add(pathRow, 0, wxEXPAND | wxLEFT, 25);
     mPath = new wxTextCtrl(whereBox, ID_PATH, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
-    mPath->SetMaxLength(255);
+    gui::limitText(mPath, 255);
     pathRow->Add(mPath, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     mBrowse = new wxButton(whereBox, ID_BROWSE, _("..."), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     pathRow->Add(mBrowse, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);

@@ -51,7 +51,7 @@ void editbookmark_t::CreateControls() {
                                  "staticText"),
                 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     urlText = new wxTextCtrl(this, 10110, wxString(), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "text");
-    urlText->SetMaxLength(512);
+    gui::limitText(urlText, 512);
     urlRow->Add(urlText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     column->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("&Description:"), wxDefaultPosition,
                                  wxDefaultSize, 0, "staticText"),

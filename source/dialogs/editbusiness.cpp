@@ -50,7 +50,7 @@ void editbusiness_t::CreateControls() {
              0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     neighborhoodText = new wxTextCtrl(this, 10128, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                                       wxDefaultValidator, "text");
-    neighborhoodText->SetMaxLength(255);
+    gui::limitText(neighborhoodText, 255);
     row->Add(neighborhoodText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     contactPanel = new epanel_contactinfo_t(this, 10129, wxDefaultPosition, wxSize(100, 100),
                                             wxTAB_TRAVERSAL | wxNO_BORDER);

@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "dialogs/repeat.h"
+#include "gui/limitedtext.h"
 #include "gui/wxstring.h"
 #include "zuzedozav/typedata/dated.h"
 
@@ -80,7 +81,7 @@ void editevent_t::CreateControls() {
 
     label("&Location:", labelFlags);
     mLocation = new wxTextCtrl(this, 10105, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "text");
-    mLocation->SetMaxLength(255);
+    gui::limitText(mLocation, 255);
     grid->Add(mLocation, 0, controlFlags, 5);
     spacer();
 

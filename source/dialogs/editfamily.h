@@ -14,6 +14,8 @@
 #include <wx/string.h>
 #include <wx/textctrl.h>
 
+#include "gui/limitedtext.h"
+
 namespace editfamily {
 
 // A row label; `top` puts it at the top of its row (multi-line and list fields).
@@ -28,7 +30,7 @@ inline wxStaticText* label(wxWindow* parent, wxSizer* grid, char const* text, bo
 // size, a multi-line one.
 inline wxTextCtrl* text(wxWindow* parent, wxSizer* grid, int id, unsigned long limit = 255) {
     auto* t = new wxTextCtrl(parent, id, wxString(), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "text");
-    if (limit != 0) t->SetMaxLength(limit);
+    if (limit != 0) gui::limitText(t, limit);
     grid->Add(t, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     return t;
 }
@@ -65,9 +67,9 @@ inline wxStaticText* listrow(wxWindow* parent, wxSizer* grid, int labelId, int b
 // the value's own length when that is longer. The toolkit cuts the text it
 // holds to a new limit, so the limit follows the value, never precedes it.
 inline void setLimited(wxTextCtrl* text, wxString const& value, unsigned long limit = 255) {
-    text->SetMaxLength(0);
+    gui::limitText(text, 0);
     text->SetValue(value);
-    text->SetMaxLength(std::max<unsigned long>(limit, value.length()));
+    gui::limitText(text, std::max<unsigned long>(limit, value.length()));
 }
 
 }  // namespace editfamily

@@ -7,6 +7,7 @@
 #include "dialogs/twolists.h"
 #include "globals.h"
 #include "gui/clicklist.h"
+#include "gui/limitedtext.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
 #include "lists.h"
@@ -71,7 +72,7 @@ void editgenericlist_t::CreateControls()
     current = made.current;
     other = made.other;
     box = made.box;
-    box->SetMaxLength(255);
+    gui::limitText(box, 255);
     current->Bind(wxEVT_RIGHT_UP, &editgenericlist_t::onListRightClick, this);
     other->Bind(wxEVT_RIGHT_UP, &editgenericlist_t::onListRightClick, this);
     box->SetFocus();

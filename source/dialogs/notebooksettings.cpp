@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 
 #include "globals.h"
+#include "gui/limitedtext.h"
 #include "gui/wxstring.h"
 #include "zuzedozav/zuzedozav.h"
 
@@ -94,7 +95,7 @@ void notebooksettings_t::CreateControls()
     SetSizer(top);
     top->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Name for notebook", "")), 0, wxALL, 5);
     nameField = new wxTextCtrl(this, cNameField, wxEmptyString);
-    nameField->SetMaxLength(255);
+    gui::limitText(nameField, 255);
     nameField->SetHelpText(wxGetTranslation("The name for the notebook", ""));
     nameField->SetToolTip(wxGetTranslation("The name for the notebook", ""));
     top->Add(nameField, 0, wxEXPAND | wxALL, 5);

@@ -15,6 +15,7 @@
 #include <wx/valgen.h>
 #include <wx/valtext.h>
 
+#include "gui/limitedtext.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
 #include "velmora/number.h"
@@ -150,7 +151,7 @@ void repeat_t::CreateControls() {
         auto* line = new wxBoxSizer(wxHORIZONTAL);
         labels[0] = label(line, "Every");
         field = new wxTextCtrl(this, id, wxGetTranslation("1"));
-        field->SetMaxLength(5);
+        gui::limitText(field, 5);
         line->Add(field, 0, wxALIGN_CENTER_VERTICAL, 0);
         labels[1] = label(line, unit);
         previous = labels[1];

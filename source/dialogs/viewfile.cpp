@@ -187,11 +187,22 @@ void viewfile_t::onSaveFileClick(wxCommandEvent&) {
         gui::prompt().chooseSaveFile(nullptr, _("Save downloaded file"), gui::wx(velmora::os::path::desktop().string()),
                                      gui::wx(saveName(itemName)), "*.*");
     if (answer.empty()) return;
+    boost::filesystem::path const cached = http::localname(fileUrl);
     boost::filesystem::path const target(gui::utf(answer).string());
     boost::system::error_code ec;
-    boost::filesystem::copy_file(http::localname(fileUrl), target, boost::filesystem::copy_options::overwrite_existing,
-                                 ec);
-    if (ec) errorBox(_("Error during copy"));
+    // Copying a file onto itself truncates it first: compared by identity,
+    // so that a link to it or another spelling of its path is caught too.
+    if (boost::filesystem::equivalent(cached, target, ec)) {
+        errorBox(_("That file is the downloaded copy itself. Choose another file to save to."));
+        return;
+    }
+    ec.clear();
+    boost::filesystem::copy_file(cached, target, boost::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec) return;
+    statusText->SetLabelText(_("Save failed"));
+    Layout();
+    errorBox(wxString::Format(_("The file could not be saved as %s (%s). The downloaded copy is kept."), answer,
+                              gui::wx(ec.message())));
 }
 
 void viewfile_t::onUpdateData(wxCommandEvent&) {

@@ -2,9 +2,11 @@
 // download cache (Not Downloaded, Queued for Download, Download Complete,
 // Download failed), with Download (again), View (in the desktop's program,
 // after a warning the user can switch off) and Save (a copy where the user
-// chooses). The state is read again on every dataChanged, which a finished
-// download fires from its worker: the signal posts message 2, at most one
-// waiting at a time, and only while the panel lives.
+// chooses, never onto the cached file itself; a failed save shows as "Save
+// failed" until the state is read again, the cached file kept). The state
+// is read again on every dataChanged, which a finished download fires from
+// its worker: the signal posts message 2, at most one waiting at a time,
+// and only while the panel lives.
 // The photo viewer (viewphoto.h) is this panel with the photo's record and
 // warning. GUI thread only, but for the signal's slot.
 #pragma once

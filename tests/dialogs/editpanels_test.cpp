@@ -351,6 +351,49 @@ TEST_F(GuiEditPanels, TextsAreStoredAsTyped) {
     EXPECT_EQ(changes(), "season Season Two\n");
 }
 
+// A paste longer than a limited field's room, through Ctrl+V: over the
+// whole text (GTK removes the selection first) or at its end, the field
+// keeps what fits and OK stores that, never an empty field.
+TEST_F(GuiEditPanels, PastesOverTheLimitAreCutNeverEmptyTheField) {
+    struct field_t {
+        type::type_t code;
+        char const* property;
+        int id;
+        std::size_t limit;
+    };
+    std::vector<field_t> const fields = {
+        {type::book, "author", 10151, 255},      {type::book, "price", 10152, 255},
+        {type::rcpe, "servings", 10137, 255},    {type::movi, "releaseDate", 10164, 255},
+        {type::movi, "rating", 10170, 255},      {type::prod, "price", 10113, 255},
+        {type::rest, "neighborhood", 10128, 255}, {type::rest, "menuUrl", 10132, 255},
+        {type::bizn, "neighborhood", 10128, 255}, {type::bmrk, "url", 10110, 512},
+        {type::vdeo, "url", 10212, 255},
+    };
+    std::string pasted;
+    for (int i = 0; pasted.size() < 600; ++i) pasted += "p" + std::to_string(i) + "-";
+    std::string const old = "Old";
+    for (field_t const& f : fields) {
+        for (bool over : {true, false}) {
+            SCOPED_TRACE(std::string(f.property) + (over ? " over the text" : " at the end"));
+            editframe_t* editor = openStored(f.code, std::string(R"({")") + f.property + R"(": ")" + old + R"("})");
+            ASSERT_TRUE(editor);
+            auto* field = find<wxTextCtrl>(editor, f.id);
+            ASSERT_TRUE(field);
+            ASSERT_EQ(field->GetValue(), old);
+            keys::paste(field, pasted, over);
+            std::string const kept = over ? pasted.substr(0, f.limit) : old + pasted.substr(0, f.limit - old.size());
+            EXPECT_EQ(field->GetValue().utf8_string(), kept);
+            // A key typed into the full field is refused; the text stays.
+            wxUIActionSimulator().Char('z');
+            testsupport::pump();
+            EXPECT_EQ(field->GetValue().utf8_string(), kept);
+            clearQueue();
+            click(editor->okButton());
+            EXPECT_EQ(changes(), std::string(f.property) + " " + kept + "\n");
+        }
+    }
+}
+
 // Made by class name, a panel has no window until Create.
 TEST_F(GuiEditPanels, PanelsAreMadeByName) {
     for (char const* name : {"editrecipe_t", "editmovie_t", "edittvshow_t", "editbook_t", "editwine_t",

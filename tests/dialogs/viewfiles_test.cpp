@@ -3,8 +3,9 @@
 // download pool: the states from Not Downloaded to Download Complete with
 // dataChanged fired on a worker, a 404 and a stalled reply that end as
 // Download failed and complete when asked again, the re-download question,
-// Save (compared with cmp), View through a recording launcher, each
-// failure's box, and a viewer destroyed while its download ends.
+// Save (compared with cmp; never onto the cached file), View through a
+// recording launcher, each failure's box, and a viewer destroyed while its
+// download ends.
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -203,13 +204,43 @@ TEST_F(GuiViewFiles, SaveCopiesTheFileInsideTheChosenFolder) {
     EXPECT_EQ(same.exit_code, 0) << same.out << same.err;
     EXPECT_FALSE(fs::exists(folder.parent_path() / "x"));
 
-    // Cancelled: nothing. Into a folder that does not exist: the box.
+    // Cancelled: nothing.
     prompt->expectSaveFile(wxString());
     press(p->saveButton);
-    prompt->expectSaveFile(wxString::FromUTF8((folder / "none" / "x").string()));
-    prompt->expect("Error", wxOK, "Error during copy");
+    EXPECT_EQ(state(p), complete);
+
+    // Onto the cached file itself, by its path, another spelling of it, a
+    // symbolic and a hard link: refused, the cached file whole.
+    fs::path const cached = http::localname(address).string();
+    std::string const bytes = slurp(cached);
+    ASSERT_EQ(bytes.size(), 70000u);
+    fs::create_symlink(cached, folder / "link");
+    fs::create_hard_link(cached, folder / "hard");
+    for (fs::path const& same : {cached, cached.parent_path() / "." / cached.filename(), folder / "link",
+                                 folder / "hard"}) {
+        SCOPED_TRACE(same.string());
+        prompt->expectSaveFile(wxString::FromUTF8(same.string()));
+        prompt->expect("Error", wxOK,
+                       "That file is the downloaded copy itself. Choose another file to save to.");
+        press(p->saveButton);
+        EXPECT_EQ(slurp(cached), bytes);
+        EXPECT_EQ(state(p), complete);
+    }
+
+    // Into a folder that does not exist: the box, the failure shown, the
+    // cached file kept; the next reading of the state shows it again.
+    fs::path const nowhere = folder / "none" / "x";
+    prompt->expectSaveFile(wxString::FromUTF8(nowhere.string()));
+    prompt->expect("Error", wxOK);
     press(p->saveButton);
     EXPECT_EQ(prompt->boxes.back().icon, wxICON_ERROR);
+    EXPECT_EQ(str(prompt->boxes.back().text).rfind("The file could not be saved as " + nowhere.string() + " (", 0), 0u)
+        << str(prompt->boxes.back().text);
+    EXPECT_NE(str(prompt->boxes.back().text).find("The downloaded copy is kept."), std::string::npos);
+    EXPECT_EQ(state(p), "Save failed | &View+ &Save...+ Re-&Download...+");
+    EXPECT_EQ(slurp(cached), bytes);
+    dataChanged();
+    EXPECT_EQ(state(p), complete);
 
     // The names proposed: no "/", no NUL, no leading dots.
     for (auto const& [name, proposed] : std::vector<std::pair<std::string, std::string>>{

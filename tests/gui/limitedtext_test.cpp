@@ -1,0 +1,97 @@
+// Limited one-line texts through the toolkit's paste road (wxTextCtrl::Paste
+// with the clipboard set, as Edit > Paste and Ctrl+V go): a table of what a
+// field holds, its selection and the paste; characters are counted, not
+// bytes; a limit set again replaces the old one; a read-only field takes
+// nothing.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include "gui/limitedtext.h"
+#include "guisupport.h"
+
+namespace {
+
+class GuiLimitedText : public testsupport::gui_test {
+protected:
+    void SetUp() override {
+        gui_test::SetUp();
+        frame = new wxFrame(nullptr, wxID_ANY, "limited");
+        text = new wxTextCtrl(frame, wxID_ANY);
+        frame->Show();
+        testsupport::pump();
+    }
+    void TearDown() override {
+        frame->Destroy();
+        testsupport::pump();
+        gui_test::TearDown();
+    }
+    // Pastes `pasted` over the selection; waits for `expected` (the
+    // toolkit's own paste comes later) or a while.
+    void paste(wxString const& pasted, wxString const& expected) {
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(new wxTextDataObject(pasted));
+        wxTheClipboard->Close();
+        text->Paste();
+        testsupport::pumpUntil([&] { return text->GetValue() == expected; }, std::chrono::milliseconds(1500));
+    }
+    void hold(unsigned long limit, wxString const& value, long from, long to) {
+        gui::limitText(text, 0);
+        text->SetEditable(true);
+        text->SetValue(value);
+        gui::limitText(text, limit);
+        text->SetSelection(from, to);
+    }
+
+    wxFrame* frame = nullptr;
+    wxTextCtrl* text = nullptr;
+};
+
+TEST_F(GuiLimitedText, APasteKeepsTheFieldAndWhatFitsOfThePaste) {
+    struct case_t {
+        char const* what;
+        unsigned long limit;
+        char const* held;
+        long from, to;
+        char const* pasted;
+        char const* after;
+    };
+    std::string const longPaste(300, 'x');
+    std::vector<case_t> const cases = {
+        {"over the whole text, too long", 5, "abc", 0, 3, "123456789", "12345"},
+        {"at the end, too long", 5, "abc", 3, 3, "123456789", "abc12"},
+        {"over the middle, too long", 6, "abcd", 1, 2, "123456", "a123cd"},
+        {"fits: the toolkit's own paste", 8, "abc", 3, 3, "12345", "abc12345"},
+        {"fits exactly", 5, "abc", 1, 2, "123", "a123c"},
+        {"full: nothing taken, the text stays", 3, "abc", 3, 3, "1", "abc"},
+        {"characters, not bytes", 4, "\xc3\xa9", 1, 1, "\xc3\xb1\xc3\xbc\xf0\x9f\x8d\x9ex",
+         "\xc3\xa9\xc3\xb1\xc3\xbc\xf0\x9f\x8d\x9e"},
+        {"no limit", 0, "abc", 3, 3, longPaste.c_str(), nullptr},
+    };
+    for (case_t const& c : cases) {
+        SCOPED_TRACE(c.what);
+        hold(c.limit, wxString::FromUTF8(c.held), c.from, c.to);
+        wxString const expected = c.after ? wxString::FromUTF8(c.after) : "abc" + wxString(longPaste);
+        paste(wxString::FromUTF8(c.pasted), expected);
+        EXPECT_EQ(text->GetValue().utf8_string(), expected.utf8_string());
+    }
+}
+
+TEST_F(GuiLimitedText, ANewLimitReplacesTheOldAndAReadOnlyFieldTakesNothing) {
+    hold(3, "ab", 2, 2);
+    gui::limitText(text, 6);
+    paste("12345678", "ab1234");
+    EXPECT_EQ(text->GetValue(), "ab1234");
+
+    hold(10, "abc", 0, 3);
+    text->SetEditable(false);
+    paste(wxString(std::string(20, 'x')), "never");
+    EXPECT_EQ(text->GetValue(), "abc");
+}
+
+}  // namespace
