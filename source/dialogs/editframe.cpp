@@ -234,6 +234,7 @@ void editframe_t::fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::based
     if (auto const* basic = dynamic_cast<basic_t const*>(&data)) {
         main->Show(mTitleSpacer, false, true);
         mTitle->ChangeValue(gui::wx(basic->name));
+        mFilledNamed = !basic->name.empty();
         if (basic->name.empty()) mTitle->SetFocus();
         mFlagged = basic->flagged;
         mTags = basic->tags;
@@ -375,9 +376,13 @@ void editframe_t::OnIdle(wxIdleEvent& event) {
     mFocusPending = false;
     // However the editor was opened (Items > Edit, a viewer's Edit), a
     // named item starts where the panel says the user types (a note's body,
-    // not its title to type over); else where the fill put the focus.
+    // not its title to type over); else where the fill put the focus. The
+    // first idle moment may come late: keys already typed keep their place.
+    wxWindow* const focused = FindFocus();
+    if (mTitle->IsModified() || (mContent && focused && mContent->IsDescendant(focused)))
+        return;
     wxWindow* first = nullptr;
-    if (mContent && !mTitle->IsEmpty())
+    if (mContent && mFilledNamed)
         first = mContent->firstFocus();
     if (first)
         first->SetFocus();

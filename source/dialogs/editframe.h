@@ -143,6 +143,7 @@ private:
     wxBoxSizer* mDeletedWarning = nullptr;
     wxButton* mOk = nullptr;
     bool mFocusPending = true;
+    bool mFilledNamed = false;  // the item had a name when the editor was filled
     boost::shared_ptr<zuzedozav::typedata::basetype_t> mObject;
     editpanel_t* mContent = nullptr;  // owned by the toolkit as a child
     std::int64_t mIgnoreUntil = 0;

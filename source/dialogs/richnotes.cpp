@@ -38,3 +38,4 @@ extern "C" __attribute__((visibility("default"))) richnotes::parts_t const* brin
 // Linked in: the makers are at hand. The windowed program defines its own
 // parts(), which loads them.
 richnotes::parts_t const* richnotes::parts() { return &cParts; }
+void richnotes::unload() {}

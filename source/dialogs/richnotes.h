@@ -23,6 +23,11 @@ struct parts_t {
 // says why (the item's window then does not open, and nothing else ends).
 parts_t const* parts();
 
+// Ends the toolkit modules that loading the panels started, once every
+// window is gone and before the toolkit ends its own (app_t::CleanUp).
+// Nothing to end when the panels are linked in.
+void unload();
+
 // What `maker` of parts() makes, or null (no window opens) without them.
 template <class Panel, class Frame>
 Panel* make(Panel* (*parts_t::*maker)(Frame*), Frame* frame) {

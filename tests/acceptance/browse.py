@@ -47,9 +47,6 @@ def go_home(s, frame, name):
 
 
 def scenario(s):
-    # Issue 74: Gtk-CRITICAL lines on standard error.
-    s.known_stderr_fault(r"Gtk-CRITICAL .*gtk_box_gadget_distribute: assertion 'size >= 0' failed in GtkScrollbar",
-                         "a content list's scroll bar is given less than its size (Gtk-CRITICAL on standard error)")
     s.standin.relaunch("--bulk", str(BULK))
     frame = harness.authorise(s)
     harness.home_shows_notebooks(s, frame)

@@ -328,8 +328,6 @@ class editing_t:
 
 
 def scenario(s):
-    # Issue 74: opening All My Stuff gives its scroll bar less than its size.
-    s.known_stderr_fault(harness.SCROLLBAR_STDERR, harness.SCROLLBAR_FAULT)
     frame = harness.authorise(s)
     harness.home_shows_notebooks(s, frame)
     served = harness.editable_items(s)
@@ -352,7 +350,7 @@ def scenario(s):
             len(posted) == len(e.edited) and not harness.changequeue(s)
     s.step("each change reached the stand-in once", "one record per edited item, %d in all" % len(e.edited),
            once, timeout=5, seen=lambda: json.dumps(harness.posted_records(s, start)))
-    harness.exit_with_module_fault(s, frame)
+    harness.exit_from_home(s, frame)
 
 
 harness.main(scenario)

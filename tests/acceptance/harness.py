@@ -49,7 +49,7 @@ The program
   s.known_stderr_fault(regex, why)  lines of a known fault this scenario shows
   s.assert_clean(program=None)  no sanitizer report, "runtime error:",
       wxWidgets assertion or Gtk-CRITICAL line on its standard error (but
-      those of KNOWN_STDERR, known faults, reported at the end)
+      those of known_stderr_fault, reported at the end)
   s.quit_checked(name, action, ...)  a step whose action ends the program:
       status 0, standard error clean
 Windows (top-level windows that the window manager manages)
@@ -104,7 +104,6 @@ Items, offline, options (module functions)
   context_menu(s, phrase, window, *keys)   a right click, then the entry
   settled(s, window, before)   waits for a key's or click's effect to show
   radio_checked(s, window, labels)   the radio choice shown marked
-  quit_after_editing(s, name, action)  a quit with the editor's exit fault
 Item editors (edit, untouched)
   TYPE_LABELS kind_of(item) editable_items(s) -> {type: items by title}
   all_my_stuff_by_title(s, frame) -> labels   steps: F2, Sort: Title
@@ -118,7 +117,7 @@ Item editors (edit, untouched)
   queued_records(s)  records_of(records, item)  record_fields(record, item)
   click_point(s, x, y)  press_button(s, window, label)   clicks that do not
                              wait on a pointer already in place
-  exit_with_module_fault(s, frame)   steps: home, File > Exit (issue 74)
+  exit_from_home(s, frame)   steps: home, File > Exit from the keyboard
 """
 
 import argparse
@@ -169,13 +168,6 @@ DIRTY = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|Gtk-
 ASSERT_BOX = re.compile(r"Debug Alert|[Aa]ssert")
 # A wxWidgets assertion, as the toolkit prints it when it shows its box.
 WX_ASSERT = re.compile(r'^\S+\(\d+\): assert ".*" failed')
-# Standard-error lines of known faults of the program: reported, not failed;
-# a scenario whose runs never show one fails, so that the mark goes once the
-# fault is mended.
-KNOWN_STDERR = [
-    (re.compile(r"Gtk-CRITICAL .*gtk_distribute_natural_allocation: assertion 'extra_space >= 0' failed"),
-     "at every start a widget is given less than its minimum size (Gtk-CRITICAL on standard error)"),
-]
 
 
 class failure_t(Exception):
@@ -569,7 +561,10 @@ class session_t:
         self.steps = []
         self.known = []
         self.known_stderr = set()
-        self.known_patterns = list(KNOWN_STDERR)
+        # Standard-error lines of known faults (known_stderr_fault): reported,
+        # not failed; a scenario whose runs never show one fails, so that the
+        # mark goes once the fault is mended.
+        self.known_patterns = []
         self.runs = []
         self.program = None
         self.group = group_t()
@@ -1253,26 +1248,13 @@ def open_editor(s, frame, labels, item, others):
                       editor_name(s, holder["editor"]) if holder.get("editor") else None))
 
 
-# Issue 74: standard-error lines of known faults that the editor scenarios
-# meet (s.known_stderr_fault takes them).
-SCROLLBAR_STDERR = r"Gtk-CRITICAL .*gtk_box_gadget_distribute: assertion 'size >= 0' failed in GtkScrollbar"
-SCROLLBAR_FAULT = "a content list's scroll bar is given less than its size (Gtk-CRITICAL on standard error)"
-MODULE_STDERR = r'module\.cpp\(\d+\): assert "module->m_state == State_Initialized" failed'
-MODULE_FAULT = "at exit wxWidgets asserts that a module not initialised is cleaned up (issue 74)"
-
-
-def exit_with_module_fault(s, frame):
-    """Steps: Escape goes home, File > Exit from the keyboard, where the
-    exit meets the toolkit's "not initialized module" assertions (a known
-    fault, issue 74), and the program ends all the same."""
+def exit_from_home(s, frame):
+    """Steps: Escape goes home, then File > Exit from the keyboard ends the
+    program with a clean standard error."""
     s.step("Escape goes home", "the home screen's notebooks",
            lambda: s.find_text(s.standin.notebooks()[0], frame), action=lambda: s.key("Escape", into=frame),
            timeout=20)
-    s.known_stderr_fault(MODULE_STDERR, MODULE_FAULT)
-    s.quit_checked("File > Exit from the keyboard (Alt+F, x)", lambda: s.menu(frame, "alt+f", "x"),
-                   known_fault=MODULE_FAULT)
-    s.step("the program ends all the same", "the process gone", lambda: not s.program.running(), timeout=90,
-           seen=lambda: "still running; standard error ends %r" % s.program.stderr()[-300:])
+    s.quit_checked("File > Exit from the keyboard (Alt+F, x)", lambda: s.menu(frame, "alt+f", "x"))
 
 
 def edit_from_menu_bar(s, frame):
@@ -1744,21 +1726,6 @@ def settled(s, window, before, timeout=10):
             break
         last = now
     return True
-
-
-# A known fault at the exit of a run that used an item editor.
-EDITOR_EXIT_STDERR = r'module\.cpp\(\d+\): assert "module->m_state == State_Initialized" failed'
-EDITOR_EXIT_ASSERTION = ("at exit after an item editor was used, wxWidgets asserts that a module not initialised "
-                         "is cleaned up")
-
-
-def quit_after_editing(s, name, action):
-    """Steps: a quit (`action`) of a run that used an item editor: the exit's
-    known assertions (standard error only, no box), then the process ends."""
-    s.known_stderr_fault(EDITOR_EXIT_STDERR, EDITOR_EXIT_ASSERTION)
-    s.quit_checked(name, action, known_fault=EDITOR_EXIT_ASSERTION)
-    s.step("the program ends all the same", "the process gone", lambda: not s.program.running(), timeout=90,
-           seen=lambda: "still running; standard error ends %r" % s.program.stderr()[-300:])
 
 
 def main(scenario):

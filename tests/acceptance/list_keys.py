@@ -37,8 +37,6 @@ def new_popups(s, before):
 
 
 def scenario(s):
-    s.known_stderr_fault(r"Gtk-CRITICAL .*gtk_box_gadget_distribute: assertion 'size >= 0' failed in GtkScrollbar",
-                         "a content list's scroll bar is given less than its size (Gtk-CRITICAL on standard error)")
     frame = harness.authorise(s)
     harness.home_shows_notebooks(s, frame)
 

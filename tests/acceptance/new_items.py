@@ -43,8 +43,6 @@ def title_of(name):
 
 
 def scenario(s):
-    s.known_stderr_fault(r"Gtk-CRITICAL .*gtk_box_gadget_distribute: assertion 'size >= 0' failed in GtkScrollbar",
-                         "a notebook's list gives its scroll bar less than its minimum size (Gtk-CRITICAL)")
     frame = harness.authorise(s)
     harness.home_shows_notebooks(s, frame)
     listed = harness.open_notebook(s, frame, NOTEBOOK)
@@ -202,7 +200,7 @@ def scenario(s):
     # The list eats Alt+F (as Alt+I): the menus from the home screen.
     s.key("Escape", into=frame)
     harness.home_shows_notebooks(s, frame, "Escape: back on the home screen")
-    harness.quit_after_editing(s, "File > Exit from the keyboard (Alt+F, x)", lambda: s.menu(frame, "alt+f", "x"))
+    s.quit_checked("File > Exit from the keyboard (Alt+F, x)", lambda: s.menu(frame, "alt+f", "x"))
 
 
 harness.main(scenario)

@@ -31,8 +31,6 @@ def a_note(s):
 
 
 def scenario(s):
-    s.known_stderr_fault(r"Gtk-CRITICAL .*gtk_box_gadget_distribute: assertion 'size >= 0' failed in GtkScrollbar",
-                         "a notebook's list gives its scroll bar less than its minimum size (Gtk-CRITICAL)")
     frame = harness.authorise(s)
     harness.home_shows_notebooks(s, frame)
     uuid, name, notebook = a_note(s)
@@ -81,19 +79,12 @@ def scenario(s):
            lambda: "(offline)" not in frame.title(), action=lambda: s.menu(frame, "alt+f", "o"), timeout=20,
            seen=lambda: frame.title())
     s.step("the change goes out within the sync delay", "the rename posted within %d s" % SYNC_DELAY,
-           renamed_sent, timeout=SYNC_DELAY,
-           known_fault="after Work Online the waiting change waits for the schedule (two hours)",
-           seen=lambda: harness.sent_commands(s, mark))
-    if not renamed_sent():
-        # As a person would, not willing to wait: Sync > Synchronize (F5).
-        s.step("Synchronize with F5", "the rename posted", renamed_sent,
-               action=lambda: s.key("F5", into=frame), repeat=20, timeout=90,
-               seen=lambda: harness.sent_commands(s, mark))
+           renamed_sent, timeout=SYNC_DELAY, seen=lambda: harness.sent_commands(s, mark))
     s.step("served back renamed, the queue empty", "the stand-in's note named %r, no change waiting" % NEW_NAME,
            lambda: harness.served_items(s)[uuid].get("name") == NEW_NAME and
            not harness.changequeue(s)[queued_before:], timeout=60,
            seen=lambda: (harness.served_items(s)[uuid].get("name"), harness.changequeue(s)))
-    harness.quit_after_editing(s, "File > Exit from the keyboard (Alt+F, x)", lambda: s.menu(frame, "alt+f", "x"))
+    s.quit_checked("File > Exit from the keyboard (Alt+F, x)", lambda: s.menu(frame, "alt+f", "x"))
 
 
 harness.main(scenario)

@@ -3,7 +3,10 @@
 dialog visited, the sync schedule set to 3 hours 45 minutes and the log to
 "Standard, Debug, and Component Details", OK. Both are kept: in the stored
 settings ("tbu" in the profile's database, "logWhat" in profile.cfg) and,
-after a quit and a new start with the same profile, in the dialog again."""
+after a quit and a new start with the same profile, in the dialog again.
+The update check that could not check (the maker's site, the stand-in's
+version file, failing): at that start, accepted, it is logged and shows
+nothing; Help > Check for Updates names the reason in its box."""
 
 import harness
 
@@ -14,6 +17,15 @@ CHOSEN_LEVEL = LOG_LEVELS[2]
 # Each page by the name in the dialog's tree, and words it shows.
 PAGES = [("AutoSync", "Scheduled: Hours"), ("Logging", "Information to Record"),
          ("Startup", "Start in Offline Mode"), ("Disabled Warnings", "Check the item(s) to re-enable")]
+# The version file on the maker's site, which the stand-in's origin serves.
+VERSION_FILE = "/brindle/latest-mac64.txt"
+FAILED_TITLE = r"^Update Check Failed$"
+# Boxes that say the check went through.
+ANSWERED_TITLE = r"^(Sorry!|Upgrade Available)$"
+# How the site fails, and the words of the reason the box and the log give.
+FAILURES = [("an HTTP 500", {"kind": "status", "status": 500}, "500 Internal Server Error"),
+            ("a redirect to http", {"kind": "redirect", "location": "http://localhost" + VERSION_FILE}, "not https"),
+            ("a reply cut off after its status line", {"kind": "close"}, "no answer from localhost")]
 
 
 def open_options(s, frame, why):
@@ -39,6 +51,33 @@ def numbers_shown(s, dialog):
 def schedule_shown(s, dialog):
     found = numbers_shown(s, dialog)
     return any(found[i:i + 2] == [HOURS, MINUTES] for i in range(len(found)))
+
+
+def version_file_fails(s, fault):
+    """The stand-in's version file fails once so."""
+    s.standin.control("fault", dict(fault, path=VERSION_FILE, count=1))
+
+
+def manual_check_fails(s, frame, why, fault, reason):
+    """Steps: Help > Check for Updates now... while the site fails; the box
+    that says it could not check, with the reason, also logged; OK."""
+    version_file_fails(s, fault)
+    logged = harness.log_count(s.program, reason)
+
+    def failed_box():
+        box = s.is_active(FAILED_TITLE)
+        return box and s.shows(reason, box) and box
+    box = s.step("Help > Check for Updates now... (Alt+H, u) while the site gives %s" % why,
+                 "the 'Update Check Failed' box naming the reason (%r)" % reason, failed_box,
+                 action=lambda: s.menu(frame, "alt+h", "u"), timeout=40,
+                 seen=lambda: "%r shows: %s" % (s.active() and s.active().title(), s.text(s.active())))
+    s.step("the reason logged", "a log line with %r" % reason,
+           lambda: harness.log_count(s.program, "update check: could not check: ") and
+           harness.log_count(s.program, reason) > logged, timeout=10,
+           seen=lambda: [line for line in s.program.log() if "update check" in line])
+    s.step("OK (Return) closes the box", "the box gone, the frame active",
+           lambda: not box.shown() and s.is_active(harness.FRAME_TITLE),
+           action=lambda: s.key("Return", into=box), timeout=20)
 
 
 def scenario(s):
@@ -91,10 +130,23 @@ def scenario(s):
            harness.profile_cfg(s).get("logWhat") == "dbgComp", timeout=10,
            seen=lambda: "settings %r; profile.cfg %r" % (harness.settings_row(s), harness.profile_cfg(s)))
 
-    # A new start on the same profile (the first authorised start asks
-    # before the weekly update check: declined).
+    # A new start on the same profile: the first authorised start asks before
+    # the weekly update check, accepted while the maker's site answers 500.
+    version_file_fails(s, {"kind": "status", "status": 500})
+    mark = s.standin.mark()
     s.launch()
-    harness.decline_update_check(s, "start again")
+    box = s.step("start again: the update check asks first", "the 'Update Check' box",
+                 lambda: (s.windows("^Update Check$") or [None])[-1], timeout=120)
+
+    def logged_only():
+        asked = [r for r in s.standin.requests(mark, VERSION_FILE) if r["status"] == 500]
+        return (asked and harness.log_count(s.program, "update check: could not check: the site answered 500") and
+                not s.windows(ANSWERED_TITLE) and not s.windows(FAILED_TITLE) and s.is_active(harness.FRAME_TITLE))
+    s.step("OK (Return): the check runs, the site answers 500", "the failure logged, no box, the frame active",
+           logged_only, action=lambda: s.key("Return", into=box), timeout=60,
+           seen=lambda: "windows %r; version requests %r; log %r" % (
+               [w.title() for w in s.windows()], [r["status"] for r in s.standin.requests(mark, VERSION_FILE)],
+               [line for line in s.program.log() if "update check" in line or "statuscode" in line]))
     frame = s.step("the main frame", "the main frame active", lambda: s.is_active(harness.FRAME_TITLE),
                    timeout=120)
     s.step("the new run logs with component details", "a sync round and the components' \"comms-dbg:\" lines",
@@ -111,6 +163,9 @@ def scenario(s):
            seen=lambda: harness.radio_checked(s, dialog, LOG_LEVELS))
     s.step("Cancel (Alt+C)", "the dialog closed", lambda: not dialog.shown(),
            action=lambda: s.key("alt+c", into=dialog), timeout=20)
+
+    for why, fault, reason in FAILURES:
+        manual_check_fails(s, frame, why, fault, reason)
     s.quit_checked("File > Exit from the keyboard, last", lambda: s.menu(frame, "alt+f", "x"))
 
 

@@ -45,8 +45,6 @@ def open_each(s, frame, labels, label, items, after):
 
 
 def scenario(s):
-    # Issue 74: opening All My Stuff gives its scroll bar less than its size.
-    s.known_stderr_fault(harness.SCROLLBAR_STDERR, harness.SCROLLBAR_FAULT)
     frame = harness.authorise(s)
     harness.home_shows_notebooks(s, frame)
     served = harness.editable_items(s)
@@ -125,7 +123,7 @@ def scenario(s):
                lambda kind=kind: not [i for i in served[kind] if i["name"] in asked], timeout=1,
                seen=lambda kind=kind: "asked on %r" % [i["name"] for i in served[kind] if i["name"] in asked])
     print("Cancel on %d items in %.0f s" % (len(everything), time.monotonic() - started), flush=True)
-    harness.exit_with_module_fault(s, frame)
+    harness.exit_from_home(s, frame)
 
 
 harness.main(scenario)

@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "deepnotes.h"
 #include "dialogs/editbookmark.h"
 #include "dialogs/editnote.h"
 #include "dialogs/notehtml.h"
@@ -254,8 +255,53 @@ TEST_F(GuiNoteEditor, UntouchedNotesAndBookmarksRecordNothing) {
     }
 }
 
+// Notes nested 20,000 deep, and a list closed 5,000 times, open in the
+// editor with every word in its place, and confirmed untouched they
+// record nothing.
+TEST_F(GuiNoteEditor, DeepAndOftenClosedNotesOpenWhole) {
+    std::vector<deepnotes::note_t> notes = deepnotes::deep();
+    notes.push_back(deepnotes::closings());
+    for (deepnotes::note_t const& note : notes) {
+        SCOPED_TRACE(note.what);
+        editframe_t* editor = openNote(note.html, true);
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(deepnotes::missing(gui::utf(body(editor)->GetValue()).string(), note.words), "");
+        click(editor->okButton());
+        testsupport::pump();
+        EXPECT_TRUE(open<editframe_t>().empty());
+        EXPECT_EQ(profile->queued(), "");
+        clearQueue();
+    }
+}
+
 // The buttons show the style at the caret, or the selection's combined
 // style; unlink only on a link, insert-image never.
+// A named note starts in its body; a new one in its title, and a title typed
+// before the editor's first idle moment keeps the focus there.
+TEST_F(GuiNoteEditor, TheFirstFocusNeverTakesKeysAlreadyTyped) {
+    editframe_t* named = openNote("milk", false);
+    ASSERT_TRUE(named);
+    settle();
+    EXPECT_EQ(wxWindow::FindFocus(), body(named));
+    named->Destroy();
+    settle();
+    for (type::type_t code : {type::note, type::bmrk}) {
+        SCOPED_TRACE(code == type::note ? "note" : "bookmark");
+        object_t fresh = create(type_t(code));
+        editframe_t* editor = fresh->edit(wxDefaultPosition, nullptr);
+        ASSERT_TRUE(editor);
+        // As keys typed at once land: the first idle moment comes after them.
+        editor->titleBox()->SetFocus();
+        editor->titleBox()->ChangeValue("Ty");
+        editor->titleBox()->MarkDirty();
+        settle();
+        EXPECT_NE(wxWindow::FindFocus(), body(editor));
+        EXPECT_EQ(editor->titleBox()->GetValue(), "Ty");
+        editor->Destroy();
+        settle();
+    }
+}
+
 TEST_F(GuiNoteEditor, ButtonsFollowTheCaretAndTheSelection) {
     editframe_t* editor = openNote(
         "<b>bold</b>plain<br><div style=\"text-align: center;\">mid<br></div><a href=\"https://x.org/\">link</a><br>"

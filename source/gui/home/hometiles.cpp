@@ -27,6 +27,15 @@ namespace {
 
 int currentLook() { return cfg ? static_cast<int>(cfg->look()) : 0; }
 
+// The pulsing outline of the selected tile at `phase` (0..13).
+void drawOutline(wxDC& dc, const wxRect& tile, std::uint64_t phase)
+{
+    const int g = std::min<int>(255, static_cast<int>(phase <= 7 ? 32 * phase : 32 * (17 - phase)));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(wxColour(g, g, g), 3));
+    dc.DrawRoundedRectangle(tile.x - 6, tile.y - 6, tile.width + 12, tile.height + 12, -0.1);
+}
+
 }  // namespace
 
 // --- which tiles, and where ---
@@ -55,6 +64,15 @@ bool homewindow_t::setConfigInfo()
 }
 
 bool homewindow_t::_filterActive() const { return quickSearch && !quickSearch->empty(); }
+
+void homewindow_t::showAllNotebooks()
+{
+    // The box posts its change for later; the tiles follow at once, and
+    // without a box there is no filter at all.
+    if (quickSearch)
+        quickSearch->clear();
+    updateVisibleNotebooks();
+}
 
 bool homewindow_t::updateVisibleNotebooks()
 {
@@ -135,6 +153,13 @@ void homewindow_t::OnPaintHome(wxPaintEvent&)
         const wxRect& r = homeState.tileInfo[i].rect;
         if (view.Intersects(wxRect(r).Inflate(4)))
             drawNotebook(dc, r.x, r.y, homeState.visibleNotebooks[i]);
+    }
+    // The selection shows with the paint that follows the key, not at the
+    // outline's next pulse.
+    if (homeState.selected) {
+        const int i = findNotebookIndex(homeState.selected->uuid, false);
+        if (i >= 0 && i < static_cast<int>(homeState.tileInfo.size()))
+            drawOutline(dc, homeState.tileInfo[i].rect, homeState.outlinePhase);
     }
 }
 
@@ -257,13 +282,9 @@ void homewindow_t::onNotebookOutlineTimer()
 void homewindow_t::drawNotebookOutline(const wxRect& rect)
 {
     wxClientDC dc(this);
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    const wxPoint corner = CalcScrolledPosition(rect.GetTopLeft());
     std::uint64_t& phase = homeState.outlinePhase;
-    const int g = std::min<int>(255, static_cast<int>(phase <= 7 ? 32 * phase : 32 * (17 - phase)));
+    drawOutline(dc, wxRect(CalcScrolledPosition(rect.GetTopLeft()), rect.GetSize()), phase);
     phase = phase >= 13 ? 0 : phase + 1;
-    dc.SetPen(wxPen(wxColour(g, g, g), 3));
-    dc.DrawRoundedRectangle(corner.x - 6, corner.y - 6, rect.width + 12, rect.height + 12, -0.1);
 }
 
 // --- finding and selecting tiles ---
@@ -304,6 +325,7 @@ void homewindow_t::selectNotebook(unsigned long index)
         if (h.selected && h.selected->uuid == tile.uuid)
             return;
         h.selected = tile;
+        h.outlinePhase = 0;  // a new selection starts dark, so it is seen
         if (index < h.tileInfo.size()) {
             const wxRect& r = h.tileInfo[index].rect;
             int ux = 0, uy = 0, sx = 0, sy = 0;
@@ -359,7 +381,7 @@ void homewindow_t::chooseNotebook(const zuzedozav::notebook_t& notebook)
     if (notebook.isNewNotebook())
         postMessage(this, menuid::notebookNew);
     else if (notebook.isEllipses())
-        quickSearch->clear();
+        showAllNotebooks();
     else
         setNotebookPersona(notebook.uuid, zuzedozav::type::everything);
 }

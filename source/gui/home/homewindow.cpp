@@ -157,6 +157,8 @@ void homewindow_t::setHomePersona()
     SetMinSize(homeState.cellSize);
     PushEventHandler(homeState.handler);
     homeState.selected = boost::none;
+    // The filter went with its box (setNoPersona): every tile again.
+    updateVisibleNotebooks();
     homeState.tickConnection = tick10.connect([this] { onNotebookOutlineTimer(); });
     persona = 1;
     SetCanFocus(true);
@@ -245,6 +247,9 @@ void homewindow_t::setNotebookPersona(const zuzedozav::uuid_t& notebook, zuzedoz
     SetVirtualSize(0, 0);
     n.summaryPane->setNotebook(notebook, type);
     SetSizer(&n.outerSizer, false);
+    // Laid out before they are shown: the toolkit would first fit the new
+    // panes at their initial 20x20, below the list's scroll bar's minimum.
+    Layout();
     n.outerSizer.ShowItems(true);
     postFakeSizeEvent(frame);
     n.contentHolder->SetFocus();

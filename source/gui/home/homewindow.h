@@ -143,6 +143,9 @@ public:
     void selectNotebook(const boost::optional<zuzedozav::notebook_t>& notebook);
     void selectNotebookNotify();
     void chooseNotebook(const zuzedozav::notebook_t& notebook);
+    // The ellipses tile's choice: the filter emptied, whether or not a box
+    // holds it, and every tile shown.
+    void showAllNotebooks();
     void startMouseWatch(const wxPoint& point);
     void cancelMouseWatch();
     void startItemMove();

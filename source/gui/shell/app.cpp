@@ -18,6 +18,7 @@
 #include "gui/wxstring.h"
 #include "pictures/handlers.h"
 #include "velmora/folders.h"
+#include "velmora/log.h"
 #include "zuzedozav/type.h"
 
 namespace gui {
@@ -66,7 +67,9 @@ wxIconBundle getIconBundle(bool firstRow) {
     static const row_t rows[] = {{0xFFFF0021, 0}, {0xFFFF0020, 0}, {0xFFFF0020, 48}, {0xFFFF0020, 32},
                                  {0xFFFF0020, 16}};
     wxIconBundle bundle;
-    wxDisableAsserts();
+    // The pictures' scaling asserts on sizes it then handles; whichever
+    // handler was installed comes back after them.
+    const wxAssertHandler_t installed = wxSetAssertHandler(nullptr);
     for (const row_t& row : rows) {
         if (&row == rows && !firstRow) continue;
         const zuzedozav::type_t type(row.code);
@@ -77,7 +80,7 @@ wxIconBundle getIconBundle(bool firstRow) {
         icon.CopyFromBitmap(picture);
         if (icon.IsOk()) bundle.AddIcon(icon);
     }
-    wxSetDefaultAssertHandler();
+    wxSetAssertHandler(installed);
     return bundle;
 }
 
@@ -87,6 +90,23 @@ void completeIcons(wxTopLevelWindow& frame) {
     const wxIconBundle whole = getIconBundle(true);
     if (whole.GetIconCount() != frame.GetIcons().GetIconCount()) frame.SetIcons(whole);
 }
+
+void logAssertion(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+    mainlog.error << "Assertion failed at " << utf(file).string() << ":" << line << " in " << utf(func).string()
+                  << ": " << utf(cond).string();
+    if (!msg.empty()) mainlog.error << " (" << utf(msg).string() << ")";
+    mainlog.error << std::endl;
+}
+
+void installAssertHandler() {
+#ifdef NDEBUG
+    wxSetAssertHandler(&logAssertion);
+#else
+    wxSetDefaultAssertHandler();
+#endif
+}
+
 }  // namespace detail
 
 app_t::app_t() : timer(this, wxID_ANY) {}
@@ -99,6 +119,7 @@ wxLayoutDirection app_t::GetLayoutDirection() const {
 }
 
 bool app_t::OnInit() {
+    detail::installAssertHandler();
     // The font configuration loads while the toolkit reads its settings
     // (the first of them below), the desktop font after them, beside the
     // first windows.
@@ -110,6 +131,41 @@ bool app_t::OnInit() {
     detail::warmFonts();
     pictures::useImageHandlers();
     return true;
+}
+
+bool app_t::OnExceptionInMainLoop() {
+    const std::string message = detail::currentExceptionMessage();
+    mainlog.error << "An event handler failed: " << detail::describeCurrentException() << std::endl;
+    // The handler may be a paint, idle or timer handler: the box is shown
+    // after it, and one box stands for failures that follow while it waits.
+    if (!errorBoxPending) {
+        errorBoxPending = true;
+        CallAfter([this, message] {
+            try {
+                prompt().ask(GetTopWindow(), wxGetTranslation("Error"), wx(velmora::u8string(message)), wxOK,
+                             wxICON_ERROR);
+            } catch (const std::exception& e) {
+                mainlog.error << "The error could not be shown: " << e.what() << std::endl;
+            }
+            errorBoxPending = false;
+        });
+    }
+    return true;
+}
+
+void app_t::OnUnhandledException() {
+    // Called inside the toolkit's catch block, as the program ends.
+    mainlog.fatal << "Unhandled exception: " << detail::describeCurrentException() << std::endl;
+}
+
+void app_t::ProcessPendingEvents() {
+    // Queued events and CallAfter calls run here, from the toolkit's idle
+    // callback, where no exception may pass: they fail as handlers do.
+    try {
+        wxApp::ProcessPendingEvents();
+    } catch (...) {
+        if (!OnExceptionInMainLoop()) throw;
+    }
 }
 
 }  // namespace gui

@@ -6,6 +6,7 @@
 #include <string>
 #include <typeinfo>
 
+#include <gtk/gtk.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 
@@ -74,6 +75,21 @@ void _probeAlpha(wxFrame* frame) {
     }
 }
 
+// Under a window manager that reports its frame sizes, the toolkit shows a
+// window only once they are known, and GTK first lays the window out in
+// the allocation it has then: the 1x1 placeholder, which squeezes the menu
+// bar below its minimum width. The size it is about to ask for avoids that.
+void _allocateBeforeFirstShow(wxFrame* frame) {
+    GtkWidget* window = frame->GetHandle();
+    if (!window || gtk_widget_get_realized(window)) return;
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(window), &width, &height);
+    if (width <= 1 || height <= 1) return;
+    GtkAllocation allocation{0, 0, width, height};
+    gtk_widget_set_allocation(window, &allocation);
+}
+
 // Reports what left the GUI road: the log line, the standard-output line,
 // and, before the main loop ran, an error box (a desktop user sees no
 // standard output).
@@ -92,6 +108,58 @@ std::string _kinded(const char* kind, const std::exception& e) { return std::str
 
 }  // namespace
 
+namespace detail {
+
+std::string describeCurrentException() {
+    try {
+        throw;
+    } catch (std::domain_error& e) {
+        return _kinded("Domain Error (logic)", e);
+    } catch (std::invalid_argument& e) {
+        return _kinded("Invalid Argument (logic)", e);
+    } catch (std::length_error& e) {
+        return _kinded("Length Error (logic)", e);
+    } catch (std::out_of_range& e) {
+        return _kinded("Out of Range (logic)", e);
+    } catch (std::range_error& e) {
+        return _kinded("Range Error (runtime)", e);
+    } catch (std::overflow_error& e) {
+        return _kinded("Overflow Error (runtime)", e);
+    } catch (std::underflow_error& e) {
+        return _kinded("Underflow Error (runtime)", e);
+    } catch (std::bad_alloc& e) {
+        return _kinded("Bad Alloc", e);
+    } catch (std::bad_cast& e) {
+        return _kinded("Bad Cast", e);
+    } catch (std::bad_typeid& e) {
+        return _kinded("Bad TypeID", e);
+    } catch (std::logic_error& e) {
+        return _kinded("General Logic Error", e);
+    } catch (std::ios_base::failure& e) {
+        return _kinded("I/O Stream Failure", e);
+    } catch (std::runtime_error& e) {
+        return _kinded("General Runtime Error", e);
+    } catch (std::bad_exception& e) {
+        return _kinded("Bad Exception", e);
+    } catch (std::exception& e) {
+        return _kinded("Other Exception", e);
+    } catch (...) {
+        return "Non-Standard Exception (no further information)";
+    }
+}
+
+std::string currentExceptionMessage() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "An error of an unknown kind occurred.";
+    }
+}
+
+}  // namespace detail
+
 int app_t::OnRun() {
     detail::catchAllExceptions();
     if (detail::hasCommand()) return detail::consoleRoad();
@@ -107,6 +175,7 @@ int app_t::OnRun() {
         // The first icon row waits until the frame is up: it is the dearest
         // to make and, as the bundle keeps one icon per size, rarely kept.
         frame->SetIcons(detail::getIconBundle(false));
+        _allocateBeforeFirstShow(frame);
         frame->Show(true);
         frame->CallAfter([frame] { detail::completeIcons(*frame); });
         timer.Start(50, wxTIMER_CONTINUOUS);
@@ -119,38 +188,8 @@ int app_t::OnRun() {
         inMainLoop = true;
         result = wxApp::OnRun();
         return result;
-    } catch (std::domain_error& e) {
-        _report(_kinded("Domain Error (logic)", e), inMainLoop);
-    } catch (std::invalid_argument& e) {
-        _report(_kinded("Invalid Argument (logic)", e), inMainLoop);
-    } catch (std::length_error& e) {
-        _report(_kinded("Length Error (logic)", e), inMainLoop);
-    } catch (std::out_of_range& e) {
-        _report(_kinded("Out of Range (logic)", e), inMainLoop);
-    } catch (std::range_error& e) {
-        _report(_kinded("Range Error (runtime)", e), inMainLoop);
-    } catch (std::overflow_error& e) {
-        _report(_kinded("Overflow Error (runtime)", e), inMainLoop);
-    } catch (std::underflow_error& e) {
-        _report(_kinded("Underflow Error (runtime)", e), inMainLoop);
-    } catch (std::bad_alloc& e) {
-        _report(_kinded("Bad Alloc", e), inMainLoop);
-    } catch (std::bad_cast& e) {
-        _report(_kinded("Bad Cast", e), inMainLoop);
-    } catch (std::bad_typeid& e) {
-        _report(_kinded("Bad TypeID", e), inMainLoop);
-    } catch (std::logic_error& e) {
-        _report(_kinded("General Logic Error", e), inMainLoop);
-    } catch (std::ios_base::failure& e) {
-        _report(_kinded("I/O Stream Failure", e), inMainLoop);
-    } catch (std::runtime_error& e) {
-        _report(_kinded("General Runtime Error", e), inMainLoop);
-    } catch (std::bad_exception& e) {
-        _report(_kinded("Bad Exception", e), inMainLoop);
-    } catch (std::exception& e) {
-        _report(_kinded("Other Exception", e), inMainLoop);
     } catch (...) {
-        _report("Non-Standard Exception (no further information)", inMainLoop);
+        _report(detail::describeCurrentException(), inMainLoop);
     }
     // Whatever left the road ends the program as a failure.
     return 1;

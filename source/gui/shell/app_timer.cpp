@@ -1,5 +1,6 @@
 // The application timer's ticks and the shut-down step.
 #include "config.h"
+#include "dialogs/richnotes.h"
 #include "globals.h"
 #include "gui/shell/app.h"
 #include "gui/sizedimage.h"
@@ -48,6 +49,11 @@ int app_t::OnExit() {
     globals::deinit();
     config_t::setWarningPresenter({});
     return wxApp::OnExit();
+}
+
+void app_t::CleanUp() {
+    wxApp::CleanUp();
+    richnotes::unload();
 }
 
 }  // namespace gui

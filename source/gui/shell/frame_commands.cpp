@@ -1,5 +1,7 @@
 // The frame's handlers: messages, menu commands, menu states, size and the
 // first idle moment.
+#include <exception>
+
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -182,7 +184,15 @@ void frame_t::onNotebookNew(wxCommandEvent&)
     const velmora::u8string accent = dialog.accent();
     const velmora::u8string theme = dialog.theme();
     const velmora::u8string name = dialog.name();
-    frame::service::createNotebook(name, theme, accent);
+    try {
+        frame::service::createNotebook(name, theme, accent);
+    } catch (const std::exception& e) {
+        // Nothing was made (the account's information is not fetched yet,
+        // say); every road to this command (menu, key, tile) ends here.
+        const wxString text = wxGetTranslation("The notebook could not be created.", "") + "\n\n" +
+                              wxString::FromUTF8(e.what());
+        prompt().ask(this, wxGetTranslation("Error", ""), text, wxOK, wxICON_ERROR);
+    }
 }
 
 void frame_t::onNotebookDelete(wxCommandEvent&)

@@ -31,6 +31,8 @@ void stopSync();
 bool preConfirm();
 // Forgets the access token, asking first.
 void deauthorize();
+// The client's exceptions pass: std::runtime_error, nothing made, while the
+// account's information is not fetched yet.
 void createNotebook(const velmora::u8string& name, const velmora::u8string& theme, const velmora::u8string& accent);
 void removeNotebook(const zuzedozav::uuid_t& notebook);
 

@@ -17,8 +17,9 @@
 
 namespace {
 
-// Kept to the end: the panels' classes live as long as the toolkit.
+// Kept until unload(): the panels' classes live as long as the toolkit.
 wxPluginLibrary* gLibrary = nullptr;
+richnotes::parts_t const* gLoaded = nullptr;
 
 // The table, or the reason there is none.
 richnotes::parts_t const* _load(std::string& why) {
@@ -49,6 +50,10 @@ richnotes::parts_t const* _load(std::string& why) {
         return nullptr;
     }
     gLibrary = library;
+    // A reference of our own: unloading ends the toolkit modules but leaves
+    // the libraries mapped, as what they registered for the process's exit
+    // (destructors, the leak checker's stacks) still needs their code.
+    ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     void* entry = library->GetSymbol(cRichnotesEntry);
     if (!entry) {
         why = path + ": no entry point " + cRichnotesEntry;
@@ -61,15 +66,23 @@ richnotes::parts_t const* _load(std::string& why) {
 
 richnotes::parts_t const* richnotes::parts() {
     // Asked again after a failure: the box says so each time a note opens.
-    static parts_t const* loaded = nullptr;
-    if (loaded) return loaded;
+    if (gLoaded) return gLoaded;
     std::string why;
-    loaded = _load(why);
-    if (!loaded) {
+    gLoaded = _load(why);
+    if (!gLoaded) {
         mainlog.error << "The note and bookmark windows cannot be loaded: " << why << std::endl;
         gui::prompt().ask(nullptr, wxGetTranslation("Error"),
                           gui::wx(velmora::u8string("The note and bookmark windows cannot be opened: " + why)), wxOK,
                           wxICON_ERROR);
     }
-    return loaded;
+    return gLoaded;
+}
+
+void richnotes::unload() {
+    // The plug-in loader starts the libraries' toolkit modules itself and
+    // leaves them in the toolkit's list marked as never started, so the
+    // toolkit's own end would assert on each; unloading ends them first.
+    delete gLibrary;
+    gLibrary = nullptr;
+    gLoaded = nullptr;
 }

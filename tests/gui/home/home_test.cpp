@@ -170,15 +170,43 @@ TEST_F(GuiHome, SelectionKeysAsOneTable)
     EXPECT_EQ(tileNames(), tiles);
 
     // A press held two seconds or more opens nothing; a quick one opens.
-    const wxPoint second = tileCentre(2);
+    // The tiles are read where they are laid out at each press: the real
+    // event loop may lay them out again (pending size events).
+    shelltest::runUntil([] { return false; }, std::chrono::milliseconds(300));
+    wxPoint second = tileCentre(2);
     testsupport::sendMouse(home(), wxEVT_LEFT_DOWN, second);
     shelltest::runUntil([] { return false; }, std::chrono::milliseconds(2100));
     testsupport::sendMouse(home(), wxEVT_LEFT_UP, second);
     EXPECT_TRUE(home()->isHomePersona());
+    second = tileCentre(2);
     testsupport::sendMouse(home(), wxEVT_LEFT_DOWN, second);
     testsupport::sendMouse(home(), wxEVT_LEFT_UP, second);
     EXPECT_TRUE(home()->isNotebookPersona());
     EXPECT_EQ(home()->selectedNotebook(), notebooks[1].uuid);
+}
+
+// The box goes when a notebook opens, and its filter with it: back home
+// every tile shows, and the ellipses tile, chosen with no box, needs none.
+TEST_F(GuiHome, AFilterEndsWithItsBoxAndTheEllipsesTileNeedsNone)
+{
+    connect(0);
+    const strings tiles = allTiles();
+    typeFilter("3");
+    home()->SetFocus();
+    key(WXK_RETURN);
+    key(WXK_HOME);
+    ASSERT_EQ(selectedName(), notebooks[2].name.string());
+    key(WXK_RETURN);
+    ASSERT_TRUE(home()->isNotebookPersona());
+    EXPECT_EQ(home()->homeSearch(), nullptr);
+    command(frame, menuid::viewHome);
+    ASSERT_TRUE(home()->isHomePersona());
+    EXPECT_EQ(tileNames(), tiles);
+
+    home()->chooseNotebook(zuzedozav::notebook_t::ellipses());
+    pump();
+    EXPECT_TRUE(home()->isHomePersona());
+    EXPECT_EQ(tileNames(), tiles);
 }
 
 TEST_F(GuiHome, DraggingTheThirdNotebookOntoTheFirstReordersThemAtTheService)

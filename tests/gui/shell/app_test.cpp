@@ -23,6 +23,8 @@
 #include "guisupport.h"
 #include "scripted_prompt.h"
 #include "signals.h"
+#include "shell_fixture.h"
+#include "velmora/log.h"
 #include "utility/zipresource.h"
 #include "zuzedozav/type.h"
 
@@ -224,6 +226,93 @@ TEST_F(GuiAppIcons, TheFirstRowCountsOnlyWhereItAddsASize) {
     gui::detail::completeIcons(*frame);
     EXPECT_EQ(sizes(frame->GetIcons()), (std::vector<std::pair<int, int>>{{72, 72}}));
     frame->Destroy();
+}
+
+// The toolkit's assertions: logged by the program's handler in a release
+// build; this debug build keeps the toolkit's handler. The icon rows turn
+// assertions off for a while and give back whichever handler was there.
+namespace {
+void countingHandler(const wxString&, int, const wxString&, const wxString&, const wxString&) {}
+}  // namespace
+
+class GuiAppFailures : public GuiAppTimer {
+protected:
+    void SetUp() override {
+        GuiAppTimer::SetUp();
+        mainlog.reset([this](velmora::loglevel::type_t level, const velmora::u8string& line) {
+            lines.emplace_back(level, line.string());
+        }, velmora::loglevel::debug);
+    }
+    void TearDown() override {
+        mainlog.reset(velmora::log_t::sink_t(), velmora::loglevel::debug);
+        wxSetDefaultAssertHandler();
+        wxApp::SetInstance(running);
+        GuiAppTimer::TearDown();
+    }
+    std::vector<std::string> errors() const {
+        std::vector<std::string> out;
+        for (const auto& [level, line] : lines)
+            if (level == velmora::loglevel::error) out.push_back(line);
+        return out;
+    }
+    std::vector<std::pair<velmora::loglevel::type_t, std::string>> lines;
+};
+
+TEST_F(GuiAppFailures, AnAssertionIsLoggedWithItsPlaceAndTheHandlerReturns) {
+    gui::detail::logAssertion("src/common/thing.cpp", 412, "void wxThing::Do()", "size > 0", "no size");
+    gui::detail::logAssertion("a.cpp", 7, "f()", "x", "");
+    EXPECT_EQ(errors(), (std::vector<std::string>{
+                            "Assertion failed at src/common/thing.cpp:412 in void wxThing::Do(): size > 0 (no size)",
+                            "Assertion failed at a.cpp:7 in f(): x"}));
+}
+
+TEST_F(GuiAppFailures, ADebugBuildKeepsTheToolkitsHandlerAndTheIconRowsRestoreTheInstalledOne) {
+    gui::detail::installAssertHandler();
+    const wxAssertHandler_t installed = wxSetAssertHandler(&countingHandler);
+    EXPECT_NE(installed, nullptr);
+    EXPECT_NE(installed, &gui::detail::logAssertion) << "a debug build shows the toolkit's own box";
+    gui::detail::getIconBundle(true);
+    EXPECT_EQ(wxSetAssertHandler(installed), &countingHandler) << "the icon rows restore the installed handler";
+}
+
+// An exception from an event handler reaches the application's one place:
+// logged at error level, told in an "Error" box shown after the handler,
+// and the events after it run.
+TEST_F(GuiAppFailures, AHandlerThatThrowsIsLoggedAndToldAndTheProgramGoesOn) {
+    wxApp::SetInstance(app.get());
+    testsupport::scripted_prompt_t prompt;
+    prompt.expect("Error", wxOK, "posted handler failed");
+    auto* window = new wxFrame(nullptr, wxID_ANY, "failures");
+    bool after = false;
+    // Two failures before the box is shown: both logged, one box.
+    window->CallAfter([] { throw std::invalid_argument("posted handler failed"); });
+    window->CallAfter([] { throw std::invalid_argument("and again"); });
+    window->CallAfter([&] { after = true; });
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return after && !prompt.boxes.empty(); }, std::chrono::seconds(5)));
+    testsupport::pump();
+    EXPECT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_EQ(errors(), (std::vector<std::string>{
+                            "An event handler failed: Invalid Argument (logic), 'posted handler failed'",
+                            "An event handler failed: Invalid Argument (logic), 'and again'"}));
+
+    // From the toolkit's own dispatch (a timer in a running loop) alike; the
+    // loop runs on and the timer with it.
+    lines.clear();
+    prompt.expect("Error", wxOK, "timer handler failed");
+    int fired = 0;
+    wxTimer timer(window);
+    window->Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (++fired == 1) throw std::runtime_error("timer handler failed");
+    });
+    timer.Start(5);
+    EXPECT_TRUE(runUntil([&] { return fired >= 3 && prompt.boxes.size() == 2; }, std::chrono::seconds(5)));
+    timer.Stop();
+    EXPECT_EQ(prompt.boxes.size(), 2u);
+    EXPECT_EQ(errors(), (std::vector<std::string>{
+                            "An event handler failed: General Runtime Error, 'timer handler failed'"}));
+    window->Destroy();
+    testsupport::pump();
+    wxApp::SetInstance(running);
 }
 
 }  // namespace

@@ -100,6 +100,27 @@ TEST_F(GuiFrameCommands, NewNotebookThroughTheDialogAndDeleteAfterYes)
     EXPECT_EQ(db->index(made), 0u);
 }
 
+// Before the first sync the account's shard is unknown: no notebook can be
+// made. Each road to the command (menu, key, the New Notebook tile) comes
+// here, and here the failure is told, not thrown on.
+TEST_F(GuiFrameCommands, NewNotebookBeforeTheShardIsKnownSaysSo)
+{
+    db->user.shard(velmora::u8string(""));
+    gui::frame_t* frame = frameWithClient();
+    modaldriver_t<notebooksettings_t> ok([](notebooksettings_t* d) { d->EndModal(wxID_OK); });
+    testsupport::scripted_prompt_t prompt;
+    prompt.expect("Error", wxOK);
+    int fired = 0;
+    boost::signals2::scoped_connection c = dataChanged.connect([&] { ++fired; });
+    EXPECT_NO_THROW(command(frame, menuid::notebookNew));
+    EXPECT_EQ(ok.seen, 1);
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_TRUE(prompt.boxes[0].text.StartsWith("The notebook could not be created.")) << prompt.boxes[0].text;
+    EXPECT_NE(prompt.boxes[0].text.Find("shard"), wxNOT_FOUND) << prompt.boxes[0].text;
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(db->nextChange(), 0) << "nothing queued";
+}
+
 TEST_F(GuiFrameCommands, SyncOnTheRealThreadThenExitStopsIt)
 {
     gui::frame_t* frame = frameWithClient();

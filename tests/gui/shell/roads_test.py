@@ -361,6 +361,31 @@ class roads_t(unittest.TestCase):
                     self.assertEqual(len(failed), 1, failed)
                     self.assertIn("brindle-richnotes.so", failed[0])
 
+    def test_exit_after_a_note_window_is_clean(self):
+        # The toolkit modules that the note windows' libraries bring end
+        # with the toolkit, without its assertions on standard error.
+        self.profile("default")
+        r = run_t(self, ["--offline"])
+        if not r.wait_for_frame():
+            self.fail("no frame: " + r.finish(kill=True))
+        frame = SCREEN.windows(r.proc.pid, "Brindle")[0]
+        self.assertTrue(SCREEN.press(frame, "F2"))
+        time.sleep(1.0)
+        self.assertTrue(SCREEN.press(frame, "Return"))
+        deadline = time.monotonic() + WAIT
+        while not SCREEN.windows(r.proc.pid, "^Item Viewer$") and time.monotonic() < deadline:
+            time.sleep(0.2)
+        viewer = SCREEN.windows(r.proc.pid, "^Item Viewer$")
+        self.assertTrue(viewer, SCREEN.titles(r.proc.pid))
+        SCREEN.delete(viewer[0])
+        while SCREEN.shown(viewer[0]) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertTrue(SCREEN.press(frame, "ctrl+q"))
+        r.finish()
+        self.assertEqual(r.status, 0, r.out + r.err)
+        self.assertEqual([line for line in r.err.splitlines() if re.search(r"\): assert |Gtk-CRITICAL", line)], [],
+                         r.err)
+
     @staticmethod
     def mapped(pid, which):
         """The files matching `which` in `pid`'s memory map."""
@@ -426,15 +451,22 @@ class roads_t(unittest.TestCase):
         self.assertEqual(self.gui_libraries(trace, TLS_LIBRARIES), [], "an offline run needs no TLS")
 
     def test_a_handler_that_throws_in_the_main_loop(self):
+        # Logged, told in an "Error" box after the handler; the program goes on.
         self.profile("default")
         log = os.path.join(self.scratch, "probe.log")
-        r = self.run_program(["--log=" + log], program=ARGS.probe)
-        self.assertEqual(r.status, 1, r.out + r.err)
-        self.assertEqual(r.out, "Unhandled exception: Out of Range (logic), 'probe handler failed'\n")
+        r = run_t(self, ["--offline", "--log=" + log], program=ARGS.probe)
+        r.answer("Error")
+        if not r.wait_for_frame():
+            self.fail("no frame after the box: " + r.finish(kill=True))
+        time.sleep(0.5)
+        frame = SCREEN.windows(r.proc.pid, "Brindle")[0]
+        self.assertTrue(SCREEN.press(frame, "ctrl+q"), "windows %r" % SCREEN.titles(r.proc.pid))
+        r.finish()
+        self.assertEqual(r.status, 0, r.out + r.err)
+        self.assertNotIn("Unhandled exception", r.out)
         with open(log) as f:
-            fatal = [line for line in f if line.startswith("ftl: ")]
-        self.assertEqual(fatal, ["ftl: Unhandled exception: Out of Range (logic), 'probe handler failed'\n"])
-
+            failed = [line for line in f if line.startswith(("ftl: ", "err: "))]
+        self.assertEqual(failed, ["err: An event handler failed: Out of Range (logic), 'probe handler failed'\n"])
 
 def main():
     global ARGS

@@ -1,5 +1,5 @@
-// The program with one event handler that throws inside the main loop: the
-// first tick10 after the frame is shown.
+// The program with one event handler that throws inside the main loop once:
+// the first tick10 after the frame is shown.
 #include <stdexcept>
 
 #include <wx/app.h>
@@ -10,6 +10,10 @@
 wxIMPLEMENT_APP_NO_MAIN(gui::app_t);
 
 int main(int argc, char** argv) {
-    tick10.connect([] { throw std::out_of_range("probe handler failed"); });
+    tick10.connect([thrown = false]() mutable {
+        if (thrown) return;
+        thrown = true;
+        throw std::out_of_range("probe handler failed");
+    });
     return wxEntry(argc, argv);
 }
