@@ -8,13 +8,12 @@
 #include <cstdint>
 #include <string>
 
-#include <wx/html/htmlpars.h>
-#include <wx/html/htmltag.h>
 #include <wx/image.h>
 #include <wx/init.h>
 
 #include "dialogs/notehtml.h"
 #include "fuzz_check.h"
+#include "htmldepth.h"
 #include "globals.h"
 #include "utility/zipresource.h"
 #include "velmora/u8string.h"
@@ -25,37 +24,7 @@ wxImage zip::resource_t::readImage(const wxString&) { return wxImage(); }
 
 namespace {
 
-// The toolkit's parser with no handlers: every paired tag is parsed inside
-// the one around it, so the depth of its tag calls is its recursion.
-class probe_t : public wxHtmlParser {
-public:
-    explicit probe_t(const wxString& page)
-    {
-        AddTagHandler(new quiet_t);
-        Parse(page);
-    }
-    std::size_t most = 0;
-    wxString text;
-
-    wxObject* GetProduct() override { return nullptr; }
-    void AddText(const wxString& t) override { text += t; }
-    void AddTag(const wxHtmlTag& tag) override
-    {
-        ++_depth;
-        most = std::max(most, _depth);
-        wxHtmlParser::AddTag(tag);
-        --_depth;
-    }
-
-private:
-    // One handler, so that the parser does not take itself for unlinked.
-    class quiet_t : public wxHtmlTagHandler {
-    public:
-        wxString GetSupportedTags() override { return wxT("NOTEHTMLFUZZ"); }
-        bool HandleTag(const wxHtmlTag&) override { return false; }
-    };
-    std::size_t _depth = 0;
-};
+using probe_t = htmldepth_t;
 
 bool _utf8(const std::string& s)
 {

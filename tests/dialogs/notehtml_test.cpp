@@ -9,13 +9,12 @@
 
 #include <gtest/gtest.h>
 #include <wx/artprov.h>
-#include <wx/html/htmlpars.h>
-#include <wx/html/htmltag.h>
 #include <wx/richtext/richtextstyles.h>
 
 #include "deepnotes.h"
 #include "dialogs/notehtml.h"
 #include "globals.h"
+#include "htmldepth.h"
 #include "richtext_support.h"
 #include "testsupport.h"
 #include "utility/zipresource.h"
@@ -287,37 +286,6 @@ TEST(NoteHtmlViewer, SimplifyRewritesAlignmentStylesAndNumericReferences)
               "<p ALIGN=\"right\">é");
 }
 
-// The toolkit's own HTML parser with no handlers: every paired tag is
-// parsed inside the one around it, so the depth of its tag calls is the
-// depth of its recursion; and the text it finds.
-class parseprobe_t : public wxHtmlParser {
-public:
-    explicit parseprobe_t(const std::string& page)
-    {
-        AddTagHandler(new quiet_t);
-        Parse(wxString::FromUTF8(page.data(), page.size()));
-    }
-    std::size_t most = 0;
-    std::string text;
-
-    wxObject* GetProduct() override { return nullptr; }
-    void AddText(const wxString& t) override { text += t.utf8_string(); }
-    void AddTag(const wxHtmlTag& tag) override
-    {
-        ++_depth;
-        most = std::max(most, _depth);
-        wxHtmlParser::AddTag(tag);
-        --_depth;
-    }
-
-private:
-    class quiet_t : public wxHtmlTagHandler {
-    public:
-        wxString GetSupportedTags() override { return wxT("NOTEHTMLPROBE"); }
-        bool HandleTag(const wxHtmlTag&) override { return false; }
-    };
-    std::size_t _depth = 0;
-};
 
 // Past the limit the parser's recursion stops growing and every word stays,
 // however the nesting is built: what the limit lets through is untouched.
@@ -346,9 +314,9 @@ TEST(NoteHtmlViewer, BoundHoldsTheToolkitsParserWithinTheLimit)
     for (const deepnotes::note_t& n : notes) {
         SCOPED_TRACE(n.what);
         const std::string bounded = boundNesting(n.html);
-        const parseprobe_t probe(bounded);
+        const htmldepth_t probe(wxString::FromUTF8(bounded.data(), bounded.size()));
         EXPECT_LE(probe.most, cNestingLimit + 1);
-        EXPECT_EQ(deepnotes::missing(probe.text, n.words), "");
+        EXPECT_EQ(deepnotes::missing(probe.text.utf8_string(), n.words), "");
         EXPECT_EQ(simplifyHtml(n.html), bounded);
         EXPECT_EQ(boundNesting(bounded), bounded);
     }
