@@ -1,5 +1,6 @@
 #include "globals.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
+#include <wx/app.h>
 #include <wx/defs.h>
 #include <wx/stdpaths.h>
 
@@ -168,6 +170,23 @@ std::string quoted(const boost::filesystem::path& folder) {
     return out + "\"";
 }
 
+// An item stored by a local edit: the lists hear of it once the handler that
+// stored it has returned (a window may be walking its own rows then), and a
+// burst of stores, such as a multiple delete, costs one reload.
+void _storedLocally() {
+    static std::atomic<bool> pending{false};
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (!app) {
+        dataChanged();
+        return;
+    }
+    if (pending.exchange(true)) return;
+    app->CallAfter([] {
+        pending = false;
+        dataChanged();
+    });
+}
+
 void _alarmCheck(localdb::database_t* database) { database->checkPendingAlerts(); }
 
 // The alarm check's slot, kept so that deinit removes exactly that one.
@@ -280,6 +299,11 @@ bool globals::init(const velmora::u8string& profile, bool online, boost::optiona
     typeinfo = zuzedozav::type::singleton();
 
     db.reset(new localdb::database_t());
+    // The item layer's stores and log lines reach the program's: an edit
+    // stored while offline refreshes the lists at once, not at the next
+    // round, and a record the layer queues alone is logged.
+    zuzedozav::services::setLog(&mainlog);
+    zuzedozav::services::setDataChanged(_storedLocally);
     zuzedozav::type::setPictureSources(iconres, [](zuzedozav::type_t code) -> boost::optional<std::string> {
         return db ? db->icon(code.code) : boost::none;
     });
@@ -314,6 +338,8 @@ void globals::deinit() {
     svcsync.reset();
     svc.reset();
     cfg.reset();
+    zuzedozav::services::setDataChanged({});
+    zuzedozav::services::setLog(nullptr);
     db.reset();
     typeinfo.reset();
     deinitLog();

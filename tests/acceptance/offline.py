@@ -67,8 +67,7 @@ def scenario(s):
         return time.monotonic() - started > QUIET
     s.step("no request goes out while offline", "no request in %d s" % QUIET, quiet, timeout=QUIET + 10)
     s.step("the list shows the new name", "the renamed note listed", lambda: s.shows(NEW_NAME, frame),
-           timeout=30, seen=lambda: s.text(frame),
-           known_fault="the notebook's list keeps the old name after an offline edit (stored and queued renamed)")
+           timeout=30, seen=lambda: s.text(frame))
 
     def renamed_sent():
         return any(c[:3] == ["set", c[1], "name"] and len(c) > 3 and c[3] == NEW_NAME and
