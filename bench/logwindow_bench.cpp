@@ -253,6 +253,64 @@ int main()
     real.seconds = _s(clock_type::now() - start);
     worker.join();
     _report("log_t through the sink", real);
+
+    // The last line the open window shows.
+    auto lastShown = [] {
+        wxTextCtrl* text = logwindow->dialog()->text();
+        int n = text->GetNumberOfLines();
+        if (n > 0 && text->GetLineLength(n - 1) == 0) --n;
+        return n > 0 ? text->GetLineText(n - 1).utf8_string() : std::string();
+    };
+    // Long lines: 500 debug lines of 100 kB, as one large response's body.
+    {
+        const std::string payload(100 * 1000, 'y');
+        const std::string tag = "long line 499 ";
+        const auto begin = clock_type::now();
+        std::thread writer([&] {
+            for (int i = 0; i < 500; ++i) mainlog.info << "long line " << i << " " << payload << std::endl;
+        });
+        result_t r;
+        r.stall = _loopUntil([&] { return lastShown().rfind("inf: " + tag, 0) == 0; }, std::chrono::seconds(600));
+        r.seconds = _s(clock_type::now() - begin);
+        writer.join();
+        std::printf("%-34s %8.3f s  longest stall %7.1f ms (bound: 50 ms)\n", "500 lines of 100 kB", r.seconds,
+                    r.stall * 1000);
+    }
+    // Many short lines: 50 MB, against one SetValue of the same text.
+    {
+        const int count = 50 * 1000 * 1000 / 50;
+        auto shortLine = [](int i) {
+            std::string l = "short line " + std::to_string(i) + " ";
+            l.resize(44, '.');
+            return l;
+        };
+        const auto begin = clock_type::now();
+        std::thread writer([&] {
+            for (int i = 0; i < count; ++i) mainlog.info << shortLine(i) << std::endl;
+        });
+        const std::string last = "inf: " + shortLine(count - 1);
+        result_t r;
+        r.stall = _loopUntil([&] { return lastShown() == last; }, std::chrono::seconds(900));
+        r.seconds = _s(clock_type::now() - begin);
+        writer.join();
+        std::string all;
+        all.reserve(std::size_t(count) * 50);
+        for (int i = 0; i < count; ++i) (all += "inf: " + shortLine(i)) += '\n';
+        auto* peer = new debuginfo_t(owner, wxID_ANY, "peer", wxDefaultPosition, wxSize(400, 300),
+                                     wxCAPTION | wxRESIZE_BORDER);
+        peer->Show();
+        testsupport::pump();
+        const auto set = clock_type::now();
+        peer->text()->SetValue(wxString::FromUTF8(all.data(), all.size()));
+        testsupport::pump();
+        const double peerSeconds = _s(clock_type::now() - set);
+        peer->Destroy();
+        testsupport::pump();
+        std::printf("%-34s %8.3f s  longest stall %7.1f ms; one SetValue of the %zu MB: %.3f s; ratio %.2f "
+                    "(bound: 2)\n",
+                    "50 MB of short lines", r.seconds, r.stall * 1000, all.size() >> 20, peerSeconds,
+                    r.seconds / peerSeconds);
+    }
     owner->Destroy();
     testsupport::pump();
     std::system(("rm -rf " + base).c_str());

@@ -1,8 +1,11 @@
 #include "gui/logwindow.h"
 
+#include <algorithm>
+
 #include <wx/event.h>
 #include <wx/intl.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
 #include "gui/debuginfo.h"
@@ -17,9 +20,23 @@ void _wake(logdetail::logsinkdata_t& data) {
         wxQueueEvent(data.owner->GetEventHandler(), new wxCommandEvent(wxEVT_MENU, cLogLinePending));
 }
 
+class slicetimer_t : public wxTimer {
+public:
+    explicit slicetimer_t(log_t& log) : mLog(log) {}
+    void Notify() override { mLog.pumpData(); }
+
+private:
+    log_t& mLog;
+};
+
 }  // namespace
 
 boost::scoped_ptr<log_t> logwindow;
+
+void log_t::_nextSlice() {
+    if (!mSlice) mSlice = std::make_unique<slicetimer_t>(*this);
+    if (!mSlice->IsRunning()) mSlice->StartOnce(cSliceDelayMs);
+}
 
 log_t::log_t(wxWindow* owner, bool openNow) : mOpenWanted(openNow) {
     mData.owner = owner;
@@ -32,6 +49,20 @@ log_t::~log_t() {
     // No writer may still hold the record once this returns.
     logsink_t::_attach(nullptr);
     close();
+    mSlice.reset();
+}
+
+std::string log_t::shownLine(const std::string& line) {
+    const bool newline = !line.empty() && line.back() == '\n';
+    const std::size_t length = line.size() - (newline ? 1 : 0);
+    if (length <= cMaxLineBytes) return line;
+    // Back to the start of a character: a UTF-8 continuation byte is 10xxxxxx.
+    std::size_t cut = cMaxLineBytes;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    std::string shown = line.substr(0, cut);
+    shown += " [... " + std::to_string(length - cut) + " more bytes in the log file]";
+    if (newline) shown += '\n';
+    return shown;
 }
 
 void log_t::open() {
@@ -43,13 +74,10 @@ void log_t::open() {
     mWatcher = mDialog->beacon();
     mDialog->Show();
     wxTextCtrl* text = mDialog->text();
-    text->Freeze();
-    std::string kept;
-    for (const std::string& line : mHistory) kept += line;
-    text->AppendText(wxString::FromUTF8(kept.data(), kept.size()));
+    // The history goes in slices like any batch.
+    mUnshown = mHistory.size();
+    mScrollWanted = true;
     pumpData();
-    text->ShowPosition(text->GetLastPosition());
-    text->Thaw();
     text->SetFocus();
 }
 
@@ -60,17 +88,24 @@ void log_t::pumpData() {
         std::lock_guard<std::mutex> lock(mData.mutex);
         lines.swap(mData.pending);
     }
-    if (lines.empty()) return;
-    for (const std::string& line : lines) mHistory.push_back(line);
-    while (mHistory.size() > cMaxLines) mHistory.pop_front();
-    wxTextCtrl* text = mDialog ? mDialog->text() : nullptr;
-    if (!text) return;
-    // One append and one redraw for the whole batch: a busy worker's lines
-    // would otherwise cost a layout each.
-    std::string batch;
     // Lines beyond the last cMaxLines of the batch would be cut at once.
     const std::size_t first = lines.size() > cMaxLines ? lines.size() - cMaxLines : 0;
-    for (std::size_t i = first; i < lines.size(); ++i) batch += lines[i];
+    for (std::size_t i = first; i < lines.size(); ++i) mHistory.push_back(shownLine(lines[i]));
+    while (mHistory.size() > cMaxLines) mHistory.pop_front();
+    wxTextCtrl* text = mDialog ? mDialog->text() : nullptr;
+    if (!text) {
+        mUnshown = 0;
+        return;
+    }
+    mUnshown = std::min(mUnshown + (lines.size() - first), mHistory.size());
+    if (mUnshown == 0) return;
+    // One append and one redraw per slice: a busy worker's lines would
+    // otherwise cost a layout each.
+    std::string batch;
+    std::size_t next = mHistory.size() - mUnshown;
+    while (next < mHistory.size() && (batch.empty() || batch.size() + mHistory[next].size() <= cMaxAppendBytes))
+        batch += mHistory[next++];
+    mUnshown = mHistory.size() - next;
     text->Freeze();
     text->AppendText(wxString::FromUTF8(batch.data(), batch.size()));
     // The control holds one more (empty) line after the last newline.
@@ -81,7 +116,12 @@ void log_t::pumpData() {
         const long cut = text->XYToPosition(0, shown - static_cast<int>(cMaxLines));
         if (cut > 0) text->Remove(0, cut);
     }
+    if (mUnshown == 0 && mScrollWanted) {
+        text->ShowPosition(text->GetLastPosition());
+        mScrollWanted = false;
+    }
     text->Thaw();
+    if (mUnshown > 0) _nextSlice();
 }
 
 void log_t::close() {

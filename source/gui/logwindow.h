@@ -8,17 +8,33 @@
 #include <deque>
 #include <string>
 
+#include <memory>
+
 #include <boost/scoped_ptr.hpp>
 
 #include "logging.h"
 #include "velmora/tracker.h"
 
+class wxTimer;
 class wxWindow;
 class debuginfo_t;
 
 class log_t {
 public:
     static constexpr std::size_t cMaxLines = 500;
+    // A longer line is shown cut to this many bytes with a mark; the log
+    // file keeps it whole. The toolkit lays out a long line as one
+    // paragraph, which took minutes for a debug line of a large response.
+    static constexpr std::size_t cMaxLineBytes = 2000;
+    // At most this much text is appended at a time; the rest follows a
+    // frame later (cSliceDelayMs), after the loop has drawn and taken input,
+    // so the window never holds the GUI thread for long.
+    static constexpr std::size_t cMaxAppendBytes = 64 * 1024;
+    static constexpr int cSliceDelayMs = 10;
+
+    // The line as the window shows it: whole, or cut at a character's start
+    // no later than cMaxLineBytes and marked with the bytes left out.
+    static std::string shownLine(const std::string& line);
 
     log_t(wxWindow* owner, bool openNow);
     ~log_t();
@@ -37,8 +53,16 @@ public:
     debuginfo_t* dialog() const { return isOpen() ? mDialog : nullptr; }
 
 private:
+    void _nextSlice();
+
     bool mOpenWanted;
     std::deque<std::string> mHistory;
+    // How many of the history's last lines the open dialog still lacks.
+    std::size_t mUnshown = 0;
+    // Opened: the end is shown once the history is in.
+    bool mScrollWanted = false;
+    // Brings the next slice.
+    std::unique_ptr<wxTimer> mSlice;
     debuginfo_t* mDialog = nullptr;
     tracker::base_remote_t<> mWatcher;
     logdetail::logsinkdata_t mData;
