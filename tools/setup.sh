@@ -3,13 +3,20 @@
 # Idempotent: does nothing (not even apt-get update) when all are present.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-missing=()
+wanted=()
 while read -r pkg; do
   pkg="${pkg%%#*}"; pkg="${pkg//[[:space:]]/}"
-  [ -n "$pkg" ] || continue
-  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-  [ "$status" = "install ok installed" ] || missing+=("$pkg")
+  [ -n "$pkg" ] && wanted+=("$pkg")
 done < "$here/packages.txt"
+# One query for all: a package dpkg does not know is not listed.
+declare -A installed=()
+while read -r pkg status; do
+  [ "$status" = "install ok installed" ] && installed["${pkg%%:*}"]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null || true)
+missing=()
+for pkg in "${wanted[@]}"; do
+  [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
+done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all packages present"
   exit 0
