@@ -270,6 +270,24 @@ boost::optional<velmora::u8string> database_t::change(long long key) {
 
 void database_t::eraseChange(long long key) { changeQueueTable(static_cast<unsigned long long>(key), boost::none); }
 
+bool database_t::markChangeSent(long long key, long long when) {
+    // Synced: a send that a kill cuts short must find the mark after the restart.
+    database::transaction_t tx(connection, database::sync_t::full);
+    const bool marked = changeQueueTable.sent(static_cast<unsigned long long>(key), when);
+    tx.commit();
+    return marked;
+}
+
+boost::optional<long long> database_t::changeSent(long long key) {
+    return changeQueueTable.sent(static_cast<unsigned long long>(key));
+}
+
+boost::optional<long long> database_t::earliestChangeSent() {
+    auto st = connection->query("SELECT min(sent) FROM changequeue");
+    if (st->done() || st->value_is_null(0)) return boost::none;
+    return st->value_as_int64(0);
+}
+
 // --- the set-aside store ---
 
 namespace {

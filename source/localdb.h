@@ -219,7 +219,15 @@ public:
     // The record's text; nothing when absent or empty.
     boost::optional<velmora::u8string> change(long long key);
     // Erase a record only once it has been sent; an absent key changes nothing.
+    // Its in-flight mark goes with it.
     void eraseChange(long long key);
+    // Marks the record as in flight, durably before it returns: `when` is the
+    // service's time before the send. False when the record is absent.
+    bool markChangeSent(long long key, long long when);
+    // The record's in-flight mark; nothing when it has none.
+    boost::optional<long long> changeSent(long long key);
+    // The earliest in-flight mark of the queue; nothing when no record has one.
+    boost::optional<long long> earliestChangeSent();
     // Counts one more refusal of the record by the service (`status`, its
     // status code) and returns how many times it has been refused since it
     // was queued (kept across runs until the record leaves the queue).

@@ -20,7 +20,9 @@ const char* const keyText = "name TEXT PRIMARY KEY, value TEXT";
 const char* const keyNumber = "name TEXT PRIMARY KEY, value INTEGER";
 const char* const keyBlob = "name TEXT PRIMARY KEY, value BLOB";
 const char* const activeAlerts = "key INTEGER PRIMARY KEY AUTOINCREMENT, uuid TEXT, isnew INTEGER, message TEXT";
-const char* const changeQueue = "key INTEGER PRIMARY KEY AUTOINCREMENT, value TEXT";
+// sent: the service's time when the row last went out unanswered; NULL while
+// it has not (see database_t::markChangeSent).
+const char* const changeQueue = "key INTEGER PRIMARY KEY AUTOINCREMENT, value TEXT, sent INTEGER";
 const char* const changeRefusals = "key INTEGER PRIMARY KEY, count INTEGER, status INTEGER";
 const char* const setAside =
     "key INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT, uuid TEXT, value TEXT, status INTEGER, reason TEXT, "
@@ -137,6 +139,13 @@ velmora::json_t binarytable_t::json(const std::string& name) {
 
 void changetable_t::init(connection_ptr& connection, const std::string& name) {
     table = _openOrCreate(connection, name, schema::changeQueue);
+    // A queue made before rows were marked in flight takes the column; its
+    // rows read as never sent.
+    bool marked = false;
+    for (auto st = connection->query("PRAGMA table_info(" + database::quote_name(name) + ")"); !st->done();
+         st->step())
+        marked = marked || st->value(1).string() == "sent";
+    if (!marked) connection->query("ALTER TABLE " + database::quote_name(name) + " ADD COLUMN sent INTEGER");
 }
 
 long long changetable_t::operator()(const velmora::anystring_t& text) {
@@ -159,6 +168,17 @@ bool changetable_t::operator()(unsigned long long key, const velmora::anystring_
 bool changetable_t::operator()(unsigned long long key, boost::none_t) {
     table->erase("key==?", database::value_t(key));
     return true;
+}
+
+bool changetable_t::sent(unsigned long long key, long long when) {
+    auto st = table->update("sent=?", "key==?", {database::value_t(when), database::value_t(key)});
+    return st->done() && *st->done() > 0;
+}
+
+boost::optional<long long> changetable_t::sent(unsigned long long key) {
+    auto st = table->select("sent", "key==?", database::value_t(key));
+    if (st->done() || st->value_is_null(0)) return boost::none;
+    return st->value_as_int64(0);
 }
 
 unsigned long long changetable_t::next() {

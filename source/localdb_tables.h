@@ -130,6 +130,10 @@ public:
     bool operator()(unsigned long long key, const velmora::anystring_t& text);
     // Erases the record (true, whether or not it was there).
     bool operator()(unsigned long long key, boost::none_t);
+    // Marks the record as sent at `when`; false when there is no such record.
+    bool sent(unsigned long long key, long long when);
+    // The mark of the record, nothing when it was never sent unanswered.
+    boost::optional<long long> sent(unsigned long long key);
     // The key of the oldest record, 0 when the queue is empty.
     unsigned long long next();
 

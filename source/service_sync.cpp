@@ -1,11 +1,14 @@
 // The service client's sync round: the download pass and stage, the
 // digestion of received items, and the upload of queued change records.
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -52,6 +55,178 @@ boost::optional<long long> _number(const std::string& text) {
 // Every 4xx but these is the service refusing the request itself.
 bool _refused(std::uint64_t code) { return code >= 400 && code <= 499 && code != 401 && code != 408 && code != 429; }
 
+// --- a record that went out unanswered, judged against the items downloaded since ---
+
+// The identifier a list element or a command's value stands for: a sub-item
+// object's own, or the "/UUID(...)/" text that names one.
+boost::optional<zuzedozav::uuid_t> _idOf(const velmora::json_t& value) {
+    const velmora::json_t& id = value.isObject() ? value["uuid"] : value;
+    if (!id.isString()) return boost::none;
+    const zuzedozav::uuid_t uuid(id.asString().string());
+    if (!uuid.isValid()) return boost::none;
+    return uuid;
+}
+
+bool _sameElement(const velmora::json_t& element, const velmora::json_t& value) {
+    if (element.compare(value) == 0) return true;
+    const boost::optional<zuzedozav::uuid_t> a = _idOf(element), b = _idOf(value);
+    return a && b && *a == *b;
+}
+
+// The object with identifier `id` anywhere inside `value`, or null.
+const velmora::json_t* _inside(const velmora::json_t& value, const zuzedozav::uuid_t& id) {
+    if (!value.isObject() && !value.isArray()) return nullptr;
+    if (value.isObject()) {
+        const boost::optional<zuzedozav::uuid_t> own = value["uuid"].isString() ? _idOf(value) : boost::none;
+        if (own && *own == id) return &value;
+    }
+    for (const velmora::json_t& member : value)
+        if (const velmora::json_t* found = _inside(member, id)) return found;
+    return nullptr;
+}
+
+// The service's copies of the items a record touches, as the round's
+// downloads brought them: an item named by a command, or the recorded
+// parent of a sub-item one names. (The stored copies will not do: a local
+// edit is stored over the service's copy until the service sends its own.)
+// An item the downloads did not bring has not changed since the mark, so
+// the record did not reach it.
+class copies_t {
+public:
+    copies_t(const velmora::json_t& commands, const std::map<std::string, velmora::json_t>& downloaded,
+             const std::set<std::string>& seenDeleted)
+        : mDownloaded(downloaded), mSeenDeleted(seenDeleted) {
+        for (const velmora::json_t& command : commands) {
+            const boost::optional<zuzedozav::uuid_t> id = commandId(command);
+            if (!id) continue;
+            _take(*id);
+            for (const bool attachment : {false, true}) {
+                const zuzedozav::uuid_t parent = db->getparent(*id, attachment);
+                if (_take(parent)) mLinked.insert(id->value());
+            }
+        }
+    }
+    // Gone from the service: an item the round's downloads brought as
+    // deleted, or a sub-item that its parent, as brought, no longer holds.
+    bool gone(const zuzedozav::uuid_t& id) const {
+        return !find(id).item && (mSeenDeleted.count(id.value()) || mLinked.count(id.value()));
+    }
+
+    struct found_t {
+        const velmora::json_t* item = nullptr;   // the item or sub-item
+        const velmora::json_t* owner = nullptr;  // the stored item holding it
+    };
+    found_t find(const zuzedozav::uuid_t& id) const {
+        for (const auto& [owner, json] : mItems) {
+            if (owner == id.value()) return {&json, &json};
+            if (const velmora::json_t* inside = _inside(json["properties"], id)) return {inside, &json};
+        }
+        return {};
+    }
+    bool empty() const { return mItems.empty(); }
+    const std::map<std::string, velmora::json_t>& items() const { return mItems; }
+
+    static boost::optional<zuzedozav::uuid_t> commandId(const velmora::json_t& command) {
+        if (!command.isArray() || command.size() < 2) return boost::none;
+        return _idOf(command[command[0].asString() == velmora::u8string("create") ? 2 : 1]);
+    }
+
+private:
+    // True when a copy of `id` is held.
+    bool _take(const zuzedozav::uuid_t& id) {
+        if (!id.isValid()) return false;
+        if (mItems.count(id.value())) return true;
+        const auto found = mDownloaded.find(id.value());
+        if (found == mDownloaded.end()) return false;
+        mItems.emplace(id.value(), found->second);
+        return true;
+    }
+
+    const std::map<std::string, velmora::json_t>& mDownloaded;
+    const std::set<std::string>& mSeenDeleted;
+    std::map<std::string, velmora::json_t> mItems;
+    // Commands' identifiers whose recorded parent has a copy.
+    std::set<std::string> mLinked;
+};
+
+enum class effect_t { inEffect, notInEffect, unknown };
+
+// Whether one command's effect is in the copies. A command on an item of
+// which no copy is held cannot be judged, nor a delete of an item that is
+// neither held nor known to be gone.
+effect_t _effect(const velmora::json_t& command, const copies_t& copies) {
+    const velmora::u8string verb = command[0].asString();
+    const boost::optional<zuzedozav::uuid_t> id = copies_t::commandId(command);
+    if (!id) return effect_t::unknown;
+    const copies_t::found_t found = copies.find(*id);
+    if (verb == velmora::u8string("create")) return found.item ? effect_t::inEffect : effect_t::unknown;
+    if (verb == velmora::u8string("delete"))
+        return found.item ? effect_t::notInEffect : copies.gone(*id) ? effect_t::inEffect : effect_t::unknown;
+    if (command.size() < 4 || !found.item) return effect_t::unknown;
+    const velmora::u8string prop = command[2].asString();
+    const velmora::json_t& value = command[3];
+    const velmora::json_t& have =
+        prop == velmora::u8string("name") ? (*found.item)["name"] : (*found.item)["properties"][prop];
+    const auto holds = [&have](const velmora::json_t& v) {
+        if (!have.isArray()) return false;
+        for (const velmora::json_t& element : have)
+            if (_sameElement(element, v)) return true;
+        return false;
+    };
+    const auto yes = [](bool b) { return b ? effect_t::inEffect : effect_t::notInEffect; };
+    if (verb == velmora::u8string("set")) return yes(have.compare(value) == 0);
+    if (verb == velmora::u8string("add")) return yes(holds(value));
+    if (verb == velmora::u8string("remove"))
+        return yes(have.isArray() && !value.isArray() ? !holds(value) : have.isNoValue());
+    if (verb == velmora::u8string("move")) {
+        const long long at = command.size() > 4 ? command[4].asInteger(-1) : -1;
+        return yes(have.isArray() && at >= 0 && static_cast<std::size_t>(at) < have.size() &&
+                   _sameElement(have[static_cast<velmora::json_t::size_type>(at)], value));
+    }
+    return effect_t::unknown;
+}
+
+// A command whose second application would do harm or be refused: a
+// create resets the item, an add puts the element in twice, a delete or a
+// remove of what is gone may be refused. Sets and moves land where they
+// already are and are sent again as they are.
+bool _droppedWhenInEffect(const velmora::u8string& verb) {
+    return verb == velmora::u8string("create") || verb == velmora::u8string("add") ||
+           verb == velmora::u8string("delete") || verb == velmora::u8string("remove");
+}
+
+struct judged_t {
+    bool applied = false;  // every command in effect, the items changed since the mark
+    velmora::json_t rest{velmora::json::EmptyArray};  // what to send otherwise
+    std::size_t dropped = 0;
+};
+
+judged_t _judge(const velmora::json_t& commands, long long mark,
+                const std::map<std::string, velmora::json_t>& downloaded,
+                const std::set<std::string>& seenDeleted) {
+    const copies_t copies(commands, downloaded, seenDeleted);
+    judged_t out;
+    bool all = true;
+    for (const velmora::json_t& command : commands) {
+        const effect_t effect = _effect(command, copies);
+        all = all && effect == effect_t::inEffect;
+        if (effect == effect_t::inEffect && _droppedWhenInEffect(command[0].asString())) {
+            ++out.dropped;
+            continue;
+        }
+        out.rest.push_back(command);
+    }
+    // Values that were there already would pass for a record applied: the
+    // service stamps every item a record touches, so a copy held must have
+    // changed since the mark. (A record whose items are all gone leaves
+    // none to look at.)
+    bool changed = copies.empty();
+    for (const auto& [id, json] : copies.items())
+        if (zuzedozav::block_t(json).modified().value() >= mark) changed = true;
+    out.applied = all && changed;
+    return out;
+}
+
 }  // namespace
 
 // --- one item ---
@@ -63,6 +238,14 @@ bool zuzedozav_t::digestItem(const velmora::json_t& item) {
         mainlog.info << "invalid identifier" << std::endl;
         mainlog.warning << "item without a valid identifier: " << _text(item) << std::endl;
         return false;
+    }
+    if (mKeepDownloaded) {
+        if (block.isDeleted()) {
+            mSeenDeleted.insert(id.value());
+            mDownloaded.erase(id.value());
+        } else {
+            mDownloaded.insert_or_assign(id.value(), item);
+        }
     }
     if (block.isDeleted()) {
         // A stored row that no longer decodes reads as absent: its index still says it is there.
@@ -252,6 +435,7 @@ boost::optional<zuzedozav::date_t> zuzedozav_t::_sync(zuzedozav::status_t* statu
                 return boost::none;
             }
             syncTime = zuzedozav::date_t(*time);
+            mServiceTime = syncTime->value();
         }
         const std::size_t count = page->isArray() ? page->size() : 0;
         _report(zuzedozav::status_downloading, static_cast<int>(count));
@@ -296,6 +480,13 @@ bool zuzedozav_t::_downloadStage(zuzedozav::status_t* status, std::string& error
     const bool initial = !stored;
     if (initial) stored = cfg ? cfg->initialSyncTime() : boost::none;
     long long cursor = stored ? *stored : 0;
+    // A row that went out unanswered is judged by what the service changed
+    // since its mark: those items come again, also when a download after
+    // the send already took them in (the deletions are not kept).
+    if (const boost::optional<long long> mark = db->earliestChangeSent()) {
+        if (!initial) cursor = std::min(cursor, *mark);
+        mKeepDownloaded = true;
+    }
     const long long start = cursor;
     unsigned items = 0;
     const auto finish = [&items](bool ok) {
@@ -359,6 +550,9 @@ bool zuzedozav_t::round(zuzedozav::status_t* status, std::string& errorText) {
     };
     // Rows queued from now on are left for the next round.
     mUploadLimit = db ? db->lastChange() : 0;
+    mKeepDownloaded = false;
+    mDownloaded.clear();
+    mSeenDeleted.clear();
     return _sync(status, errorText);
 }
 
@@ -389,10 +583,33 @@ bool zuzedozav_t::_upload(zuzedozav::status_t* status, std::string& errorText, u
             ++processed;
             continue;
         }
+        // A row marked in flight went out before without an answer that was
+        // taken in (a kill, a cut connection, a timeout): the download just
+        // run shows whether the service applied it.
+        const boost::optional<long long> mark = db->changeSent(key);
+        if (mark) {
+            const judged_t judged = _judge(commands, *mark, mDownloaded, mSeenDeleted);
+            if (judged.applied || judged.rest.size() == 0) {
+                mainlog.info << "change " << key
+                             << " was applied by the service before; erased without sending" << std::endl;
+                db->eraseChange(key);
+                ++processed;
+                continue;
+            }
+            if (judged.dropped != 0) {
+                mainlog.info << "change " << key << " sent without the " << judged.dropped
+                             << (judged.dropped == 1 ? " command" : " commands") << " already in effect"
+                             << std::endl;
+                commands = judged.rest;
+            }
+        }
+        // The mark, durable before the request leaves: the service's time of
+        // this round's download, against which its stamps are read. A mark
+        // there already stays: the first send may still land after it.
+        if (!mark) db->markChangeSent(key, mServiceTime.value_or(0));
         http::response_t response;
         if (call("/users/me/commands", commands, response)) {
-            // Nothing between the acceptance and the erasure: a kill there
-            // sends the row again.
+            // The mark goes with the row.
             db->eraseChange(key);
             ++processed;
             continue;
@@ -401,6 +618,8 @@ bool zuzedozav_t::_upload(zuzedozav::status_t* status, std::string& errorText, u
         errorText = mLastCallError ? *mLastCallError : std::string();
         *status = zuzedozav::status_error;
         if (!_refused(code)) return false;
+        // The mark stays: a service that applies a record's commands one by
+        // one may have taken those before the one it refused.
         // The row stays first in the queue: the rows behind it, which may
         // build on it, wait until it is sent or set aside.
         const int times = db->refuseChange(key, static_cast<long long>(code));

@@ -8,7 +8,8 @@
 #   tools/brindle.sh bench  build the benchmarks (release) and run them
 #   tools/brindle.sh killrun [N]
 #                           the kill run of the core tests with N kills
-#                           (default 120): edits during sync rounds under SIGKILL
+#                           (default 120): edits of every command kind during
+#                           sync rounds under SIGKILL
 #   tools/brindle.sh demo PROGRAM BUILD_DIR [--fresh]
 #                           the demo road of `run` on a program already built
 #                           in BUILD_DIR (the tests drive the debug build so);

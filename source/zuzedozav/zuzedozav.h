@@ -26,8 +26,12 @@
 // is not one JSON value, and an item the database refuses (tried again
 // after every later successful pass).
 //
-// A row is erased right after the service accepted it: a kill between the
-// two sends it again at the next round (the service has no way to tell).
+// A row is marked in flight (durably) before it is sent and erased, with
+// its mark, once the service accepted it. A marked row found by a later
+// upload is first judged against the copies the round's download brought:
+// when every command is in effect and the items were stamped since the
+// mark, the service applied it and it is erased unsent; otherwise it is
+// sent without the creates, adds, deletes and removes already in effect.
 //
 // Uses the program-wide `db` (required by every request and the queue) and
 // `cfg` (the sync times; without it a round runs as a first download and
@@ -59,6 +63,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -296,6 +301,15 @@ private:
     // The newest row the running round may send (sync thread only); none
     // outside round().
     boost::optional<long long> mUploadLimit;
+    // The service's time at the latest download pass (sync thread only): an
+    // upload's in-flight mark.
+    boost::optional<long long> mServiceTime;
+    // While a row marked in flight waits (sync thread only, for one round):
+    // the items the round's downloads brought, and those they brought as
+    // deleted, by identifier text.
+    bool mKeepDownloaded = false;
+    std::map<std::string, velmora::json_t> mDownloaded;
+    std::set<std::string> mSeenDeleted;
 
     // mThemeLock guards mThemes, mAccents and the default names (the
     // picture cache has its own guard in themes.cpp).

@@ -1,13 +1,16 @@
 // Kill run: a child process (forked while the test runs no other thread)
 // edits items through the item model while sync rounds run back to back
 // against the stand-in service, and is killed with SIGKILL at random
-// moments, over and over, on one profile. Each edit sets "killmark" to a
-// token of its own; the child writes the token to a pipe
-// once the edit's release has returned (acknowledged). A last child, not
-// killed, runs rounds until the queue is empty. Then: every acknowledged
-// edit reached the service, every stored item equals the stand-in's copy,
-// and the file passes SQLite's integrity check; edits applied twice (a kill
-// between a send and its erasure) are counted, not refused.
+// moments, over and over, on one profile. The edits make every command
+// kind: sets of a property and of the tags, checklist and contact entries
+// added, deleted and moved, attachments added and deleted, a property
+// removed, new items made and deleted. Each edit but the deletion of an
+// item also sets "killmark" to a token of its own; the child writes the
+// token (or, for a deletion, "del:" and the identifier) to a pipe once the
+// edit's release has returned (acknowledged). A last child, not killed,
+// runs rounds until the queue is empty. Then: every acknowledged edit
+// reached the service exactly once, every stored item equals the
+// stand-in's copy, and the file passes SQLite's integrity check.
 //
 // BRINDLE_KILLRUN_KILLS sets the number of kills (a short run by default;
 // tools/brindle.sh killrun runs a long one), BRINDLE_CRASH_SEED the seed.
@@ -16,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -51,7 +55,8 @@ using clock_type = std::chrono::steady_clock;
 struct child_args_t {
     std::string profile;
     std::string key, secret;
-    std::vector<std::string> items;  // identifier texts of the items edited
+    // The items edited: identifier text and raw type name.
+    std::vector<std::pair<std::string, std::string>> items;
     int run = 0;
     unsigned seed = 0;
     int out = -1;
@@ -82,13 +87,138 @@ void closeProgram() {
     globals::deinitService();
 }
 
-// One edit: a new mark set. False when the item is not stored (yet).
-bool edit(const std::string& id, const std::string& token) {
-    zuzedozav::block_t item{zuzedozav::uuid_t(id), zuzedozav::override::local};
-    if (item.isNull()) return false;
-    item.startTracking();
-    item.prop("killmark") = velmora::json_t(velmora::u8string(token));
+std::string newId(std::mt19937& random) {
+    static const char* const hex = "0123456789abcdef";
+    std::string id;
+    for (int i = 0; i < 32; ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20) id += '-';
+        id += i == 12 ? '4' : i == 16 ? hex[8 + random() % 4] : hex[random() % 16];
+    }
+    return id;
+}
+
+velmora::json_t str(const std::string& text) {
+    return velmora::json_t(velmora::u8string(text));
+}
+
+// What this child made: new items, and sub-items added. Only these are
+// deleted: a download lets the service's copy of an item stand until the
+// deletion queued for it is sent, so one made elsewhere could be deleted
+// twice, which the service refuses.
+struct made_t {
+    std::vector<std::string> items;
+    std::set<std::string> subitems;
+};
+
+// A list property of sub-items changed by `kind`: 0 one added (at a random
+// place), 1 one this child added deleted, 2 the order turned. False when
+// the list does not allow it.
+bool changeList(zuzedozav::block_t& item, const char* prop, int kind, std::mt19937& random,
+                const velmora::json_t& added, made_t& made) {
+    const velmora::json_t old = item.prop(prop);
+    std::vector<velmora::json_t> elements;
+    if (old.isArray())
+        for (const velmora::json_t& e : old) elements.push_back(e);
+    if (kind == 0) {
+        elements.insert(elements.begin() + static_cast<long>(random() % (elements.size() + 1)), added);
+        made.subitems.insert(added["uuid"].asString().string());
+    } else if (kind == 1) {
+        std::vector<std::size_t> mine;
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (made.subitems.count(elements[i]["uuid"].asString().string())) mine.push_back(i);
+        if (mine.empty()) return false;
+        const std::size_t at = mine[random() % mine.size()];
+        made.subitems.erase(elements[at]["uuid"].asString().string());
+        elements.erase(elements.begin() + static_cast<long>(at));
+    } else {
+        if (elements.size() < 2) return false;
+        std::rotate(elements.begin(), elements.begin() + 1, elements.end());
+    }
+    velmora::json_t list(velmora::json::EmptyArray);
+    for (const velmora::json_t& e : elements) list.push_back(e);
+    item.prop(prop) = list;
     return true;
+}
+
+// One edit, released (stored and queued) on return: what it acknowledges,
+// empty when nothing fit.
+std::string edit(const child_args_t& a, std::mt19937& random, const std::string& token, made_t& made) {
+    const int kind = static_cast<int>(random() % 12);
+    if (kind == 10) {
+        const std::string id = newId(random);
+        zuzedozav::block_t item{zuzedozav::type_t(zuzedozav::type::note), zuzedozav::uuid_t(id), true};
+        item.name(velmora::u8string("note " + token));
+        item.prop("killmark") = str(token);
+        made.items.push_back(id);
+        return token;
+    }
+    if (kind == 11) {
+        if (made.items.empty()) return {};
+        const std::string id = made.items[random() % made.items.size()];
+        made.items.erase(std::find(made.items.begin(), made.items.end(), id));
+        zuzedozav::block_t item{zuzedozav::uuid_t(id), zuzedozav::override::local};
+        if (item.isNull()) return {};
+        item.startTracking();
+        item.eraseItem();
+        return "del:" + id;
+    }
+    // The kinds that need a list of their own look for an item that has one.
+    const char* wanted = kind >= 3 && kind <= 5   ? "GeneralList"
+                         : kind >= 6 && kind <= 7 ? "Business"
+                                                  : nullptr;
+    std::vector<std::string> fit;
+    for (const auto& [id, type] : a.items)
+        if (!wanted || type == wanted) fit.push_back(id);
+    if (fit.empty()) return {};
+    zuzedozav::block_t item{zuzedozav::uuid_t(fit[random() % fit.size()]), zuzedozav::override::local};
+    if (item.isNull()) return {};
+    item.startTracking();
+    item.prop("killmark") = str(token);
+    const auto subitem = [&](const char* type, const char* name, velmora::json_t props) {
+        velmora::json_t e(velmora::json::EmptyObject);
+        e["uuid"] = str(zuzedozav::uuid_t(newId(random)).str());
+        e["type"] = str(std::string("/Type(") + type + ")/");
+        if (name) e["name"] = str(name);
+        e["properties"] = props;
+        return e;
+    };
+    velmora::json_t props(velmora::json::EmptyObject);
+    switch (kind) {
+        case 2: {
+            velmora::json_t tags(velmora::json::EmptyArray);
+            tags.push_back(str("tag " + std::to_string(random() % 5)));
+            if (random() % 2) tags.push_back(str("tag " + token));
+            item.tags() = tags;
+            break;
+        }
+        case 3:
+        case 4:
+        case 5:
+            changeList(item, "items", kind - 3, random, subitem("CheckListItem", token.c_str(), props), made);
+            break;
+        case 6:
+        case 7:
+            props["type"] = str("Work Phone");
+            props["number"] = str(token);
+            changeList(item, "contactInfo", kind - 6, random, subitem("Phone", nullptr, props), made);
+            break;
+        case 8:
+            props["isAttachment"] = velmora::json_t(true);
+            props["url"] = str("https://example.org/" + token);
+            props["description"] = str(token);
+            changeList(item, "attachments", static_cast<int>(random() % 2), random,
+                       subitem("Hyperlink", token.c_str(), props), made);
+            break;
+        case 9:
+            if (item.prop("killnote").isNoValue())
+                item.prop("killnote") = str(token);
+            else
+                item.eraseProp("killnote");
+            break;
+        default:
+            break;
+    }
+    return token;
 }  // released: stored and queued
 
 [[noreturn]] void editUntilKilled(const child_args_t& a) {
@@ -103,10 +233,12 @@ bool edit(const std::string& id, const std::string& token) {
             }
         });
         std::mt19937 random(a.seed);
+        made_t made;
         for (long n = 0; n < 1000000; ++n) {
             const std::string token = "k" + std::to_string(a.run) + "-" + std::to_string(n);
-            if (edit(a.items[random() % a.items.size()], token))
-                say(a.out, "ack " + token);
+            const std::string acknowledged = edit(a, random, token, made);
+            if (!acknowledged.empty())
+                say(a.out, "ack " + acknowledged);
             else
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::this_thread::sleep_for(std::chrono::milliseconds(random() % 8));
@@ -202,7 +334,8 @@ TEST(NetKillRun, EveryAcknowledgedEditReachesTheServiceAndTheCopiesAgree) {
     const velmora::json_t generated = parse(service.control("GET", "account"))["items"];
     for (const velmora::json_t& item : generated) {
         const zuzedozav::block_t b(item);
-        if (!b.isDeleted() && b.type().rawstr() != velmora::u8string("Workbook")) args.items.push_back(b.uuid().value());
+        if (!b.isDeleted() && b.type().rawstr() != velmora::u8string("Workbook"))
+            args.items.emplace_back(b.uuid().value(), b.type().rawstr());
     }
     ASSERT_FALSE(args.items.empty());
 
@@ -253,15 +386,31 @@ TEST(NetKillRun, EveryAcknowledgedEditReachesTheServiceAndTheCopiesAgree) {
     const long long took =
         std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - started).count();
 
-    // What the stand-in received: each mark once per record applied.
+    // What the stand-in applied (the records it answered with 200): each
+    // mark (or deleted item) once per record.
     const velmora::json_t account = parse(service.control("GET", "account"));
     std::map<std::string, int> applied;
-    const velmora::json_t commands = account["commands"];
-    for (const velmora::json_t& record : commands)
-        for (const velmora::json_t& command : record)
-            if (command[0].asString() == velmora::u8string("set") &&
-                command[2].asString() == velmora::u8string("killmark"))
-                ++applied[command[3].asString().string()];
+    std::map<std::string, std::string> records;  // by mark: the records' texts, for a failure's message
+    std::map<std::string, int> kinds;
+    const velmora::json_t requests = parse(service.control("GET", "requests"))["requests"];
+    for (const velmora::json_t& request : requests) {
+        if (request["path"].asString() != velmora::u8string("/api/users/me/commands") ||
+            request["status"].asInteger() != 200)
+            continue;
+        const velmora::json_t record = parse(request["body"].asString().string());
+        for (const velmora::json_t& command : record) {
+            const std::string verb = command[0].asString().string();
+            ++kinds[verb];
+            std::string mark;
+            if (verb == "set" && command[2].asString() == velmora::u8string("killmark"))
+                mark = command[3].asString().string();
+            else if (verb == "delete" && record.size() == 1)
+                mark = "del:" + zuzedozav::uuid_t(command[1].asString().string()).value();
+            if (mark.empty()) continue;
+            ++applied[mark];
+            records[mark] += "\n  " + text(record);
+        }
+    }
     std::size_t lost = 0, twice = 0;
     for (const std::string& mark : acknowledged) {
         const auto found = applied.find(mark);
@@ -270,7 +419,11 @@ TEST(NetKillRun, EveryAcknowledgedEditReachesTheServiceAndTheCopiesAgree) {
             ADD_FAILURE() << "acknowledged edit " << mark << " never reached the service";
         }
     }
-    for (const auto& [mark, times] : applied) twice += times > 1;
+    for (const auto& [mark, times] : applied)
+        if (times > 1) {
+            ++twice;
+            ADD_FAILURE() << "edit " << mark << " applied " << times << " times:" << records[mark];
+        }
 
     // This process's own look at the file, now that no child is left.
     paths::userdata = args.profile;
@@ -293,10 +446,14 @@ TEST(NetKillRun, EveryAcknowledgedEditReachesTheServiceAndTheCopiesAgree) {
     }
     paths::userdata.clear();
 
-    std::printf("kill run: seed %u, %d kills, %zu edits acknowledged, %zu never reached the service, "
-                "%zu applied twice, %zu items differ, integrity_check %s, %lld ms\n",
-                seed, kills, acknowledged.size(), lost, twice, differ, integrity.c_str(), took);
+    std::string received;
+    for (const auto& [verb, count] : kinds) received += " " + verb + " " + std::to_string(count);
+    std::printf(
+        "kill run: seed %u, %d kills, %zu edits acknowledged, %zu never reached the service, "
+        "%zu applied twice, %zu items differ, integrity_check %s, %lld ms; commands received:%s\n",
+        seed, kills, acknowledged.size(), lost, twice, differ, integrity.c_str(), took, received.c_str());
     EXPECT_EQ(lost, 0u);
+    EXPECT_EQ(twice, 0u);
     EXPECT_EQ(differ, 0u);
     EXPECT_EQ(integrity, "ok");
 }

@@ -382,3 +382,36 @@ TEST_F(NetWire, ATruncatedTlsCloseCountsOnlyWhereTheLengthWasNotMet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reply whose Content-Length bytes are in ends the exchange there: a
+// peer that keeps the connection open after it (no close, no TLS close)
+// holds up neither form (the background one keeping its connection), over
+// plain http and TLS. The limit is well beyond what the exchange needs and
+// well short of the peer's hold.
+TEST_F(NetWire, AReplyEndsWithItsLengthWhileThePeerKeepsTheConnection) {
+    const auto& ca = testsupport::test_ca();
+    for (const bool tls : {false, true})
+        for (const bool background : {false, true}) {
+            SCOPED_TRACE(std::string(tls ? "https" : "http") + (background ? ", background" : ""));
+            // The fake serves one connection at a time: one each.
+            std::vector<std::string> options = {"--send", testsupport::hex(ok_reply("[1,2]")), "--then",
+                                                "hold"};
+            if (tls)
+                options.insert(options.end(), {"--cert", ca.cert("localhost").string(), "--key",
+                                               ca.key("localhost").string()});
+            fake_t peer(dir, std::string("held") + (tls ? "-tls" : "") + (background ? "-bg" : ""), options);
+            const url_t url(std::string(tls ? "https://localhost:" : "http://127.0.0.1:") +
+                                std::to_string(peer.port()) + "/users/me/commands",
+                            std::string());
+            request_t request(url, http::post);
+            request.addBodyLine("[]");
+            request.timeout(std::chrono::seconds(20));
+            const response_t got = background ? wiretest::send_background(request, false) : request.send();
+            EXPECT_EQ(got.statuscode(), 200u) << got.reasonphrase();
+            EXPECT_EQ(body_of(got), "[1,2]");
+        }
+}
+
+}  // namespace
