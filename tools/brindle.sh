@@ -22,9 +22,40 @@ jobs="${BRINDLE_JOBS:-$(nproc)}"  # BRINDLE_JOBS: fewer when builds share the ma
 # of debug builds, so clones and worktrees share one compiler cache.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
+# True when the build folder is configured with every -D value given: the
+# build itself then configures again only if a CMake file changed.
+configured() {  # <build dir> <cmake args...>
+  local dir="$1"; shift
+  [ -f "$dir/build.ninja" ] && [ -f "$dir/CMakeCache.txt" ] || return 1
+  local arg name value
+  for arg in "$@"; do
+    case "$arg" in
+      -D*=*) ;;
+      *) continue ;;
+    esac
+    name="${arg#-D}"; value="${name#*=}"; name="${name%%=*}"; name="${name%%:*}"
+    awk -v n="$name" -v v="$value" '
+      { i = index($0, "="); if (i == 0) next; key = substr($0, 1, i - 1); sub(/:.*/, "", key)
+        if (key == n) { found = 1; ok = (substr($0, i + 1) == v) } }
+      END { exit !(found && ok) }' "$dir/CMakeCache.txt" || return 1
+  done
+}
+
+# Configures a build folder unless it is configured so already; CMake's
+# own lines go to configure.log in it, its warnings and errors are shown.
+configure() {  # <build dir> <cmake args...>
+  local dir="$1"; shift
+  configured "$dir" "$@" && return 0
+  echo "configure: ${dir#"$root"/} (a first configure takes a minute or two)"
+  mkdir -p "$dir"
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >"$dir/configure.log"
+  grep -E '^-- (Configuring|Generating) done' "$dir/configure.log" || true
+}
+
 configure_and_build() {  # <build dir> <cmake args...>
   local dir="$1"; shift
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  configure "$dir" "$@"
+  echo "build: ${dir#"$root"/} with $jobs jobs"
   cmake --build "$dir" -j "$jobs"
 }
 
@@ -118,7 +149,8 @@ case "$cmd" in
     # arguments: the same build, run as given.
     bash "$root/tools/setup.sh"
     release="$root/build/release"
-    cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINDLE_TESTS=OFF >/dev/null
+    configure "$release" -DCMAKE_BUILD_TYPE=Release -DBRINDLE_TESTS=OFF
+    echo "build: build/release with $jobs jobs"
     cmake --build "$release" -j "$jobs" --target brindle
     app="$release/stage/bin/brindle"
     if [ $# -eq 2 ] && [ "$2" = --fresh ]; then
