@@ -231,6 +231,8 @@ void database_t::together(const std::function<void()>& steps) {
     tx.commit();
 }
 
+bool database_t::_storingLocalEdit() const { return tTogether == this; }
+
 void database_t::appendChange(const std::string& text) {
     velmora::u8string record(text);
     // Inside another transaction of this thread the record would commit

@@ -171,7 +171,8 @@ public:
     // item leaves "lastAlarmCheck" as it is.
     bool checkPendingAlerts();
     bool checkPendingAlertsFor(const zuzedozav::uuid_t& item);
-    // The check without its signals, inside the caller's open transaction;
+    // The check without its signals, inside the caller's open transaction
+    // (a repeating alarm that fires is armed for its next time);
     // true when an alarm fired (the caller fires alertsChanged and alertsNew
     // once that transaction has committed).
     bool _fireDueAlarms(const zuzedozav::uuid_t& item);
@@ -187,6 +188,14 @@ public:
     // The clock of the checks, milliseconds (whole seconds); tests set their own.
     using clock_t = std::function<long long()>;
     void setClock(clock_t clock);
+    // Arms or disarms an alarm or event item just stored: from the service's
+    // "nextFireTime", or for an edit made here (`local`) from the item's own
+    // date, rule and switch. Inside the store's transaction; true when an
+    // alarm fired.
+    bool _armStored(const zuzedozav::block_t& block, bool local);
+    // A store inside `together` on this thread: an edit made here, whose
+    // change record the service has not seen yet.
+    bool _storingLocalEdit() const;
 
     // --- the background-download queue (localdb_downloads.cpp) ---
     // notify-after: 0 nothing, 1 dataChanged, 2 wake the sync thread too.

@@ -1,10 +1,13 @@
 // Alarms and alerts: "pendingalerts" holds each armed alarm's due time,
 // "activealerts" the alerts that fired; "lastAlarmCheck" the time of the
 // last check of all items.
+#include <algorithm>
+
 #include "globals.h"
 #include "localdb.h"
 #include "signals.h"
 #include "utility/database.h"
+#include "zuzedozav/alarmtime.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/date.h"
 
@@ -119,8 +122,48 @@ bool database_t::_fireDueAlarms(const uuid_t& item) {
     for (const uuid_t& id : due) {
         activeAlertsTable.addNew(id);
         pendingAlertsTable(id.value(), boost::none);
+        // A repeating alarm waits for its next time at once: offline no
+        // download would bring it. The service's copy, once it comes, arms
+        // what the service says.
+        const zuzedozav::block_t stored(id, zuzedozav::override::local);
+        if (!stored.isNull() && stored.isAlertType())
+            if (auto again = zuzedozav::alarmtime::occurrenceFrom(stored.json(), now + 1))
+                pendingAlertsTable(id.value(), *again);
     }
     return !due.empty();
+}
+
+bool database_t::_armStored(const zuzedozav::block_t& block, bool local) {
+    const uuid_t id = block.uuid();
+    const long long last = lastAlarmCheck();
+    long long next = 0;
+    if (local) {
+        // The service works its time out only once the change record reaches
+        // it; till its copy comes back, the alarm goes by the same rule here.
+        // A time that the last check has passed counts as handled, so a
+        // repeating alarm takes its next one.
+        long long now = 0;
+        {
+            std::lock_guard<std::mutex> lock(alarmLock);
+            now = clock ? clock() : zuzedozav::date_t::now().value();
+        }
+        const long long from = std::max(now - zuzedozav::alarmtime::graceMs, last + 1);
+        const auto when = zuzedozav::alarmtime::occurrenceFrom(block.json(), from);
+        next = when ? *when : 0;
+    } else {
+        next = block.nextFireTime().value();
+    }
+    if (!block.isEnabled()) {
+        _removePendingAlert(id);
+        return false;
+    }
+    if (next > last) {
+        _addPendingAlert(id, next);
+        return false;
+    }
+    const bool fired = _fireDueAlarms(id);
+    if (!fired) _removePendingAlert(id);
+    return fired;
 }
 
 void database_t::_addPendingAlert(const uuid_t& item, long long due) { pendingAlertsTable(item.value(), due); }

@@ -581,12 +581,8 @@ bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::overrid
         // The alarm commits with the item: never the new copy with the
         // previous copy's time, or with none. (A due alarm's alert takes the
         // message of the copy just written.)
-        if (block.isAlertType() && !(dataUuid.isValid() && id == dataUuid)) {
-            long long next = block.nextFireTime().value();
-            if (!block.isEnabled()) _removePendingAlert(id);
-            else if (next > lastAlarmCheck()) _addPendingAlert(id, next);
-            else if (!(alarmsFired = _fireDueAlarms(id))) _removePendingAlert(id);
-        }
+        if (block.isAlertType() && !(dataUuid.isValid() && id == dataUuid))
+            alarmsFired = _armStored(block, _storingLocalEdit());
         if (tx) tx->commit();
         failed.done = true;
     } catch (const std::exception& e) {

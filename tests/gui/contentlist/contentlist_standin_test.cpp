@@ -53,8 +53,11 @@ protected:
     // `svc` signed in at a stand-in with `items` generated items.
     void connect(int items)
     {
-        service = std::make_unique<testsupport::standin_t>(
-            std::vector<std::string>{"--items", std::to_string(items), "--seed", "44", "--system-data"});
+        connectTo(std::vector<std::string>{"--items", std::to_string(items), "--seed", "44", "--system-data"});
+    }
+    void connectTo(const std::vector<std::string>& options)
+    {
+        service = std::make_unique<testsupport::standin_t>(options);
         ::setenv("BRINDLE_SERVICE", service->origin().c_str(), 1);
         ::setenv("BRINDLE_SERVICE_CA", testsupport::test_ca().ca_cert.c_str(), 1);
         globals::initService();
@@ -292,3 +295,50 @@ TEST_F(GuiContentListStandin, SyncOfTwoThousandItemsWithTheListOpen)
 }
 
 }  // namespace
+
+// Items made today, one on another device (as the service serves it) and one
+// here (stored, not uploaded yet, then as served after the round), open the
+// Date Created list of All My Stuff under "In the last 24 hours", newest
+// first, above the demo account's older items.
+TEST_F(GuiContentListStandin, ItemsMadeTodayListUnderToday)
+{
+    connectTo({"--demo", "--seed", "44"});
+    ASSERT_TRUE(round());
+    const std::string elsewhere = zuzedozav::uuid_t::generateForNewItem().value();
+    service->control("POST", "change",
+                     "{\"commands\": [[\"create\", \"Note\", \"/UUID(" + elsewhere + ")/\"], [\"set\", \"/UUID(" +
+                         elsewhere + ")/\", \"name\", \"made elsewhere\"]]}");
+    ASSERT_TRUE(round());
+    std::string here;
+    {
+        zuzedozav::block_t made(zuzedozav::type::note, true);
+        here = made.uuid().value();
+        made.name(velmora::u8string("made here"));
+    }
+    // Age groups read a clock of whole seconds: an item stamped later in
+    // the present second would count as a moment ahead.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    auto* holder = makeList();
+    auto* list = holder->list();
+    ASSERT_TRUE(holder->setNotebook(zuzedozav::uuid_t::all(), allTypes));
+    list->setSorting(gui::sortby::created);
+    painted(list);
+    auto top = [&] {
+        std::vector<std::string> rows = shown(list);
+        rows.resize(std::min<std::size_t>(rows.size(), 4));
+        return rows;
+    };
+    const std::vector<std::string> expected = {"[In the last 24 hours]", "made here", "made elsewhere"};
+    std::vector<std::string> first = top();
+    first.resize(std::min<std::size_t>(first.size(), 3));
+    EXPECT_EQ(first, expected);
+    ASSERT_TRUE(round());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    list->collectData(false);
+    pump();
+    pump();
+    std::vector<std::string> after = top();
+    after.resize(std::min<std::size_t>(after.size(), 3));
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(account().count(here), 1u);
+}
