@@ -40,7 +40,7 @@ SIDE = 72
 # The picture names the type catalogue and the windows use.
 TYPE_PICTURES = [
     "alarm", "album", "book", "bookmark", "business", "checklist", "contact", "event", "favorite",
-    "file", "photo", "hyperlink", "group", "map", "movie", "musicalnote", "stickynote", "notebook",
+    "file", "photo", "hyperlink", "group", "map", "movie", "video", "musicalnote", "stickynote", "notebook",
     "cardboardbox", "apron", "restaurant", "tv", "task", "wine", "everything",
 ]
 GUI_PICTURES = [
@@ -74,7 +74,8 @@ MAPPING = {
     "hyperlink": ("icon", "web-browser", None, "a globe with a pointer"),
     "group": ("icon", "emblem-documents", None, "a stack of pages"),
     "map": ("icon", "mark-location", None, "a map pin"),
-    "movie": ("icon", "video-x-generic", None, "a film frame with a play mark (Movie and Video)"),
+    "movie": ("icon", "video-x-generic", None, "a film frame with a play mark"),
+    "video": ("icon", "camera-video", None, "a video camera"),
     "musicalnote": ("icon", "audio-x-generic", None, "a musical note"),
     "stickynote": ("icon", "accessories-text-editor", None, "a notepad and pencil"),
     "notebook": ("icon", "folder-documents", None, "a folder holding a page"),

@@ -78,7 +78,7 @@ constexpr rawrow_t cRows[] = {
     {type::trak, N, N, Y, Y, "AlbumTrack", wxTRANSLATE("Album Track"), ""},
     {type::tnum, N, N, Y, Y, "TrackingNumber", wxTRANSLATE("Tracking Number"), ""},
     {type::user, N, N, N, N, "User", wxTRANSLATE("*User"), ""},
-    {type::vdeo, N, Y, Y, N, "Video", wxTRANSLATE("Video"), "#movie.png"},
+    {type::vdeo, N, Y, Y, N, "Video", wxTRANSLATE("Video"), "#video.png"},
     {type::wine, N, Y, Y, N, "Wine", wxTRANSLATE("Wine"), "#wine.png"},
 
     {type::everything, N, N, N, N, "???", wxTRANSLATE("Everything"), "#everything.png"},

@@ -79,7 +79,7 @@ const std::vector<itemrow_t> cItems = {
     {"TRAK", "AlbumTrack", "Album Track", "", N, N, Y, Y},
     {"TNUM", "TrackingNumber", "Tracking Number", "", N, N, Y, Y},
     {"USER", "User", "*User", "", N, N, N, N},
-    {"VDEO", "Video", "Video", "#movie.png", N, Y, Y, N},
+    {"VDEO", "Video", "Video", "#video.png", N, Y, Y, N},
     {"WINE", "Wine", "Wine", "#wine.png", N, Y, Y, N},
 };
 
