@@ -176,7 +176,12 @@ boost::optional<std::string> hmac_sha1(const std::string& key, const std::string
 // -- tokens and their text
 
 std::string token_t::str() const {
-    return "{" + urlEncode(key) + "," + urlEncode(secret) + "}";
+    std::string text(1, '{');
+    text += urlEncode(key);
+    text += ',';
+    text += urlEncode(secret);
+    text += '}';
+    return text;
 }
 
 accountinfo_t::accountinfo_t(std::string consumerKey, std::string consumerSecret, std::string requestTokenUrl,

@@ -434,8 +434,9 @@ boost::optional<zuzedozav::date_t> zuzedozav_t::_sync(zuzedozav::status_t* statu
                 *status = zuzedozav::status_error;
                 return boost::none;
             }
-            syncTime = zuzedozav::date_t(*time);
-            mServiceTime = syncTime->value();
+            const zuzedozav::date_t stamp(*time);
+            syncTime = stamp;
+            mServiceTime = stamp.value();
         }
         const std::size_t count = page->isArray() ? page->size() : 0;
         _report(zuzedozav::status_downloading, static_cast<int>(count));

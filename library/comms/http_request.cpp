@@ -168,7 +168,8 @@ void request_t::processReceiveHeaderLine(std::vector<std::string>& headerLines, 
         if (previous.size() + line.size() > cMaxLineLength)
             velmora::toss(std::runtime_error("reply header line longer than " + std::to_string(cMaxLineLength) +
                                              " bytes"));
-        previous += " " + velmora::trim(line);
+        previous += ' ';
+        previous += velmora::trim(line);
         return;
     }
 

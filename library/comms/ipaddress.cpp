@@ -315,8 +315,11 @@ std::string ipv6address_t::string(addressform::type_t form, int version) const
         return {};
     if (form == addressform::expanded) {
         std::string out;
-        for (std::size_t i = 0; i < 8; ++i)
-            out += (i ? ":" : "") + _hex(mGroups[i]);
+        for (std::size_t i = 0; i < 8; ++i) {
+            if (i)
+                out += ':';
+            out += _hex(mGroups[i]);
+        }
         return out;
     }
     if (form == addressform::mixed) {

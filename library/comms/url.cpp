@@ -18,6 +18,18 @@ std::string _percentDecode(const std::string& text, bool plusIsSpace);
 
 namespace {
 
+// "[host]" for an IPv6 literal, built by appends: GCC 12 warns falsely of
+// overlapping copies for a literal added to a temporary string.
+std::string _bracketed(const std::string& host)
+{
+    std::string text;
+    text.reserve(host.size() + 2);
+    text += '[';
+    text += host;
+    text += ']';
+    return text;
+}
+
 std::string _utf8(const std::wstring& text)
 {
     return velmora::u8string(text).string();
@@ -130,7 +142,7 @@ url_t::url_t(const velmora::u32string& text, const std::string& service)
 }
 
 url_t::url_t(const ipaddress_t& address, port_t port)
-    : mScheme(defaultScheme), mHost("[" + address.string(addressform::compressed, 0) + "]"), mPort(port)
+    : mScheme(defaultScheme), mHost(_bracketed(address.string(addressform::compressed, 0))), mPort(port)
 {
 }
 
@@ -240,8 +252,10 @@ std::string url_t::host(bool withUser) const
     out = velmora::tolower(out);
     if (withUser && mUser) {
         std::string info = urlEncode(*mUser);
-        if (mPassword)
-            info += ":" + urlEncode(*mPassword);
+        if (mPassword) {
+            info += ':';
+            info += urlEncode(*mPassword);
+        }
         out = info + "@" + out;
     }
     return out;

@@ -115,7 +115,9 @@ void checkSubitems(basedata_t const& record, block_t const& item) {
         }
     }
     if (auto const* p = dynamic_cast<product_t::data_t const*>(&record)) {
-        if (!item.prop("trackingNumber").isNoValue()) EXPECT_FALSE(p->trackingNumber.number.empty());
+        if (!item.prop("trackingNumber").isNoValue()) {
+            EXPECT_FALSE(p->trackingNumber.number.empty());
+        }
     }
     json_t const rule = item.prop("frequency");
     if (!rule.isNoValue()) {
@@ -126,7 +128,9 @@ void checkSubitems(basedata_t const& record, block_t const& item) {
         EXPECT_EQ(read->repeat_str().asString(), rule["properties"]["repeat"].asString());
     }
     if (auto const* m = dynamic_cast<movie_t::data_t const*>(&record)) {
-        if (item.prop("releaseDate").asString().native().rfind("/Date(", 0) == 0) EXPECT_TRUE(m->releaseDateIsDate);
+        if (item.prop("releaseDate").asString().native().rfind("/Date(", 0) == 0) {
+            EXPECT_TRUE(m->releaseDateIsDate);
+        }
     }
     json_t const attachments = item.prop("attachments");
     if (attachments.isArray()) {
@@ -152,8 +156,9 @@ TEST(NetDemoAccount, EveryItemReadsThroughItsType) {
 
     // Products read their numbers from the stored TrackingNumber items.
     for (auto i = velmora::makeiter(served); i; ++i)
-        if (block_t(*i, false).type().code == type::tnum)
+        if (block_t(*i, false).type().code == type::tnum) {
             ASSERT_TRUE(db->addOrUpdate(block_t(*i, false), override::server));
+        }
 
     std::map<type::type_t, keys_t> described, carried;
     std::map<type::type_t, std::vector<keys_t>> perItem;
@@ -233,7 +238,9 @@ TEST(NetDemoAccount, TheArchiveHoldsTheBulkItems) {
     for (auto i = velmora::makeiter(served); i; ++i) {
         block_t const item(*i, false);
         if (item.type().code == type::ntbk && item.name().native() == "Archive") archive = item.uuid().value();
-        if (item.type().code == type::tnum) ASSERT_TRUE(db->addOrUpdate(item, override::server));
+        if (item.type().code == type::tnum) {
+            ASSERT_TRUE(db->addOrUpdate(item, override::server));
+        }
     }
     ASSERT_FALSE(archive.empty());
     std::map<type::type_t, keys_t> described;
@@ -257,7 +264,9 @@ TEST(NetDemoAccount, TheArchiveHoldsTheBulkItems) {
         keys_t own = writtenKeys(object, json);
         own.insert(described[code].begin(), described[code].end());
         for (std::string const& k : keysOf(item.props()))
-            if (k != "nextFireTime") EXPECT_TRUE(own.count(k)) << k << ": a property the type does not read";
+            if (k != "nextFireTime") {
+                EXPECT_TRUE(own.count(k)) << k << ": a property the type does not read";
+            }
         checkSubitems(object->_data(), item);
     }
     EXPECT_EQ(filed, 2000u);
