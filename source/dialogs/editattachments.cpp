@@ -12,6 +12,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "dialogs/viewframe.h"
 #include "gui/menuid.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
@@ -212,6 +213,7 @@ void editattachments_t::CreateControls() {
     listPanel = new wxScrolledWindow(this, cListId, wxDefaultPosition, wxSize(400, 200),
                                      wxSUNKEN_BORDER | wxTAB_TRAVERSAL, "panel");
     listPanel->SetScrollRate(1, 10);
+    listPanel->Bind(wxEVT_CHILD_FOCUS, &editattachments_t::onChildFocus, this);
     top->Add(listPanel, 1, wxEXPAND | wxALL, 5);
 
     auto* buttons = new wxStdDialogButtonSizer();
@@ -271,6 +273,30 @@ void editattachments_t::refill(int focusRow) {
     listPanel->Layout();
     listPanel->FitInside();
     listPanel->Thaw();
+    // The focus was given before the rows had their places.
+    showRow(focusRow);
+}
+
+void editattachments_t::showRow(int row) {
+    if (row < 0 || row >= static_cast<int>(rows.size())) return;
+    int ppuX = 0, ppuY = 0;
+    listPanel->GetScrollPixelsPerUnit(&ppuX, &ppuY);
+    if (ppuY <= 0) return;
+    wxWindow const* panel = rows[static_cast<std::size_t>(row)].rowPanel;
+    int const top = listPanel->CalcUnscrolledPosition(panel->GetPosition()).y;
+    int const bottom = top + panel->GetSize().GetHeight();
+    int const viewTop = listPanel->GetViewStart().y * ppuY;
+    int const height = listPanel->GetClientSize().GetHeight();
+    if (top < viewTop || bottom - top > height)
+        listPanel->Scroll(-1, top / ppuY);
+    else if (bottom > viewTop + height)
+        listPanel->Scroll(-1, (bottom - height + ppuY - 1) / ppuY);
+}
+
+void editattachments_t::onChildFocus(wxChildFocusEvent& event) {
+    event.Skip();
+    int row = 0, column = 0;
+    if (_locate(wxWindow::FindFocus(), row, column)) showRow(row);
 }
 
 void editattachments_t::_postRefill(int focusRow) {
@@ -301,9 +327,14 @@ void editattachments_t::onRowClick(wxCommandEvent& event) {
         event.Skip();
         return;
     }
-    if (column == item_t::cViewColumn) onViewClick(row);
-    if (column == item_t::cDeleteColumn) onDelClick(row);
-    if (column == item_t::cEditColumn) onEditClick(row);
+    // After the click has ended: a mouse click's button holds the pointer
+    // and the keys until its handler returns, and a window opened modal from
+    // inside the handler would get no input.
+    CallAfter([this, row, column] {
+        if (column == item_t::cViewColumn) onViewClick(row);
+        if (column == item_t::cDeleteColumn) onDelClick(row);
+        if (column == item_t::cEditColumn) onEditClick(row);
+    });
 }
 
 wxMenu* editattachments_t::_makeNewMenu() const {
@@ -346,7 +377,10 @@ void editattachments_t::onViewClick(int row) {
     zuzedozav::block_t const element(attachmentList[i], false);
     auto object = zuzedozav::typedata::create(boost::optional<zuzedozav::uuid_t>(parentUuid),
                                               zuzedozav::type_t(rows[i].typeCode), element);
-    if (object) object->view(wxDefaultPosition, nullptr);
+    if (!object) return;
+    // Modal over this dialog, whose grab would leave a modeless viewer dead;
+    // its Edit edits this dialog's copy, so the change reaches the item.
+    if (object->viewModal(this, nullptr) == viewframe_t::cEditChosen) onEditClick(row);
 }
 
 void editattachments_t::onDelClick(int row) {
@@ -429,4 +463,5 @@ void editattachments_t::onKeyDown(wxKeyEvent& event) {
     }
     target = std::clamp(target, 0, last);
     rows[static_cast<std::size_t>(target)].SetFocus(column);
+    showRow(target);
 }

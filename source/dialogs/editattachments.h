@@ -118,6 +118,9 @@ public:
     wxScrolledWindow* listPanelShown() const { return listPanel; }
     // Whether a rebuild is posted and has not run yet.
     bool refillPending() const { return pendingRefill; }
+    // Scrolls the list the least that shows row `row` whole (a row taller
+    // than the list: its top).
+    void showRow(int row);
 
 private:
     void OnADDNEWClick(wxCommandEvent& event);
@@ -134,6 +137,8 @@ private:
     void onDelClick(int row);
     void onEditClick(int row);
     void onKeyDown(wxKeyEvent& event);
+    // The focus moved inside the list: its row comes into view.
+    void onChildFocus(wxChildFocusEvent& event);
     // The item object of element i, or null for a kind without one.
     boost::shared_ptr<zuzedozav::typedata::basetype_t> _object(std::size_t i) const;
     // refill(focusRow) once the current handler has returned.

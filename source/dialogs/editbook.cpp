@@ -91,8 +91,7 @@ void editbook_t::CreateControls() {
     label(this, grid, "&Genre:");
     auto* box = new wxBoxSizer(wxHORIZONTAL);
     grid->Add(box, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 0);
-    genreLabel = new wxStaticText(this, 10157, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
-    genreLabel->Wrap(300);
+    genreLabel = editfit::wrapping(this, 10157, 300);
     box->Add(genreLabel, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     box->Add(new wxButton(this, 10159, wxGetTranslation("..."), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
              wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -128,7 +127,7 @@ wxIcon editbook_t::GetIconResource(wxString const&) { return wxNullIcon; }
 
 void editbook_t::_fillGenres(std::vector<velmora::json_t> const& list) {
     if (list.empty()) {
-        genreLabel->SetLabelText(wxGetTranslation("(none specified)"));
+        genreLabel->setText(wxGetTranslation("(none specified)"));
         return;
     }
     wxString joined;
@@ -136,7 +135,7 @@ void editbook_t::_fillGenres(std::vector<velmora::json_t> const& list) {
         if (i) joined += ", ";
         joined += gui::wx(list[i].asString());
     }
-    genreLabel->SetLabelText(joined);
+    genreLabel->setText(joined);
 }
 
 void editbook_t::_fillReadingLevel(wxString const& level) {

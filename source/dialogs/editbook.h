@@ -11,6 +11,7 @@
 #include <wx/icon.h>
 
 #include "dialogs/viewpanel.h"
+#include "gui/wraptext.h"
 
 class wxChoice;
 class wxComboBox;
@@ -53,7 +54,7 @@ private:
     wxTextCtrl* formatText;
     wxChoice* coverChoice;
     wxSpinCtrl* pagesSpin;
-    wxStaticText* genreLabel;
+    gui::wraptext_t* genreLabel;
     wxComboBox* levelCombo;
     std::vector<velmora::json_t> genres;
 

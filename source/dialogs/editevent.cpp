@@ -7,8 +7,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "dialogs/editfit.h"
 #include "dialogs/repeat.h"
 #include "gui/limitedtext.h"
+#include "gui/wraptext.h"
 #include "gui/wxstring.h"
 #include "zuzedozav/typedata/dated.h"
 
@@ -73,8 +75,7 @@ void editevent_t::CreateControls() {
     spacer();
 
     label("&Repeat:", labelFlags);
-    mRepeat = new wxStaticText(this, wxID_STATIC, "", wxDefaultPosition, wxDefaultSize, 0, "staticText");
-    mRepeat->Wrap(300);
+    mRepeat = editfit::wrapping(this, wxID_STATIC, 300);
     grid->Add(mRepeat, 0, controlFlags, 5);
     grid->Add(new wxButton(this, 10104, wxGetTranslation("..."), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT),
               0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL, 0);
@@ -108,7 +109,7 @@ void editevent_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::
     mFromDate.fill(d.date);
     mToDate.fill(d.toDate);
     mRule = d.frequency;
-    mRepeat->SetLabel(wx(mRule.display()));
+    mRepeat->setText(wx(mRule.display()));
     mLocation->SetValue(wx(d.where));
     if (d.hasDescription) mDescription->SetValue(wx(d.note));
 }
@@ -134,7 +135,7 @@ void editevent_t::onEditRepeatClick(wxCommandEvent&) {
     dialog.set(mRule);
     if (dialog.ShowModal() != 0) {
         dialog.get(mRule);
-        mRepeat->SetLabel(wx(mRule.display()));
+        mRepeat->setText(wx(mRule.display()));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "dialogs/pickeddate.h"
 #include "dialogs/viewpanel.h"
+#include "gui/wraptext.h"
 #include "zuzedozav/repeat.h"
 
 class wxCheckBox;
@@ -50,7 +51,7 @@ private:
     gui::datetimepicker_t* mFrom;
     wxCheckBox* mAllDay;
     gui::datetimepicker_t* mTo;
-    wxStaticText* mRepeat;
+    gui::wraptext_t* mRepeat;
     wxTextCtrl* mLocation;
     wxTextCtrl* mDescription;
     zuzedozav::repeat_t mRule;

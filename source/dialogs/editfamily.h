@@ -14,7 +14,9 @@
 #include <wx/string.h>
 #include <wx/textctrl.h>
 
+#include "dialogs/editfit.h"
 #include "gui/limitedtext.h"
+#include "gui/wraptext.h"
 
 namespace editfamily {
 
@@ -54,8 +56,7 @@ inline wxComboBox* combo(wxWindow* parent, wxSizer* grid, int id) {
 inline wxStaticText* listrow(wxWindow* parent, wxSizer* grid, int labelId, int buttonId, bool centreButton = true) {
     auto* box = new wxBoxSizer(wxHORIZONTAL);
     grid->Add(box, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 0);
-    auto* shown = new wxStaticText(parent, labelId, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
-    shown->Wrap(300);
+    auto* shown = editfit::wrapping(parent, labelId, 300);
     box->Add(shown, 1, wxALL, 5);
     auto* button = new wxButton(parent, buttonId, wxGetTranslation("..."), wxDefaultPosition, wxDefaultSize,
                                 wxBU_EXACTFIT);
@@ -66,10 +67,13 @@ inline wxStaticText* listrow(wxWindow* parent, wxSizer* grid, int labelId, int b
 // Shows `value` in `text`, then limits typing to `limit` characters or to
 // the value's own length when that is longer. The toolkit cuts the text it
 // holds to a new limit, so the limit follows the value, never precedes it.
+// The window opens wide enough to show the value whole, up to a width that
+// leaves the editor on a small screen.
 inline void setLimited(wxTextCtrl* text, wxString const& value, unsigned long limit = 255) {
     gui::limitText(text, 0);
     text->SetValue(value);
     gui::limitText(text, std::max<unsigned long>(limit, value.length()));
+    editfit::widenToValue(text, 480);
 }
 
 }  // namespace editfamily

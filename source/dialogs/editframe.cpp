@@ -211,7 +211,8 @@ void editframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigne
     if (db) {
         wxSize size;
         db->getWindowInfo("edit-" + type.str(), &size, nullptr);
-        if (size != wxDefaultSize) SetSize(size);
+        // A size remembered on a larger display still fits this one.
+        fitOnDisplay(size);
     }
 }
 

@@ -80,8 +80,7 @@ void editrestaurant_t::CreateControls() {
     label(this, grid, "&Cuisine:");
     auto* box = new wxBoxSizer(wxHORIZONTAL);
     grid->Add(box, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 0);
-    cuisineLabel = new wxStaticText(this, wxID_STATIC, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
-    cuisineLabel->Wrap(300);
+    cuisineLabel = editfit::wrapping(this, wxID_STATIC, 300);
     box->Add(cuisineLabel, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     cuisineButton = new wxButton(this, cCuisineButtonId, wxGetTranslation("..."), wxDefaultPosition, wxDefaultSize,
                                  wxBU_EXACTFIT);

@@ -4,6 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "dialogs/viewrows.h"
+#include "gui/wraptext.h"
 #include "gui/wxstring.h"
 #include "zuzedozav/typedata/alarm.h"
 
@@ -37,18 +39,20 @@ void viewalarm_t::Init() {
 void viewalarm_t::CreateControls() {
     auto* grid = new wxFlexGridSizer(0, 1, 0, 0);
     SetSizer(grid);
-    auto row = [&](wxString const& label, wxStaticText*& value, bool wrap) {
+    auto row = [&](wxString const& label, wxStaticText* value) {
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);
         grid->Add(sizer, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 0);
         sizer->Add(new wxStaticText(this, wxID_STATIC, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-        value = new wxStaticText(this, wxID_STATIC, wxString());
-        if (wrap) value->Wrap(300);
-        sizer->Add(value, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM | wxRIGHT, 5);
+        // The value takes the row's width: a message wraps to it.
+        sizer->Add(value, 1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM | wxRIGHT, 5);
         return sizer;
     };
-    row(_("When:"), whenText, false);
-    row(_("Repeat:"), repeatText, false);
-    messageSizer = row(_("Message:"), messageText, true);
+    whenText = new wxStaticText(this, wxID_STATIC, wxString());
+    row(_("When:"), whenText);
+    repeatText = new wxStaticText(this, wxID_STATIC, wxString());
+    row(_("Repeat:"), repeatText);
+    messageText = new gui::wraptext_t(this, wxID_STATIC, viewrows::cWrapWidth);
+    messageSizer = row(_("Message:"), messageText);
     onOffText = new wxStaticText(this, wxID_STATIC, wxString());
     grid->Add(onOffText, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     grid->AddGrowableCol(0, 0);
@@ -66,6 +70,6 @@ void viewalarm_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::
     if (d.notes.empty())
         GetSizer()->Hide(messageSizer);
     else
-        messageText->SetLabelText(gui::wx(d.notes));
+        messageText->setText(gui::wx(d.notes));
     onOffText->SetLabel(d.enabled ? _("Alarm is ON") : _("Alarm is OFF"));
 }

@@ -11,6 +11,10 @@
 class wxBoxSizer;
 class wxStaticText;
 
+namespace gui {
+class wraptext_t;
+}
+
 class viewalarm_t : public viewpanel_t {
     wxDECLARE_DYNAMIC_CLASS(viewalarm_t);
     wxDECLARE_EVENT_TABLE();
@@ -35,6 +39,6 @@ private:
     wxStaticText* whenText;
     wxStaticText* repeatText;
     wxBoxSizer* messageSizer;
-    wxStaticText* messageText;
+    gui::wraptext_t* messageText;
     wxStaticText* onOffText;
 };

@@ -7,6 +7,8 @@
 #include "dialogs/notehtml.h"
 #include "dialogs/viewhtml.h"
 #include "dialogs/viewnote.h"
+#include "dialogs/viewrows.h"
+#include "gui/wraptext.h"
 #include "gui/wxstring.h"
 #include "zuzedozav/typedata/notes.h"
 
@@ -41,7 +43,7 @@ void viewbookmark_t::CreateControls() {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(row, 0, wxEXPAND | wxALL, 0);
     row->Add(new wxStaticText(this, wxID_STATIC, _("URL:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    urlText = new wxStaticText(this, wxID_STATIC, wxString());
+    urlText = new gui::wraptext_t(this, wxID_STATIC, viewrows::cWrapWidth);
     row->Add(urlText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     bodyHtml = new viewhtml_t(this, 10109, wxDefaultPosition, wxSize(200, 150),
                               wxHW_SCROLLBAR_AUTO | wxBORDER_SUNKEN | wxHSCROLL | wxVSCROLL);
@@ -57,7 +59,7 @@ wxIcon viewbookmark_t::GetIconResource(wxString const&) { return wxNullIcon; }
 void viewbookmark_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<zuzedozav::typedata::bookmark_t::data_t const&>(data);
     // Stored text: an "&" in the URL is shown, never taken for a mnemonic.
-    urlText->SetLabelText(gui::wx(d.url));
+    urlText->setText(gui::wx(d.url));
     bodyHtml->SetPage(gui::wx(simplifyHtml(d.text.string())));
 }
 

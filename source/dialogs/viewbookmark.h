@@ -13,6 +13,10 @@ class viewhtml_t;
 class wxMouseEvent;
 class wxStaticText;
 
+namespace gui {
+class wraptext_t;
+}
+
 class viewbookmark_t : public viewpanel_t {
     wxDECLARE_DYNAMIC_CLASS(viewbookmark_t);
     wxDECLARE_EVENT_TABLE();
@@ -31,7 +35,7 @@ public:
 
     void onLeftDoubleClick(wxMouseEvent& event);
 
-    wxStaticText* urlText;
+    gui::wraptext_t* urlText;
     viewhtml_t* bodyHtml;
 
 protected:

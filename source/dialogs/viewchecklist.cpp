@@ -201,7 +201,8 @@ void viewchecklist_t::onItemSelected(wxMouseEvent& event) {
     if (!id.isValid()) return;
     for (std::size_t i = 0; i < allItems.size(); ++i) {
         if (!(allItems[i].uuid == id)) continue;
-        auto* frame = dynamic_cast<viewframe_t*>(GetParent());
+        // The viewer holds the panel in its scrolled area.
+        auto* frame = dynamic_cast<viewframe_t*>(wxGetTopLevelParent(this));
         if (!frame) return;
         zuzedozav::typedata::checklist_t::extradata_t const extra(static_cast<int>(i), onPicture);
         frame->edit(&extra);

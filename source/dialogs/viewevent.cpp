@@ -1,9 +1,13 @@
 #include "dialogs/viewevent.h"
 
+#include <type_traits>
+
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "dialogs/viewrows.h"
+#include "gui/wraptext.h"
 #include "gui/wxstring.h"
 #include "zuzedozav/typedata/dated.h"
 
@@ -37,18 +41,24 @@ void viewevent_t::Init() {
 void viewevent_t::CreateControls() {
     auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
     SetSizer(grid);
-    auto row = [&](wxString const& text, wxStaticText*& label, wxStaticText*& value, bool wrap) {
+    auto row = [&](wxString const& text, wxStaticText*& label, auto*& value) {
         label = new wxStaticText(this, wxID_STATIC, text);
         grid->Add(label, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 5);
-        value = new wxStaticText(this, wxID_STATIC, wxString());
-        if (wrap) value->Wrap(300);
-        grid->Add(value, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        using text_t = std::remove_pointer_t<std::remove_reference_t<decltype(value)>>;
+        if constexpr (std::is_same_v<text_t, gui::wraptext_t>) {
+            value = new gui::wraptext_t(this, wxID_STATIC, viewrows::cWrapWidth);
+            // As wide as its column: it wraps to the panel's width.
+            grid->Add(value, 0, wxALIGN_CENTER_VERTICAL | wxEXPAND | wxALL, 5);
+        } else {
+            value = new wxStaticText(this, wxID_STATIC, wxString());
+            grid->Add(value, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        }
     };
-    row(_("Starts:"), startsLabel, startsText, false);
-    row(_("Ends:"), endsLabel, endsText, false);
-    row(_("Repeat:"), repeatLabel, repeatText, true);
-    row(_("Location:"), locationLabel, locationText, true);
-    row(_("Description:"), descriptionLabel, descriptionText, true);
+    row(_("Starts:"), startsLabel, startsText);
+    row(_("Ends:"), endsLabel, endsText);
+    row(_("Repeat:"), repeatLabel, repeatText);
+    row(_("Location:"), locationLabel, locationText);
+    row(_("Description:"), descriptionLabel, descriptionText);
     grid->AddGrowableCol(1, 0);
 }
 
@@ -80,8 +90,7 @@ void viewevent_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::
     case zuzedozav::repeat::frequency::monthlyDayOfMonth:
     case zuzedozav::repeat::frequency::monthlyDayOfWeek:
     case zuzedozav::repeat::frequency::yearly:
-        repeatText->SetLabelText(gui::wx(d.frequency.display()));
-        repeatText->SetMinSize(repeatText->GetSize());
+        repeatText->setText(gui::wx(d.frequency.display()));
         break;
     default:
         hide(repeatLabel, repeatText);
@@ -89,9 +98,9 @@ void viewevent_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::
     if (d.where.empty())
         hide(locationLabel, locationText);
     else
-        locationText->SetLabelText(gui::wx(d.where));
+        locationText->setText(gui::wx(d.where));
     if (!d.hasDescription || d.note.empty())
         hide(descriptionLabel, descriptionText);
     else
-        descriptionText->SetLabelText(gui::wx(d.note));
+        descriptionText->setText(gui::wx(d.note));
 }

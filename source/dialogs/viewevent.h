@@ -10,6 +10,10 @@
 
 class wxStaticText;
 
+namespace gui {
+class wraptext_t;
+}
+
 class viewevent_t : public viewpanel_t {
     wxDECLARE_DYNAMIC_CLASS(viewevent_t);
     wxDECLARE_EVENT_TABLE();
@@ -36,9 +40,9 @@ private:
     wxStaticText* endsLabel;
     wxStaticText* endsText;
     wxStaticText* repeatLabel;
-    wxStaticText* repeatText;
+    gui::wraptext_t* repeatText;
     wxStaticText* locationLabel;
-    wxStaticText* locationText;
+    gui::wraptext_t* locationText;
     wxStaticText* descriptionLabel;
-    wxStaticText* descriptionText;
+    gui::wraptext_t* descriptionText;
 };

@@ -7,12 +7,14 @@
 #include <wx/stattext.h>
 
 #include "config.h"
+#include "dialogs/viewrows.h"
 #include "downloads.h"
 #include "globals.h"
 #include "gui/guithread.h"
 #include "gui/menuid.h"
 #include "gui/message.h"
 #include "gui/prompt.h"
+#include "gui/wraptext.h"
 #include "gui/wxstring.h"
 #include "localdb.h"
 #include "localdb_downloads.h"
@@ -80,9 +82,8 @@ void viewfile_t::CreateControls() {
     auto* descriptionRow = new wxBoxSizer(wxHORIZONTAL);
     top->Add(descriptionRow, 0, wxEXPAND | wxALL, 0);
     descriptionRow->Add(new wxStaticText(this, wxID_STATIC, _("Description:")), 0, wxALL, 5);
-    descriptionText = new wxStaticText(this, wxID_STATIC, wxString());
-    descriptionText->Wrap(300);
-    descriptionRow->Add(descriptionText, 0, wxALL, 5);
+    descriptionText = new gui::wraptext_t(this, wxID_STATIC, viewrows::cWrapWidth);
+    descriptionRow->Add(descriptionText, 1, wxALL, 5);
     auto* statusRow = new wxBoxSizer(wxHORIZONTAL);
     top->Add(statusRow, 0, wxEXPAND | wxALL, 0);
     statusRow->Add(new wxStaticText(this, wxID_STATIC, _("Status:")), 0, wxALL, 5);
@@ -121,7 +122,7 @@ void viewfile_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::t
     std::string url;
     _read(data, name, description, url);
     // Stored text: an "&" is shown, never taken for a mnemonic.
-    descriptionText->SetLabelText(gui::wx(description));
+    descriptionText->setText(gui::wx(description));
     itemName = name;
     fileUrl = url;
     _updateStatus();

@@ -27,6 +27,10 @@ class wxButton;
 class wxCommandEvent;
 class wxStaticText;
 
+namespace gui {
+class wraptext_t;
+}
+
 class viewfile_t : public viewpanel_t {
     wxDECLARE_DYNAMIC_CLASS(viewfile_t);
     wxDECLARE_EVENT_TABLE();
@@ -54,7 +58,7 @@ public:
     // without leading dots, so that it names a file inside the folder.
     static velmora::u8string saveName(velmora::u8string const& name);
 
-    wxStaticText* descriptionText;
+    gui::wraptext_t* descriptionText;
     wxStaticText* statusText;
     wxButton* viewButton;
     wxButton* saveButton;

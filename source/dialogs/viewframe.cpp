@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -16,6 +17,7 @@
 #include "dialogs/viewpanel.h"
 #include "globals.h"
 #include "gui/message.h"
+#include "gui/wraptext.h"
 #include "gui/wxstring.h"
 #include "localdb.h"
 #include "utility/mimetype.h"
@@ -31,6 +33,11 @@ constexpr int cEditId = 10006;
 constexpr int cPlaceholderId = 10099;
 constexpr int cAttachmentsEditorId = 10061;
 constexpr int cExternalChange = 2;
+// The width the item's name asks for in the header; it wraps there, and at
+// the header's width in a wider viewer.
+constexpr int cTitleWidth = 300;
+// The least height of the scrolled area on a display too small for more.
+constexpr int cLeastContentHeight = 60;
 
 wxBitmap picture(zuzedozav::type::type_t code, zuzedozav::icontype::type_t form) {
     return zuzedozav::type_t(code).icon(16, form);
@@ -80,6 +87,7 @@ viewframe_t::~viewframe_t() {
 
 void viewframe_t::Init() {
     mBeaconConnection = mBeacon.signal().connect([this] { onExternalChangeSignal(); });
+    Bind(gui::EVT_WRAPTEXT_CHANGED, &viewframe_t::onWrapChanged, this);
 }
 
 bool viewframe_t::Create(zuzedozav::typedata::basetype_t& object, wxWindow* parent, int id,
@@ -103,7 +111,7 @@ void viewframe_t::CreateControls() {
     main->Add(header, 0, wxGROW | wxALL, 5);
     mIcon = new wxStaticBitmap(this, wxID_STATIC, wxNullBitmap);
     header->Add(mIcon, 0, wxGROW | wxALL, 5);
-    mTitle = new wxStaticText(this, wxID_STATIC, wxString());
+    mTitle = new gui::wraptext_t(this, wxID_STATIC, cTitleWidth);
     header->Add(mTitle, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     mReload = new wxBitmapButton(this, cReloadId, picture(zuzedozav::type::gui_refresh, color), wxDefaultPosition,
@@ -164,10 +172,19 @@ void viewframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigne
     mType = type;
     mIcon->SetBitmap(type.icon(36, zuzedozav::icontype::color));
     if (panel) {
-        GetSizer()->Replace(mPlaceholder, panel, false);
+        // The panel moves into a scrolled area in the placeholder's place:
+        // an item of any length keeps the buttons on the screen.
+        mScroller = new wxScrolled<wxPanel>(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                            wxTAB_TRAVERSAL | wxBORDER_NONE | wxVSCROLL | wxHSCROLL);
+        mScroller->SetScrollRate(10, 10);
+        auto* area = new wxBoxSizer(wxVERTICAL);
+        mScroller->SetSizer(area);
+        panel->Reparent(mScroller);
+        area->Add(panel, 1, wxEXPAND);
+        GetSizer()->Replace(mPlaceholder, mScroller, false);
         mPlaceholder->Destroy();
         mPlaceholder = nullptr;
-        panel->MoveAfterInTabOrder(mEdit);
+        mScroller->MoveAfterInTabOrder(mEdit);
     }
     if (attachments != 0) {
         mAttachments->Show(true);
@@ -182,7 +199,8 @@ void viewframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigne
     if (db) {
         wxSize size;
         db->getWindowInfo("view-" + type.str(), &size, nullptr);
-        if (size != wxDefaultSize) SetSize(size);
+        // A size remembered on a larger display still fits this one.
+        fitOnDisplay(size);
     }
     // OK has the focus unless the content took it. The window the viewer
     // was opened from (a list of the main frame) has it until then.
@@ -193,11 +211,31 @@ void viewframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigne
 void viewframe_t::fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::basedata_t const& data,
                        zuzedozav::typedata::extradata_t const* extra) {
     if (auto const* basic = dynamic_cast<zuzedozav::typedata::parts::basic_t::data_t const*>(&data))
-        mTitle->SetLabelText(gui::wx(basic->name));
+        mTitle->setText(gui::wx(basic->name));
     if (mObject) mShown = mObject->block().dupe();
     if (mContent) {
         mContent->fill(uuid, data, extra);
         mContent->Layout();
+    }
+    _fitContent();
+    fitOnDisplay();
+    Layout();
+}
+
+void viewframe_t::_fitContent() {
+    if (mScroller && mContent) {
+        wxRect const work = workArea();
+        wxSize const decoration = GetSize() - GetClientSize();
+        mContent->InvalidateBestSize();
+        wxSize const panel = mContent->GetBestSize();
+        // What the header, the warnings and the buttons need without it.
+        mScroller->SetMinSize(wxSize(0, 0));
+        wxSize const rest = GetSizer()->CalcMin();
+        int const roomHeight = std::max(work.height - decoration.y - rest.y, cLeastContentHeight);
+        int const roomWidth = std::max(work.width - decoration.x, 1);
+        int const bar = panel.y > roomHeight ? wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, mScroller) : 0;
+        mScroller->SetMinSize(wxSize(std::min(panel.x + std::max(bar, 0), roomWidth), std::min(panel.y, roomHeight)));
+        mScroller->FitInside();
     }
     // Only the minimum follows the content: a remembered size stays.
     wxSize const wanted = GetSizer()->GetMinSize();
@@ -206,6 +244,17 @@ void viewframe_t::fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::based
     if (now.x < wanted.x || now.y < wanted.y)
         SetClientSize(wxSize(std::max(now.x, wanted.x), std::max(now.y, wanted.y)));
     Layout();
+    if (mScroller) mScroller->Layout();
+}
+
+void viewframe_t::onWrapChanged(wxCommandEvent&) {
+    // A resize rewraps many texts at once: one fit for all of them.
+    if (mRefitPending) return;
+    mRefitPending = true;
+    CallAfter([this] {
+        mRefitPending = false;
+        _fitContent();
+    });
 }
 
 wxWindow* viewframe_t::edit(zuzedozav::typedata::extradata_t const* extra) {
@@ -213,6 +262,10 @@ wxWindow* viewframe_t::edit(zuzedozav::typedata::extradata_t const* extra) {
     boost::shared_ptr<zuzedozav::typedata::basetype_t> const object = mObject;
     Destroy();
     return object ? object->edit(at, extra) : nullptr;
+}
+
+wxStaticText* viewframe_t::titleLabel() const {
+    return mTitle;
 }
 
 int viewframe_t::warningShown() const {
@@ -223,6 +276,7 @@ int viewframe_t::warningShown() const {
 }
 
 void viewframe_t::_fit() {
+    _fitContent();
     wxSize const client = GetClientSize();
     wxSize const minimum = GetSizer()->GetMinSize();
     if (client.x < minimum.x || client.y < minimum.y) {
@@ -262,7 +316,8 @@ void viewframe_t::onExternalChangeSignal() {
 }
 
 void viewframe_t::onExternalChange(wxCommandEvent&) {
-    if (!mObject) return;
+    // A modal viewer's copy is its opener's, not the stored item.
+    if (!mObject || IsModal()) return;
     if (mObject->_isGone()) {
         hideReloadButton();
         mEdit->Enable(false);
@@ -295,15 +350,25 @@ void viewframe_t::onAttachmentsButtonClick(wxCommandEvent&) {
 }
 
 void viewframe_t::OnEDITBUTTONClick(wxCommandEvent&) {
-    edit(nullptr);
+    // A modal viewer shows its opener's copy: the opener edits it.
+    if (IsModal())
+        EndModal(cEditChosen);
+    else
+        edit(nullptr);
 }
 
 void viewframe_t::OnOKClick(wxCommandEvent&) {
-    Destroy();
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+        Destroy();
 }
 
 void viewframe_t::OnCloseWindow(wxCloseEvent&) {
-    Destroy();
+    if (IsModal())
+        EndModal(wxID_CANCEL);
+    else
+        Destroy();
 }
 
 wxBitmap viewframe_t::GetBitmapResource(wxString const&) {

@@ -7,11 +7,17 @@
 // the warning is decided on the GUI thread.
 // Every view opens a new viewer; Reload and Edit end this one and open the
 // new window at its place. The destructor stores the size for the type.
+// The item's name and its texts wrap to the window's width; the panel lies
+// in a scrolled area no taller than the display leaves, so the header and OK
+// stay on the screen whatever the item holds.
 // GUI thread only, but for onExternalChangeSignal (any thread).
 #pragma once
 
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/connection.hpp>
+
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 #include "dialogs/basevieweditframe.h"
 #include "velmora/json.h"
@@ -21,9 +27,12 @@
 class wxBitmapButton;
 class wxBoxSizer;
 class wxButton;
-class wxPanel;
 class wxStaticBitmap;
 class wxStaticText;
+
+namespace gui {
+class wraptext_t;
+}
 
 namespace zuzedozav::typedata {
 class basetype_t;
@@ -52,6 +61,10 @@ public:
     void fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::basedata_t const& data,
               zuzedozav::typedata::extradata_t const* extra) override;
 
+    // A modal viewer's result when the user chose Edit: its opener edits
+    // the copy it showed (OK gives wxID_OK, closing wxID_CANCEL).
+    static constexpr int cEditChosen = 2;
+
     // Closes the viewer and opens (or raises) the item's editor at its place.
     wxWindow* edit(zuzedozav::typedata::extradata_t const* extra);
     void showWarning(warning_t const& warning);
@@ -69,15 +82,21 @@ public:
     boost::shared_ptr<zuzedozav::typedata::basetype_t> const& object() const { return mObject; }
     // The warning row shown: none, changed or deleted.
     int warningShown() const;
-    wxStaticText* titleLabel() const { return mTitle; }
+    wxStaticText* titleLabel() const;
     wxBitmapButton* reloadButton() const { return mReload; }
     wxBitmapButton* attachmentsButton() const { return mAttachments; }
     wxBitmapButton* editButton() const { return mEdit; }
     wxButton* okButton() const { return mOk; }
+    // The scrolled area the content lies in; null before setContent.
+    wxScrolled<wxPanel>* contentArea() const { return mScroller; }
 
 private:
     void Init();
     void _fit();
+    // Sizes the scrolled area to the content, no taller than the display
+    // leaves beside the header and the buttons, and the frame to hold it.
+    void _fitContent();
+    void onWrapChanged(wxCommandEvent& event);
 
     void onExternalChange(wxCommandEvent& event);
     void OnRELOADBUTTONClick(wxCommandEvent& event);
@@ -91,11 +110,13 @@ private:
     // while it lives.
     tracker::beacon_t mAlive;
     wxStaticBitmap* mIcon = nullptr;
-    wxStaticText* mTitle = nullptr;
+    gui::wraptext_t* mTitle = nullptr;
     wxBitmapButton* mReload = nullptr;
     wxBitmapButton* mAttachments = nullptr;
     wxBitmapButton* mEdit = nullptr;
     wxPanel* mPlaceholder = nullptr;
+    wxScrolled<wxPanel>* mScroller = nullptr;
+    bool mRefitPending = false;
     wxBoxSizer* mChangedRow = nullptr;
     wxBoxSizer* mDeletedRow = nullptr;
     wxButton* mOk = nullptr;

@@ -11,6 +11,7 @@
 #include "dialogs/editgenericlist.h"
 #include "dialogs/viewrows.h"
 #include "globals.h"
+#include "gui/wraptext.h"
 #include "gui/wxstring.h"
 #include "lists.h"
 #include "localdb.h"
@@ -66,11 +67,13 @@ velmora::u8string editpanel_t::_fetch(wxComboBox* combo, genericlist_t const& li
 }
 
 void editpanel_t::_update(wxStaticText* label, std::vector<velmora::json_t> const& values) {
-    if (values.empty()) {
-        label->SetLabelText(wxGetTranslation("(none specified)"));
-        return;
-    }
-    label->SetLabelText(gui::wx(joined(values, velmora::u8string("; "))));
+    wxString const shown =
+        values.empty() ? wxGetTranslation("(none specified)") : gui::wx(joined(values, velmora::u8string("; ")));
+    // A wrapping text keeps the whole text to wrap again at other widths.
+    if (auto* wrapping = dynamic_cast<gui::wraptext_t*>(label))
+        wrapping->setText(shown);
+    else
+        label->SetLabelText(shown);
 }
 
 void editpanel_t::_editlist(wxStaticText* label, std::vector<velmora::json_t>& values,

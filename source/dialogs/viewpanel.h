@@ -39,7 +39,7 @@ public:
     zuzedozav::uuid_t uuid() const { return mUuid; }
 
     // One label/value row (label right-aligned, value left-aligned, both
-    // wrapped at 300 pixels) appended to the panel's sizer, a two-column
+    // wrapping at 300 pixels, the value at its column's width) appended to the panel's sizer, a two-column
     // grid made here when the panel has none. An empty value adds nothing.
     void _add(velmora::u8string const& label, velmora::u8string const& value);
     // The same with the values' texts joined by `separator`.

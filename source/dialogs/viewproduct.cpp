@@ -4,6 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "dialogs/viewrows.h"
+#include "gui/wraptext.h"
 #include "gui/wxstring.h"
 #include "zuzedozav/typedata/collections.h"
 
@@ -38,10 +40,9 @@ void viewproduct_t::Init() {
 void viewproduct_t::CreateControls() {
     auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
     SetSizer(grid);
-    auto row = [&](wxString const& label, wxStaticText*& value, bool centred) {
+    auto row = [&](wxString const& label, gui::wraptext_t*& value, bool centred) {
         grid->Add(new wxStaticText(this, wxID_STATIC, label), 0, wxALIGN_RIGHT | wxALL, 5);
-        value = new wxStaticText(this, wxID_STATIC, wxString());
-        value->Wrap(300);
+        value = new gui::wraptext_t(this, wxID_STATIC, viewrows::cWrapWidth);
         grid->Add(value, 0, wxEXPAND | (centred ? wxALIGN_CENTER_VERTICAL : 0) | wxALL, 5);
     };
     row(_("Category"), categoryText, true);
@@ -60,10 +61,10 @@ wxIcon viewproduct_t::GetIconResource(wxString const&) { return wxNullIcon; }
 void viewproduct_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<zuzedozav::typedata::product_t::data_t const&>(data);
     // The item's own text: an "&" in it is a character, not a mnemonic.
-    categoryText->SetLabelText(gui::wx(d.category));
-    priceText->SetLabelText(gui::wx(d.price));
-    descriptionText->SetLabelText(gui::wx(d.description));
-    brandText->SetLabelText(gui::wx(d.manufacturer));
-    modelText->SetLabelText(gui::wx(d.model));
-    trackingNumberText->SetLabelText(gui::wx(d.trackingNumber.number));
+    categoryText->setText(gui::wx(d.category));
+    priceText->setText(gui::wx(d.price));
+    descriptionText->setText(gui::wx(d.description));
+    brandText->setText(gui::wx(d.manufacturer));
+    modelText->setText(gui::wx(d.model));
+    trackingNumberText->setText(gui::wx(d.trackingNumber.number));
 }

@@ -9,6 +9,10 @@
 
 class wxStaticText;
 
+namespace gui {
+class wraptext_t;
+}
+
 class viewproduct_t : public viewpanel_t {
     wxDECLARE_DYNAMIC_CLASS(viewproduct_t);
     wxDECLARE_EVENT_TABLE();
@@ -30,10 +34,10 @@ protected:
                zuzedozav::typedata::extradata_t const* extra) override;
 
 private:
-    wxStaticText* categoryText;
-    wxStaticText* priceText;
-    wxStaticText* descriptionText;
-    wxStaticText* brandText;
-    wxStaticText* modelText;
-    wxStaticText* trackingNumberText;
+    gui::wraptext_t* categoryText;
+    gui::wraptext_t* priceText;
+    gui::wraptext_t* descriptionText;
+    gui::wraptext_t* brandText;
+    gui::wraptext_t* modelText;
+    gui::wraptext_t* trackingNumberText;
 };

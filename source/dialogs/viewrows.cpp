@@ -4,6 +4,7 @@
 #include <wx/stattext.h>
 #include <wx/window.h>
 
+#include "gui/wraptext.h"
 #include "gui/wxstring.h"
 
 namespace viewrows {
@@ -16,15 +17,13 @@ void makeGrid(wxWindow* panel) {
 
 void addRow(wxWindow* panel, velmora::u8string const& label, velmora::u8string const& value) {
     if (!panel->GetSizer()) makeGrid(panel);
-    auto* name = new wxStaticText(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
-    name->SetLabelText(gui::wx(label));
-    name->Wrap(300);
-    auto* text = new wxStaticText(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0);
-    text->SetLabelText(gui::wx(value));
-    text->Wrap(300);
+    auto* name = new gui::wraptext_t(panel, wxID_ANY, cWrapWidth, wxALIGN_RIGHT);
+    name->setText(gui::wx(label));
+    auto* text = new gui::wraptext_t(panel, wxID_ANY, cWrapWidth);
+    text->setText(gui::wx(value));
     int const border = wxSizerFlags::GetDefaultBorder();
     panel->GetSizer()->Add(name, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxALL, border);
-    panel->GetSizer()->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_LEFT | wxALL, border);
+    panel->GetSizer()->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxEXPAND | wxALL, border);
 }
 
 }  // namespace viewrows

@@ -13,9 +13,14 @@ namespace viewrows {
 // A grid of two columns, the values' growable, set as the panel's sizer.
 void makeGrid(wxWindow* panel);
 
-// Two static texts wrapped at 300 pixels appended to the panel's sizer (made
-// by makeGrid when the panel has none): the label right-aligned, the value
-// left-aligned, both centred vertically, with the toolkit's default border.
+// The width a row's label and its value each ask for; both wrap there, the
+// value at the column's width in a wider panel.
+constexpr int cWrapWidth = 300;
+
+// Two wrapping texts appended to the panel's sizer (made by makeGrid when
+// the panel has none): the label right-aligned, the value left-aligned and
+// as wide as its column, both centred vertically, with the toolkit's default
+// border.
 void addRow(wxWindow* panel, velmora::u8string const& label, velmora::u8string const& value);
 
 }  // namespace viewrows

@@ -5,6 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "dialogs/viewrows.h"
+#include "gui/wraptext.h"
 #include "gui/wxstring.h"
 #include "zuzedozav/typedata/dated.h"
 
@@ -52,7 +54,7 @@ void viewtask_t::CreateControls() {
     due->Add(completeCheck, 0, wxALL, 5);
     descriptionLabel = new wxStaticText(this, wxID_STATIC, _("Description:"));
     grid->Add(descriptionLabel, 0, wxALIGN_RIGHT | wxALL, 5);
-    descriptionText = new wxStaticText(this, wxID_STATIC, wxString());
+    descriptionText = new gui::wraptext_t(this, wxID_STATIC, viewrows::cWrapWidth);
     grid->Add(descriptionText, 0, wxEXPAND | wxALL, 5);
     grid->AddGrowableCol(1, 0);
 }
@@ -65,7 +67,7 @@ void viewtask_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::t
     auto const& d = dynamic_cast<zuzedozav::typedata::task_t::data_t const&>(data);
     if (d.hasDueDate) dueText->SetLabelText(gui::wx(d.date.display(false)));
     // The item's own text: an "&" in it is a character, not a mnemonic.
-    descriptionText->SetLabelText(gui::wx(d.description));
+    descriptionText->setText(gui::wx(d.description));
     if (d.complete)
         completeCheck->SetValue(true);
     else

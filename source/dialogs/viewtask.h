@@ -11,6 +11,10 @@
 class wxCheckBox;
 class wxStaticText;
 
+namespace gui {
+class wraptext_t;
+}
+
 class viewtask_t : public viewpanel_t {
     wxDECLARE_DYNAMIC_CLASS(viewtask_t);
     wxDECLARE_EVENT_TABLE();
@@ -36,5 +40,5 @@ private:
     wxStaticText* dueText;
     wxCheckBox* completeCheck;
     wxStaticText* descriptionLabel;
-    wxStaticText* descriptionText;
+    gui::wraptext_t* descriptionText;
 };

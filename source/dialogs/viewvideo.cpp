@@ -9,6 +9,8 @@
 #include "dialogs/viewhtml.h"
 #include "globals.h"
 #include "gui/prompt.h"
+#include "dialogs/viewrows.h"
+#include "gui/wraptext.h"
 #include "gui/wxstring.h"
 #include "zuzedozav/typedata/media.h"
 
@@ -44,10 +46,10 @@ void viewvideo_t::CreateControls() {
     auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
     sizer->Add(grid, 0, wxEXPAND | wxALL, 0);
     grid->Add(new wxStaticText(this, wxID_STATIC, _("Description:")), 0, wxALIGN_RIGHT | wxALL, 5);
-    descriptionText = new wxStaticText(this, wxID_STATIC, wxString());
+    descriptionText = new gui::wraptext_t(this, wxID_STATIC, viewrows::cWrapWidth);
     grid->Add(descriptionText, 0, wxEXPAND | wxALL, 5);
     grid->Add(new wxStaticText(this, wxID_STATIC, _("URL:")), 0, wxALIGN_RIGHT | wxALL, 5);
-    urlText = new wxStaticText(this, wxID_STATIC, wxString());
+    urlText = new gui::wraptext_t(this, wxID_STATIC, viewrows::cWrapWidth);
     grid->Add(urlText, 0, wxEXPAND | wxALL, 5);
     grid->AddGrowableCol(1, 0);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -65,8 +67,8 @@ wxIcon viewvideo_t::GetIconResource(wxString const&) { return wxNullIcon; }
 void viewvideo_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<zuzedozav::typedata::video_t::data_t const&>(data);
     // Stored text: an "&" is shown, never taken for a mnemonic.
-    descriptionText->SetLabelText(gui::wx(d.description));
-    urlText->SetLabelText(gui::wx(d.url));
+    descriptionText->setText(gui::wx(d.description));
+    urlText->setText(gui::wx(d.url));
     mUrl = d.url;
 }
 

@@ -16,6 +16,10 @@ class wxButton;
 class wxCommandEvent;
 class wxStaticText;
 
+namespace gui {
+class wraptext_t;
+}
+
 class viewvideo_t : public viewpanel_t {
     wxDECLARE_DYNAMIC_CLASS(viewvideo_t);
     wxDECLARE_EVENT_TABLE();
@@ -34,8 +38,8 @@ public:
 
     void onLaunchAssociatedProgramClick(wxCommandEvent& event);
 
-    wxStaticText* descriptionText;
-    wxStaticText* urlText;
+    gui::wraptext_t* descriptionText;
+    gui::wraptext_t* urlText;
     wxButton* viewButton;
 
 protected:

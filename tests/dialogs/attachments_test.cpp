@@ -3,6 +3,7 @@
 // types' modal editors driven from inside; the list, the focus and what
 // reaches "changequeue" (read by python3); keys; row titles; every kind and
 // state of an attachment in its row and in its edit panel.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "attachments_fixture.h"
 #include "keys.h"
@@ -20,6 +22,7 @@
 #include "dialogs/editattachments.h"
 #include "dialogs/viewframe.h"
 #include "itemframes_fixture.h"
+#include "simulated_keys.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/typedata/attachment.h"
 
@@ -457,4 +460,53 @@ TEST_F(GuiAttachments, APageIsOneRowWhileTheRowsHaveNoHeight) {
     wxKeyEvent key = guitest::keyEvent(rows[0].deleteButton, wxEVT_KEY_DOWN, WXK_PAGEDOWN);
     rows[0].deleteButton->GetEventHandler()->ProcessEvent(key);
     EXPECT_TRUE(testsupport::pumpUntil([&] { return focusRow(*d) == 1; }, std::chrono::seconds(2)));
+}
+
+// The focused row is always in view: End, Down at the list's bottom edge,
+// Home and Page Down with the simulated keyboard, a rebuild that focuses a
+// new last row, and a focus given from outside the keys, all scroll the
+// list to it.
+TEST_F(GuiAttachments, TheFocusedRowIsAlwaysInView) {
+    storeParent(R"({"text": "t", "attachments": )" + links(30) + "}");
+    auto d = shown();
+    auto const& rows = d->rowsShown();
+    ASSERT_EQ(rows.size(), 30u);
+    wxScrolledWindow* list = d->listPanelShown();
+    ASSERT_LT(list->GetClientSize().y, rows[0].rowPanel->GetSize().y * 10) << "the list must scroll";
+    auto inView = [&](int row) {
+        wxWindow const* panel = d->rowsShown()[static_cast<std::size_t>(row)].rowPanel;
+        int const top = panel->GetPosition().y;
+        return top >= 0 && top + panel->GetSize().y <= list->GetClientSize().y;
+    };
+    auto press = [&](int key, int wanted) {
+        SCOPED_TRACE("key " + std::to_string(key) + " to row " + std::to_string(wanted));
+        wxUIActionSimulator sim;
+        sim.Char(key);
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return focusRow(*d) == wanted; }, std::chrono::seconds(2)));
+        settle();
+        EXPECT_TRUE(inView(wanted));
+    };
+    keys::focus(rows[0].deleteButton);
+    ASSERT_EQ(focusRow(*d), 0);
+    press(WXK_END, 29);
+    press(WXK_HOME, 0);
+    // Down row by row past the bottom edge.
+    for (int row = 1; row < 12; ++row) press(WXK_DOWN, row);
+    press(WXK_PAGEDOWN, std::min(29, 11 + list->GetClientSize().y / rows[0].rowPanel->GetSize().y));
+
+    // A new attachment's rebuild focuses the new last row, scrolled to.
+    list->Scroll(0, 0);
+    settle();
+    d->refill(29);
+    settle();
+    EXPECT_EQ(focusRow(*d), 29);
+    EXPECT_TRUE(inView(29));
+
+    // A focus given to a row's button some other way scrolls too.
+    list->Scroll(0, 0);
+    settle();
+    d->rowsShown()[20].SetFocus(7);
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return focusRow(*d) == 20; }, std::chrono::seconds(2)));
+    settle();
+    EXPECT_TRUE(inView(20));
 }

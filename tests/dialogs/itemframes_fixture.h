@@ -174,7 +174,7 @@ public:
 };
 
 inline std::string frameState(wxWindow* panel) {
-    wxWindow* frame = panel->GetParent();
+    wxWindow* frame = wxGetTopLevelParent(panel);
     std::string s = panel->GetContainingSizer() ? " placed" : " loose";
     if (auto* e = dynamic_cast<editframe_t*>(frame)) s += e->isNotStored() ? " new" : " stored";
     s += frame->IsShown() ? " shown" : " hidden";

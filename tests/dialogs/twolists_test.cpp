@@ -460,5 +460,26 @@ TEST_F(GuiTwoLists, PickListDefaultsAreStoredByTheFirstTypedValueAndCancelKeepsT
     EXPECT_EQ(rows(again.currentList()), (std::vector<std::string>{"Zydeco"}));
 }
 
+// The field's values are kept in the byte order of their texts, as the
+// remembered values are: a cast handed over in billing order comes back
+// sorted, even from an OK without any change.
+TEST_F(GuiTwoLists, PickListEditorHandsTheFieldBackInByteOrder)
+{
+    const std::vector<std::string> billing = {"Zoe Star", "Adam Lead", "mia support", "Bob Cameo"};
+    std::vector<json_t> values;
+    for (const std::string& v : billing)
+        values.push_back(json_t(v));
+    editgenericlist_t dialog(nullptr, 10015, "Edit List", wxDefaultPosition, wxSize(400, 300), cStyle);
+    dialog.fill(values, lists::actors());
+    const std::vector<std::string> sorted = {"Adam Lead", "Bob Cameo", "Zoe Star", "mia support"};
+    EXPECT_EQ(rows(dialog.currentList()), sorted);
+    modalscript_t run(&dialog, {[&] { press(&dialog, wxID_OK); }});
+    ASSERT_EQ(run.run(), 1);
+    std::vector<std::string> fetched;
+    for (const json_t& v : dialog.fetch())
+        fetched.push_back(v.asString().string());
+    EXPECT_EQ(fetched, sorted);
+}
+
 }  // namespace
 }  // namespace dialogstest

@@ -135,10 +135,10 @@ TEST_F(GuiViewChecklist, RowsAndHideCompleted) {
     int const h = panel->GetTextExtent("X").GetHeight();
     EXPECT_EQ(panel->iconSize, h + h / 4);
     EXPECT_EQ(panel->wrapWidth(400), 400 - panel->iconSize - 5 * wxSizerFlags::GetDefaultBorder());
-    shot(panel->GetParent(), "checklist-all");
+    shot(wxGetTopLevelParent(panel), "checklist-all");
     mouse(hideBox(panel), false);
     EXPECT_EQ(rows(panel), (std::vector<std::string>{"[ ] B", "[ ] C", "[ ] D not stored"}));
-    shot(panel->GetParent(), "checklist-hidden");
+    shot(wxGetTopLevelParent(panel), "checklist-hidden");
     mouse(hideBox(panel), false);
     EXPECT_EQ(rows(panel).size(), 4u);
     closeAll();
@@ -154,7 +154,7 @@ TEST_F(GuiViewChecklist, RowsAndHideCompleted) {
     ASSERT_TRUE(empty);
     mouse(hideBox(empty), false);
     EXPECT_TRUE(rows(empty).empty());
-    shot(empty->GetParent(), "checklist-empty");
+    shot(wxGetTopLevelParent(empty), "checklist-empty");
 }
 
 TEST_F(GuiViewChecklist, LongTextsWrapFromTheirFullNames) {
@@ -163,7 +163,7 @@ TEST_F(GuiViewChecklist, LongTextsWrapFromTheirFullNames) {
     for (int i = 0; i < 30; ++i) words += "word" + std::to_string(i) + " ";
     viewchecklist_t* panel = show({{uid(1), velmora::u8string(words), false}});
     ASSERT_TRUE(panel);
-    wxWindow* viewer = panel->GetParent();
+    wxWindow* viewer = wxGetTopLevelParent(panel);
     auto lines = [&] { return str(dynamic_cast<wxGenericStaticText*>(cell(panel, 0, false))->GetLabel()); };
     viewer->SetSize(wxSize(300, 300));
     settle();

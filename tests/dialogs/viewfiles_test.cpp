@@ -19,6 +19,7 @@
 #include "downloads.h"
 #include "globals.h"
 #include "gui/guithread.h"
+#include "gui/wraptext.h"
 #include "localdb.h"
 #include "signals.h"
 #include "standin.h"
@@ -118,16 +119,16 @@ TEST_F(GuiViewFiles, DownloadCompletesAndIsDoneAgainOnlyWhenConfirmed) {
     ASSERT_TRUE(p);
     EXPECT_EQ(str(p->descriptionText->GetLabelText()), "Report & notes");
     EXPECT_EQ(state(p), notDownloaded);
-    shot(p->GetParent(), "file-not-downloaded");
+    shot(wxGetTopLevelParent(p), "file-not-downloaded");
 
     press(p->downloadButton);
     EXPECT_EQ(state(p), queued);
-    shot(p->GetParent(), "file-queued");
+    shot(wxGetTopLevelParent(p), "file-queued");
     ASSERT_TRUE(reaches(p, complete)) << state(p);
     EXPECT_GE(firedOnWorker, 1) << "the download's completion fires dataChanged on its worker";
     fs::path const cached = http::localname(address).string();
     EXPECT_EQ(fs::file_size(cached), 70000u);
-    shot(p->GetParent(), "file-complete");
+    shot(wxGetTopLevelParent(p), "file-complete");
 
     // Cancelled: the copy stays and nothing is queued.
     prompt->expect("Confirm", wxCANCEL,
@@ -173,7 +174,7 @@ TEST_F(GuiViewFiles, AFailedDownloadSaysSoAndCompletesWhenAskedAgain) {
         // A 404 may have come back already.
         EXPECT_TRUE(state(p) == queued || state(p) == failed) << state(p);
         ASSERT_TRUE(reaches(p, failed)) << state(p);
-        shot(p->GetParent(), "file-failed-" + c.name);
+        shot(wxGetTopLevelParent(p), "file-failed-" + c.name);
         EXPECT_FALSE(fs::exists(http::localname(address).string()));
         press(p->downloadButton);
         ASSERT_TRUE(reaches(p, complete)) << state(p);
@@ -294,10 +295,10 @@ TEST_F(GuiViewFiles, PhotoViewerIsTheFileViewerOverThePhotoRecord) {
     EXPECT_EQ(str(p->viewButton->GetToolTipText()), "Launch associated external program for this file type");
     EXPECT_EQ(str(p->saveButton->GetToolTipText()), "Save this file locally");
     EXPECT_EQ(state(p), notDownloaded);
-    shot(p->GetParent(), "photo-not-downloaded");
+    shot(wxGetTopLevelParent(p), "photo-not-downloaded");
     press(p->downloadButton);
     ASSERT_TRUE(reaches(p, complete)) << state(p);
-    shot(p->GetParent(), "photo-complete");
+    shot(wxGetTopLevelParent(p), "photo-complete");
     cfg->launcher(velmora::u8string("/bin/true"));
     press(p->viewButton);
     EXPECT_EQ(warned, std::vector<std::string>{"cannotChangePhotoAttachment"});

@@ -26,6 +26,7 @@
 #include "dialogs/viewhtml.h"
 #include "dialogs/viewnote.h"
 #include "dialogs/viewvideo.h"
+#include "gui/wraptext.h"
 #include "viewers_fixture.h"
 
 using namespace viewers;
@@ -212,18 +213,18 @@ TEST_F(GuiViewNotes, PagesOfPlainAndRichNotes) {
     EXPECT_EQ(str(panel->bodyHtml->GetToolTipText()),
               "Note: this is only a viewer. To edit,\nclick the edit button in the upper-right,\nor double-click "
               "this window.");
-    shot(panel->GetParent(), "note-plain");
+    shot(wxGetTopLevelParent(panel), "note-plain");
     closeAll();
     auto* rich = dynamic_cast<viewnote_t*>(
         show(noteItem(id(2), "<p style=\"text-align: center\">Centred</p><p>Left <b>bold</b></p>", true)));
     ASSERT_TRUE(rich);
     EXPECT_EQ(shown(rich->bodyHtml), "Centred\nLeft bold");
-    shot(rich->GetParent(), "note-rich");
+    shot(wxGetTopLevelParent(rich), "note-rich");
     closeAll();
     auto* empty = dynamic_cast<viewnote_t*>(show(noteItem(id(3), "", true)));
     ASSERT_TRUE(empty);
     EXPECT_EQ(shown(empty->bodyHtml), "");
-    shot(empty->GetParent(), "note-empty");
+    shot(wxGetTopLevelParent(empty), "note-empty");
 }
 
 TEST_F(GuiViewNotes, BookmarkShowsItsUrlAsTextAndItsDescriptionWhateverTheFlag) {
@@ -233,13 +234,13 @@ TEST_F(GuiViewNotes, BookmarkShowsItsUrlAsTextAndItsDescriptionWhateverTheFlag) 
     EXPECT_EQ(str(panel->urlText->GetLabelText()), "https://example.test/?a=1&b=2");
     EXPECT_EQ(shown(panel->bodyHtml), "Kept here");
     EXPECT_EQ(panel->bodyHtml->GetId(), 10109);
-    shot(panel->GetParent(), "bookmark-full");
+    shot(wxGetTopLevelParent(panel), "bookmark-full");
     closeAll();
     auto* empty = dynamic_cast<viewbookmark_t*>(show(bookmarkItem(id(11), "", "", true)));
     ASSERT_TRUE(empty);
     EXPECT_EQ(str(empty->urlText->GetLabelText()), "");
     EXPECT_TRUE(empty->urlText->IsShown());
-    shot(empty->GetParent(), "bookmark-empty");
+    shot(wxGetTopLevelParent(empty), "bookmark-empty");
 }
 
 // Notes and bookmarks nested 20,000 deep open, flattened past the limit,
@@ -287,7 +288,7 @@ TEST_F(GuiViewNotes, HtmlLoadsNothing) {
     EXPECT_EQ(net.connections, 0);
     EXPECT_EQ(watch.events(), 0) << "the picture on disk was opened";
     EXPECT_NE(shown(dynamic_cast<viewnote_t*>(note)->bodyHtml).find("Before"), std::string::npos);
-    shot(note->GetParent(), "note-hostile");
+    shot(wxGetTopLevelParent(note), "note-hostile");
     EXPECT_TRUE(prompt->urls.empty());
 }
 
@@ -336,7 +337,7 @@ TEST_F(GuiViewNotes, DoubleClickOpensTheEditor) {
         ASSERT_TRUE(panel);
         wxWindow* html = isBookmark ? static_cast<wxWindow*>(dynamic_cast<viewbookmark_t*>(panel)->bodyHtml)
                                     : static_cast<wxWindow*>(dynamic_cast<viewnote_t*>(panel)->bodyHtml);
-        wxPoint const where = panel->GetParent()->GetPosition();
+        wxPoint const where = wxGetTopLevelParent(panel)->GetPosition();
         mouse(html, true, wxPoint(20, 10));
         ASSERT_TRUE(testsupport::pumpUntil([&] { return !viewerOpen() && editorOpen(); }, 5s));
         EXPECT_EQ(open<editframe_t>()[0]->GetPosition(), where);
@@ -383,12 +384,12 @@ TEST_F(GuiViewNotes, VideoViewOpensOnlyWebAddressesAfterItsWarning) {
             EXPECT_EQ(prompt->urls, std::vector<wxString>{wxString::FromUTF8(c.url)});
         else
             EXPECT_TRUE(prompt->urls.empty());
-        if (n == 51) shot(panel->GetParent(), "video-full");
+        if (n == 51) shot(wxGetTopLevelParent(panel), "video-full");
         closeAll();
     }
     prompt->launchResult(true);
     auto* empty = dynamic_cast<viewvideo_t*>(show(videoItem(id(60), "", "")));
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->viewButton->IsEnabled());
-    shot(empty->GetParent(), "video-empty");
+    shot(wxGetTopLevelParent(empty), "video-empty");
 }

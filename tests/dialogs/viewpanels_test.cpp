@@ -22,6 +22,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "gui/wraptext.h"
 #include "itemframes_fixture.h"
 #include "zuzedozav/block.h"
 
@@ -33,7 +34,10 @@ namespace {
 
 using rows_t = std::vector<std::pair<std::string, std::string>>;
 
+// A wrapping text reads as the text it was given, its own line breaks
+// only; how it wraps is viewfit_test.cpp's.
 std::string text(wxWindow* w) {
+    if (auto* t = dynamic_cast<gui::wraptext_t*>(w)) return gui::utf(t->text()).string();
     if (auto* s = dynamic_cast<wxStaticText*>(w)) return gui::utf(s->GetLabelText()).string();
     if (auto* c = dynamic_cast<wxCheckBox*>(w))
         return std::string(c->GetValue() ? "[x] " : "[ ] ") + gui::utf(c->GetLabelText()).string() +
@@ -188,7 +192,7 @@ TEST_F(GuiViewPanels, EveryClassIsMadeByNameWithoutAWindow) {
         EXPECT_EQ(panel->GetClassInfo()->GetClassName(), wxString(name));
         EXPECT_EQ(wxString(panel->GetClassInfo()->GetBaseClassName1()), "wxPanel");
         EXPECT_FALSE(panel->GetHandle());
-        EXPECT_FALSE(panel->GetParent());
+        EXPECT_FALSE(wxGetTopLevelParent(panel));
         delete panel;
     }
 }
@@ -382,6 +386,6 @@ TEST_F(GuiViewPanels, OneScreenshot) {
     ASSERT_TRUE(wanted) << "no picture named " << name;
     wxWindow* panel = show(*wanted);
     ASSERT_TRUE(panel);
-    shot(panel->GetParent(), name);
+    shot(wxGetTopLevelParent(panel), name);
     closeAll();
 }

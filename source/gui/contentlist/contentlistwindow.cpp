@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <boost/optional.hpp>
+
 #include <wx/dcclient.h>
 #include <wx/intl.h>
 #include <wx/textctrl.h>
@@ -219,6 +221,15 @@ bool contentlistwindow_t::recordVisibleLines(bool keep)
 bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
 {
     const sortby::agepass_t pass;
+    // Where the focused row stands on screen: rows coming or going above it
+    // must not move it.
+    boost::optional<int> place;
+    if (focus.isValid() && _focus >= 0 && _focus < static_cast<int>(_visible.size()) &&
+        _visible[_focus].uuid == focus)
+        place = _visible[_focus].pos.y - _viewTop();
+    // A list shown from its top stays so while the focused row stays in
+    // view: rows that come in at the top (a new item) are seen.
+    const bool atTop = _viewTop() == 0;
     data_t data;
     if (_search)
         data.filter = _search->content();
@@ -247,8 +258,23 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
     _virtualHeight = data.nextTop;
     SetVirtualSize(GetClientSize().GetWidth(), _virtualHeight);
     if (!_visible.empty() && focus.isValid()) {
-        if (!setFocusItem(focus, true))
+        if (setFocusItem(focus, true)) {
+            // Once the rebuild's old row controls are gone (their deletion is
+            // queued first): scrolling moves every child, and a hidden one
+            // cannot be moved.
+            CallAfter([this, focus, place, atTop] {
+                if (_focus < 0 || _focus >= static_cast<int>(_visible.size()) || !(_visible[_focus].uuid == focus))
+                    return;
+                const item_t& row = _visible[_focus];
+                if (atTop && row.pos.y + row.height <= GetClientSize().GetHeight())
+                    Scroll(GetViewStart().x, 0);
+                else if (place)
+                    _keepPlace(*place);
+                _scrollIntoView(_focus);
+            });
+        } else {
             resetFocusItem();
+        }
     } else {
         resetFocusItem();
     }

@@ -127,6 +127,10 @@ private:
     void _dropFilter();
     void _pageMove(bool down);
     int _viewTop() const;
+    // Scrolls the least that shows the row (a label right above it too).
+    void _scrollIntoView(int row);
+    // Scrolls so the focused row's top is `offset` pixels under the view's.
+    void _keepPlace(int offset);
     controlribbon_t* _focusedRibbon() const;
 
     contentlistholder_t* _holder;

@@ -217,21 +217,41 @@ void contentlistwindow_t::setFocusItem(int row, bool noScroll)
     _focus = row;
     if (old >= 0 && old != row)
         refreshItem(old);
-    int ppuX = 0, ppuY = 0;
-    GetScrollPixelsPerUnit(&ppuX, &ppuY);
-    if (!noScroll && ppuY > 0) {
-        const int viewTop = _viewTop();
-        const int viewBottom = viewTop + GetClientSize().GetHeight();
-        const item_t& item = _visible[row];
-        const int rowBottom = item.pos.y + item.height;
-        const int top = row > 0 && _visible[row - 1].isLabel() ? _visible[row - 1].pos.y : item.pos.y;
-        if (top <= viewTop)
-            Scroll(GetViewStart().x, top / ppuY);
-        else if (rowBottom > viewBottom)
-            Scroll(GetViewStart().x, (rowBottom - GetClientSize().GetHeight() + ppuY - 1) / ppuY);
-    }
+    if (!noScroll)
+        _scrollIntoView(row);
     selectItemNotify();
     refreshItem(row);
+}
+
+void contentlistwindow_t::_scrollIntoView(int row)
+{
+    int ppuX = 0, ppuY = 0;
+    GetScrollPixelsPerUnit(&ppuX, &ppuY);
+    if (ppuY <= 0 || row < 0 || row >= static_cast<int>(_visible.size()))
+        return;
+    const int viewTop = _viewTop();
+    const int viewBottom = viewTop + GetClientSize().GetHeight();
+    const item_t& item = _visible[row];
+    const int rowBottom = item.pos.y + item.height;
+    const int top = row > 0 && _visible[row - 1].isLabel() ? _visible[row - 1].pos.y : item.pos.y;
+    if (top <= viewTop)
+        Scroll(GetViewStart().x, top / ppuY);
+    else if (rowBottom > viewBottom)
+        Scroll(GetViewStart().x, (rowBottom - GetClientSize().GetHeight() + ppuY - 1) / ppuY);
+}
+
+void contentlistwindow_t::_keepPlace(int offset)
+{
+    int ppuX = 0, ppuY = 0;
+    GetScrollPixelsPerUnit(&ppuX, &ppuY);
+    if (ppuY <= 0 || _focus < 0 || _focus >= static_cast<int>(_visible.size()))
+        return;
+    const int most = std::max(0, _virtualHeight - GetClientSize().GetHeight());
+    const int top = std::clamp(_visible[_focus].pos.y - offset, 0, most);
+    // The nearest whole unit; the last one reaches the end of the list.
+    const int unit = top == most ? (most + ppuY - 1) / ppuY : (top + ppuY / 2) / ppuY;
+    if (unit != GetViewStart().y)
+        Scroll(GetViewStart().x, unit);
 }
 
 bool contentlistwindow_t::setFocusItem(const zuzedozav::uuid_t& uuid, bool noScroll)

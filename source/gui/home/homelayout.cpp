@@ -1,6 +1,7 @@
 #include "gui/home/homelayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gui/filter.h"
 
@@ -130,6 +131,27 @@ std::vector<wxString> wrapText(const wxString& text, const std::vector<int>& ext
         }
     }
     return lines;
+}
+
+wxColour titleBarColour(const wxColour& accent)
+{
+    return accent.IsOk() ? accent : wxColour(95, 119, 145);
+}
+
+double luminance(const wxColour& colour)
+{
+    auto linear = [](unsigned char c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.Red()) + 0.7152 * linear(colour.Green()) + 0.0722 * linear(colour.Blue());
+}
+
+wxColour textColourOn(const wxColour& bar)
+{
+    // Contrast ratios (L1 + 0.05) / (L2 + 0.05) against white and black.
+    const double l = luminance(bar);
+    return (1.05 / (l + 0.05) >= (l + 0.05) / 0.05) ? *wxWHITE : *wxBLACK;
 }
 
 std::vector<paneentry_t> paneEntries(const std::vector<std::vector<std::string>>& texts,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/colour.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -58,6 +59,17 @@ bool isWordBreak(wchar_t c);
 // that fits, at least one character a line; breaks at line ends are dropped
 // except those ending the text on a last line that fits.
 std::vector<wxString> wrapText(const wxString& text, const std::vector<int>& extents, int width);
+
+// --- the notebook's title bar ---
+
+// The bar's colour for a notebook's accent colour: the accent, or slate
+// blue (95, 119, 145) when it is no colour.
+wxColour titleBarColour(const wxColour& accent);
+// The relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double luminance(const wxColour& colour);
+// Black or white, whichever has the higher contrast ratio on `bar`: white
+// below a luminance of about 0.18.
+wxColour textColourOn(const wxColour& bar);
 
 // --- the summary pane ---
 

@@ -14,6 +14,7 @@
 #include "dialogs/newitem.h"
 #include "globals.h"
 #include "gui/contentlist/contentlistholder.h"
+#include "gui/home/homelayout.h"
 #include "gui/home/spacerwindow.h"
 #include "gui/home/summarywindow.h"
 #include "gui/message.h"
@@ -298,7 +299,7 @@ void homewindow_t::OnPaintNotebook(wxPaintEvent&)
     const wxSize client = GetClientSize();
     const int W = client.x, H = client.y, bh = n.barHeight;
     const zuzedozav::notebook_t shown = zuzedozav::getNotebook(n.uuid);
-    const wxColour accent = shown.accentBg();
+    const wxColour accent = home::titleBarColour(shown.accentBg());
     const wxColour frameColour = n.frameColour ? *n.frameColour : accent;
 
     dc.SetBackground(*wxWHITE_BRUSH);
@@ -310,7 +311,8 @@ void homewindow_t::OnPaintNotebook(wxPaintEvent&)
         const wxBitmap title = titleBarColor(bar.width, bar.height, accent, n.cornerRadius);
         dc.DrawBitmap(title, bar.x, bar.y, true);
         dc.SetFont(notebookTitleBarFont());
-        dc.SetTextForeground(*wxWHITE);
+        // The name stands out on any accent, white ones included.
+        dc.SetTextForeground(home::textColourOn(accent));
         dc.SetBackgroundMode(wxTRANSPARENT);
         velmora::u8string name = shown.name;
         if (n.uuid.isAll())

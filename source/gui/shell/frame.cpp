@@ -3,11 +3,13 @@
 #include "gui/shell/frame.h"
 #include "gui/shell/fontwarmup.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include <wx/accel.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -15,12 +17,14 @@
 #include <wx/weakref.h>
 
 #include "constants.h"
+#include "gui/home/homelayout.h"
 #include "gui/home/homewindow.h"
 #include "gui/menuid.h"
 #include "gui/message.h"
 #include "gui/shell/alertindicator.h"
 #include "gui/wxstring.h"
 #include "signals.h"
+#include "zuzedozav/notebook.h"
 
 namespace gui {
 
@@ -149,6 +153,22 @@ frame_t::frame_t()
     least.y += GetStatusBar()->GetSize().y;
     const wxSize border = GetWindowBorderSize();
     SetMinSize(least + border);
+
+    // The first size shows five by three tiles (the square look's, the
+    // wider) above the status bar, on the display and centred on it; a
+    // size the user gave replaces it once the data is read.
+    {
+        int nameWidth = 0, nameHeight = 0;
+        homewindow->GetTextExtent(wx(zuzedozav::notebook_t::allMyStuff().name), &nameWidth, &nameHeight,
+                                  nullptr, nullptr, wxNORMAL_FONT);
+        const wxSize cell = home::tileGeometry(nameWidth, nameHeight, 1).cellSize;
+        const wxDisplay display(static_cast<unsigned>(std::max(wxDisplay::GetFromWindow(this), 0)));
+        const wxRect work = display.GetClientArea();
+        SetClientSize(wxSize(5 * cell.x, 3 * cell.y));
+        const wxSize first = GetSize();
+        SetSize(wxSize(std::min(first.x, work.width), std::min(first.y, work.height)));
+        Centre(wxBOTH);
+    }
 
     Bind(wxEVT_TIMER, &frame_t::_onSizeTimer, this, sizeTimer.GetId());
 

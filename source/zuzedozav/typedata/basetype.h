@@ -90,6 +90,10 @@ public:
     // A modal editor over `parent`: 1 after OK, 0 after Cancel (or when the
     // type edits none). The editor is destroyed before this returns.
     int editModal(wxWindow* parent, extradata_t const* extra);
+    // A modal viewer over `parent`, for a copy only its opener keeps (an
+    // attachment in the attachments editor): viewframe_t::cEditChosen when
+    // the user chose Edit, else another result. Destroyed before returning.
+    int viewModal(wxWindow* parent, extradata_t const* extra);
     // OK: fetches the editor into the item's record. For a stored item only
     // the fields the user changed are applied, onto the item as it is
     // stored now, and recorded at once (an untouched editor records

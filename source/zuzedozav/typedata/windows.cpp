@@ -107,6 +107,26 @@ int basetype_t::editModal(wxWindow* parent, extradata_t const* extra) {
     return result;
 }
 
+int basetype_t::viewModal(wxWindow* parent, extradata_t const* extra) {
+    auto* frame = new viewframe_t(*this, parent, cViewerId, wxGetTranslation("Item Viewer"), wxDefaultPosition,
+                                  wxSize(400, 300), cFrameStyle);
+    _add(watcher_t(frame->beacon()));
+    viewpanel_t* panel = _makeView(frame);
+    if (!panel) {
+        frame->Destroy();
+        return 0;
+    }
+    frame->setContent(panel, type_t(type()), attachmentCount());
+    try {
+        frame->fill(uuid(), _data(), extra);
+    } catch (std::bad_cast const&) {
+        _reportBadCast("view");
+    }
+    int const result = frame->ShowModal();
+    delete frame;
+    return result;
+}
+
 bool basetype_t::storeChanges(editframe_t* frame) {
     try {
         frame->fetch(_data());

@@ -444,4 +444,64 @@ TEST_F(GuiContentList, ShredWhileTheDataChanges)
     EXPECT_EQ(list->items().size(), 3u);
 }
 
+// A rebuild keeps the focused row where it stands on screen, whatever
+// comes or goes above it; a focused row scrolled out of view by hand comes
+// back into view.
+TEST_F(GuiContentList, ARebuildKeepsTheFocusedRowAtItsPlaceOnScreen)
+{
+    for (unsigned i = 0; i < 60; ++i)
+        add({100 + i, "Note", "note " + std::to_string(100 + i), 1600001000000 + i});
+    auto* holder = makeList();
+    auto* list = holder->list();
+    holder->setNotebook(zuzedozav::uuid_t(notebookId), allTypes);
+    list->setSorting(gui::sortby::title);
+    pump();
+    int ppuX = 0, ppuY = 0;
+    list->GetScrollPixelsPerUnit(&ppuX, &ppuY);
+    ASSERT_GT(ppuY, 0);
+    const int height = list->GetClientSize().y;
+    const zuzedozav::uuid_t focused(uuidText(140));
+    // The focused row's top on screen, or a value no row has when unfocused.
+    auto place = [&] {
+        if (list->focusIndex() < 0 || !(list->visibleRows()[list->focusIndex()].uuid == focused))
+            return -100000;
+        return list->visibleRows()[list->focusIndex()].pos.y - list->GetViewStart().y * ppuY;
+    };
+    ASSERT_TRUE(list->setFocusItem(focused, false));
+    const int at = place();
+    ASSERT_GE(at, 0);
+    ASSERT_LE(at, height);
+
+    struct step_t {
+        const char* what;
+        unsigned first, count;  // notes added (titles before the focused one's)
+        unsigned gone;          // of those, deleted again from the first
+    };
+    const std::vector<step_t> steps = {
+        {"twenty rows above", 200, 20, 0},
+        {"one row above", 300, 1, 0},
+        {"rows above gone", 0, 0, 15},
+    };
+    for (const step_t& s : steps) {
+        SCOPED_TRACE(s.what);
+        for (unsigned i = 0; i < s.count; ++i)
+            add({s.first + i, "Note", "a note " + std::to_string(s.first + i), 1600002000000 + s.first + i});
+        for (unsigned i = 0; i < s.gone; ++i)
+            add({200 + i, "Note", "z gone " + std::to_string(i), 1600002000000 + i, false});
+        dataChanged();
+        pump();
+        EXPECT_NEAR(place(), at, ppuY / 2 + 1);
+    }
+
+    // Scrolled away from the focused row by hand: the rebuild shows it.
+    list->Scroll(0, 0);
+    pump();
+    add({400, "Note", "a note 400", 1600003000000});
+    dataChanged();
+    pump();
+    const int now = place();
+    EXPECT_GE(now, 0);
+    EXPECT_LE(now + list->visibleRows()[list->focusIndex()].height, height);
+}
+
 }  // namespace

@@ -14,9 +14,11 @@
 #include "dialogs/notebooksettings.h"
 #include "gui/contentlist/contentlistholder.h"
 #include "gui/contentlist/contentlistwindow.h"
+#include "gui/home/homelayout.h"
 #include "gui/home/summarywindow.h"
 #include "gui/quicksearch.h"
 #include "home_fixture.h"
+#include "pixels.h"
 #include "scripted_prompt.h"
 #include "screenshot.h"
 #include "signals.h"
@@ -360,6 +362,36 @@ TEST_F(GuiHome, PersonasReuseTheirWindowsAndEditIsOffInSpecialViews)
     home()->GetEventHandler()->ProcessEvent(click);
     pump();
     EXPECT_TRUE(home()->isHomePersona());
+}
+
+// A notebook whose accent the service does not know has a white bar: its
+// name is drawn in black on it, as many dark pixels as the name needs.
+TEST_F(GuiHome, ANotebooksNameStandsOutOnABarOfAnUnknownAccent)
+{
+    connect(0);
+    dress(notebooks[2].uuid, "plain", "no-such-accent");
+    const wxColour accent = gui::home::titleBarColour(zuzedozav::getNotebook(notebooks[2].uuid).accentBg());
+    ASSERT_EQ(accent, *wxWHITE);
+    home()->setNotebookPersona(notebooks[2].uuid, zuzedozav::type::note);
+    ASSERT_TRUE(home()->isNotebookPersona());
+    pump();
+    home()->Refresh();
+    pump();
+    const int W = home()->GetClientSize().x;
+    const int bh = home()->notebookView().barHeight;
+    // The name's part of the bar (the rounded ends left out).
+    const wxImage seen = guitest::grab(home(), wxRect(64, 8, W - 104, bh));
+    int bar = 0, dark = 0;
+    for (int y = 0; y < seen.GetHeight(); ++y)
+        for (int x = 0; x < seen.GetWidth(); ++x) {
+            const wxColour c = guitest::at(seen, x, y);
+            const int grey = (c.Red() + c.Green() + c.Blue()) / 3;
+            bar += grey > 240;
+            dark += grey < 80;
+        }
+    EXPECT_GT(bar, seen.GetWidth() * seen.GetHeight() / 2);
+    EXPECT_GT(dark, 30) << "the name is not drawn in black";
+    guitest::screenshot(frame, "notebook-unknown-accent");
 }
 
 TEST_F(GuiHome, NewItemIsFiledInTheShownNotebookOnly)

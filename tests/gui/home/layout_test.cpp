@@ -1,7 +1,8 @@
 // The home window's window-free arithmetic: tile geometry, the grid and
 // name wrapping against a python3 model of the formulas (random cases, the
 // seed printed), grid wrapping, and the summary pane's sections and focus
-// moves as tables.
+// moves as tables; the title bar's name colour against python3's contrast
+// ratios.
 #include <random>
 #include <sstream>
 #include <string>
@@ -223,6 +224,44 @@ TEST(HomeLayout, PaneFocusMovesSkipHeadings)
     EXPECT_EQ(paneMoveFocusByPixels(tops, heights, titles, 2, 200), 6);
     EXPECT_EQ(paneMoveFocusByPixels(tops, heights, titles, 2, 40), 3);
     EXPECT_EQ(paneMoveFocusByPixels(tops, heights, titles, 6, -30), 3);
+}
+
+
+// The name on a notebook's title bar: black or white, whichever stands out
+// more (contrast ratios by python3's own arithmetic of the sRGB luminance),
+// over a grid of bar colours; a bar with no colour is slate blue.
+TEST(HomeLayout, TheTitleBarsNameStandsOutOnEveryBar)
+{
+    std::ostringstream rows;
+    for (int r = 0; r <= 255; r += 51)
+        for (int g = 0; g <= 255; g += 17)
+            for (int b = 0; b <= 255; b += 51) {
+                const wxColour text = textColourOn(wxColour(r, g, b));
+                rows << r << " " << g << " " << b << " " << (text == *wxWHITE ? "white" : "black") << "\n";
+            }
+    const auto check = testsupport::run_python(R"PY(
+import sys
+def lum(c):
+    c = [v / 255 for v in c]
+    c = [v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4 for v in c]
+    return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]
+bad = []
+for line in sys.stdin:
+    r, g, b, got = line.split()
+    l = lum((int(r), int(g), int(b)))
+    white, black = 1.05 / (l + 0.05), (l + 0.05) / 0.05
+    if abs(white - black) > 1e-9 and got != ("white" if white > black else "black"):
+        bad.append(line.strip())
+print(len(bad), bad[:3])
+)PY",
+                                                {}, rows.str());
+    EXPECT_EQ(check.exit_code, 0) << check.err;
+    EXPECT_EQ(check.out, "0 []\n");
+    EXPECT_EQ(textColourOn(*wxWHITE), *wxBLACK);
+    EXPECT_EQ(textColourOn(*wxBLACK), *wxWHITE);
+    EXPECT_EQ(titleBarColour(wxColour()), wxColour(95, 119, 145));
+    EXPECT_EQ(textColourOn(titleBarColour(wxColour())), *wxWHITE);
+    EXPECT_EQ(titleBarColour(wxColour(200, 10, 10)), wxColour(200, 10, 10));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // the title with and without user information and offline, Work Offline,
 // data changed handled at once on the GUI thread, the stored size, the
 // notebook commands through the plain settings dialog, the commands that
-// are not built yet, and what a destroyed frame receives.
+// are not built yet, what a destroyed frame receives, and its first size.
+#include <cstdlib>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -10,6 +12,7 @@
 
 #include <gtk/gtk.h>
 #include <pango/pangocairo.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
@@ -18,6 +21,7 @@
 #include "dialogs/notebooksettings.h"
 #include "dialogs/optionsdialog.h"
 #include "gui/focusitem.h"
+#include "gui/home/homelayout.h"
 #include "gui/home/homewindow.h"
 #include "gui/shell/fontwarmup.h"
 #include "gui/wxstring.h"
@@ -27,6 +31,7 @@
 #include "signals.h"
 #include "velmora/json.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/notebook.h"
 #include "zuzedozav/services.h"
 
 namespace shelltest {
@@ -149,6 +154,30 @@ TEST_F(GuiFrame, DataChangedOnTheGuiThreadIsHandledAtOnce)
     EXPECT_EQ(frame->home()->heldCount(zuzedozav::uuid_t::all()), 0u);
     dataChanged();  // no pump
     EXPECT_EQ(frame->home()->heldCount(zuzedozav::uuid_t::all()), 1u);
+}
+
+// With no size stored the frame opens showing five by three tiles of the
+// wider look above its status bar, whole on the display and centred on it.
+TEST_F(GuiFrame, TheFirstSizeShowsTheTilesWholeAndCentred)
+{
+    gui::frame_t* frame = makeFrame();
+    int w = 0, h = 0;
+    frame->home()->GetTextExtent(gui::wx(zuzedozav::notebook_t::allMyStuff().name), &w, &h, nullptr, nullptr,
+                                 wxNORMAL_FONT);
+    const wxSize cell = gui::home::tileGeometry(w, h, 1).cellSize;
+    const wxRect work = wxDisplay(0u).GetClientArea();
+    const wxRect at = frame->GetScreenRect();
+    std::cout << "first size " << at.width << "x" << at.height << ", client " << frame->GetClientSize().x << "x"
+              << frame->GetClientSize().y << ", cell " << cell.x << "x" << cell.y << std::endl;
+    EXPECT_TRUE(work.Contains(at));
+    const wxSize client = frame->home()->GetClientSize();
+    EXPECT_GE(client.x, 5 * cell.x);
+    EXPECT_GE(client.y, 3 * cell.y);
+    EXPECT_TRUE(frame->GetStatusBar()->IsShownOnScreen());
+    EXPECT_LE(std::abs(at.x + at.width / 2 - (work.x + work.width / 2)), 2);
+    EXPECT_LE(std::abs(at.y + at.height / 2 - (work.y + work.height / 2)), 2);
+    frame->Destroy();
+    pump();
 }
 
 TEST_F(GuiFrame, StoredSizeIsAppliedOnceAndWrittenWhenTheSizeRests)
