@@ -14,6 +14,7 @@ changed and saved in the real windows with keys and the mouse.
     (not "Download Complete") and the copy keeps its bytes."""
 
 import hashlib
+import json
 import os
 import subprocess
 
@@ -195,6 +196,54 @@ def save(s, frame, labels, served):
     return viewer
 
 
+def attachment_from_viewer(s, frame, labels, served):
+    """A note attachment viewed from the attachments editor: the viewer opens
+    over the editor and takes input; its Edit edits the editor's copy; text
+    typed there reaches the stand-in, once, after both OKs."""
+    item = named(served, "Note", "Apps to try")
+    added = " Checked twice."
+    s.step("the Note view", "%r listed" % item["name"], lambda: s.find_text(item["name"], frame),
+           action=lambda: harness.click_point(s, *labels["Note"]), timeout=30, seen=lambda: s.text(frame))
+    s.step("a click on the row of %r" % item["name"], "the row clicked", lambda: True,
+           action=lambda: harness.press_button(s, frame, item["name"]))
+    editor = s.step("& opens the attachments editor", "'Edit Attachments' active",
+                    lambda: s.is_active(r"^Edit Attachments$"), action=lambda: s.key("ampersand", into=frame),
+                    timeout=20)
+    def view():
+        # The row's picture button stands just left of its name.
+        x, y, w, h = s.wait("the attachment's name", lambda: s.find_text("Priya said", editor), 20)
+        harness.click_point(s, x - 24, y + h // 2)
+    viewer = s.step("a click on the note attachment's picture button", "an 'Item Viewer' over the editor, active",
+                    lambda: s.is_active(r"^Item Viewer$"), action=view, timeout=20)
+    s.step("the viewer shows the attachment", "the attachment's text", lambda: s.shows("the green one", viewer),
+           timeout=20, seen=lambda: s.text(viewer))
+    def edit():
+        # The Edit button ends the viewer's header, at its top right.
+        x, y, w, h = viewer.geometry()
+        harness.click_point(s, x + w - 28, y + 28)
+    attachment = s.step("a click on the viewer's Edit button", "an 'Item Editor' on the attachment",
+                        lambda: s.is_active(r"^Item Editor$"), action=edit, timeout=20,
+                        seen=lambda: s.active().title() if s.active() else None)
+
+    def type_more():
+        s.click_text("green", attachment)
+        s.key("ctrl+End")
+        s.type(added)
+    s.step("text typed at the attachment's end", "the editor shows it", lambda: s.shows(added.strip(), attachment),
+           action=type_more, timeout=20, seen=lambda: s.text(attachment))
+    s.step("OK (Alt+O) on the attachment", "back in 'Edit Attachments'", lambda: s.is_active(r"^Edit Attachments$"),
+           action=lambda: s.key("alt+o", into=attachment), timeout=20)
+    mark = s.standin.mark()
+    s.step("OK on the attachments editor", "the editor closes", lambda: not editor.shown(),
+           action=lambda: harness.press_button(s, editor, "OK"), timeout=20)
+
+    def sent():
+        return [r for r in harness.posted_records(s, mark) if added.strip() in json.dumps(r)]
+    s.step("the attachment's new text reaches the stand-in once", "one record with %r, the queue empty" % added,
+           lambda: len(sent()) == 1 and not harness.changequeue(s), timeout=60,
+           seen=lambda: "posted %r; queued %r" % (sent(), harness.queued_records(s)))
+
+
 def scenario(s):
     frame = harness.authorise(s)
     harness.home_shows_notebooks(s, frame)
@@ -207,6 +256,7 @@ def scenario(s):
         paste_into(s, clip, frame, labels, served, "Bookmark", "Bread baking forum", "url", 512, True)
     finally:
         clip.end()
+    attachment_from_viewer(s, frame, labels, served)
     viewer = save(s, frame, labels, served)
     s.step("Item Viewer closed with Escape", "the window gone", lambda: not viewer.shown(),
            action=lambda: s.key("Escape", into=viewer), timeout=20)
