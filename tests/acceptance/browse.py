@@ -89,13 +89,19 @@ def scenario(s):
     s.step("the hidden items stand behind a 'more...' row", "the row 'more...' below the matches",
            lambda: s.shows("more...", frame), timeout=20)
 
-    check, seen = list_shows_exactly(s, frame, newest[:6], [])
-    s.step("Escape: the filter is gone, the whole notebook is back",
-           "the newest items %r again and no 'more...' row" % newest[:6],
-           lambda: check() and not s.shows("more...", frame), action=lambda: s.key("Escape", into=frame),
-           timeout=20, seen=seen)
+    # The rebuild keeps the focused row where it stood on the screen: the
+    # rows coming back above it lie above the view until Home.
+    focused = harness.focused_title(s, frame)
+    s.step("Escape: the filter is gone, the focused match stays in place",
+           "no 'more...' row, %r still focused" % focused,
+           lambda: not s.shows("more...", frame) and harness.focused_title(s, frame) == focused,
+           action=lambda: s.key("Escape", into=frame), timeout=20,
+           seen=lambda: "focused %r; %s" % (harness.focused_title(s, frame), s.text(frame)))
     s.step("the emptied search box closes with it", "no quick-search box on the screen",
            lambda: harness.search_box(s, frame) is None, timeout=10)
+    check, seen = list_shows_exactly(s, frame, newest[:6], [])
+    s.step("Home: the whole notebook from its newest item", "the newest items %r" % newest[:6], check,
+           action=lambda: s.key("Home", into=frame), timeout=20, seen=seen)
 
     # -- the sort order, through the list's "Sort:" choice
     by_title = titles(harness.title_order(served))

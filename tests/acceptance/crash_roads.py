@@ -17,7 +17,7 @@ import os
 import re
 import subprocess
 
-from PIL import Image
+from PIL import Image, ImageChops, ImageFilter
 
 import harness
 from harness import failure_t
@@ -61,7 +61,11 @@ def light_words(s, window):
     picture = s.image(window).convert("L")
     picture = picture.resize((picture.width * 3, picture.height * 3), Image.LANCZOS)
     path = os.path.join(s.tmp, "tiles.png")
-    picture.point(lambda v: 0 if v > 200 else 255).save(path)
+    ink = picture.point(lambda v: 0 if v > 200 else 255)
+    # A white tile (the ellipses, a picture's ground) reads as one black
+    # block that hides the names beside it: blocks wider than a stroke go.
+    blocks = ink.filter(ImageFilter.MaxFilter(15)).filter(ImageFilter.MinFilter(15))
+    ImageChops.lighter(ink, ImageChops.invert(blocks)).save(path)
     out = subprocess.run(["tesseract", path, "stdout", "--psm", "11"], capture_output=True, text=True,
                          timeout=harness.WAIT, env=s.base_env)
     return out.stdout.split()
