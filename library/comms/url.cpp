@@ -256,7 +256,8 @@ std::string url_t::host(bool withUser) const
             info += ':';
             info += urlEncode(*mPassword);
         }
-        out = info + "@" + out;
+        info += '@';
+        out.insert(0, info);
     }
     return out;
 }
@@ -277,9 +278,12 @@ std::string url_t::fullNoParameters(bool withUser) const
     if (!mScheme.empty())
         out = mScheme + "://";
     out += host(withUser);
-    if (mPort)
-        out += ":" + std::to_string(*mPort);
-    return out + mPath;
+    if (mPort) {
+        out += ':';
+        out += std::to_string(*mPort);
+    }
+    out += mPath;
+    return out;
 }
 
 std::string url_t::full(bool withUser) const
