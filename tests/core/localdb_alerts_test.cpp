@@ -17,6 +17,7 @@
 
 #include "json_text.h"
 #include "localdb_fixture.h"
+#include "localzone.h"
 #include "signals.h"
 #include "standin.h"
 #include "utility/database.h"
@@ -31,29 +32,8 @@ using zuzedozav::uuid_t;
 
 constexpr long long minute = 60 * 1000;
 
-// The process's zone for one scope (the test main pins UTC).
-class zone_t {
-public:
-    explicit zone_t(const char* tz) {
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~zone_t() {
-        ::setenv("TZ", "UTC", 1);
-        ::tzset();
-    }
-};
-
-long long local(int y, int mo, int d, int h, int mi) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_isdst = -1;
-    return static_cast<long long>(std::mktime(&tm)) * 1000;
-}
+using testsupport::local;
+using testsupport::zone_t;
 
 // The same wall-clock time `days` later.
 long long daysOn(long long ms, int days) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "localzone.h"
 #include "testsupport.h"
 #include "zuzedozav/alarmtime.h"
 #include "zuzedozav/date.h"
@@ -38,30 +39,8 @@ std::string text(const velmora::json_t& value) {
     return out.str();
 }
 
-// The process's zone for one scope (the test main pins UTC).
-class zone_t {
-public:
-    explicit zone_t(const char* tz) {
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~zone_t() {
-        ::setenv("TZ", "UTC", 1);
-        ::tzset();
-    }
-};
-
-// Milliseconds of a local wall-clock time in the process's zone.
-long long local(int y, int mo, int d, int h, int mi) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_isdst = -1;
-    return static_cast<long long>(std::mktime(&tm)) * 1000;
-}
+using testsupport::local;
+using testsupport::zone_t;
 
 std::string rule(const std::string& props) {
     return "{\"uuid\":\"/UUID(00000000-0000-0000-0000-0000000f0001)/\",\"type\":\"/Type(Frequency)/\","

@@ -316,8 +316,9 @@ TEST_F(GuiContentListStandin, ItemsMadeTodayListUnderToday)
         made.name(velmora::u8string("made here"));
     }
     // Age groups read a clock of whole seconds: an item stamped later in
-    // the present second would count as a moment ahead.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    // the present second would count as a moment ahead (a loaded machine
+    // is given a margin).
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     auto* holder = makeList();
     auto* list = holder->list();
     ASSERT_TRUE(holder->setNotebook(zuzedozav::uuid_t::all(), allTypes));
@@ -333,7 +334,7 @@ TEST_F(GuiContentListStandin, ItemsMadeTodayListUnderToday)
     first.resize(std::min<std::size_t>(first.size(), 3));
     EXPECT_EQ(first, expected);
     ASSERT_TRUE(round());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     list->collectData(false);
     pump();
     pump();
