@@ -187,6 +187,9 @@ void editchecklist_t::_realizeVisible() {
 }
 
 void editchecklist_t::arrangeItemWindows(item_t const& row, int width) {
+    // A list not laid out yet can be narrower than a row's buttons: no
+    // control is given a width below one pixel.
+    width = std::max(width, 1);
     row.panel->SetSize(width, itemHeight);
     int left = 5, right = width - 5;
     wxSize const cs = row.check->GetSize();
@@ -198,7 +201,7 @@ void editchecklist_t::arrangeItemWindows(item_t const& row, int width) {
     wxSize const bs = row.deleteButton->GetSize();
     row.deleteButton->Move(right - bs.x, (itemHeight - bs.y) / 2);
     right -= bs.x + 5;
-    row.text->SetSize(left, (itemHeight - (itemHeight - 10)) / 2, right - left, itemHeight - 10);
+    row.text->SetSize(left, (itemHeight - (itemHeight - 10)) / 2, std::max(right - left, 1), itemHeight - 10);
     row.panel->Refresh();
 }
 
