@@ -1,9 +1,11 @@
 #include "gui/limitedtext.h"
 
+#include <gtk/gtk.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 namespace gui {
 
@@ -12,6 +14,11 @@ namespace {
 struct limit_t : wxClientData {
     explicit limit_t(unsigned long c) : chars(c) {}
     unsigned long chars;
+    // What the toolkit removed in the dispatch still running: an input
+    // method's commit and a drop remove the selection, then insert.
+    bool removing = false;
+    wxString removed;
+    long removedAt = 0;
 };
 
 limit_t* limitOf(wxTextCtrl* text) { return text ? dynamic_cast<limit_t*>(text->GetClientObject()) : nullptr; }
@@ -46,7 +53,40 @@ void onPaste(wxClipboardTextEvent& event) {
     if (kept < limit->chars) text->Replace(from, to, pasted.Left(limit->chars - kept));
 }
 
-void onRefused(wxCommandEvent&) { wxBell(); }
+void onDeleteText(GtkEditable* editable, gint start, gint end, gpointer data) {
+    auto* text = static_cast<wxTextCtrl*>(data);
+    limit_t* limit = limitOf(text);
+    if (!limit || start == end) return;
+    gchar* chars = gtk_editable_get_chars(editable, start, end);
+    limit->removed = wxString::FromUTF8(chars);
+    g_free(chars);
+    limit->removedAt = start;
+    if (!limit->removing) {
+        limit->removing = true;
+        text->CallAfter([text] {
+            if (limit_t* known = limitOf(text)) known->removing = false;
+        });
+    }
+}
+
+// The toolkit refuses an insertion that does not fit whole; when it has
+// just removed the selection for it, the selection comes back once the
+// toolkit has finished its insertion.
+void onRefused(wxCommandEvent& event) {
+    wxBell();
+    auto* text = dynamic_cast<wxTextCtrl*>(event.GetEventObject());
+    limit_t const* limit = limitOf(text);
+    if (!limit || !limit->removing) return;
+    wxString const removed = limit->removed;
+    long const at = limit->removedAt;
+    wxString const now = text->GetValue();
+    wxWeakRef<wxTextCtrl> weak(text);
+    text->CallAfter([weak, removed, at, now] {
+        if (!weak || weak->GetValue() != now || at > weak->GetLastPosition()) return;
+        weak->Replace(at, at, removed);
+        weak->SetSelection(at, at + static_cast<long>(removed.length()));
+    });
+}
 
 }  // namespace
 
@@ -57,6 +97,8 @@ void limitText(wxTextCtrl* text, unsigned long limit) {
         text->SetClientObject(new limit_t(limit));
         text->Bind(wxEVT_TEXT_PASTE, onPaste);
         text->Bind(wxEVT_TEXT_MAXLEN, onRefused);
+        if (GTK_IS_EDITABLE(text->GetHandle()))
+            g_signal_connect(text->GetHandle(), "delete-text", G_CALLBACK(onDeleteText), text);
     }
     text->SetMaxLength(limit);
 }

@@ -3,7 +3,8 @@
 // that does not fit, whole: a long paste over a selection left the field
 // without either. Here a paste that does not fit is cut to the room left
 // (with a beep), and what the toolkit still refuses (a key typed into a
-// full field) beeps; what the field held stays.
+// full field, an input method's text or a drop over a selection) beeps;
+// what the field held stays.
 // GUI thread only.
 #pragma once
 

@@ -261,8 +261,9 @@ TEST_F(GuiFocusBox, EachDotInvertsThePixelUnderItAndStoppingRestoresThemAll)
         }
         real.stop();
         expected.stop();
-        round.after = guitest::grab(pane, area);
         settle();
+        // Read once the display has drawn the last restoring strokes.
+        round.after = guitest::grab(pane, area);
         if (paints == painted)
             break;
     }

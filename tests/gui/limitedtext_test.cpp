@@ -2,12 +2,15 @@
 // with the clipboard set, as Edit > Paste and Ctrl+V go): a table of what a
 // field holds, its selection and the paste; characters are counted, not
 // bytes; a limit set again replaces the old one; a read-only field takes
-// nothing.
+// nothing. An input method's text and a drop reach the field through
+// GTK's own removal of the selection and insertion, which the last test
+// makes as GTK does.
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/clipbrd.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
@@ -92,6 +95,44 @@ TEST_F(GuiLimitedText, ANewLimitReplacesTheOldAndAReadOnlyFieldTakesNothing) {
     text->SetEditable(false);
     paste(wxString(std::string(20, 'x')), "never");
     EXPECT_EQ(text->GetValue(), "abc");
+}
+
+// GTK's entry takes an input method's commit and a drop onto the selection
+// by removing the selection, then inserting; an insertion that does not fit
+// is refused whole.
+TEST_F(GuiLimitedText, TextThatDoesNotFitOverTheSelectionLeavesTheSelectionThere) {
+    struct case_t {
+        char const* what;
+        unsigned long limit;
+        char const* held;
+        long from, to;
+        char const* entered;
+        char const* after;
+        long selFrom, selTo;  // the selection afterwards, when it is kept
+    };
+    std::vector<case_t> const cases = {
+        {"too long: the selection comes back selected", 5, "abcde", 1, 3, "wxyz", "abcde", 1, 3},
+        {"too long over everything", 4, "\xc3\xa9tat", 0, 4, "12345", "\xc3\xa9tat", 0, 4},
+        {"fits once the selection is gone", 5, "abcde", 1, 3, "xy", "axyde", -1, -1},
+    };
+    for (case_t const& c : cases) {
+        SCOPED_TRACE(c.what);
+        hold(c.limit, wxString::FromUTF8(c.held), c.from, c.to);
+        GtkEditable* editable = GTK_EDITABLE(text->GetHandle());
+        gtk_editable_delete_selection(editable);
+        gint at = gtk_editable_get_position(editable);
+        gtk_editable_insert_text(editable, c.entered, -1, &at);
+        wxString const expected = wxString::FromUTF8(c.after);
+        testsupport::pumpUntil([&] { return text->GetValue() == expected; }, std::chrono::milliseconds(1500));
+        testsupport::pump();
+        EXPECT_EQ(text->GetValue().utf8_string(), c.after);
+        if (c.selFrom >= 0) {
+            long from = 0, to = 0;
+            text->GetSelection(&from, &to);
+            EXPECT_EQ(from, c.selFrom);
+            EXPECT_EQ(to, c.selTo);
+        }
+    }
 }
 
 }  // namespace
