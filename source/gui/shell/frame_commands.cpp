@@ -42,6 +42,10 @@ void _runWizard(wxWindow* parent, authwizard_t::page_t page)
     auto* wizard = new authwizard_t(parent, 10071, wxDefaultPosition);
     wizard->RunWizard(wizard->page(page));
     wizard->Destroy();
+    // The window manager's own fallback may leave no window active when the
+    // wizard and its last box go together: the keys would reach nothing.
+    if (parent && parent->IsShownOnScreen())
+        parent->Raise();
 }
 
 void _offerUpdate(wxWindow* parent)
