@@ -7,11 +7,28 @@
 //   tags: the grouped statements it makes, against the per-line reads (one
 //   count for each type and each tag, three for the count lines, one list of
 //   types and one of tags) that give the same counts; and the whole rebuild
-//   of the pane (reads, lines, layout) for scale.
+//   of the pane (reads, lines, layout) for scale;
+// - a data change with that notebook shown: dataChanged fired on the GUI
+//   thread until both the summary pane and the content list have rebuilt
+//   and painted, the home tiles' reload included, against one SELECT of the
+//   same 10,000 summaries by python3's sqlite3 (a process kept for the run)
+//   plus the refresh and paint of a virtual wxListCtrl of 10,000 rows; the
+//   ratio is printed at the end;
+// - the same change with the notebook left for the home screen: the hidden
+//   pane and list rebuild 0 times ("paneRebuilds", "listRebuilds"), and the
+//   change costs what it costs on a home screen that never showed a
+//   notebook (BM_DataChangeHomeOnly: the tiles' own reload, "statements"
+//   per change alike).
 // Needs a display (tools/brindle.sh bench runs xvfb-run).
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <random>
@@ -19,20 +36,28 @@
 #include <boost/make_shared.hpp>
 #include <sqlite3.h>
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
 
 #include "config.h"
 #include "globals.h"
+#include "gui/contentlist/contentlistholder.h"
+#include "gui/contentlist/contentlistwindow.h"
 #include "gui/home/homewindow.h"
 #include "gui/home/summarywindow.h"
 #include "gui/menuid.h"
 #include "gui/shell/frame.h"
 #include "guisupport.h"
 #include "localdb.h"
+#include "signals.h"
 #include "utility/database.h"
 #include "utility/zipresource.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/type.h"
+
+extern char** environ;
 
 namespace {
 
@@ -148,6 +173,7 @@ struct setup_t {
         std::filesystem::remove_all(folder);
     }
     gui::homewindow_t* home() const { return frame->home(); }
+    std::string storage() const { return (folder / "profile" / "storage.sqlite").string(); }
 
     std::filesystem::path folder;
     gui::frame_t* frame = nullptr;
@@ -226,28 +252,256 @@ void BM_SummaryPerLineReads(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(lines);
 }
 
+using clock_type = std::chrono::steady_clock;
+double since(clock_type::time_point start) { return std::chrono::duration<double>(clock_type::now() - start).count(); }
+
+// Dispatches until `done` holds; false after many rounds without it.
+template <class F>
+bool dispatchUntil(F done)
+{
+    for (int i = 0; i < 100000; ++i) {
+        if (done())
+            return true;
+        wxTheApp->ProcessPendingEvents();
+    }
+    return done();
+}
+
+// Message 2 as the program posts it (the list held back, so the pane's is
+// the only rebuild), timed from the post to the rebuilt pane.
 void BM_SummaryPaneRebuild(benchmark::State& state)
 {
     setup_t& s = setup();
     s.home()->setNotebookPersona(zuzedozav::uuid_t(bigNotebook), zuzedozav::type::everything);
     testsupport::pump();
+    s.home()->contentHolder()->suspend();
     gui::summarywindow_t* pane = s.home()->summaryPane();
     for (auto _ : state) {
-        wxCommandEvent rebuild(wxEVT_COMMAND_MENU_SELECTED, menuid::dataChanged);
-        pane->GetEventHandler()->ProcessEvent(rebuild);
+        const unsigned long before = pane->rebuilds();
+        // The frame's reload of the tiles runs in the call: not timed.
+        dataChanged();
+        const auto start = clock_type::now();
+        if (!dispatchUntil([&] { return pane->rebuilds() != before; })) {
+            state.SkipWithError("no rebuild came");
+            break;
+        }
+        state.SetIterationTime(since(start));
     }
     state.counters["lines"] = static_cast<double>(pane->visible().size());
     s.home()->setHomePersona();
     testsupport::pump();
 }
 
+// Mean times of the data change and of its peer, for the ratio printed at
+// the end.
+struct mean_t {
+    double seconds = 0;
+    double count = 0;
+    double ms() const { return count > 0 ? seconds * 1000 / count : 0; }
+};
+mean_t shownChange, peerChange;
+
+void BM_DataChangeNotebookShown10000(benchmark::State& state)
+{
+    setup_t& s = setup();
+    s.home()->setNotebookPersona(zuzedozav::uuid_t(bigNotebook), zuzedozav::type::everything);
+    testsupport::pump();
+    gui::summarywindow_t* pane = s.home()->summaryPane();
+    gui::contentlistwindow_t* list = s.home()->contentHolder()->list();
+    statements = 0;
+    sqlite3_trace_v2(db->sql()->raw(), SQLITE_TRACE_STMT, countStatement, nullptr);
+    for (auto _ : state) {
+        const auto start = clock_type::now();
+        const unsigned long p = pane->rebuilds(), l = list->rebuilds();
+        dataChanged();
+        if (!dispatchUntil([&] { return pane->rebuilds() != p && list->rebuilds() != l; })) {
+            state.SkipWithError("no rebuild came");
+            break;
+        }
+        pane->Update();
+        list->Update();
+        const double t = since(start);
+        state.SetIterationTime(t);
+        shownChange.seconds += t;
+        shownChange.count += 1;
+    }
+    sqlite3_trace_v2(db->sql()->raw(), 0, nullptr, nullptr);
+    state.counters["rows"] = static_cast<double>(list->visibleRows().size());
+    state.counters["statements"] = benchmark::Counter(statements, benchmark::Counter::kAvgIterations);
+}
+
+// A python3 process kept for the run: each line it reads runs the SELECT
+// once, and it answers with the number of rows.
+class pythonpeer_t {
+public:
+    pythonpeer_t(const std::string& script, const std::vector<std::string>& args)
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0)
+            return;
+        if (pipe(out) != 0) {
+            close(in[0]);
+            close(in[1]);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> all = {"/usr/bin/python3", "-c", script};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            _pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        _to = in[1];
+        _from = out[0];
+    }
+    ~pythonpeer_t()
+    {
+        if (_to >= 0)
+            close(_to);  // the end of its input: it exits
+        if (_pid > 0) {
+            int status = 0;
+            waitpid(_pid, &status, 0);
+        }
+        if (_from >= 0)
+            close(_from);
+    }
+    pythonpeer_t(const pythonpeer_t&) = delete;
+    pythonpeer_t& operator=(const pythonpeer_t&) = delete;
+
+    // One request; the number answered, -1 when none came.
+    long ask()
+    {
+        if (_pid <= 0 || write(_to, "\n", 1) != 1)
+            return -1;
+        std::string line;
+        char c = 0;
+        while (read(_from, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line.empty() ? -1 : std::stol(line);
+    }
+
+private:
+    pid_t _pid = 0;
+    int _to = -1;
+    int _from = -1;
+};
+
+class virtuallist_t : public wxListCtrl {
+public:
+    explicit virtuallist_t(wxWindow* parent)
+        : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL)
+    {
+        AppendColumn("Title", wxLIST_FORMAT_LEFT, 400);
+    }
+    wxString OnGetItemText(long item, long) const override { return wxString::Format("Item %ld", item); }
+};
+
+// The peer: the summaries read once by python3's sqlite3, then a virtual
+// list of as many rows refreshed and painted, in a frame of the same size.
+void BM_PeerSelectAndVirtualList10000(benchmark::State& state)
+{
+    setup_t& s = setup();
+    const char* script = "import sqlite3, sys\n"
+                         "c = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)\n"
+                         "sql = ('SELECT b.quick FROM blocks b JOIN \"notebook-%s\" n ON n.uuid = b.uuid'\n"
+                         "       ' WHERE b.visible != 0' % sys.argv[2])\n"
+                         "while sys.stdin.readline():\n"
+                         "    rows = c.execute(sql).fetchall()\n"
+                         "    sys.stdout.write('%d\\n' % len(rows))\n"
+                         "    sys.stdout.flush()\n";
+    pythonpeer_t peer(script, {s.storage(), bigNotebook});
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "peer", wxDefaultPosition, wxSize(1200, 900));
+    auto* list = new virtuallist_t(frame);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(list, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Show();
+    testsupport::pump();
+    long rows = 0;
+    for (auto _ : state) {
+        const auto start = clock_type::now();
+        rows = peer.ask();
+        if (rows <= 0) {
+            state.SkipWithError("python3's sqlite3 gave no rows");
+            break;
+        }
+        list->SetItemCount(rows);
+        list->RefreshItems(0, rows - 1);
+        list->Update();
+        const double t = since(start);
+        state.SetIterationTime(t);
+        peerChange.seconds += t;
+        peerChange.count += 1;
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    frame->Destroy();
+    testsupport::pump();
+}
+
+// The notebook left for the home screen: the same change reaches neither
+// hidden window.
+void BM_DataChangeNotebookHidden10000(benchmark::State& state)
+{
+    setup_t& s = setup();
+    s.home()->setNotebookPersona(zuzedozav::uuid_t(bigNotebook), zuzedozav::type::everything);
+    testsupport::pump();
+    s.home()->setHomePersona();
+    testsupport::pump();
+    gui::summarywindow_t* pane = s.home()->summaryPane();
+    gui::contentlistwindow_t* list = s.home()->contentHolder()->list();
+    const unsigned long p = pane->rebuilds(), l = list->rebuilds();
+    statements = 0;
+    sqlite3_trace_v2(db->sql()->raw(), SQLITE_TRACE_STMT, countStatement, nullptr);
+    for (auto _ : state) {
+        dataChanged();
+        wxTheApp->ProcessPendingEvents();
+    }
+    sqlite3_trace_v2(db->sql()->raw(), 0, nullptr, nullptr);
+    testsupport::pump();
+    state.counters["paneRebuilds"] = static_cast<double>(pane->rebuilds() - p);
+    state.counters["listRebuilds"] = static_cast<double>(list->rebuilds() - l);
+    state.counters["statements"] = benchmark::Counter(statements, benchmark::Counter::kAvgIterations);
+}
+
+// The home screen before any notebook was shown: a change's cost with no
+// hidden window to follow it, the tiles' own reload.
+void BM_DataChangeHomeOnly(benchmark::State& state)
+{
+    setup_t& s = setup();
+    s.home()->setHomePersona();
+    testsupport::pump();
+    statements = 0;
+    sqlite3_trace_v2(db->sql()->raw(), SQLITE_TRACE_STMT, countStatement, nullptr);
+    for (auto _ : state) {
+        dataChanged();
+        wxTheApp->ProcessPendingEvents();
+    }
+    sqlite3_trace_v2(db->sql()->raw(), 0, nullptr, nullptr);
+    state.counters["statements"] = benchmark::Counter(statements, benchmark::Counter::kAvgIterations);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HomePaint200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Before any notebook is shown: nothing hidden follows the change yet.
+BENCHMARK(BM_DataChangeHomeOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SummaryGroupedReads)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SummaryPerLineReads)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_SummaryPaneRebuild)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SummaryPaneRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DataChangeNotebookShown10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PeerSelectAndVirtualList10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DataChangeNotebookHidden10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)
 {
@@ -255,6 +509,10 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    if (shownChange.count > 0 && peerChange.count > 0)
+        std::cout << "data change, 10,000-item notebook shown: " << shownChange.ms() << " ms; python3 sqlite3 SELECT + "
+                  << "virtual wxListCtrl refresh: " << peerChange.ms() << " ms; ratio "
+                  << shownChange.ms() / peerChange.ms() << "\n";
     benchmark::Shutdown();
     setupHolder().reset();
     return 0;

@@ -41,6 +41,8 @@ bool contentlistholder_t::setView(const velmora::u8string& tag) { return _list->
 
 void contentlistholder_t::SetFocus() { _list->SetFocus(); }
 
+void contentlistholder_t::suspend() { _list->suspend(); }
+
 void contentlistholder_t::setSummaryWindow(summarywindow_t* summary) { _list->setSummaryWindow(summary); }
 
 void contentlistholder_t::onMenuCommand(menuid::type_t id) { _list->onMenuCommand(id); }

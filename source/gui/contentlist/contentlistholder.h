@@ -29,6 +29,9 @@ public:
     bool setView(zuzedozav::type::type_t type);
     bool setView(const velmora::u8string& tag);
     void setSummaryWindow(summarywindow_t* summary);
+    // The list is hidden with the holder: it holds no subscription until the
+    // next setNotebook.
+    void suspend();
     void onMenuCommand(menuid::type_t id);
     // Shows the order in the choice; raises no event.
     void changeSortSelection(sortby::type_t sort);

@@ -156,6 +156,13 @@ void contentlistwindow_t::clearNotebook()
     Refresh();
 }
 
+void contentlistwindow_t::suspend()
+{
+    _unsubscribe();
+    _pending->store(false);
+    _deferred = false;
+}
+
 bool contentlistwindow_t::showingAlerts() const
 {
     return _tag.empty() && _viewType == static_cast<zuzedozav::type::type_t>(zuzedozav::type::gui_alerts);
@@ -170,6 +177,9 @@ bool contentlistwindow_t::collectData(bool keep)
     // No notebook set (or cleared): nothing to list.
     if (!_notebook.isValid() || !db)
         return false;
+    // This read answers every change so far: a message 2 already queued
+    // asks for nothing more.
+    _pending->store(false);
     if (!_notebook.isSpecial() && db->index(_notebook) == 0) {
         goHome(this);
         return false;
@@ -305,7 +315,9 @@ bool contentlistwindow_t::recordVisibleLines(const item_t* row, data_t& data)
 
 void contentlistwindow_t::onUpdateStats(wxCommandEvent&)
 {
-    _pending->store(false);
+    // Answered already (a rebuild since it was posted, or the list hidden).
+    if (!_pending->exchange(false))
+        return;
     // A control's handler is running: its row must outlive it.
     if (_busy > 0) {
         _deferred = true;

@@ -2,8 +2,9 @@
 // notebook's or special view's items, sorted, grouped under labels and
 // narrowed by the quick-search text. It follows every change of the data:
 // dataChanged and alertsChanged post message 2 (one pending at a time), and
-// the message rebuilds the rows from the database with the focus kept. The
-// item commands of the Items menu act on the focused row.
+// the message rebuilds the rows from the database with the focus kept. A
+// hidden list (suspend) holds no subscription and does no work. The item
+// commands of the Items menu act on the focused row.
 // GUI thread only; the signals' slots only post.
 #pragma once
 
@@ -52,6 +53,11 @@ public:
     bool setView(const velmora::u8string& tag);
     void setSorting(sortby::type_t sort);
     void clearNotebook();
+    // The list is hidden: its subscriptions end and a rebuild already queued
+    // does nothing (so a hidden Alerts list marks nothing seen); the rows and
+    // the view stay. The next setNotebook reads the database once and
+    // subscribes again.
+    void suspend();
 
     bool showingAlerts() const;
     bool showingUnfiled() const;
@@ -152,7 +158,8 @@ private:
     int _labelHeight = 0;
     int _virtualHeight = 0;
 
-    // Message 2 is queued only while none waits.
+    // Message 2 is queued only while none waits, and rebuilds only while a
+    // rebuild is still wanted (one made since answers it).
     std::shared_ptr<std::atomic<bool>> _pending = std::make_shared<std::atomic<bool>>(false);
     int _busy = 0;
     bool _deferred = false;

@@ -120,6 +120,9 @@ void homewindow_t::setNoPersona()
         notebookState.outerSizer.ShowItems(false);
         if (notebookState.slideout)
             notebookState.slideout->Hide();
+        // Hidden windows follow no data: the next entry rebuilds them once.
+        notebookState.summaryPane->suspend();
+        notebookState.contentHolder->suspend();
     }
     if (quickSearch) {
         quickSearch->Destroy();

@@ -169,6 +169,14 @@ void summarywindow_t::clearNotebook()
         postMessage(this, menuid::dataChanged, tracker::remote_t(_alive));
 }
 
+void summarywindow_t::suspend()
+{
+    focusBox.stop();
+    dataConnection.disconnect();
+    alertsConnection.disconnect();
+    _pending->store(false);
+}
+
 void summarywindow_t::setNotebook(const zuzedozav::uuid_t& shown, zuzedozav::type::type_t type)
 {
     clearNotebook();
@@ -191,13 +199,16 @@ void summarywindow_t::setNotebook(const zuzedozav::uuid_t& shown, zuzedozav::typ
 
 void summarywindow_t::onUpdateStats(wxCommandEvent&)
 {
-    // Cleared first: a change during the rebuild asks for another one.
-    _pending->store(false);
+    // Answered already (a rebuild since it was posted, or the pane hidden).
+    if (!_pending->exchange(false))
+        return;
     _rebuild();
 }
 
 void summarywindow_t::_rebuild()
 {
+    // Cleared first: a change during the rebuild asks for another one.
+    _pending->store(false);
     ++_rebuilds;
     countLines.clear();
     typeLines.clear();

@@ -7,7 +7,8 @@
 // The counts are read at a rebuild (message 2) in three grouped statements
 // and the alerts' count, and kept: painting and typing in the quick-search
 // box read no database. dataChanged and alertsChanged post message 2 from
-// any thread, one pending at a time, and only while the pane lives.
+// any thread, one pending at a time, and only while the pane is shown: a
+// hidden pane (suspend) holds no subscription and does no work.
 // GUI thread only; the signals' slots only post.
 #pragma once
 
@@ -86,6 +87,10 @@ public:
     void setContentWindow(contentlistholder_t* holder) { contentWindow = holder; }
     void setNotebook(const zuzedozav::uuid_t& notebook, zuzedozav::type::type_t type);
     void clearNotebook();
+    // The pane is hidden: its subscriptions end and a rebuild already queued
+    // does nothing; the lines stay as they were. The next setNotebook reads
+    // the database once and subscribes again.
+    void suspend();
     bool setView(zuzedozav::type::type_t type, bool quiet);
     int index(const lineid_t& id) const;
     int itemAt(int x, int y, int direction) const;
@@ -140,8 +145,9 @@ private:
     boost::signals2::connection dataConnection;
     boost::signals2::connection alertsConnection;
 
-    // Message 2 is queued only while none waits; the beacon keeps a late
-    // post from reaching a destroyed pane.
+    // Message 2 is queued only while none waits, and rebuilds only while a
+    // rebuild is still wanted (a rebuild made since answers it); the beacon
+    // keeps a late post from reaching a destroyed pane.
     std::shared_ptr<std::atomic<bool>> _pending = std::make_shared<std::atomic<bool>>(false);
     unsigned long _rebuilds = 0;
     tracker::beacon_t _alive;
