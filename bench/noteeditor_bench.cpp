@@ -6,7 +6,9 @@
 // Typing: one keystroke in the middle of a numbered list of 2,000 items,
 // from the key down to the toolbar's update handled (buttons set, the list
 // renumbered), against one frame, 16 ms, and against the same keystroke in a
-// bare rich-text control holding the same list. Needs a display
+// bare rich-text control holding the same list. The peers of opening also
+// include the note's paragraphs with their styles copied into a control in
+// the same layout, without reading the HTML: the control's own floor. Needs a display
 // (tools/brindle.sh bench runs xvfb-run).
 #include <benchmark/benchmark.h>
 
@@ -30,6 +32,7 @@
 #include "dialogs/editframe.h"
 #include "dialogs/editnote.h"
 #include "dialogs/notehtml.h"
+#include "dialogs/richtextctrl.h"
 #include "globals.h"
 #include "windowbench.h"
 #include "localdb.h"
@@ -114,6 +117,35 @@ void BM_BareDialog(benchmark::State& state) {
     timedOpen(state, [] { return bareDialog(nullptr); });
 }
 
+// The note's paragraphs and their styles, read once outside the timing and
+// copied into a rich-text control in the editor's layout: the control's own
+// floor for holding them, with the toolkit's control and with the editors'.
+template <typename control_t>
+void styledParagraphs(benchmark::State& state) {
+    static wxRichTextBuffer styled;
+    if (styled.GetChildCount() == 0) {
+        auto* d = new wxDialog(nullptr, wxID_ANY, "scratch");
+        auto* ctrl = new wxRichTextCtrl(d, wxID_ANY);
+        ::fill(ctrl, setup().big);
+        styled.Copy(ctrl->GetBuffer());
+        d->Destroy();
+        windowbench::closeAll();
+    }
+    timedOpen(state, [] {
+        return windowbench::bareItemDialog("Big", false, [](wxDialog* d) {
+            auto* body = new control_t(d, wxID_ANY, wxString(), wxDefaultPosition, wxSize(300, 200), wxWANTS_CHARS);
+            body->GetBuffer().Copy(styled);
+            body->GetBuffer().Invalidate(wxRICHTEXT_ALL);
+            body->LayoutContent();
+            return body;
+        });
+    });
+}
+
+void BM_BareDialogWithStyledParagraphs200K(benchmark::State& state) { styledParagraphs<wxRichTextCtrl>(state); }
+
+void BM_BareDialogWithStyledParagraphs200KOurs(benchmark::State& state) { styledParagraphs<richtextctrl_t>(state); }
+
 void BM_BareDialogWithPlainText200K(benchmark::State& state) {
     // The same characters, plain: the toolkit's own load of them.
     static wxString text;
@@ -176,6 +208,8 @@ void BM_BareKeystrokeInList2000(benchmark::State& state) {
 
 BENCHMARK(BM_BareDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareDialogWithPlainText200K)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareDialogWithStyledParagraphs200K)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareDialogWithStyledParagraphs200KOurs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OpenNote200K)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareKeystrokeInList2000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_KeystrokeInList2000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);

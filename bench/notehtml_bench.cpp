@@ -25,6 +25,7 @@
 
 #include "deepnotes.h"
 #include "dialogs/notehtml.h"
+#include "dialogs/richtextctrl.h"
 #include "guisupport.h"
 
 namespace {
@@ -60,7 +61,7 @@ struct editor_t {
     {
         testsupport::startGui();
         frame = new wxFrame(nullptr, wxID_ANY, "note", wxDefaultPosition, wxSize(640, 600));
-        ctrl = new wxRichTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+        ctrl = new richtextctrl_t(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxRE_MULTILINE);
         frame->Show();
         testsupport::pump();

@@ -8,6 +8,7 @@
 
 #include "dialogs/editfamily.h"
 #include "dialogs/notehtml.h"
+#include "dialogs/richtextctrl.h"
 #include "gui/wxstring.h"
 #include "zuzedozav/typedata/notes.h"
 
@@ -58,7 +59,7 @@ void editbookmark_t::CreateControls() {
                 0, wxALL, 5);
     toolbarRow = new wxBoxSizer(wxHORIZONTAL);
     column->Add(toolbarRow, 0, wxGROW | wxALL, 5);
-    textCtrl = new wxRichTextCtrl(this, 10009, wxString(), wxDefaultPosition, wxSize(300, 200), wxWANTS_CHARS,
+    textCtrl = new richtextctrl_t(this, 10009, wxString(), wxDefaultPosition, wxSize(300, 200), wxWANTS_CHARS,
                                   wxDefaultValidator, "text");
     column->Add(textCtrl, 1, wxGROW | wxALL, 5);
     createToolbar(toolbarRow, textCtrl);

@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 
 #include "dialogs/notehtml.h"
+#include "dialogs/richtextctrl.h"
 #include "gui/wxstring.h"
 #include "zuzedozav/typedata/parts.h"
 
@@ -41,7 +42,7 @@ void editnote_t::CreateControls() {
     SetSizer(column);
     toolbarRow = new wxBoxSizer(wxHORIZONTAL);
     column->Add(toolbarRow, 0, wxGROW | wxALL, 5);
-    textCtrl = new wxRichTextCtrl(this, 10009, wxString(), wxDefaultPosition, wxSize(300, 200), wxWANTS_CHARS,
+    textCtrl = new richtextctrl_t(this, 10009, wxString(), wxDefaultPosition, wxSize(300, 200), wxWANTS_CHARS,
                                   wxDefaultValidator, "text");
     column->Add(textCtrl, 1, wxGROW | wxALL, 5);
     createToolbar(toolbarRow, textCtrl);
