@@ -93,6 +93,17 @@ int countStatement(unsigned, void*, void*, void*)
     return 0;
 }
 
+// Counts the statements the database runs while it lives, from 0.
+struct counting_t {
+    counting_t()
+    {
+        statements = 0;
+        sqlite3_trace_v2(db->sql()->raw(), SQLITE_TRACE_STMT, countStatement, nullptr);
+    }
+    ~counting_t() { stop(); }
+    void stop() { sqlite3_trace_v2(db->sql()->raw(), 0, nullptr, nullptr); }
+};
+
 struct setup_t {
     setup_t()
     {
@@ -197,13 +208,12 @@ void BM_HomePaint200(benchmark::State& state)
     setup_t& s = setup();
     s.home()->setHomePersona();
     testsupport::pump();
-    statements = 0;
-    sqlite3_trace_v2(db->sql()->raw(), SQLITE_TRACE_STMT, countStatement, nullptr);
+    counting_t counting;
     for (auto _ : state) {
         s.home()->Refresh();
         s.home()->Update();
     }
-    sqlite3_trace_v2(db->sql()->raw(), 0, nullptr, nullptr);
+    counting.stop();
     state.counters["tiles"] = static_cast<double>(s.home()->home().tileInfo.size());
     state.counters["statements"] = statements;
 }
@@ -308,8 +318,7 @@ void BM_DataChangeNotebookShown10000(benchmark::State& state)
     testsupport::pump();
     gui::summarywindow_t* pane = s.home()->summaryPane();
     gui::contentlistwindow_t* list = s.home()->contentHolder()->list();
-    statements = 0;
-    sqlite3_trace_v2(db->sql()->raw(), SQLITE_TRACE_STMT, countStatement, nullptr);
+    counting_t counting;
     for (auto _ : state) {
         const auto start = clock_type::now();
         const unsigned long p = pane->rebuilds(), l = list->rebuilds();
@@ -325,7 +334,7 @@ void BM_DataChangeNotebookShown10000(benchmark::State& state)
         shownChange.seconds += t;
         shownChange.count += 1;
     }
-    sqlite3_trace_v2(db->sql()->raw(), 0, nullptr, nullptr);
+    counting.stop();
     state.counters["rows"] = static_cast<double>(list->visibleRows().size());
     state.counters["statements"] = benchmark::Counter(statements, benchmark::Counter::kAvgIterations);
 }
@@ -460,13 +469,12 @@ void BM_DataChangeNotebookHidden10000(benchmark::State& state)
     gui::summarywindow_t* pane = s.home()->summaryPane();
     gui::contentlistwindow_t* list = s.home()->contentHolder()->list();
     const unsigned long p = pane->rebuilds(), l = list->rebuilds();
-    statements = 0;
-    sqlite3_trace_v2(db->sql()->raw(), SQLITE_TRACE_STMT, countStatement, nullptr);
+    counting_t counting;
     for (auto _ : state) {
         dataChanged();
         wxTheApp->ProcessPendingEvents();
     }
-    sqlite3_trace_v2(db->sql()->raw(), 0, nullptr, nullptr);
+    counting.stop();
     testsupport::pump();
     state.counters["paneRebuilds"] = static_cast<double>(pane->rebuilds() - p);
     state.counters["listRebuilds"] = static_cast<double>(list->rebuilds() - l);
@@ -480,13 +488,12 @@ void BM_DataChangeHomeOnly(benchmark::State& state)
     setup_t& s = setup();
     s.home()->setHomePersona();
     testsupport::pump();
-    statements = 0;
-    sqlite3_trace_v2(db->sql()->raw(), SQLITE_TRACE_STMT, countStatement, nullptr);
+    counting_t counting;
     for (auto _ : state) {
         dataChanged();
         wxTheApp->ProcessPendingEvents();
     }
-    sqlite3_trace_v2(db->sql()->raw(), 0, nullptr, nullptr);
+    counting.stop();
     state.counters["statements"] = benchmark::Counter(statements, benchmark::Counter::kAvgIterations);
 }
 
