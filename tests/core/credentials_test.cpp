@@ -28,20 +28,8 @@ std::filesystem::path fb(const std::filesystem::path& profile) {
     return credentials::fallbackFile(bp(profile)).string();
 }
 
-// The child under a new session bus with an unlocked keyring. The child
-// starts once the daemon owns the service's name: a call before that would
-// have the bus start a second daemon, which may read the keyring file while
-// the first still writes it, find it unreadable and wait on a prompt.
-void runWithKeyring(const std::string& test) {
-    const std::string script =
-        "eval \"$(echo '' | timeout 20 gnome-keyring-daemon --unlock --components=secrets)\" || exit 3; "
-        "for i in $(seq 200); do "
-        "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
-        "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' "
-        "&& break; sleep 0.1; done; exec \"$@\"";
-    testsupport::run_child_test(test, {"timeout", "90", "dbus-run-session", "--", "sh", "-c", script, "sh"},
-                                std::chrono::seconds(100));
-}
+// The child under a new session bus with an unlocked keyring.
+void runWithKeyring(const std::string& test) { testsupport::run_child_test_with_keyring(test, 90); }
 
 // The child with a session bus address where nothing answers.
 void runWithoutService(const std::string& test) {

@@ -54,13 +54,7 @@ namespace {
 using testsupport::standin_t;
 using W = authwizard_t;
 
-void runWithKeyring(const std::string& test)
-{
-    const std::string script =
-        "eval \"$(echo '' | timeout 20 gnome-keyring-daemon --unlock --components=secrets)\" || exit 3; exec \"$@\"";
-    testsupport::run_child_test(test, {"timeout", "170", "dbus-run-session", "--", "sh", "-c", script, "sh"},
-                                std::chrono::seconds(180));
-}
+void runWithKeyring(const std::string& test) { testsupport::run_child_test_with_keyring(test, 170); }
 
 TEST(GuiAuthWizard, Roads) { runWithKeyring("GuiAuthWizardChild.Roads"); }
 TEST(GuiAuthWizard, CancelDuringTheDownloadKeepsTheTokenAndTheRound)

@@ -55,12 +55,7 @@ using coretest::parse;
 using testsupport::standin_t;
 
 // The child under a new session bus with an unlocked keyring.
-void runWithKeyring(const std::string& test) {
-    const std::string script =
-        "eval \"$(echo '' | timeout 20 gnome-keyring-daemon --unlock --components=secrets)\" || exit 3; exec \"$@\"";
-    testsupport::run_child_test(test, {"timeout", "170", "dbus-run-session", "--", "sh", "-c", script, "sh"},
-                                std::chrono::seconds(180));
-}
+void runWithKeyring(const std::string& test) { testsupport::run_child_test_with_keyring(test, 170); }
 
 TEST(GuiAuthorize, EveryPathOfTheFlow) { runWithKeyring("GuiAuthorizeChild.EveryPath"); }
 TEST(GuiAuthorize, AFailedVerificationCanBeRepeated) { runWithKeyring("GuiAuthorizeChild.VerifyAgain"); }

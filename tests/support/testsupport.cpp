@@ -301,6 +301,23 @@ void run_child_test(const std::string& test_name, const std::vector<std::string>
     EXPECT_NE(r.out.find("[  PASSED  ] 1 test."), std::string::npos) << r.out << r.err;
 }
 
+void run_child_test_with_keyring(const std::string& test_name, int seconds)
+{
+    // The child starts once the daemon owns the service's name: a call
+    // before that would have the bus start a second daemon, which may read
+    // the keyring file while the first still writes it, find it unreadable
+    // and wait on a prompt.
+    const std::string script =
+        "eval \"$(echo '' | timeout 20 gnome-keyring-daemon --unlock --components=secrets)\" || exit 3; "
+        "for i in $(seq 200); do "
+        "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+        "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' "
+        "&& break; sleep 0.1; done; exec \"$@\"";
+    run_child_test(test_name,
+                   {"timeout", std::to_string(seconds), "dbus-run-session", "--", "sh", "-c", script, "sh"},
+                   std::chrono::seconds(seconds + 10));
+}
+
 bool detail::register_child_test(const char* suite, const char* name, const char* file, int line, void (*body)()) {
     if (!in_child_process()) return false;
     ::testing::RegisterTest(suite, name, nullptr, nullptr, file, line,

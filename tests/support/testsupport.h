@@ -98,6 +98,9 @@ void run_child_test(const std::string& test_name);
 // appended; the whole run is bounded by `timeout`.
 void run_child_test(const std::string& test_name, const std::vector<std::string>& wrapper,
                     std::chrono::milliseconds timeout);
+// The same under a new session bus with the Secret Service running on an
+// unlocked, empty login keyring; `seconds` bounds the child.
+void run_child_test_with_keyring(const std::string& test_name, int seconds);
 
 namespace detail {
 
