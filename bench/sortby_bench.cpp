@@ -105,7 +105,7 @@ void BM_sort_and_label(benchmark::State& state)
         boost::optional<item_t> previous;
         labels = 0;
         for (const item_t& r : sorted) {
-            if (sortby::labelFunctions[order](previous, r))
+            if (sortby::labelFunctions[order](previous ? boost::optional<const item_t&>(*previous) : boost::none, r))
                 ++labels;
             previous = r;
         }

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,14 @@ public:
     // The summaries of many items in their order, Null where one is absent
     // or unreadable; one statement per few thousand identifiers.
     std::vector<velmora::json_t> getQuickInfo(const std::vector<zuzedozav::uuid_t>& uuids);
+    // The same summaries as their stored bytes: `row` gets each present
+    // item's position in `uuids` and bytes, valid for the call only; false
+    // when the read fails. A reader that keeps what it decoded before
+    // decodes only the bytes that changed (decodeQuickInfo).
+    bool readQuickInfo(const std::vector<zuzedozav::uuid_t>& uuids,
+                       const std::function<void(std::size_t, std::string_view)>& row);
+    // One summary from its stored bytes, as getQuickInfo reads it.
+    static velmora::json_t decodeQuickInfo(std::string_view bytes, const zuzedozav::uuid_t& uuid);
     std::vector<unsigned long> getTypes();
     unsigned long getTypeCounts(unsigned long type);
     unsigned long index(const zuzedozav::uuid_t& uuid);
@@ -134,6 +143,11 @@ public:
     // identifier (logged).
     boost::shared_ptr<blocktable_t> notebookTable(const zuzedozav::uuid_t& notebook, bool drop);
     std::vector<zuzedozav::uuid_t> getContents(const zuzedozav::uuid_t& notebook, unsigned long type);
+    // The items getContents(notebook, type) lists but the alerts, each with
+    // its stored summary's bytes (empty when none; valid for the call only),
+    // in one statement; false when the read fails (logged).
+    bool readContents(const zuzedozav::uuid_t& notebook, unsigned long type,
+                      const std::function<void(zuzedozav::uuid_t&&, std::string_view)>& row);
     std::vector<zuzedozav::uuid_t> getContents(const zuzedozav::uuid_t& notebook, const velmora::u8string& tag);
     std::vector<unsigned long> getTypes(const zuzedozav::uuid_t& notebook);
     unsigned long getTypeCounts(const zuzedozav::uuid_t& notebook, unsigned long type);

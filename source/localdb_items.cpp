@@ -283,9 +283,9 @@ velmora::json_t blocktable_t::getQuickInfo(const uuid_t& uuid) {
     }
 }
 
-std::vector<velmora::json_t> blocktable_t::getQuickInfo(const std::vector<uuid_t>& uuids) {
-    std::vector<velmora::json_t> out(uuids.size(), velmora::json_t(velmora::json::Null));
-    if (uuids.empty()) return out;
+bool blocktable_t::readQuickInfo(const std::vector<uuid_t>& uuids,
+                                 const std::function<void(std::size_t, std::string_view)>& row) {
+    if (uuids.empty()) return true;
     // One statement for any count: the identifiers go in as one bound JSON
     // array (no statement of thousands of placeholders to compile), and each
     // row comes back with its position in that array.
@@ -295,18 +295,23 @@ std::vector<velmora::json_t> blocktable_t::getQuickInfo(const std::vector<uuid_t
                                 database::quote_name(table->name()) + " AS b ON b.uuid = j.value";
         for (auto st = table->query(sql, {database::value_t(list)}); !st->done(); st->step()) {
             const long long index = st->value_as_int64(0);
-            if (index < 0 || static_cast<std::size_t>(index) >= out.size()) continue;
-            try {
-                out[static_cast<std::size_t>(index)] = detail::tojson(
-                    st->value_as_blob(1), st->value_bytes(1), "summary " + uuids[static_cast<std::size_t>(index)].value());
-            } catch (const std::exception& e) {
-                mainlog.error << "summary of " << uuids[static_cast<std::size_t>(index)].value()
-                              << " unreadable: " << e.what() << std::endl;
-            }
+            if (index < 0 || static_cast<std::size_t>(index) >= uuids.size()) continue;
+            const auto* data = static_cast<const char*>(st->value_as_blob(1));
+            row(static_cast<std::size_t>(index), data ? std::string_view(data, st->value_bytes(1)) : std::string_view());
         }
+        return true;
     } catch (const std::exception& e) {
         mainlog.error << "summaries unreadable: " << e.what() << std::endl;
+        return false;
     }
+}
+
+std::vector<velmora::json_t> blocktable_t::getQuickInfo(const std::vector<uuid_t>& uuids) {
+    std::vector<velmora::json_t> out(uuids.size(), velmora::json_t(velmora::json::Null));
+    if (!readQuickInfo(uuids, [&](std::size_t i, std::string_view bytes) {
+            out[i] = database_t::decodeQuickInfo(bytes, uuids[i]);
+        }))
+        std::fill(out.begin(), out.end(), velmora::json_t(velmora::json::Null));
     return out;
 }
 
@@ -453,6 +458,18 @@ long long database_t::getLastModified() { return blocksTable.getLastModified(); 
 velmora::json_t database_t::getQuickInfo(const uuid_t& uuid) { return blocksTable.getQuickInfo(uuid); }
 std::vector<velmora::json_t> database_t::getQuickInfo(const std::vector<uuid_t>& uuids) {
     return blocksTable.getQuickInfo(uuids);
+}
+bool database_t::readQuickInfo(const std::vector<uuid_t>& uuids,
+                               const std::function<void(std::size_t, std::string_view)>& row) {
+    return blocksTable.readQuickInfo(uuids, row);
+}
+velmora::json_t database_t::decodeQuickInfo(std::string_view bytes, const uuid_t& uuid) {
+    try {
+        return detail::tojson(bytes.data(), bytes.size(), "summary " + uuid.value());
+    } catch (const std::exception& e) {
+        mainlog.error << "summary of " << uuid.value() << " unreadable: " << e.what() << std::endl;
+        return velmora::json::Null;
+    }
 }
 std::vector<unsigned long> database_t::getTypes() { return blocksTable.getTypes(); }
 unsigned long database_t::index(const uuid_t& uuid) { return blocksTable.index(uuid); }
@@ -710,6 +727,33 @@ std::vector<uuid_t> database_t::getContents(const uuid_t& notebook, unsigned lon
     if (notebook.isAll()) return blocksTable.getItems(type);
     auto table = notebookTable(notebook, false);
     return table ? table->getItems(type) : std::vector<uuid_t>();
+}
+
+bool database_t::readContents(const uuid_t& notebook, unsigned long type,
+                              const std::function<void(uuid_t&&, std::string_view)>& row) {
+    try {
+        std::vector<database::value_t> values;
+        std::string sql;
+        const std::string blocks = database::quote_name(blocksTable.table->name());
+        if (notebook.isAll()) {
+            sql = "SELECT uuid, quick FROM " + blocks + " WHERE " + _typeClause(type, values);
+        } else {
+            auto table = notebookTable(notebook, false);
+            if (!table) return true;
+            sql = "SELECT n.uuid, b.quick FROM " + database::quote_name(table->table->name()) + " AS n LEFT JOIN " +
+                  blocks + " AS b ON b.uuid = n.uuid WHERE n." + _typeClause(type, values);
+        }
+        for (auto st = blocksTable.table->query(sql, values); !st->done(); st->step()) {
+            const auto* id = static_cast<const char*>(st->value_as_blob(0));
+            const auto* data = static_cast<const char*>(st->value_as_blob(1));
+            row(uuid_t(id ? std::string(id, st->value_bytes(0)) : std::string()),
+                data ? std::string_view(data, st->value_bytes(1)) : std::string_view());
+        }
+        return true;
+    } catch (const std::exception& e) {
+        mainlog.error << "contents of " << notebook.value() << " unreadable: " << e.what() << std::endl;
+        return false;
+    }
 }
 
 std::vector<uuid_t> database_t::getContents(const uuid_t& notebook, const velmora::u8string& tag) {

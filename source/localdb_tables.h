@@ -21,6 +21,8 @@
 #pragma once
 
 #include <concepts>
+#include <functional>
+#include <string_view>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -176,6 +178,11 @@ public:
     // Null when absent.
     velmora::json_t getQuickInfo(const zuzedozav::uuid_t& uuid);
     std::vector<velmora::json_t> getQuickInfo(const std::vector<zuzedozav::uuid_t>& uuids);
+    // The same summaries as their stored bytes: `row` gets each present
+    // item's position in `uuids` and bytes, valid for the call only. False
+    // when the read fails (logged).
+    bool readQuickInfo(const std::vector<zuzedozav::uuid_t>& uuids,
+                       const std::function<void(std::size_t, std::string_view)>& row);
 
     table_ptr table;
 };

@@ -266,7 +266,7 @@ bool compareTag(const item_t& a, const item_t& b)
 
 // ---------------------------------------------------------------- labels
 
-boost::optional<wxString> labelBySpecial(const boost::optional<item_t>& previous, const item_t& current)
+boost::optional<wxString> labelBySpecial(const boost::optional<const item_t&>& previous, const item_t& current)
 {
     if (current.uuid.isEllipses() && (!previous || !previous->uuid.isEllipses()))
         return wxString(_("QuickSort"));
@@ -275,7 +275,7 @@ boost::optional<wxString> labelBySpecial(const boost::optional<item_t>& previous
 
 namespace {
 
-boost::optional<wxString> _labelByTime(const boost::optional<item_t>& previous, const item_t& current,
+boost::optional<wxString> _labelByTime(const boost::optional<const item_t&>& previous, const item_t& current,
                                        std::int64_t zuzedozav::quickinfo_t::*field)
 {
     if (auto special = labelBySpecial(previous, current))
@@ -288,17 +288,17 @@ boost::optional<wxString> _labelByTime(const boost::optional<item_t>& previous, 
 
 }  // namespace
 
-boost::optional<wxString> labelDateCreated(const boost::optional<item_t>& previous, const item_t& current)
+boost::optional<wxString> labelDateCreated(const boost::optional<const item_t&>& previous, const item_t& current)
 {
     return _labelByTime(previous, current, &zuzedozav::quickinfo_t::created);
 }
 
-boost::optional<wxString> labelDateModified(const boost::optional<item_t>& previous, const item_t& current)
+boost::optional<wxString> labelDateModified(const boost::optional<const item_t&>& previous, const item_t& current)
 {
     return _labelByTime(previous, current, &zuzedozav::quickinfo_t::modified);
 }
 
-boost::optional<wxString> labelDueDate(const boost::optional<item_t>& previous, const item_t& current)
+boost::optional<wxString> labelDueDate(const boost::optional<const item_t&>& previous, const item_t& current)
 {
     if (auto special = labelBySpecial(previous, current))
         return special;
@@ -316,7 +316,7 @@ boost::optional<wxString> labelDueDate(const boost::optional<item_t>& previous, 
     return boost::none;
 }
 
-boost::optional<wxString> labelTitle(const boost::optional<item_t>& previous, const item_t& current)
+boost::optional<wxString> labelTitle(const boost::optional<const item_t&>& previous, const item_t& current)
 {
     if (auto special = labelBySpecial(previous, current))
         return special;
@@ -326,7 +326,7 @@ boost::optional<wxString> labelTitle(const boost::optional<item_t>& previous, co
     return labelTitle(group);
 }
 
-boost::optional<wxString> labelType(const boost::optional<item_t>& previous, const item_t& current)
+boost::optional<wxString> labelType(const boost::optional<const item_t&>& previous, const item_t& current)
 {
     if (auto special = labelBySpecial(previous, current))
         return special;
@@ -335,7 +335,7 @@ boost::optional<wxString> labelType(const boost::optional<item_t>& previous, con
     return zuzedozav::type_t(unsigned(current.summary.type)).display();
 }
 
-boost::optional<wxString> labelTag(const boost::optional<item_t>& previous, const item_t& current)
+boost::optional<wxString> labelTag(const boost::optional<const item_t&>& previous, const item_t& current)
 {
     if (auto special = labelBySpecial(previous, current))
         return special;

@@ -51,7 +51,7 @@ using item_t = contentlistwindow::item_t;
 using compare_t = bool (*)(const item_t& a, const item_t& b);
 // The text of a label row to put before `current`, or nothing when it goes
 // on with the group of `previous` (empty for the first row).
-using label_t = boost::optional<wxString> (*)(const boost::optional<item_t>& previous, const item_t& current);
+using label_t = boost::optional<wxString> (*)(const boost::optional<const item_t&>& previous, const item_t& current);
 
 // Indexed by type_t value.
 extern const compare_t sortFunctions[6];
@@ -74,15 +74,15 @@ bool compareType(const item_t& a, const item_t& b);
 // first before; untagged rows last; ties by title.
 bool compareTag(const item_t& a, const item_t& b);
 
-boost::optional<wxString> labelDateCreated(const boost::optional<item_t>& previous, const item_t& current);
-boost::optional<wxString> labelDateModified(const boost::optional<item_t>& previous, const item_t& current);
-boost::optional<wxString> labelDueDate(const boost::optional<item_t>& previous, const item_t& current);
-boost::optional<wxString> labelTitle(const boost::optional<item_t>& previous, const item_t& current);
-boost::optional<wxString> labelType(const boost::optional<item_t>& previous, const item_t& current);
-boost::optional<wxString> labelTag(const boost::optional<item_t>& previous, const item_t& current);
+boost::optional<wxString> labelDateCreated(const boost::optional<const item_t&>& previous, const item_t& current);
+boost::optional<wxString> labelDateModified(const boost::optional<const item_t&>& previous, const item_t& current);
+boost::optional<wxString> labelDueDate(const boost::optional<const item_t&>& previous, const item_t& current);
+boost::optional<wxString> labelTitle(const boost::optional<const item_t&>& previous, const item_t& current);
+boost::optional<wxString> labelType(const boost::optional<const item_t&>& previous, const item_t& current);
+boost::optional<wxString> labelTag(const boost::optional<const item_t&>& previous, const item_t& current);
 // "QuickSort" before the first of the list's "more..." rows; asked first by
 // every label function.
-boost::optional<wxString> labelBySpecial(const boost::optional<item_t>& previous, const item_t& current);
+boost::optional<wxString> labelBySpecial(const boost::optional<const item_t&>& previous, const item_t& current);
 
 // Age groups: 0 to 20 for the past ("In the last 24 hours" ... "More than a
 // year ago"), 21 + i for the future form of group i.

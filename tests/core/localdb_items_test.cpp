@@ -125,6 +125,45 @@ TEST_F(ItemStore, SummariesOfManyItemsInOneRead) {
     EXPECT_TRUE(d.getQuickInfo(std::vector<uuid_t>{}).empty());
 }
 
+// The contents with their summaries in one read list what getContents lists,
+// each row's bytes decoding to the summary getQuickInfo reads: for a notebook
+// and for every item, by type, flagged and everything, a notebook never
+// stored giving nothing.
+TEST_F(ItemStore, ContentsWithTheirSummariesAgreeWithTheTwoReads) {
+    auto& d = open();
+    const std::string n1 = uuidText(1), n2 = uuidText(2);
+    for (unsigned i = 0; i < 40; ++i) {
+        const std::vector<std::string> books = i % 3 == 0 ? std::vector<std::string>{n1, n2}
+                                               : i % 3 == 1 ? std::vector<std::string>{n1}
+                                                            : std::vector<std::string>{};
+        std::string text = item(uuidText(100 + i), i % 2 ? "Note" : "Task", 5 + i, books, {});
+        if (i % 4 == 0) text.insert(text.size() - 2, ",\"flagged\":true");  // among the properties
+        ASSERT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(text)), zuzedozav::override::server));
+    }
+    const std::vector<uuid_t> notebooks = {uuid_t(n1), uuid_t(n2), uuid_t::all(), uuid_t(uuidText(3))};
+    const std::vector<unsigned long> types = {zuzedozav::type::note, zuzedozav::type::task,
+                                              zuzedozav::type::everything, zuzedozav::type::gui_flagged};
+    for (const uuid_t& notebook : notebooks)
+        for (unsigned long type : types) {
+            SCOPED_TRACE(notebook.value() + " " + std::to_string(type));
+            std::vector<std::string> listed;
+            std::vector<velmora::json_t> read;
+            ASSERT_TRUE(d.readContents(notebook, type, [&](uuid_t&& id, std::string_view bytes) {
+                read.push_back(localdb::database_t::decodeQuickInfo(bytes, id));
+                listed.push_back(id.value());
+            }));
+            const std::vector<uuid_t> ids = d.getContents(notebook, type);
+            std::vector<std::string> expected = texts(ids);
+            std::vector<std::string> sorted = listed;
+            std::sort(expected.begin(), expected.end());
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, expected);
+            for (std::size_t i = 0; i < listed.size(); ++i)
+                EXPECT_TRUE(read[i] == d.getQuickInfo(uuid_t(listed[i]))) << listed[i];
+        }
+    EXPECT_FALSE(texts(d.getContents(uuid_t(n2), zuzedozav::type::everything)).empty());
+}
+
 // Listed twice, then once: the item still has the attachment, the notebook
 // and the tag, with their link, row and tag rows.
 TEST_F(ItemStore, EntriesListedTwiceThenOnceAreStillThere) {

@@ -207,7 +207,7 @@ std::vector<std::string> _labels(sortby::type_t order, std::vector<item_t> rows)
     std::vector<std::string> labels;
     boost::optional<item_t> previous;
     for (const item_t& r : rows) {
-        auto text = sortby::labelFunctions[order](previous, r);
+        auto text = sortby::labelFunctions[order](previous ? boost::optional<const item_t&>(*previous) : boost::none, r);
         labels.push_back(r.summary.title.string() + (text ? "|" + _u8(*text) : ""));
         previous = r;
     }
@@ -384,7 +384,7 @@ TEST_F(SortByModel, RandomRowsSortAndLabelAsThePythonModel)
             std::vector<std::string> got;
             boost::optional<item_t> previous;
             for (const item_t& r : walk) {
-                auto text = sortby::labelFunctions[order](previous, r);
+                auto text = sortby::labelFunctions[order](previous ? boost::optional<const item_t&>(*previous) : boost::none, r);
                 got.push_back(text ? "h" + testsupport::hex(_u8(*text)) : "-");
                 previous = r;
             }

@@ -161,6 +161,7 @@ void contentlistwindow_t::suspend()
     _unsubscribe();
     _pending->store(false);
     _deferred = false;
+    _read.clear();
 }
 
 bool contentlistwindow_t::showingAlerts() const
@@ -192,31 +193,99 @@ bool contentlistwindow_t::collectData(bool keep)
     _lineHeight = _minSize.GetHeight();
     _labelHeight = static_cast<int>(_lineHeight * 0.75);
 
-    const std::vector<zuzedozav::uuid_t> ids =
-        _tag.empty() ? db->getContents(_notebook, static_cast<unsigned long>(static_cast<std::uint32_t>(_viewType)))
-                     : db->getContents(_notebook, _tag);
-
-    if (showingAlerts() && std::any_of(ids.begin(), ids.end(), [](const auto& id) { return id.alertIsNew; })) {
-        if (db->markAlertsAsSeen(ids)) {
-            alertsChanged();
-            return false;
+    const unsigned long type = static_cast<unsigned long>(static_cast<std::uint32_t>(_viewType));
+    // A notebook's or every item's rows of a type come with their summaries
+    // in one statement; a tag's rows and the alerts are listed first.
+    const bool listed = !_tag.empty() || showingAlerts();
+    std::vector<zuzedozav::uuid_t> ids;
+    if (listed) {
+        ids = _tag.empty() ? db->getContents(_notebook, type) : db->getContents(_notebook, _tag);
+        if (showingAlerts() && std::any_of(ids.begin(), ids.end(), [](const auto& id) { return id.alertIsNew; })) {
+            if (db->markAlertsAsSeen(ids)) {
+                alertsChanged();
+                return false;
+            }
         }
     }
 
     ++_rebuilds;
-    const std::vector<velmora::json_t> summaries = db->getQuickInfo(ids);
-    _items.clear();
-    _items.reserve(ids.size());
     const int height = std::max(_lineHeight + 16, _iconSize);
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        item_t row;
-        row.uuid = ids[i];
-        if (!summaries[i].isNull())
-            row.summary = zuzedozav::quickinfo_t::fromQuick(summaries[i]);
-        row.height = height;
-        _items.push_back(std::move(row));
+    // The last rebuild's rows give back the summaries whose stored bytes
+    // are unchanged: only the others are decoded. Rows come in the same
+    // order from one read to the next, so the row read before in the same
+    // place (or a few places on) is tried first, any other found by name.
+    std::vector<item_t> previous;
+    previous.swap(_items);
+    std::vector<storedsummary_t> before;
+    before.swap(_read);
+    std::size_t expected = 0;
+    std::unordered_map<std::string_view, std::size_t> byName;
+    const auto known = [&](std::string_view id) -> storedsummary_t* {
+        const auto named = [&](std::size_t k) {
+            return before[k].item < previous.size() && previous[before[k].item].uuid.text == id;
+        };
+        for (std::size_t k = expected; k < std::min(before.size(), expected + 4); ++k)
+            if (named(k)) {
+                expected = k + 1;
+                return &before[k];
+            }
+        if (byName.empty() && !before.empty()) {
+            byName.reserve(before.size());
+            for (std::size_t k = 0; k < before.size(); ++k)
+                if (before[k].item < previous.size())
+                    byName.emplace(previous[before[k].item].uuid.text, k);
+        }
+        const auto found = byName.find(id);
+        if (found == byName.end() || !named(found->second))
+            return nullptr;
+        expected = found->second + 1;
+        return &before[found->second];
+    };
+    std::vector<item_t> rows;
+    const auto take = [&](std::size_t at, std::string_view bytes) {
+        item_t& row = rows[at];
+        storedsummary_t& stored = _read[at];
+        storedsummary_t* last = known(row.uuid.text);
+        if (last && last->bytes == bytes) {
+            row.summary = std::move(previous[last->item].summary);
+            stored.bytes = std::move(last->bytes);
+            last->item = static_cast<std::size_t>(-1);  // given: never twice
+        } else {
+            const velmora::json_t quick = localdb::database_t::decodeQuickInfo(bytes, row.uuid);
+            stored.bytes.assign(bytes);
+            if (!quick.isNull())
+                row.summary = zuzedozav::quickinfo_t::fromQuick(quick);
+        }
+    };
+    if (listed) {
+        rows.resize(ids.size());
+        _read.resize(ids.size());
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            rows[i].uuid = ids[i];
+        db->readQuickInfo(ids, [&](std::size_t i, std::string_view bytes) { take(i, bytes); });
+    } else {
+        rows.reserve(previous.size() + 16);
+        _read.reserve(previous.size() + 16);
+        db->readContents(_notebook, type, [&](zuzedozav::uuid_t&& uuid, std::string_view bytes) {
+            rows.emplace_back();
+            rows.back().uuid = std::move(uuid);
+            _read.emplace_back();
+            take(rows.size() - 1, bytes);
+        });
     }
-    std::sort(_items.begin(), _items.end(), sortby::sortFunctions[static_cast<int>(_sort)]);
+    previous.clear();
+    // Sorted through their places, which the next rebuild finds them by.
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto compare = sortby::sortFunctions[static_cast<int>(_sort)];
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return compare(rows[a], rows[b]); });
+    _items.reserve(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        rows[order[i]].height = height;
+        _items.push_back(std::move(rows[order[i]]));
+        _read[order[i]].item = i;
+    }
     recordVisibleLines(keepId);
     return true;
 }
@@ -243,7 +312,6 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
     data_t data;
     if (_search)
         data.filter = _search->content();
-    _visible.clear();
     _visible.reserve(_items.size() + 64);
     bool hidden = false;
     bool laid = false;
@@ -265,8 +333,14 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
                           _iconSize);
         recordVisibleLines(&more, data);
     }
+    _visible.erase(_visible.begin() + static_cast<std::ptrdiff_t>(std::min(data.rows, _visible.size())), _visible.end());
     _virtualHeight = data.nextTop;
     SetVirtualSize(GetClientSize().GetWidth(), _virtualHeight);
+    _laying = true;
+    struct layingdone_t {
+        bool& laying;
+        ~layingdone_t() { laying = false; }
+    } layingDone{_laying};
     if (!_visible.empty() && focus.isValid()) {
         if (setFocusItem(focus, true)) {
             // Once the rebuild's old row controls are gone (their deletion is
@@ -298,18 +372,24 @@ bool contentlistwindow_t::recordVisibleLines(const item_t* row, data_t& data)
         return false;
     const auto labels = sortby::labelFunctions[static_cast<int>(_sort)];
     const boost::optional<wxString> label =
-        labels(data.first || !data.previous ? boost::optional<item_t>() : boost::optional<item_t>(*data.previous), *row);
+        labels(data.first || !data.previous ? boost::optional<const item_t&>() : boost::optional<const item_t&>(*data.previous),
+               *row);
+    const auto place = [&](auto&& value) -> item_t& {
+        if (data.rows < _visible.size())
+            _visible[data.rows] = std::forward<decltype(value)>(value);
+        else
+            _visible.push_back(std::forward<decltype(value)>(value));
+        return _visible[data.rows++];
+    };
     if (label) {
-        item_t labelRow(utf(*label), _labelHeight);
+        item_t& labelRow = place(item_t(utf(*label), _labelHeight));
         labelRow.pos = labelRow.textPos = wxPoint(0, data.nextTop);
         data.nextTop += labelRow.height;
-        _visible.push_back(std::move(labelRow));
     }
-    item_t copy(*row);
+    item_t& copy = place(*row);
     copy.pos = wxPoint(0, data.nextTop);
-    copy.index = static_cast<int>(_visible.size());
+    copy.index = static_cast<int>(data.rows - 1);
     data.nextTop += copy.height;
-    _visible.push_back(std::move(copy));
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <boost/optional.hpp>
@@ -40,6 +41,9 @@ public:
         bool first = true;
         velmora::u8string filter;
         const item_t* previous = nullptr;
+        // Rows laid so far: the shown rows' places are reused in turn, so a
+        // rebuild assigns over the texts and tags it had (no new memory).
+        std::size_t rows = 0;
     };
 
     contentlistwindow_t(contentlistholder_t* holder, int width);
@@ -148,6 +152,18 @@ private:
     sortby::type_t _sort = sortby::title;
     std::vector<item_t> _items;
     std::vector<item_t> _visible;
+    // In the order the last rebuild read the rows: the stored bytes each
+    // row's summary was read from and the row's place in _items. A rebuild
+    // decodes only the summaries whose bytes changed and takes the others
+    // from the rows it replaces.
+    struct storedsummary_t {
+        std::string bytes;
+        std::size_t item = static_cast<std::size_t>(-1);
+    };
+    std::vector<storedsummary_t> _read;
+    // Set while the rows are laid out anew: their whole repaint follows, so
+    // a focus change within paints nothing on its own.
+    bool _laying = false;
     int _iconSize = 72;
     int _focus = -1;
     bool _hasFocus = false;

@@ -283,6 +283,8 @@ void contentlistwindow_t::refreshItem(int row)
         row = _focus;
     if (row < 0 || row >= static_cast<int>(_visible.size()))
         return;
+    if (_laying)
+        return;
     const item_t& item = _visible[row];
     RefreshRect(wxRect(item.pos.x, item.pos.y - _viewTop(), GetClientSize().GetWidth(), item.height), true);
     Update();

@@ -267,7 +267,10 @@ bool summarywindow_t::recordVisibleLines()
     iconColumn = nameColumn = countColumn = 0;
     int y = 0;
     for (line_t& line : visibleLines) {
-        line.measure(this);
+        if (!line.text.empty())
+            line.textWidth = _widthOf(line.text);
+        if (!line.countText.empty())
+            line.countWidth = _widthOf(line.countText);
         line.top = y;
         y += line.height();
         if (line.icon.IsOk())
@@ -406,6 +409,21 @@ bool summarywindow_t::setView(zuzedozav::type::type_t type, bool quiet)
     return false;
 }
 
+int summarywindow_t::_widthOf(const wxString& text)
+{
+    if (_widths.size() > 4096 || GetFont() != _widthsFont) {
+        _widths.clear();
+        _widthsFont = GetFont();
+    }
+    auto known = _widths.find(text);
+    if (known != _widths.end())
+        return known->second;
+    int w = 0, h = 0;
+    GetTextExtent(text, &w, &h);
+    _widths.emplace(text, w);
+    return w;
+}
+
 void summarywindow_t::OnDraw(wxDC& dc)
 {
     const wxFont normal = *wxNORMAL_FONT;
@@ -415,7 +433,15 @@ void summarywindow_t::OnDraw(wxDC& dc)
     dc.SetBackgroundMode(wxTRANSPARENT);
     focusBox.pause();
     const int width = GetClientSize().x;
+    // A notebook of many tags has hundreds of lines: only those in the part
+    // being repainted are drawn.
+    wxRect repaint = GetUpdateRegion().GetBox();
+    if (repaint.IsEmpty())
+        repaint = wxRect(GetClientSize());
+    repaint.SetPosition(CalcUnscrolledPosition(repaint.GetPosition()));
     for (const line_t& line : visibleLines) {
+        if (line.top + line.height() <= repaint.GetTop() || line.top > repaint.GetBottom())
+            continue;
         const bool selected = line.id == selectedId;
         const wxColour back = selected ? highlightBg : *wxWHITE;
         const wxColour fore = selected ? highlightFg : *wxBLACK;

@@ -16,11 +16,13 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
 #include <wx/bitmap.h>
 #include <wx/colour.h>
+#include <wx/font.h>
 #include <wx/scrolwin.h>
 
 #include "gui/focusbox.h"
@@ -126,12 +128,17 @@ public:
 private:
     void _rebuild();
     wxRect _lineRect(int position) const;
+    // A text's width in the pane's font: a rebuild of hundreds of tag lines
+    // measures only the texts it has not met.
+    int _widthOf(const wxString& text);
 
     contentlistholder_t* contentWindow = nullptr;
     std::vector<line_t> countLines;
     std::vector<line_t> typeLines;
     std::vector<line_t> tagLines;
     std::vector<line_t> visibleLines;
+    std::unordered_map<wxString, int> _widths;
+    wxFont _widthsFont;
     lineid_t selectedId{zuzedozav::type::everything};
     lineid_t focusId;
     wxColour highlightBg;

@@ -294,6 +294,52 @@ TEST_F(GuiContentListStandin, SyncOfTwoThousandItemsWithTheListOpen)
     EXPECT_TRUE(rowList(rowsOf(list)) == rowList(model[0])) << firstDifference(rowsOf(list), model[0]);
 }
 
+// A round that renames, flags and deletes items on another device and makes
+// one there: the list's next rebuild shows each change and leaves every
+// other row as it was, equal to the model read from the file.
+TEST_F(GuiContentListStandin, ChangesFromAnotherDeviceReachTheRowsTheyChange)
+{
+    connect(60);
+    ASSERT_TRUE(round());
+    auto* holder = makeList();
+    auto* list = holder->list();
+    ASSERT_TRUE(holder->setNotebook(zuzedozav::uuid_t::all(), allTypes));
+    list->setSorting(gui::sortby::created);
+    painted(list);
+    const auto notebookType = static_cast<std::uint32_t>(zuzedozav::type::value(std::string("Workbook")));
+    std::vector<std::string> ids;
+    for (const auto& row : list->visibleRows())
+        if (!row.isLabel() && !row.uuid.isEllipses() && row.summary.type != notebookType)
+            ids.push_back(row.uuid.value());
+    ASSERT_GE(ids.size(), 10u);
+    const std::string renamed = ids[2], flagged = ids[5], deleted = ids[8];
+    const std::string made = zuzedozav::uuid_t::generateForNewItem().value();
+    auto wrap = [](const std::string& id) { return "\"/UUID(" + id + ")/\""; };
+    service->control("POST", "change",
+                     "{\"commands\": [[\"set\", " + wrap(renamed) + ", \"name\", \"Aardvark renamed\"], "
+                     "[\"set\", " + wrap(flagged) + ", \"flagged\", true], "
+                     "[\"delete\", " + wrap(deleted) + "], "
+                     "[\"create\", \"Note\", " + wrap(made) + "], [\"set\", " + wrap(made) + ", \"name\", \"made there\"]]}");
+    const auto before = list->rebuilds();
+    ASSERT_TRUE(round());
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return list->rebuilds() != before; }, std::chrono::seconds(20)));
+    painted(list);
+    const std::vector<std::string> rows = shown(list);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Aardvark renamed"), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "made there"), rows.end());
+    const std::vector<view_t> views = {{"all", -1, "", gui::sortby::created, ""}};
+    const auto model = contentlisttest::model(views, std::time(nullptr), storage());
+    ASSERT_EQ(model.size(), 1u);
+    EXPECT_TRUE(rowList(rowsOf(list)) == rowList(model[0])) << firstDifference(rowsOf(list), model[0]);
+    const auto& items = list->items();
+    const auto find = [&](const std::string& id) {
+        return std::find_if(items.begin(), items.end(), [&](const auto& row) { return row.uuid.value() == id; });
+    };
+    EXPECT_EQ(find(deleted), items.end());
+    ASSERT_NE(find(flagged), items.end());
+    EXPECT_TRUE(find(flagged)->summary.flagged);
+}
+
 }  // namespace
 
 // Items made today, one on another device (as the service serves it) and one
