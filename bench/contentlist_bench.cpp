@@ -10,21 +10,34 @@
 //   std::string::find loop over the titles folded beforehand; under 16 ms;
 // - one scroll step of one row over a list of 1,000 rows, painted at once,
 //   the controls of each row made as it comes into view, against one frame
-//   (16 ms), which BM_Frame reports as its time.
+//   (16 ms), which BM_Frame reports as its time;
+// - Page Down from the first to the last of 10,000 rows, each step painted
+//   and its events handled: the step's cost at the end within 1.2x of the
+//   start, the memory after the last step within 10 MB of the start, and
+//   each step within 2x of a step of a virtual wxListCtrl of the same
+//   10,000 titles paged the same way, the peer's steps taken between the
+//   list's (BM_PageDown10000 tells the counters).
 // Needs a display (tools/brindle.sh bench runs xvfb-run).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 #include <sqlite3.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/listctrl.h>
 #include <wx/sizer.h>
 
 #include "globals.h"
@@ -267,6 +280,183 @@ void BM_ScrollStep1000(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(list->visibleRows().size());
 }
 
+// Paging, the same for the list and its peer: a key as the toolkit delivers
+// it (key down, then the character unless the key down was consumed), the
+// window painted, then every event it caused handled, as the main loop does
+// before the next key.
+void typeKey(wxWindow* window, int key)
+{
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.SetEventObject(window);
+    down.m_keyCode = key;
+    if (!window->GetEventHandler()->ProcessEvent(down)) {
+        wxKeyEvent typed(wxEVT_CHAR);
+        typed.SetEventObject(window);
+        typed.m_keyCode = key;
+        window->GetEventHandler()->ProcessEvent(typed);
+    }
+    wxKeyEvent up(wxEVT_KEY_UP);
+    up.SetEventObject(window);
+    up.m_keyCode = key;
+    window->GetEventHandler()->ProcessEvent(up);
+}
+
+// One Page Down on `keys`, `painted` painted, the events it caused handled:
+// its time in milliseconds.
+double pageStep(wxWindow* keys, wxWindow* painted)
+{
+    const auto start = std::chrono::steady_clock::now();
+    typeKey(keys, WXK_PAGEDOWN);
+    painted->Update();
+    testsupport::pump();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double residentMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double heapMb() { return static_cast<double>(::mallinfo2().uordblks) / (1024.0 * 1024.0); }
+
+double meanMs(const std::vector<double>& v)
+{
+    double sum = 0;
+    for (const double ms : v)
+        sum += ms;
+    return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
+double medianMs(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+class titlelist_t : public wxListCtrl {
+public:
+    titlelist_t(wxWindow* parent, std::vector<wxString> titles)
+        : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL),
+          _titles(std::move(titles))
+    {
+        AppendColumn("Title", wxLIST_FORMAT_LEFT, 600);
+        SetItemCount(static_cast<long>(_titles.size()));
+    }
+    wxString OnGetItemText(long item, long) const override { return _titles[static_cast<std::size_t>(item)]; }
+
+private:
+    std::vector<wxString> _titles;
+};
+
+wxFrame* frameAt(int x, const char* title)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, title, wxPoint(x, 0), wxSize(620, 1000));
+    frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+    return frame;
+}
+
+// Page Down from the first to the last of the 10,000 rows, three times, each
+// pass from a list rebuilt afresh (its rows' controls all gone). The peer,
+// a virtual list of the toolkit's own with the same titles in the same
+// order, in a frame of the same size beside it, takes one step after each
+// of the list's, from its top again whenever it reaches its end, so that
+// both meet the same load of the machine.
+// - first_ms, last_ms: the median step over the first and over the last 50
+//   steps of the passes; last/first their ratio (the goal: within 1.2);
+// - rss_growth_mb, heap_growth_mb: the most that the resident memory and the
+//   allocated heap grew over a pass, from the fresh list to its last row
+//   (the goal: within 10 MB);
+// - step_ms, peer_ms: the mean steps; step/peer their ratio (within 2);
+// - windows_max: the most child windows the list held.
+void BM_PageDown10000(benchmark::State& state)
+{
+    setup_t& s = setup();
+    s.frame->Hide();
+    wxFrame* mine = frameAt(0, "list");
+    auto* holder = new gui::contentlistholder_t(mine, 300);
+    mine->GetSizer()->Add(holder, 1, wxEXPAND);
+    mine->Show();
+    mine->Layout();
+    testsupport::pump();
+    gui::contentlistwindow_t* list = holder->list();
+    holder->setNotebook(zuzedozav::uuid_t(bigNotebook), static_cast<zuzedozav::type::type_t>(-1));
+    list->setSorting(gui::sortby::title);
+    testsupport::pump();
+
+    std::vector<wxString> titles;
+    for (const auto& row : list->items())
+        titles.push_back(wxString::FromUTF8(row.summary.title.string()));
+    wxFrame* theirs = frameAt(640, "peer");
+    auto* peer = new titlelist_t(theirs, titles);
+    theirs->GetSizer()->Add(peer, 1, wxEXPAND);
+    theirs->Show();
+    theirs->Layout();
+    testsupport::pump();
+    // The generic list takes its keys and draws its rows in its inner
+    // window, the tallest of its children (the other is the header).
+    wxWindow* peerKeys = peer;
+    for (wxWindow* child : peer->GetChildren())
+        if (peerKeys == peer || child->GetSize().y > peerKeys->GetSize().y)
+            peerKeys = child;
+    const long peerLast = peer->GetItemCount() - 1;
+    auto peerHome = [&] {
+        peer->SetItemState(0, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+        peer->EnsureVisible(0);
+        peerKeys->Update();
+        testsupport::pump();
+    };
+    peerHome();
+
+    std::vector<double> steps, peerSteps, first, last;
+    double rssGrowth = 0, heapGrowth = 0;
+    std::size_t windows = 0;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 3; ++pass) {
+            list->collectData(false);
+            list->SetFocus();
+            list->Update();
+            testsupport::pump();
+            const int end = static_cast<int>(list->visibleRows().size()) - 1;
+            const double rss = residentMb(), heap = heapMb();
+            std::vector<double> these;
+            while (list->focusIndex() != end && these.size() < 20000) {
+                these.push_back(pageStep(list, list));
+                windows = std::max(windows, list->GetChildren().size());
+                if (peer->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) == peerLast)
+                    peerHome();
+                peerSteps.push_back(pageStep(peerKeys, peerKeys));
+            }
+            testsupport::pump();
+            rssGrowth = std::max(rssGrowth, residentMb() - rss);
+            heapGrowth = std::max(heapGrowth, heapMb() - heap);
+            const auto n = static_cast<long>(std::min<std::size_t>(50, these.size() / 2));
+            first.insert(first.end(), these.begin(), these.begin() + n);
+            last.insert(last.end(), these.end() - n, these.end());
+            steps.insert(steps.end(), these.begin(), these.end());
+        }
+        state.SetIterationTime(meanMs(steps) / 1000.0);
+    }
+    state.counters["steps"] = static_cast<double>(steps.size());
+    state.counters["first_ms"] = medianMs(first);
+    state.counters["last_ms"] = medianMs(last);
+    state.counters["last/first"] = medianMs(first) > 0 ? medianMs(last) / medianMs(first) : 0;
+    state.counters["rss_growth_mb"] = rssGrowth;
+    state.counters["heap_growth_mb"] = heapGrowth;
+    state.counters["step_ms"] = meanMs(steps);
+    state.counters["peer_ms"] = meanMs(peerSteps);
+    state.counters["step/peer"] = meanMs(peerSteps) > 0 ? meanMs(steps) / meanMs(peerSteps) : 0;
+    state.counters["windows_max"] = static_cast<double>(windows);
+    theirs->Destroy();
+    mine->Destroy();
+    s.frame->Show();
+    testsupport::pump();
+}
+
 // The limit: one frame at 60 Hz.
 void BM_Frame(benchmark::State& state)
 {
@@ -282,6 +472,7 @@ BENCHMARK(BM_FindOverFoldedTitles10000)->Unit(benchmark::kMillisecond)->MinTime(
 BENCHMARK(BM_QuickSearchKeystroke10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScrollStep1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PageDown10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

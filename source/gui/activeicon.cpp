@@ -69,6 +69,13 @@ void activeicon_t::setMouseOverBitmaps(const wxBitmap& off, const wxBitmap& on)
     Refresh(true);
 }
 
+void activeicon_t::setBitmap(const wxBitmap& bmp)
+{
+    if (_mode != passive) return;
+    _bitmapOff = _bitmapOn = _hoverOff = _hoverOn = bmp;
+    Refresh(true);
+}
+
 const wxBitmap& activeicon_t::shown() const
 {
     if (_hover) return _on ? _hoverOn : _hoverOff;

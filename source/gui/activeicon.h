@@ -30,6 +30,8 @@ public:
     void state(bool value);
     void setMouseOverBitmaps(const wxBitmap& bmp);
     void setMouseOverBitmaps(const wxBitmap& off, const wxBitmap& on);
+    // Passive mode only: shows `bmp` from now on, hovered or not.
+    void setBitmap(const wxBitmap& bmp);
 
     mode_t mode() const { return _mode; }
     bool on() const { return _on; }

@@ -4,7 +4,10 @@
 // "more..." row (the ellipses identifier) that stands for what a quick search
 // hides. Copies share the row's child controls, the icon and the control
 // ribbon, through their shared pointers; the controls go with the last copy
-// that holds them (see shareControl).
+// that holds them (see shareControl). The list gives a row controls as the
+// row comes within a screen of its view (made, or taken over from a row that
+// went further) and takes them back once it is further away itself, so only
+// the rows near the view hold child windows.
 // GUI thread only.
 #pragma once
 
@@ -46,8 +49,8 @@ public:
     // A label row: the identifier is the invalid one.
     bool isLabel() const;
     // Makes the row's icon control and (but for the "more..." row) its
-    // control ribbon once, as children of `list`, and places the text.
-    // Defined with the list window.
+    // control ribbon, as children of `list`, unless the row holds them
+    // already, and places the text. Defined with the list window.
     void createControls(contentlistwindow_t* list, int iconSize, const zuzedozav::uuid_t& listUuid);
 
     zuzedozav::uuid_t uuid;

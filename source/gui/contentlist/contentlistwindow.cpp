@@ -5,9 +5,11 @@
 
 #include <boost/optional.hpp>
 
+#include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/intl.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include "gui/debuginfo.h"
 #include "gui/activeicon.h"
@@ -149,6 +151,7 @@ void contentlistwindow_t::clearNotebook()
 {
     _unsubscribe();
     _notebook.clear();
+    _dropRows();
     _visible.clear();
     _focus = -1;
     _virtualHeight = 0;
@@ -312,6 +315,7 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
     data_t data;
     if (_search)
         data.filter = _search->content();
+    _dropRows();
     _visible.reserve(_items.size() + 64);
     bool hidden = false;
     bool laid = false;
@@ -343,18 +347,24 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
     } layingDone{_laying};
     if (!_visible.empty() && focus.isValid()) {
         if (setFocusItem(focus, true)) {
-            // Once the rebuild's old row controls are gone (their deletion is
-            // queued first): scrolling moves every child, and a hidden one
-            // cannot be moved.
-            CallAfter([this, focus, place, atTop] {
-                if (_focus < 0 || _focus >= static_cast<int>(_visible.size()) || !(_visible[_focus].uuid == focus))
+            // Once the rebuild's old row controls are gone: scrolling moves
+            // every child, and a hidden one cannot be moved. Those left for
+            // the next turn (a handler was running) queue their deletion on
+            // the application, which serves its queue in order: the scroll
+            // goes there behind them, not on the list's own queue, which the
+            // application may serve first.
+            const wxWeakRef<contentlistwindow_t> self(this);
+            wxTheApp->CallAfter([self, focus, place, atTop] {
+                contentlistwindow_t* list = self.get();
+                if (!list || list->_focus < 0 || list->_focus >= static_cast<int>(list->_visible.size()) ||
+                    !(list->_visible[list->_focus].uuid == focus))
                     return;
-                const item_t& row = _visible[_focus];
-                if (atTop && row.pos.y + row.height <= GetClientSize().GetHeight())
-                    Scroll(GetViewStart().x, 0);
+                const item_t& row = list->_visible[list->_focus];
+                if (atTop && row.pos.y + row.height <= list->GetClientSize().GetHeight())
+                    list->Scroll(list->GetViewStart().x, 0);
                 else if (place)
-                    _keepPlace(*place);
-                _scrollIntoView(_focus);
+                    list->_keepPlace(*place);
+                list->_scrollIntoView(list->_focus);
             });
         } else {
             resetFocusItem();
@@ -364,6 +374,39 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
     }
     Refresh();
     return result;
+}
+
+void contentlistwindow_t::_dropRows()
+{
+    // The controls that the rows alone hold go with them.
+    std::vector<wxWeakRef<wxWindow>> going;
+    auto note = [&](const auto& control) {
+        if (control && control.use_count() == 1)
+            going.emplace_back(control.get());
+    };
+    for (const item_t& row : _visible) {
+        note(row.icon);
+        note(row.ribbon);
+    }
+    for (const auto& spare : _spareIcons)
+        note(spare.second);
+    for (const auto& spare : _spareRibbons)
+        note(spare);
+    // The rows stay, for the next layout to assign over.
+    for (item_t& row : _visible) {
+        row.icon.reset();
+        row.ribbon.reset();
+    }
+    _dropSpares();
+    // They are hidden now and their deletion queued. GTK cannot place a
+    // hidden child when the list scrolls, as the new layout's size or the
+    // focused row's kept place makes it do next: unless a control's handler
+    // may be running, they go at once.
+    if (_busy > 0)
+        return;
+    for (const wxWeakRef<wxWindow>& control : going)
+        if (wxWindow* window = control.get())
+            window->Destroy();
 }
 
 bool contentlistwindow_t::recordVisibleLines(const item_t* row, data_t& data)

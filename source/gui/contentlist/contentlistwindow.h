@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/optional.hpp>
@@ -142,6 +143,21 @@ private:
     // Scrolls so the focused row's top is `offset` pixels under the view's.
     void _keepPlace(int offset);
     controlribbon_t* _focusedRibbon() const;
+    // Row controls live only within a screen of the view: rows further away
+    // give theirs up, and rows coming within a screen get them while still
+    // out of sight (see _arrangeControls).
+    void _scheduleArrange();
+    void _arrangeControls();
+    // The visible rows [first, last) within a screen of the view.
+    std::pair<std::size_t, std::size_t> _band() const;
+    // Gives a row the spare controls that fit it, its own first.
+    void _reuseControls(item_t& row, const zuzedozav::uuid_t& listUuid);
+    // Takes a row's controls back as spares, unless someone else holds them.
+    void _spare(item_t& row);
+    // A new layout: the spares stand where rows of the old one stood.
+    void _dropSpares();
+    // The rows go, and the controls that only they held.
+    void _dropRows();
 
     contentlistholder_t* _holder;
     summarywindow_t* _summary = nullptr;
@@ -179,6 +195,13 @@ private:
     std::shared_ptr<std::atomic<bool>> _pending = std::make_shared<std::atomic<bool>>(false);
     int _busy = 0;
     bool _deferred = false;
+    // The visible rows that hold controls, or held them at the last paint.
+    std::vector<int> _live;
+    bool _arrangePending = false;
+    // Controls that rows far from the view gave up, still where those rows
+    // are: icons with the row they showed, and ribbons.
+    std::vector<std::pair<int, boost::shared_ptr<activeicon_t>>> _spareIcons;
+    std::vector<boost::shared_ptr<controlribbon_t>> _spareRibbons;
     unsigned long _rebuilds = 0;
     tracker::beacon_t _alive;
 

@@ -2,11 +2,14 @@
 // rows' child controls.
 #include <algorithm>
 
+#include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/graphics.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "globals.h"
 #include "gui/activeicon.h"
@@ -26,26 +29,47 @@ namespace gui {
 namespace {
 
 constexpr int cHalfRange = 1073741823;
+// Controls kept for reuse beyond the rows near the view, of each sort.
+constexpr std::size_t cSpares = 4;
 
 bool _isTask(const contentlistwindow::item_t& row)
 {
     return row.summary.type == static_cast<std::uint32_t>(zuzedozav::type::task);
 }
 
-}  // namespace
+// Where a row's controls and text go, in the list's unscrolled coordinates:
+// the icon one pixel in from the row's corner; the ribbon and the text 7
+// pixels right of the picture, the ribbon's 16-pixel strip ending a pixel
+// above the row's bottom and the text centred in what is left above it.
+wxPoint _iconPlace(const contentlistwindow::item_t& row) { return wxPoint(row.pos.x + 1, row.pos.y + 1); }
 
-void contentlistwindow::item_t::createControls(contentlistwindow_t* list, int iconSize,
-                                               const zuzedozav::uuid_t& listUuid)
+int _pictureWidth(const contentlistwindow::item_t& row) { return row.bitmap.IsOk() ? row.bitmap.GetWidth() : 0; }
+
+wxPoint _ribbonPlace(const contentlistwindow::item_t& row)
 {
-    if (icon)
-        return;
-    const zuzedozav::type_t type(summary.type);
-    bitmap = type.icon(iconSize, zuzedozav::icontype::color);
-    const wxPoint iconPos = list->adjustForScrolling(wxPoint(pos.x + 1, pos.y + 1));
+    return wxPoint(_pictureWidth(row) + 7, row.pos.y + row.height - 17);
+}
+
+wxPoint _textPlace(const contentlistwindow::item_t& row, int lineHeight)
+{
+    return wxPoint(_pictureWidth(row) + 7, row.pos.y + (row.height - 16 - lineHeight) / 2);
+}
+
+bool _hasRibbon(const contentlistwindow::item_t& row)
+{
+    return row.summary.type != static_cast<std::uint32_t>(zuzedozav::type::gui_ellipses);
+}
+
+// The row's icon: a toggle box whose window id is the row's index for a
+// task, a passive picture that hands the mouse to the list otherwise.
+boost::shared_ptr<activeicon_t> _makeIcon(contentlistwindow_t* list, const contentlistwindow::item_t& row,
+                                          const zuzedozav::type_t& type, int iconSize)
+{
+    const wxPoint iconPos = list->adjustForScrolling(_iconPlace(row));
     const wxSize iconBox(iconSize, iconSize);
-    if (summary.type == static_cast<std::uint32_t>(zuzedozav::type::task)) {
+    if (_isTask(row)) {
         auto* box = new activeicon_t(
-            list, index, boost::optional<bool>(summary.complete),
+            list, row.index, boost::optional<bool>(row.summary.complete),
             zuzedozav::type_t(zuzedozav::type::gui_todo_unchecked).icon(iconSize, zuzedozav::icontype::color),
             zuzedozav::type_t(zuzedozav::type::gui_todo_checked).icon(iconSize, zuzedozav::icontype::color), iconPos,
             iconBox, 0);
@@ -53,21 +77,105 @@ void contentlistwindow::item_t::createControls(contentlistwindow_t* list, int ic
             zuzedozav::type_t(zuzedozav::type::gui_todo_unchecked2).icon(iconSize, zuzedozav::icontype::color),
             zuzedozav::type_t(zuzedozav::type::gui_todo_checked).icon(iconSize, zuzedozav::icontype::color));
         box->SetToolTip(wxGetTranslation("Task\nClick (or space bar) to toggle complete."));
-        icon = contentlistwindow::shareControl(box);
-    } else {
-        auto* passive = new activeicon_t(list, -1, bitmap, iconPos, iconBox, 0);
-        passive->SetToolTip(type.display());
-        icon = contentlistwindow::shareControl(passive);
+        return contentlistwindow::shareControl(box);
     }
-    const int bitmapWidth = bitmap.IsOk() ? bitmap.GetWidth() : 0;
-    if (summary.type != static_cast<std::uint32_t>(zuzedozav::type::gui_ellipses)) {
+    auto* passive = new activeicon_t(list, -1, row.bitmap, iconPos, iconBox, 0);
+    passive->SetToolTip(type.display());
+    return contentlistwindow::shareControl(passive);
+}
+
+}  // namespace
+
+void contentlistwindow::item_t::createControls(contentlistwindow_t* list, int iconSize,
+                                               const zuzedozav::uuid_t& listUuid)
+{
+    // A row may hold the spares the list gave it; what it lacks is made.
+    if (icon && (ribbon || !_hasRibbon(*this)))
+        return;
+    const zuzedozav::type_t type(summary.type);
+    bitmap = type.icon(iconSize, zuzedozav::icontype::color);
+    if (!icon)
+        icon = _makeIcon(list, *this, type, iconSize);
+    if (!ribbon && _hasRibbon(*this)) {
         const zuzedozav::block_t block(uuid, zuzedozav::override::local);
-        auto* strip = new controlribbon_t(list, list->adjustForScrolling(wxPoint(bitmapWidth + 7, pos.y + height - 17)),
+        auto* strip = new controlribbon_t(list, list->adjustForScrolling(_ribbonPlace(*this)),
                                           wxSize(wxSystemSettings::GetMetric(wxSYS_SCREEN_X), 16),
                                           list->showingAlerts() ? 1u : 0u, block, index, listUuid);
         ribbon = contentlistwindow::shareControl(strip);
     }
-    textPos = wxPoint(bitmapWidth + 7, pos.y + (height - 16 - list->lineHeight()) / 2);
+    textPos = _textPlace(*this, list->lineHeight());
+}
+
+namespace {
+
+// Takes the spare that `fits` best: the one the row gave up itself (still
+// where the row is and showing what it showed), else any that fits.
+template <class Spares, class Mine, class Fits>
+typename Spares::value_type _takeSpare(Spares& spares, Mine mine, Fits fits, bool& own)
+{
+    auto at = std::find_if(spares.begin(), spares.end(), mine);
+    own = at != spares.end();
+    if (!own)
+        at = std::find_if(spares.begin(), spares.end(), fits);
+    if (at == spares.end())
+        return {};
+    typename Spares::value_type taken = std::move(*at);
+    spares.erase(at);
+    return taken;
+}
+
+void _leave(wxWindow* control)
+{
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    leave.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(leave);
+}
+
+}  // namespace
+
+void contentlistwindow_t::_reuseControls(item_t& row, const zuzedozav::uuid_t& listUuid)
+{
+    const zuzedozav::type_t type(row.summary.type);
+    row.bitmap = type.icon(_iconSize, zuzedozav::icontype::color);
+    bool own = false;
+    // A task box for a task, a passive picture for any other row.
+    const auto mode = _isTask(row) ? activeicon_t::toggle : activeicon_t::passive;
+    auto icon = _takeSpare(
+        _spareIcons, [&](const auto& s) { return s.first == row.index && s.second->mode() == mode; },
+        [&](const auto& s) { return s.second->mode() == mode; }, own);
+    if (icon.second) {
+        row.icon = std::move(icon.second);
+        if (_isTask(row)) {
+            row.icon->SetId(row.index);
+            row.icon->state(row.summary.complete);
+        }
+        if (!own) {
+            if (row.icon->hover())
+                _leave(row.icon.get());
+            if (!_isTask(row)) {
+                row.icon->setBitmap(row.bitmap);
+                row.icon->SetToolTip(type.display());
+            }
+            row.icon->Move(adjustForScrolling(_iconPlace(row)));
+        }
+    }
+    if (_hasRibbon(row)) {
+        auto ribbon = _takeSpare(
+            _spareRibbons, [&](const auto& r) { return r->getIndex() == row.index; }, [](const auto&) { return true; },
+            own);
+        if (ribbon) {
+            row.ribbon = std::move(ribbon);
+            if (own) {
+                if (row.ribbon->hover() >= 0)
+                    _leave(row.ribbon.get());
+            } else {
+                const zuzedozav::block_t block(row.uuid, zuzedozav::override::local);
+                row.ribbon->retarget(block, row.index, listUuid, showingAlerts() ? 1u : 0u);
+                row.ribbon->Move(adjustForScrolling(_ribbonPlace(row)));
+            }
+        }
+    }
+    row.textPos = _textPlace(row, _lineHeight);
 }
 
 wxPoint contentlistwindow_t::adjustForScrolling(const wxPoint& pt) const { return CalcScrolledPosition(pt); }
@@ -78,6 +186,25 @@ int contentlistwindow_t::_viewTop() const
     GetScrollPixelsPerUnit(&ppuX, &ppuY);
     return GetViewStart().y * ppuY;
 }
+
+namespace {
+
+// Text on the paint DC. Without a background to fill, straight through its
+// graphics context: the DC's own drawing also measures the text for its
+// bounding box, which this window never asks for, and laying text out is
+// the most of what painting a row costs.
+void _drawText(wxDC& dc, const wxString& text, const wxPoint& at)
+{
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (!gc || dc.GetBackgroundMode() != wxBRUSHSTYLE_TRANSPARENT || text.empty() || text.find('\n') != wxString::npos) {
+        dc.DrawText(text, at);
+        return;
+    }
+    gc->SetFont(dc.GetFont(), dc.GetTextForeground());
+    gc->DrawText(text, at.x, at.y);
+}
+
+}  // namespace
 
 void contentlistwindow_t::onPaint(wxPaintEvent&)
 {
@@ -93,16 +220,24 @@ void contentlistwindow_t::onPaint(wxPaintEvent&)
     wxRect box = GetUpdateRegion().GetBox();
     box.y += _viewTop();
     const int typeIconWidth = _iconSize;
-    for (std::size_t i = 0; i < _visible.size(); ++i) {
+    // Rows stand top-down one after another: start at the first one that
+    // reaches into the box and stop below it, whatever the list's length.
+    const auto first = std::partition_point(_visible.begin(), _visible.end(),
+                                            [&](const item_t& r) { return r.pos.y + r.height <= box.y; });
+    for (auto i = static_cast<std::size_t>(first - _visible.begin());
+         i < _visible.size() && _visible[i].pos.y < box.y + box.height; ++i) {
         item_t& row = _visible[i];
         if (!wxRect(row.pos.x, row.pos.y, 1, row.height).Intersects(wxRect(0, box.y, 1, box.height)))
             continue;
+        if (!row.isLabel() && !row.icon) {
+            _live.push_back(static_cast<int>(i));
+            _reuseControls(row, listUuid);
+            row.createControls(this, _iconSize, listUuid);
+        }
         const bool focused = static_cast<int>(i) == _focus && _hasFocus;
         dc.SetTextForeground(wxSystemSettings::GetColour(focused ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT));
         dc.SetTextBackground(wxSystemSettings::GetColour(focused ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_WINDOW));
         if (row.isLabel() || row.uuid.isEllipses()) {
-            if (row.uuid.isEllipses())
-                row.createControls(this, _iconSize, listUuid);
             dc.SetFont(labelFont);
             dc.SetBrush(*wxLIGHT_GREY_BRUSH);
             dc.SetPen(*wxTRANSPARENT_PEN);
@@ -110,17 +245,18 @@ void contentlistwindow_t::onPaint(wxPaintEvent&)
             dc.DrawRectangle(rect);
             dc.SetClippingRegion(rect);
             dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-            dc.DrawText(wx(row.summary.title), row.isLabel() ? row.pos : row.textPos);
+            _drawText(dc, wx(row.summary.title), row.isLabel() ? row.pos : row.textPos);
         } else {
-            row.createControls(this, _iconSize, listUuid);
             dc.SetFont(itemFont);
             dc.SetBrush(*wxWHITE_BRUSH);
             dc.SetPen(*wxTRANSPARENT_PEN);
             dc.DrawRectangle(wxRect(row.pos, wxSize(width, row.height)));
             dc.SetClippingRegion(wxRect(row.textPos, wxSize(std::max(0, width - typeIconWidth), _lineHeight)));
-            dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+            // The text's background shows only where it differs from the
+            // row's white.
+            dc.SetBackgroundMode(dc.GetTextBackground() == *wxWHITE ? wxBRUSHSTYLE_TRANSPARENT : wxBRUSHSTYLE_SOLID);
             const wxString title = wx(row.summary.title);
-            dc.DrawText(title, row.textPos);
+            _drawText(dc, title, row.textPos);
             if (_isTask(row) && row.summary.complete) {
                 dc.SetPen(*wxRED_PEN);
                 const int y = row.textPos.y + _lineHeight / 2;
@@ -129,6 +265,167 @@ void contentlistwindow_t::onPaint(wxPaintEvent&)
         }
         dc.DestroyClippingRegion();
     }
+    _scheduleArrange();
+}
+
+namespace {
+
+// The band of rows that hold controls: the view and a screen above and below
+// it. A row gets its controls as it comes within a screen of the view, while
+// it is still out of sight, so that a page either way finds them in place:
+// a control moved or made in sight costs the list a second repaint.
+bool _nearView(const contentlistwindow::item_t& row, int viewTop, int page)
+{
+    return row.pos.y + row.height > viewTop - page && row.pos.y < viewTop + 2 * page;
+}
+
+bool _holds(const wxWindow* control, const wxWindow* w)
+{
+    for (; control && w; w = w->GetParent())
+        if (w == control)
+            return true;
+    return false;
+}
+
+// Destroys the oldest spares beyond the few kept, all but one that holds the
+// keyboard focus.
+template <class Spares, class Held, class Destroy>
+void _trimSpares(Spares& spares, Held held, Destroy destroy)
+{
+    for (auto at = spares.begin(); spares.size() > cSpares && at != spares.end();) {
+        if (held(*at)) {
+            ++at;
+            continue;
+        }
+        destroy(*at);
+        at = spares.erase(at);
+    }
+}
+
+}  // namespace
+
+std::pair<std::size_t, std::size_t> contentlistwindow_t::_band() const
+{
+    const int top = _viewTop();
+    const int page = GetClientSize().GetHeight();
+    const auto first = std::partition_point(_visible.begin(), _visible.end(),
+                                            [&](const item_t& r) { return r.pos.y + r.height <= top - page; });
+    const auto last = std::partition_point(first, _visible.end(),
+                                           [&](const item_t& r) { return r.pos.y < top + 2 * page; });
+    return {static_cast<std::size_t>(first - _visible.begin()), static_cast<std::size_t>(last - _visible.begin())};
+}
+
+void contentlistwindow_t::_scheduleArrange()
+{
+    if (_arrangePending)
+        return;
+    const int top = _viewTop();
+    const int page = GetClientSize().GetHeight();
+    bool due = std::any_of(_live.begin(), _live.end(), [&](int i) {
+        return i >= static_cast<int>(_visible.size()) || !_nearView(_visible[static_cast<std::size_t>(i)], top, page);
+    });
+    if (!due && !_spareRibbons.empty()) {
+        const auto [first, last] = _band();
+        for (std::size_t i = first; !due && i < last; ++i)
+            due = !_visible[i].isLabel() && !_visible[i].icon;
+    }
+    if (!due)
+        return;
+    // Not from the paint handler itself: controls move and go. Queued where
+    // the rows' dropped controls queue their destruction, so that it never
+    // runs before them: a rebuild's scroll waits for those too, since GTK
+    // cannot place a hidden child.
+    _arrangePending = true;
+    const wxWeakRef<contentlistwindow_t> self(this);
+    wxTheApp->CallAfter([self] {
+        if (self)
+            self->_arrangeControls();
+    });
+}
+
+void contentlistwindow_t::_arrangeControls()
+{
+    _arrangePending = false;
+    // A control's handler is running, perhaps in a modal loop: its row keeps
+    // what it has until a later paint asks again.
+    if (_busy > 0)
+        return;
+    const int top = _viewTop();
+    const int page = GetClientSize().GetHeight();
+    const wxWindow* focus = wxWindow::FindFocus();
+    const wxWindow* capture = wxWindow::GetCapture();
+    std::sort(_live.begin(), _live.end());
+    _live.erase(std::unique(_live.begin(), _live.end()), _live.end());
+    std::vector<int> kept;
+    for (const int i : _live) {
+        if (i < 0 || i >= static_cast<int>(_visible.size()))
+            continue;
+        item_t& row = _visible[static_cast<std::size_t>(i)];
+        if (!row.icon && !row.ribbon)
+            continue;
+        // The focused row's ribbon carries out the Items menu's commands,
+        // and a control holding the keyboard focus or the mouse must not
+        // vanish under it.
+        const bool held = _holds(row.icon.get(), focus) || _holds(row.ribbon.get(), focus) ||
+                          _holds(row.icon.get(), capture) || _holds(row.ribbon.get(), capture);
+        if (i == _focus || held || _nearView(row, top, page)) {
+            kept.push_back(i);
+            continue;
+        }
+        _spare(row);
+    }
+    // The rows of the band without controls get them, those in view first,
+    // then those below it and those above, from the spares where they fit;
+    // out of sight only while spares last, so a list that is not scrolled
+    // makes no more than it shows.
+    const zuzedozav::uuid_t listUuid =
+        showingAlerts() || showingAllNotebooks() || showingUnfiled() ? zuzedozav::uuid_t() : _notebook;
+    const auto [first, last] = _band();
+    const auto inView = std::partition_point(_visible.begin() + static_cast<long>(first),
+                                             _visible.begin() + static_cast<long>(last),
+                                             [&](const item_t& r) { return r.pos.y + r.height <= top; });
+    const auto from = static_cast<std::size_t>(inView - _visible.begin());
+    auto give = [&](std::size_t i) {
+        item_t& row = _visible[i];
+        if (row.isLabel() || row.icon)
+            return;
+        if ((row.pos.y >= top + page || row.pos.y + row.height <= top) && _spareRibbons.empty())
+            return;
+        kept.push_back(static_cast<int>(i));
+        _reuseControls(row, listUuid);
+        row.createControls(this, _iconSize, listUuid);
+    };
+    for (std::size_t i = from; i < last; ++i)
+        give(i);
+    for (std::size_t i = from; i-- > first;)
+        give(i);
+    _live.swap(kept);
+    // A few spares are kept for the rows that come next (a task box where a
+    // task leaves and a note comes has no use); the rest go now, out of
+    // sight, neither focused nor in a handler of their own.
+    _trimSpares(_spareIcons, [&](const auto& s) { return _holds(s.second.get(), focus); },
+                [](auto& s) { s.second->Destroy(); });
+    _trimSpares(_spareRibbons, [&](const auto& r) { return _holds(r.get(), focus); }, [](auto& r) { r->Destroy(); });
+}
+
+void contentlistwindow_t::_spare(item_t& row)
+{
+    // Spares stay where their rows are, out of sight and shown: scrolling
+    // moves every child and GTK cannot place a hidden one. Controls someone
+    // else still holds go with their last holder.
+    if (row.icon && row.icon.use_count() == 1)
+        _spareIcons.emplace_back(row.index, std::move(row.icon));
+    if (row.ribbon && row.ribbon.use_count() == 1)
+        _spareRibbons.push_back(std::move(row.ribbon));
+    row.icon.reset();
+    row.ribbon.reset();
+}
+
+void contentlistwindow_t::_dropSpares()
+{
+    _live.clear();
+    _spareIcons.clear();
+    _spareRibbons.clear();
 }
 
 void contentlistwindow_t::onSize(wxSizeEvent& event)
@@ -431,8 +728,15 @@ void contentlistwindow_t::onContextMenu(wxContextMenuEvent& event)
     setFocusItem(row, false);
     for (wxWindow* w = GetParent(); w; w = w->GetParent()) {
         if (auto* frame = dynamic_cast<frame_t*>(w)) {
-            if (wxMenu* menu = frame->itemMenu())
+            if (wxMenu* menu = frame->itemMenu()) {
+                // The menu's loop runs inside the handler of the control the
+                // click came up from, the row's icon or ribbon: rebuilds wait
+                // until it is closed, and the row's controls outlive it.
+                const listhandler_t running(this);
+                const boost::shared_ptr<activeicon_t> icon = _visible[static_cast<std::size_t>(row)].icon;
+                const boost::shared_ptr<controlribbon_t> ribbon = _visible[static_cast<std::size_t>(row)].ribbon;
                 PopupMenu(menu, ScreenToClient(wxGetMousePosition()));
+            }
             return;
         }
     }

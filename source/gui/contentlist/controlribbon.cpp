@@ -107,6 +107,19 @@ void controlribbon_t::fill(const zuzedozav::block_t& item)
     }
 }
 
+void controlribbon_t::retarget(const zuzedozav::block_t& item, int index, const zuzedozav::uuid_t& notebook,
+                               unsigned int flags)
+{
+    _item = item.uuid();
+    _notebook = notebook;
+    _row = index;
+    _alertMode = (flags & 1u) != 0;
+    _hover = -1;
+    UnsetToolTip();
+    fill(item);
+    Refresh();
+}
+
 void controlribbon_t::fill()
 {
     const zuzedozav::block_t block(_item, zuzedozav::override::local);

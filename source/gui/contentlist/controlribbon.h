@@ -47,6 +47,11 @@ public:
 
     void fill(const zuzedozav::block_t& item);
     void fill();
+    // Makes the ribbon another row's, as if made for it: the item, the row,
+    // the notebook and the flags as the constructor takes them, the cells
+    // filled anew, nothing lit. For a list that hands the ribbons of rows
+    // far from its view to the rows coming into it.
+    void retarget(const zuzedozav::block_t& item, int index, const zuzedozav::uuid_t& notebook, unsigned int flags);
     int getIndex() const { return _row; }
     bool handleKeyDown(wxKeyEvent&) { return false; }
     bool handleChar(wxKeyEvent&) { return false; }

@@ -2,12 +2,18 @@
 // loopback TLS: edits made from the list become change records that the next
 // round uploads, and the stand-in's copy agrees; a sync of 2,000 items while
 // a list is open rebuilds it once per burst of signals and leaves its rows
-// equal to the model, with a question open meanwhile.
+// equal to the model, with a question open meanwhile; paging through the
+// synced rows keeps only the rows near the view with child windows, and a
+// row's controls made again on its return work under the real mouse.
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include <wx/uiaction.h>
+
 #include "config.h"
+#include "gui/activeicon.h"
+#include "gui/contentlist/controlribbon.h"
 #include "keys.h"
 #include "model.h"
 #include "signals.h"
@@ -338,6 +344,239 @@ TEST_F(GuiContentListStandin, ChangesFromAnotherDeviceReachTheRowsTheyChange)
     EXPECT_EQ(find(deleted), items.end());
     ASSERT_NE(find(flagged), items.end());
     EXPECT_TRUE(find(flagged)->summary.flagged);
+}
+
+// Keys and the mouse through the display server (XTest), to the window
+// that holds the focus or lies under the pointer.
+void focusOn(wxWindow* window)
+{
+    window->SetFocus();
+    testsupport::pumpUntil([&] { return wxWindow::FindFocus() == window; }, std::chrono::seconds(2));
+}
+
+void pressKey(contentlistwindow_t* list, int key)
+{
+    const int before = list->focusIndex();
+    wxUIActionSimulator().Char(key);
+    testsupport::pumpUntil([&] { return list->focusIndex() != before; }, std::chrono::seconds(5));
+    pump();
+}
+
+void clickAt(wxWindow* window, const wxPoint& at)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(at));
+    testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    sim.MouseClick();
+    testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+}
+
+// The list's row controls: the icon boxes and ribbons among its children.
+std::size_t controlWindows(const contentlistwindow_t* list)
+{
+    std::size_t n = 0;
+    for (const wxWindow* w : list->GetChildren())
+        n += dynamic_cast<const gui::activeicon_t*>(w) || dynamic_cast<const gui::controlribbon_t*>(w);
+    return n;
+}
+
+// What a few screens of the list show: two controls to each row that four
+// screens of rows of the lowest height hold, however many rows were visited.
+std::size_t controlBound(const contentlistwindow_t* list)
+{
+    int rowHeight = 0;
+    for (const auto& row : list->visibleRows())
+        if (!row.isLabel())
+            rowHeight = rowHeight ? std::min(rowHeight, row.height) : row.height;
+    EXPECT_GT(rowHeight, 0);
+    return 2 * static_cast<std::size_t>(4 * list->GetClientSize().y / std::max(1, rowHeight) + 4);
+}
+
+// Every item row that meets the view holds its two controls, shown where
+// the row stands now and made out for it, whichever row had them before: a
+// task's box with the row's index for its id and the task's state, another
+// row's picture and name, a ribbon for the row's item.
+void expectControlsInView(const contentlistwindow_t* list)
+{
+    int ppuX = 0, ppuY = 0;
+    list->GetScrollPixelsPerUnit(&ppuX, &ppuY);
+    const int top = list->GetViewStart().y * ppuY;
+    const int bottom = top + list->GetClientSize().y;
+    for (const auto& row : list->visibleRows()) {
+        if (row.isLabel() || row.uuid.isEllipses() || row.pos.y + row.height <= top || row.pos.y >= bottom)
+            continue;
+        SCOPED_TRACE(row.summary.title.string());
+        ASSERT_TRUE(row.icon);
+        ASSERT_TRUE(row.ribbon);
+        EXPECT_TRUE(row.icon->IsShown());
+        EXPECT_EQ(row.icon->GetPosition(), list->adjustForScrolling(row.pos + wxPoint(1, 1)));
+        EXPECT_EQ(row.ribbon->GetPosition().y, row.pos.y - top + row.height - 17);
+        EXPECT_EQ(row.ribbon->getIndex(), row.index);
+        EXPECT_EQ(row.ribbon->item(), row.uuid);
+        const zuzedozav::type_t type(row.summary.type);
+        if (row.summary.type == static_cast<std::uint32_t>(zuzedozav::type::task)) {
+            EXPECT_EQ(row.icon->mode(), gui::activeicon_t::toggle);
+            EXPECT_EQ(row.icon->GetId(), row.index);
+            EXPECT_EQ(row.icon->on(), row.summary.complete);
+        } else {
+            EXPECT_EQ(row.icon->mode(), gui::activeicon_t::passive);
+            EXPECT_TRUE(row.icon->shown().IsSameAs(type.icon(72, zuzedozav::icontype::color)));
+            EXPECT_EQ(row.icon->GetToolTipText(), type.display());
+        }
+    }
+}
+
+// Page Down through All My Stuff of 2,000 synced items to its last row, then
+// Home: at no step do the list's row controls outnumber what a few screens
+// show, and the rows in view always have theirs, where the rows stand.
+TEST_F(GuiContentListStandin, PagingTwoThousandRowsKeepsTheChildWindowsBounded)
+{
+    connect(2000);
+    ASSERT_TRUE(round());
+    auto* holder = makeList();
+    auto* list = holder->list();
+    frame->Move(0, 0);
+    frame->SetClientSize(wxSize(640, 900));
+    frame->Layout();
+    ASSERT_TRUE(holder->setNotebook(zuzedozav::uuid_t::all(), allTypes));
+    focusOn(list);
+    ASSERT_EQ(wxWindow::FindFocus(), list);
+    painted(list);
+    ASSERT_GT(list->items().size(), 1500u);
+    const std::size_t bound = controlBound(list);
+    const int last = static_cast<int>(list->visibleRows().size()) - 1;
+
+    std::size_t most = 0;
+    int steps = 0;
+    while (list->focusIndex() != last && steps < 1000) {
+        pressKey(list, WXK_PAGEDOWN);
+        most = std::max(most, controlWindows(list));
+        ++steps;
+        if (most > bound)
+            break;
+    }
+    RecordProperty("steps", steps);
+    RecordProperty("most", static_cast<int>(most));
+    ASSERT_LE(most, bound) << "after " << steps << " pages";
+    EXPECT_EQ(list->focusIndex(), last);
+    EXPECT_GT(steps, 50);
+    expectControlsInView(list);
+
+    pressKey(list, WXK_HOME);
+    EXPECT_LE(controlWindows(list), bound);
+    EXPECT_EQ(list->GetViewStart().y, 0);
+    expectControlsInView(list);
+}
+
+// A task row scrolled away gives up its box and ribbon; brought back it has
+// them again, where it stands, and they answer the real mouse: the box
+// toggles the task, the ribbon's flag cell lights under the pointer with its
+// tooltip and flags the item. Meanwhile the focused row, far out of view,
+// keeps its ribbon for the Items menu, and a ribbon holding the keyboard
+// focus stays.
+TEST_F(GuiContentListStandin, ARowScrolledAwayAndBackHasWorkingControls)
+{
+    connect(300);
+    ASSERT_TRUE(round());
+    auto* holder = makeList();
+    auto* list = holder->list();
+    frame->Move(0, 0);
+    frame->Raise();
+    ASSERT_TRUE(holder->setNotebook(zuzedozav::uuid_t::all(), allTypes));
+    list->setSorting(gui::sortby::title);
+    focusOn(list);
+    painted(list);
+    int ppuX = 0, ppuY = 0;
+    list->GetScrollPixelsPerUnit(&ppuX, &ppuY);
+    ASSERT_GT(ppuY, 0);
+    const int page = list->GetClientSize().y;
+    // The focused row stays at the top; the task lies a few screens down.
+    const int focused = list->focusIndex();
+    ASSERT_GE(focused, 0);
+    int task = findRow(list, focused, true);
+    while (task >= 0 && list->visibleRows()[task].pos.y < 3 * page)
+        task = findRow(list, task, true);
+    ASSERT_GE(task, 0);
+    const zuzedozav::uuid_t taskId = list->visibleRows()[task].uuid;
+    const int far = (list->virtualHeight() - page) / ppuY;
+    ASSERT_GT(far * ppuY, list->visibleRows()[task].pos.y + 3 * page);
+    auto scrollTo = [&](int unit) {
+        list->Scroll(0, unit);
+        painted(list);
+    };
+    auto rowOf = [&](const zuzedozav::uuid_t& id) {
+        for (std::size_t i = 0; i < list->visibleRows().size(); ++i)
+            if (list->visibleRows()[i].uuid == id)
+                return static_cast<int>(i);
+        return -1;
+    };
+    auto showTask = [&] {
+        scrollTo(list->visibleRows()[rowOf(taskId)].pos.y / ppuY);
+        return rowOf(taskId);
+    };
+
+    task = showTask();
+    ASSERT_TRUE(list->visibleRows()[task].icon);
+    ASSERT_TRUE(list->visibleRows()[task].ribbon);
+    // A ribbon below it takes the keyboard focus.
+    int other = task + 1;
+    while (other < static_cast<int>(list->visibleRows().size()) && !list->visibleRows()[other].ribbon)
+        ++other;
+    ASSERT_LT(other, static_cast<int>(list->visibleRows().size()));
+    const wxWeakRef<wxWindow> focusedRibbon(list->visibleRows()[other].ribbon.get());
+    list->visibleRows()[other].ribbon->SetFocus();
+    pump();
+    ASSERT_EQ(wxWindow::FindFocus(), focusedRibbon.get());
+
+    scrollTo(far);
+    pump();
+    // The row far out of view holds no controls (its windows went, or serve
+    // rows near the view now).
+    EXPECT_FALSE(list->visibleRows()[task].icon);
+    EXPECT_FALSE(list->visibleRows()[task].ribbon);
+    ASSERT_TRUE(focusedRibbon.get()) << "the ribbon with the focus stayed";
+    EXPECT_EQ(list->visibleRows()[other].ribbon.get(), focusedRibbon.get());
+    EXPECT_EQ(wxWindow::FindFocus(), focusedRibbon.get());
+    // The Items menu's Flag acts through the focused row's ribbon.
+    ASSERT_TRUE(list->visibleRows()[focused].ribbon);
+    const zuzedozav::uuid_t focusedId = list->visibleRows()[focused].uuid;
+    const bool wasFlagged = zuzedozav::block_t(focusedId, zuzedozav::override::local).isFlagged();
+    list->onMenuCommand(menuid::itemFlag);
+    EXPECT_NE(zuzedozav::block_t(focusedId, zuzedozav::override::local).isFlagged(), wasFlagged);
+    pump();
+    pump();
+    EXPECT_LE(controlWindows(list), controlBound(list));
+
+    // Back: controls where the row stands, that work.
+    focusOn(list);
+    task = showTask();
+    ASSERT_TRUE(list->visibleRows()[task].icon);
+    ASSERT_TRUE(list->visibleRows()[task].ribbon);
+    expectControlsInView(list);
+    const bool complete = zuzedozav::block_t(taskId, zuzedozav::override::local).isComplete();
+    clickAt(list->visibleRows()[task].icon.get(), wxPoint(10, 10));
+    EXPECT_TRUE(testsupport::pumpUntil(
+        [&] { return zuzedozav::block_t(taskId, zuzedozav::override::local).isComplete() != complete; },
+        std::chrono::seconds(5)));
+
+    scrollTo(far);
+    task = showTask();
+    ASSERT_TRUE(list->visibleRows()[task].ribbon);
+    gui::controlribbon_t* ribbon = list->visibleRows()[task].ribbon.get();
+    wxUIActionSimulator sim;
+    sim.MouseMove(ribbon->ClientToScreen(wxPoint(8, 8)));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return ribbon->hover() == 0; }, std::chrono::seconds(5)));
+    EXPECT_EQ(ribbon->GetToolTipText(), "Flagged/Liked\nClick to change");
+    const bool flagged = zuzedozav::block_t(taskId, zuzedozav::override::local).isFlagged();
+    sim.MouseClick();
+    EXPECT_TRUE(testsupport::pumpUntil(
+        [&] { return zuzedozav::block_t(taskId, zuzedozav::override::local).isFlagged() != flagged; },
+        std::chrono::seconds(5)));
+    // The click focuses the ribbon's row.
+    EXPECT_TRUE(testsupport::pumpUntil(
+        [&] { return list->focusIndex() >= 0 && list->visibleRows()[list->focusIndex()].uuid == taskId; },
+        std::chrono::seconds(5)));
+    EXPECT_EQ(queue().size(), 3u);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The content list on a real storage.sqlite: what it lists in each view,
 // order and filter, how rebuilds coalesce, the keys and the mouse, the item
-// commands and the debugging text.
+// commands and the debugging text; a row shredded from its ribbon at the end
+// of a scrolled list, and a ribbon's click, under the real pointer.
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
 
+#include <glib.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "gui/debuginfo.h"
 #include "fixture.h"
@@ -502,6 +505,134 @@ TEST_F(GuiContentList, ARebuildKeepsTheFocusedRowAtItsPlaceOnScreen)
     const int now = place();
     EXPECT_GE(now, 0);
     EXPECT_LE(now + list->visibleRows()[list->focusIndex()].height, height);
+}
+
+// The real pointer and keyboard (XTest) on the list's frame at the screen's
+// corner.
+class GuiContentListPointer : public GuiContentList {
+protected:
+    void SetUp() override
+    {
+        GuiContentList::SetUp();
+        for (unsigned i = 0; i < 40; ++i)
+            add({100 + i, "Note", "note " + std::to_string(100 + i), 1600001000000 + i});
+        holder = makeList();
+        list = holder->list();
+        frame->Move(0, 0);
+        frame->Raise();
+        holder->setNotebook(zuzedozav::uuid_t(notebookId), allTypes);
+        list->setSorting(gui::sortby::title);
+        list->SetFocus();
+        testsupport::pumpUntil([&] { return wxWindow::FindFocus() == list; }, std::chrono::seconds(2));
+        // Until the frame is on the screen and its rows have their controls.
+        testsupport::pumpUntil(
+            [&] {
+                painted(list);
+                return list->focusIndex() >= 0 && list->visibleRows()[list->focusIndex()].ribbon;
+            },
+            std::chrono::seconds(3));
+    }
+    void click(wxWindow* window, const wxPoint& at)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(window->ClientToScreen(at));
+        testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+        sim.MouseClick();
+        testsupport::pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    }
+    const zuzedozav::uuid_t& focusedId() const { return list->visibleRows()[list->focusIndex()].uuid; }
+
+    gui::contentlistholder_t* holder = nullptr;
+    contentlistwindow_t* list = nullptr;
+};
+
+// GTK's complaints while the test runs: one that cannot place a child
+// window means a control of a row that went was still there, hidden, when
+// the list scrolled.
+class gtkcomplaints_t {
+public:
+    gtkcomplaints_t() : _id(g_log_set_handler("Gtk", G_LOG_LEVEL_CRITICAL, &gtkcomplaints_t::_heard, this)) {}
+    ~gtkcomplaints_t() { g_log_remove_handler("Gtk", _id); }
+    gtkcomplaints_t(const gtkcomplaints_t&) = delete;
+    gtkcomplaints_t& operator=(const gtkcomplaints_t&) = delete;
+    std::vector<std::string> heard;
+
+private:
+    static void _heard(const gchar*, GLogLevelFlags, const gchar* message, gpointer self)
+    {
+        static_cast<gtkcomplaints_t*>(self)->heard.emplace_back(message ? message : "");
+    }
+    guint _id;
+};
+
+// End, then the shred cell of the last row's ribbon: the list, one row
+// shorter, scrolls to show the row that takes the focus, its old rows'
+// controls already gone, and the rows it shows have theirs in place.
+TEST_F(GuiContentListPointer, ShreddingTheLastRowAtTheEndOfTheList)
+{
+    testsupport::scripted_prompt_t prompt;
+    wxUIActionSimulator().Char(WXK_END);
+    const int last = static_cast<int>(list->visibleRows().size()) - 1;
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return list->focusIndex() == last; }, std::chrono::seconds(5)));
+    painted(list);
+    int ppuX = 0, ppuY = 0;
+    list->GetScrollPixelsPerUnit(&ppuX, &ppuY);
+    const int end = list->virtualHeight() - list->GetClientSize().y;
+    ASSERT_GT(end, 0);
+    ASSERT_GE(list->GetViewStart().y * ppuY, end - ppuY);
+    const zuzedozav::uuid_t shredded = focusedId();
+    const auto ribbon = list->visibleRows()[last].ribbon;
+    ASSERT_TRUE(ribbon);
+    const std::size_t items = list->items().size();
+
+    gtkcomplaints_t gtk;
+    prompt.expect("Confirm", wxYES);
+    // Flag, remove, shred: 16-pixel cells 2 apart.
+    click(ribbon.get(), wxPoint(44, 8));
+    // The shred reaches the list as the service's signal.
+    dataChanged();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return list->items().size() == items - 1; }, std::chrono::seconds(5)));
+    painted(list);
+    EXPECT_EQ(db->index(shredded), 0u);
+    EXPECT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_TRUE(gtk.heard.empty()) << gtk.heard.size() << " complaints, the first: " << gtk.heard.front();
+    const int top = list->GetViewStart().y * ppuY;
+    for (const auto& row : list->visibleRows()) {
+        if (row.isLabel() || row.pos.y + row.height <= top || row.pos.y >= top + list->GetClientSize().y)
+            continue;
+        ASSERT_TRUE(row.icon && row.ribbon) << row.summary.title.string();
+        EXPECT_TRUE(row.icon->IsShown());
+        EXPECT_EQ(row.icon->GetPosition(), list->adjustForScrolling(row.pos + wxPoint(1, 1)));
+    }
+}
+
+// A click on another row's ribbon moves the list's focus to that row and
+// leaves the keyboard focus with the list, so the row shows as focused.
+TEST_F(GuiContentListPointer, ARibbonsClickFocusesItsRowInTheList)
+{
+    ASSERT_TRUE(list->hasFocus());
+    const int from = list->focusIndex();
+    ASSERT_GE(from, 0);
+    int ppuX = 0, ppuY = 0;
+    list->GetScrollPixelsPerUnit(&ppuX, &ppuY);
+    const int top = list->GetViewStart().y * ppuY;
+    auto fits = [&](const auto& r) {
+        return r.ribbon && r.pos.y >= top && r.pos.y + r.height <= top + list->GetClientSize().y;
+    };
+    int row = 0;
+    while (row < static_cast<int>(list->visibleRows().size()) && (row == from || !fits(list->visibleRows()[row])))
+        ++row;
+    ASSERT_LT(row, static_cast<int>(list->visibleRows().size()));
+    const zuzedozav::uuid_t id = list->visibleRows()[row].uuid;
+    const bool flagged = zuzedozav::block_t(id, zuzedozav::override::local).isFlagged();
+    click(list->visibleRows()[row].ribbon.get(), wxPoint(8, 8));
+    EXPECT_TRUE(testsupport::pumpUntil(
+        [&] { return zuzedozav::block_t(id, zuzedozav::override::local).isFlagged() != flagged; },
+        std::chrono::seconds(5)));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return list->focusIndex() >= 0 && focusedId() == id; },
+                                       std::chrono::seconds(5)));
+    EXPECT_EQ(wxWindow::FindFocus(), list);
+    EXPECT_TRUE(list->hasFocus());
 }
 
 }  // namespace

@@ -2,17 +2,21 @@
 // stand-in: the tiles and their held counts against python3's sqlite3, both
 // looks, the selection keys as one table, a held press, dragging a notebook
 // (the order reaches the service), the context menu acting on the tile under
-// the pointer, the personas' reused windows, New Item's notebook, and Space
-// on a task row. Screenshots of each state go under the build folder.
+// the pointer, the personas' reused windows, New Item's notebook, Space on a
+// task row, and a row's Items menu open while the data changes. Screenshots
+// of each state go under the build folder.
 #include <thread>
 
 #include <wx/bmpbuttn.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "dialogs/editframe.h"
 #include "dialogs/newitem.h"
 #include "dialogs/notebooksettings.h"
 #include "gui/contentlist/contentlistholder.h"
+#include "gui/activeicon.h"
 #include "gui/contentlist/contentlistwindow.h"
 #include "gui/home/homelayout.h"
 #include "gui/home/summarywindow.h"
@@ -466,6 +470,79 @@ TEST_F(GuiHome, SpaceOnAFocusedTaskRowTogglesItsCompletion)
     EXPECT_FALSE(list->quickSearch()->isActive());
     sim.Char(WXK_SPACE);
     EXPECT_TRUE(pumpUntil([&] { return complete() == was; }, std::chrono::seconds(5)));
+}
+
+// A right-click on a row's picture opens the Items menu over the list. The
+// data changes while it is open: the list rebuilds once the menu has
+// closed, so the picture whose click opened it is never deleted under it.
+TEST_F(GuiHome, ARowsItemsMenuOutlivesADataChange)
+{
+    connect(0);
+    command(frame, menuid::viewAll);
+    gui::contentlistwindow_t* list = home()->contentHolder()->list();
+    list->SetFocus();
+    ASSERT_TRUE(pumpUntil([&] { return wxWindow::FindFocus() == list; }, std::chrono::seconds(3)));
+    // A row in view with a picture (not a task's box).
+    int ppuX = 0, ppuY = 0;
+    list->GetScrollPixelsPerUnit(&ppuX, &ppuY);
+    const int top = list->GetViewStart().y * ppuY;
+    int row = -1;
+    pumpUntil(
+        [&] {
+            list->Refresh();
+            list->Update();
+            pump();
+            for (const auto& r : list->visibleRows())
+                if (r.icon && r.icon->mode() == gui::activeicon_t::passive && r.pos.y >= top &&
+                    r.pos.y + r.height <= top + list->GetClientSize().y) {
+                    row = r.index;
+                    return true;
+                }
+            return false;
+        },
+        std::chrono::seconds(3));
+    ASSERT_GE(row, 0);
+    const wxWeakRef<wxWindow> icon(list->visibleRows()[row].icon.get());
+    const auto before = list->rebuilds();
+
+    // Inside the menu's loop: the data changes, and a while later Escape
+    // closes the menu.
+    bool open = false;
+    list->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        open = true;
+        event.Skip();
+    });
+    int ticks = 0;
+    bool aliveInMenu = false;
+    unsigned long rebuildsInMenu = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!open || ticks < 0)
+            return;
+        if (ticks++ == 0) {
+            dataChanged();
+            return;
+        }
+        if (ticks < 15)
+            return;
+        ticks = -1;
+        aliveInMenu = icon.get() != nullptr;
+        rebuildsInMenu = list->rebuilds();
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    timer.Start(20);
+    wxUIActionSimulator sim;
+    sim.MouseMove(icon->GetScreenPosition() + wxPoint(20, 20));
+    pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    EXPECT_TRUE(pumpUntil([&] { return ticks < 0; }, std::chrono::seconds(10))) << "the menu opened: " << open;
+    EXPECT_TRUE(pumpUntil([&] { return list->rebuilds() > before; }, std::chrono::seconds(5)));
+    timer.Stop();
+    EXPECT_TRUE(aliveInMenu);
+    EXPECT_EQ(rebuildsInMenu, before);
+    pump();
+    EXPECT_EQ(list->rebuilds(), before + 1);
+    EXPECT_FALSE(list->visibleRows().empty());
 }
 
 }  // namespace
