@@ -73,7 +73,7 @@ bool fetchAll(const std::vector<std::string>& urls) {
     for (std::size_t i = 0; i < urls.size(); ++i) {
         http::download_t::record_t record;
         auto d = boost::make_shared<http::download_t>(
-            velmora::comms::url_t(urls[i], ""), env().dir.path() / ("d" + std::to_string(i)), record,
+            velmora::comms::url_t(urls[i], ""), env().dir.path() / std::string("d").append(std::to_string(i)), record,
             [&](http::download_t::record_t r) {
                 const bool ok = (*std::as_const(r).data())["success"].asBool(false);
                 std::lock_guard<std::mutex> l(lock);
@@ -108,7 +108,7 @@ long curl(const std::vector<std::string>& urls) {
         << testsupport::test_ca().ca_cert.string() << "'";
     // Into files, as the pool writes them.
     for (std::size_t i = 0; i < urls.size(); ++i)
-        cmd << " -o '" << (env().dir.path() / ("c" + std::to_string(i))).string() << "' '" << urls[i] << "'";
+        cmd << " -o '" << (env().dir.path() / std::string("c").append(std::to_string(i))).string() << "' '" << urls[i] << "'";
     FILE* out = ::popen(cmd.str().c_str(), "r");
     long kb = -1;
     if (!out || std::fscanf(out, "%ld", &kb) != 1) kb = -1;
@@ -185,7 +185,7 @@ void BM_background_wait_during_decode(benchmark::State& state) {
                 if (c == '/') c = '-';
             std::filesystem::copy_file(env().dir.path() / "p.png", std::filesystem::path(paths::themecache.string()) / file);
             velmora::json_t theme(velmora::json::EmptyObject);
-            theme["key"] = velmora::u8string("t" + std::to_string(i));
+            theme["key"] = velmora::u8string(std::string("t").append(std::to_string(i)));
             theme["backgroundPattern"] = velmora::u8string(name);
             sets["themes"].push_back(theme);
         }

@@ -67,7 +67,7 @@ const std::vector<item_t>& _rows()
             std::string title = words[pick(int(std::size(words)))];
             for (int n = pick(2) ? 2 : 1; n > 0; --n)
                 title += std::string(" ") + words[pick(int(std::size(words)))];
-            title += " " + std::to_string(random() % 10000);
+            title.append(" ").append(std::to_string(random() % 10000));
             r.summary.title = velmora::u8string(title);
             const long span = 730L * 86400;
             r.summary.created = (now - long(random() % unsigned(span))) * 1000;
