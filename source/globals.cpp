@@ -56,6 +56,10 @@ boost::filesystem::path resources;
 boost::shared_ptr<zip::resource_t> iconres;
 velmora::log_t mainlog;
 
+template class boost::signals2::signal<void()>;
+template class boost::signals2::signal<void(const zuzedozav::uuid_t&)>;
+template class boost::signals2::signal<wxWindow*(const zuzedozav::uuid_t&), findeditwindow_combiner_t>;
+
 globalsignal_t onlineChanged;
 globalsignal_t dataChanged;
 globalsignal_t userInfoUpdated;
@@ -63,8 +67,8 @@ globalsignal_t syncStatusChanged;
 globalsignal_t authorizationChanged;
 globalsignal_t alertsChanged;
 globalsignal_t alertsNew;
-boost::signals2::signal<void(const zuzedozav::uuid_t&)> itemChanged;
-boost::signals2::signal<wxWindow*(const zuzedozav::uuid_t&), findeditwindow_combiner_t> findEditWindow;
+itemsignal_t itemChanged;
+findeditsignal_t findEditWindow;
 globalsignal_t tick1;
 globalsignal_t tick2;
 globalsignal_t tick4;

@@ -27,6 +27,14 @@ struct findeditwindow_combiner_t {
 };
 
 using globalsignal_t = boost::signals2::signal<void()>;
+using itemsignal_t = boost::signals2::signal<void(const zuzedozav::uuid_t&)>;
+using findeditsignal_t = boost::signals2::signal<wxWindow*(const zuzedozav::uuid_t&), findeditwindow_combiner_t>;
+
+// Compiled once, in globals.cpp: each unit that connects or fires would
+// otherwise instantiate and emit the whole signal machinery again.
+extern template class boost::signals2::signal<void()>;
+extern template class boost::signals2::signal<void(const zuzedozav::uuid_t&)>;
+extern template class boost::signals2::signal<wxWindow*(const zuzedozav::uuid_t&), findeditwindow_combiner_t>;
 
 extern globalsignal_t onlineChanged;
 extern globalsignal_t dataChanged;
@@ -36,9 +44,9 @@ extern globalsignal_t authorizationChanged;
 extern globalsignal_t alertsChanged;
 extern globalsignal_t alertsNew;
 // An item was stored in or erased from the local database.
-extern boost::signals2::signal<void(const zuzedozav::uuid_t&)> itemChanged;
+extern itemsignal_t itemChanged;
 // Asks the open edit frames for the window that edits an item.
-extern boost::signals2::signal<wxWindow*(const zuzedozav::uuid_t&), findeditwindow_combiner_t> findEditWindow;
+extern findeditsignal_t findEditWindow;
 
 // The application timer's ticks, fired on the GUI thread.
 extern globalsignal_t tick1;

@@ -1,5 +1,7 @@
 #include "gui/wxstring.h"
 
+#include <wx/cmdargs.h>
+
 #include "velmora/unicode.h"
 
 namespace gui {

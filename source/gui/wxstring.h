@@ -7,10 +7,11 @@
 
 #include <string>
 
-#include <wx/cmdargs.h>
 #include <wx/string.h>
 
 #include "velmora/u8string.h"
+
+class wxCmdLineArgsArray;
 
 namespace gui {
 
