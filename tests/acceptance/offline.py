@@ -66,8 +66,11 @@ def scenario(s):
             raise harness.failure_t("requests went out while offline: %r" % [(r["method"], r["path"]) for r in sent])
         return time.monotonic() - started > QUIET
     s.step("no request goes out while offline", "no request in %d s" % QUIET, quiet, timeout=QUIET + 10)
-    s.step("the list shows the new name", "the renamed note listed", lambda: s.shows(NEW_NAME, frame),
-           timeout=30, seen=lambda: s.text(frame))
+    # The edited row keeps the focus, light on the highlight, which OCR reads
+    # poorly: Home moves the focus to the first row.
+    s.step("the list shows the new name (Home: the focus on the first row)", "the renamed note listed",
+           lambda: s.shows(NEW_NAME, frame), action=lambda: s.key("Home", into=frame), timeout=30,
+           seen=lambda: s.text(frame))
 
     def renamed_sent():
         return any(c[:3] == ["set", c[1], "name"] and len(c) > 3 and c[3] == NEW_NAME and

@@ -78,9 +78,15 @@ TEST_F(GuiLimitedText, APasteKeepsTheFieldAndWhatFitsOfThePaste) {
     };
     for (case_t const& c : cases) {
         SCOPED_TRACE(c.what);
-        hold(c.limit, wxString::FromUTF8(c.held), c.from, c.to);
         wxString const expected = c.after ? wxString::FromUTF8(c.after) : "abc" + wxString(longPaste);
-        paste(wxString::FromUTF8(c.pasted), expected);
+        // The display's clipboard is shared with the tests running beside
+        // this one: a paste that met another test's text is made again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            hold(c.limit, wxString::FromUTF8(c.held), c.from, c.to);
+            paste(wxString::FromUTF8(c.pasted), expected);
+            if (text->GetValue() == expected)
+                break;
+        }
         EXPECT_EQ(text->GetValue().utf8_string(), expected.utf8_string());
     }
 }
