@@ -11,6 +11,7 @@ socks: speaks the server side of SOCKS4/4a/5, recording every client block
        connection there. Once the tunnel stands, it serves as the http fake.
 """
 import argparse
+import select
 import socket
 import ssl
 import sys
@@ -33,7 +34,20 @@ server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
 server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 server.bind(("127.0.0.1", 0))
 server.listen(16)
-print(server.getsockname()[1], flush=True)
+port = server.getsockname()[1]
+servers = [server]
+# "localhost" may name ::1 first, and a proxy that resolves it tries that
+# address alone: the same port there too, where the machine has it.
+try:
+    six = socket.socket(socket.AF_INET6, socket.SOCK_STREAM)
+    six.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 1)
+    six.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    six.bind(("::1", port))
+    six.listen(16)
+    servers.append(six)
+except OSError:
+    pass
+print(port, flush=True)
 
 context = None
 if args.cert:
@@ -141,7 +155,8 @@ def serve_socks(conn):
 
 
 while True:
-    conn, _ = server.accept()
+    ready, _, _ = select.select(servers, [], [])
+    conn, _ = ready[0].accept()
     try:
         if context:
             conn = context.wrap_socket(conn, server_side=True)
