@@ -43,6 +43,12 @@ constexpr unsigned long alertsType = zuzedozav::type::gui_alerts;
 
 database::value_t _text(const uuid_t& id) { return database::value_t(id.value()); }
 
+// A column's stored bytes, valid until the statement steps; empty for NULL.
+std::string_view _bytes(const database::statement_ptr& st, int column) {
+    const auto* data = static_cast<const char*>(st->value_as_blob(column));
+    return data ? std::string_view(data, static_cast<std::size_t>(st->value_bytes(column))) : std::string_view();
+}
+
 std::vector<uuid_t> _uuids(const database::statement_ptr& st) {
     std::vector<uuid_t> out;
     for (; !st->done(); st->step()) out.emplace_back(st->value(0).string());
@@ -296,8 +302,7 @@ bool blocktable_t::readQuickInfo(const std::vector<uuid_t>& uuids,
         for (auto st = table->query(sql, {database::value_t(list)}); !st->done(); st->step()) {
             const long long index = st->value_as_int64(0);
             if (index < 0 || static_cast<std::size_t>(index) >= uuids.size()) continue;
-            const auto* data = static_cast<const char*>(st->value_as_blob(1));
-            row(static_cast<std::size_t>(index), data ? std::string_view(data, st->value_bytes(1)) : std::string_view());
+            row(static_cast<std::size_t>(index), _bytes(st, 1));
         }
         return true;
     } catch (const std::exception& e) {
@@ -308,10 +313,7 @@ bool blocktable_t::readQuickInfo(const std::vector<uuid_t>& uuids,
 
 std::vector<velmora::json_t> blocktable_t::getQuickInfo(const std::vector<uuid_t>& uuids) {
     std::vector<velmora::json_t> out(uuids.size(), velmora::json_t(velmora::json::Null));
-    if (!readQuickInfo(uuids, [&](std::size_t i, std::string_view bytes) {
-            out[i] = database_t::decodeQuickInfo(bytes, uuids[i]);
-        }))
-        std::fill(out.begin(), out.end(), velmora::json_t(velmora::json::Null));
+    readQuickInfo(uuids, [&](std::size_t i, std::string_view bytes) { out[i] = database_t::decodeQuickInfo(bytes, uuids[i]); });
     return out;
 }
 
@@ -744,10 +746,7 @@ bool database_t::readContents(const uuid_t& notebook, unsigned long type,
                   blocks + " AS b ON b.uuid = n.uuid WHERE n." + _typeClause(type, values);
         }
         for (auto st = blocksTable.table->query(sql, values); !st->done(); st->step()) {
-            const auto* id = static_cast<const char*>(st->value_as_blob(0));
-            const auto* data = static_cast<const char*>(st->value_as_blob(1));
-            row(uuid_t(id ? std::string(id, st->value_bytes(0)) : std::string()),
-                data ? std::string_view(data, st->value_bytes(1)) : std::string_view());
+            row(uuid_t(std::string(_bytes(st, 0))), _bytes(st, 1));
         }
         return true;
     } catch (const std::exception& e) {

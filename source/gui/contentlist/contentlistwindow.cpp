@@ -1,7 +1,10 @@
 #include "gui/contentlist/contentlistwindow.h"
 
 #include <algorithm>
+#include <numeric>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 #include <boost/optional.hpp>
 
@@ -279,8 +282,7 @@ bool contentlistwindow_t::collectData(bool keep)
     previous.clear();
     // Sorted through their places, which the next rebuild finds them by.
     std::vector<std::size_t> order(rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
+    std::iota(order.begin(), order.end(), std::size_t(0));
     const auto compare = sortby::sortFunctions[static_cast<int>(_sort)];
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return compare(rows[a], rows[b]); });
     _items.reserve(rows.size());

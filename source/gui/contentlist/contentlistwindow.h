@@ -150,6 +150,9 @@ private:
     void _arrangeControls();
     // The visible rows [first, last) within a screen of the view.
     std::pair<std::size_t, std::size_t> _band() const;
+    // The notebook a row's ribbon acts in: none for the alerts, all items
+    // and the unfiled ones.
+    zuzedozav::uuid_t _ribbonNotebook() const;
     // Gives a row the spare controls that fit it, its own first.
     void _reuseControls(item_t& row, const zuzedozav::uuid_t& listUuid);
     // Takes a row's controls back as spares, unless someone else holds them.

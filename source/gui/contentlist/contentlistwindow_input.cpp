@@ -215,8 +215,7 @@ void contentlistwindow_t::onPaint(wxPaintEvent&)
     labelFont.SetPointSize(static_cast<int>(wxNORMAL_FONT->GetPointSize() * 0.75));
     labelFont.SetWeight(wxFONTWEIGHT_BOLD);
     const int width = dc.GetSize().GetWidth();
-    const zuzedozav::uuid_t listUuid =
-        showingAlerts() || showingAllNotebooks() || showingUnfiled() ? zuzedozav::uuid_t() : _notebook;
+    const zuzedozav::uuid_t listUuid = _ribbonNotebook();
     wxRect box = GetUpdateRegion().GetBox();
     box.y += _viewTop();
     const int typeIconWidth = _iconSize;
@@ -304,6 +303,11 @@ void _trimSpares(Spares& spares, Held held, Destroy destroy)
 
 }  // namespace
 
+zuzedozav::uuid_t contentlistwindow_t::_ribbonNotebook() const
+{
+    return showingAlerts() || showingAllNotebooks() || showingUnfiled() ? zuzedozav::uuid_t() : _notebook;
+}
+
 std::pair<std::size_t, std::size_t> contentlistwindow_t::_band() const
 {
     const int top = _viewTop();
@@ -378,8 +382,7 @@ void contentlistwindow_t::_arrangeControls()
     // then those below it and those above, from the spares where they fit;
     // out of sight only while spares last, so a list that is not scrolled
     // makes no more than it shows.
-    const zuzedozav::uuid_t listUuid =
-        showingAlerts() || showingAllNotebooks() || showingUnfiled() ? zuzedozav::uuid_t() : _notebook;
+    const zuzedozav::uuid_t listUuid = _ribbonNotebook();
     const auto [first, last] = _band();
     const auto inView = std::partition_point(_visible.begin() + static_cast<long>(first),
                                              _visible.begin() + static_cast<long>(last),

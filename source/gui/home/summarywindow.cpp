@@ -114,15 +114,6 @@ int summarywindow_t::line_t::height() const
     return textlineheight;
 }
 
-void summarywindow_t::line_t::measure(wxWindow* window)
-{
-    int h = 0;
-    if (!text.empty())
-        window->GetTextExtent(text, &textWidth, &h);
-    if (!countText.empty())
-        window->GetTextExtent(countText, &countWidth, &h);
-}
-
 // --- the pane ---
 
 wxBEGIN_EVENT_TABLE(summarywindow_t, wxScrolled<wxWindow>)

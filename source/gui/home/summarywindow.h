@@ -80,7 +80,6 @@ public:
         bool isTag(const velmora::u8string& name) const;
         bool isTitle() const { return kind == 2; }
         int height() const;
-        void measure(wxWindow* window);
     };
 
     explicit summarywindow_t(wxWindow* parent);
