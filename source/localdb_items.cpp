@@ -802,25 +802,41 @@ database_t::notebookcounts_t database_t::getNotebookCounts(const uuid_t& noteboo
         if (!table) return out;
     }
     const database::table_ptr& rows = table ? table->table : blocksTable.table;
-    if (auto st = rows->select("sum(visible!=0), sum(flagged!=0)", ""); !st->done()) {
-        out.everything = static_cast<unsigned long>(std::max(0ll, st->value_as_int64(0)));
-        out.flagged = static_cast<unsigned long>(std::max(0ll, st->value_as_int64(1)));
+    // One pass over the rows, counted here: grouping in SQL walks the type
+    // index and looks every row up, several times the cost of the scan.
+    struct typecount_t {
+        unsigned long rows = 0;
+        bool visible = false;
+    };
+    std::map<long long, typecount_t> types;
+    for (auto st = rows->query("SELECT [type], visible!=0, flagged!=0 FROM " + database::quote_name(rows->name()) +
+                               " NOT INDEXED");
+         !st->done(); st->step()) {
+        typecount_t& t = types[st->value_as_int64(0)];
+        ++t.rows;
+        if (st->value_as_int64(1) != 0) {
+            t.visible = true;
+            ++out.everything;
+        }
+        if (st->value_as_int64(2) != 0)
+            ++out.flagged;
     }
     // A type is listed when it has a visible item and counted over all its
     // rows, as getTypes and getTypeCounts do.
-    for (auto st = rows->query("SELECT [type], count(*) FROM " + database::quote_name(rows->name()) +
-                               " GROUP BY [type] HAVING max(visible!=0)");
-         !st->done(); st->step())
-        out.types.emplace_back(static_cast<unsigned long>(st->value_as_int64(0) & 0xffffffffll),
-                               static_cast<unsigned long>(st->value_as_int64(1)));
+    for (const auto& [type, count] : types)
+        if (count.visible)
+            out.types.emplace_back(static_cast<unsigned long>(type & 0xffffffffll), count.rows);
     const std::string ids = database::quote_name(tagTables.tagIdsTable->name());
     const std::string tags = database::quote_name(tagTables.tagsTable->name());
     if (notebook.isAll()) {
         for (auto st = tagTables.tagIdsTable->select("tag, [count]", "[count]!=0"); !st->done(); st->step())
             out.tags.emplace_back(st->value(0), static_cast<unsigned long>(st->value_as_int64(1)));
     } else {
-        for (auto st = connection->query("SELECT i.tag, count(*) FROM " + tags + " AS t JOIN " + ids +
-                                             " AS i ON i.[index]==t.tag WHERE t.notebook==? GROUP BY t.tag",
+        // Counted over the index first, then named: one name per tag, not
+        // per tagged row.
+        for (auto st = connection->query("SELECT i.tag, c.n FROM (SELECT tag, count(*) AS n FROM " + tags +
+                                             " WHERE notebook==? GROUP BY tag) AS c JOIN " + ids +
+                                             " AS i ON i.[index]==c.tag",
                                          _text(notebook));
              !st->done(); st->step())
             out.tags.emplace_back(st->value(0), static_cast<unsigned long>(st->value_as_int64(1)));

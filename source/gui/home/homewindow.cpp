@@ -162,7 +162,10 @@ void homewindow_t::setHomePersona()
     PushEventHandler(homeState.handler);
     homeState.selected = boost::none;
     // The filter went with its box (setNoPersona): every tile again.
-    updateVisibleNotebooks();
+    if (homeState.stale)
+        _reloadTiles();
+    else
+        updateVisibleNotebooks();
     homeState.tickConnection = tick10.connect([this] { onNotebookOutlineTimer(); });
     persona = 1;
     SetCanFocus(true);
@@ -370,6 +373,19 @@ void homewindow_t::onFirstIdle(wxIdleEvent& event)
 
 void homewindow_t::updateData()
 {
+    if (persona != 1) {
+        homeState.stale = true;
+        // The shown notebook's name and accent may have changed.
+        if (persona == 2)
+            RefreshRect(wxRect(0, 0, GetClientSize().x, notebookState.barHeight + 8));
+        return;
+    }
+    _reloadTiles();
+}
+
+void homewindow_t::_reloadTiles()
+{
+    homeState.stale = false;
     homeState.allNotebooks.clear();
     homeState.allNotebooks.push_back(zuzedozav::notebook_t::allMyStuff());
     std::vector<zuzedozav::uuid_t> ids{zuzedozav::uuid_t::all()};

@@ -82,6 +82,9 @@ public:
         background_t background;
         // Visible items per notebook identifier, read at updateData.
         std::map<std::string, unsigned long> counts;
+        // A change came while the tiles were not shown: the home screen
+        // reloads them as it comes back.
+        bool stale = false;
     };
 
     struct notebookdata_t {
@@ -117,7 +120,8 @@ public:
     // The selected tile's notebook on the home screen, the shown one in the
     // notebook persona; none otherwise.
     boost::optional<zuzedozav::uuid_t> selectedNotebook() const;
-    // Reloads the tiles and their counts (whatever the persona).
+    // Reloads the tiles and their counts on the home screen; elsewhere the
+    // home screen reloads them once as it is shown again.
     void updateData();
     // New Item (35) here; the other item commands through the content list.
     void onItemMenuCommand(menuid::type_t id);
@@ -197,6 +201,7 @@ protected:
 private:
     void _makeNotebookPersona();
     void _applyTheme(const zuzedozav::uuid_t& uuid);
+    void _reloadTiles();
     bool _filterActive() const;
 
     int persona = 0;
