@@ -8,12 +8,14 @@
 //   count for each type and each tag, three for the count lines, one list of
 //   types and one of tags) that give the same counts; and the whole rebuild
 //   of the pane (reads, lines, layout) for scale;
-// - a data change with that notebook shown: dataChanged fired on the GUI
+// - a data change with that notebook shown (one item renamed by a sync,
+//   stored before the signal and not timed): dataChanged fired on the GUI
 //   thread until both the summary pane and the content list have rebuilt
-//   and painted, the home tiles' reload included, against one SELECT of the
-//   same 10,000 summaries by python3's sqlite3 (a process kept for the run)
-//   plus the refresh and paint of a virtual wxListCtrl of 10,000 rows; the
-//   ratio is printed at the end;
+//   and painted, against one SELECT of the same 10,000 summaries by
+//   python3's sqlite3 (a process kept for the run) plus the refresh and
+//   paint of a virtual wxListCtrl of 10,000 rows; and the same change when
+//   the list cannot tell what changed (its journal restarted) and reads
+//   every row again; the ratios are printed at the end;
 // - the same change with the notebook left for the home screen: the hidden
 //   pane and list rebuild 0 times ("paneRebuilds", "listRebuilds"), and the
 //   change costs what it costs on a home screen that never showed a
@@ -98,10 +100,11 @@ struct counting_t {
     counting_t()
     {
         statements = 0;
-        sqlite3_trace_v2(db->sql()->raw(), SQLITE_TRACE_STMT, countStatement, nullptr);
+        resume();
     }
     ~counting_t() { stop(); }
     void stop() { sqlite3_trace_v2(db->sql()->raw(), 0, nullptr, nullptr); }
+    void resume() { sqlite3_trace_v2(db->sql()->raw(), SQLITE_TRACE_STMT, countStatement, nullptr); }
 };
 
 struct setup_t {
@@ -309,17 +312,38 @@ struct mean_t {
     double count = 0;
     double ms() const { return count > 0 ? seconds * 1000 / count : 0; }
 };
-mean_t shownChange, peerChange;
+mean_t shownChange, wholeChange, peerChange;
 
-void BM_DataChangeNotebookShown10000(benchmark::State& state)
+// A sync's store of one renamed item of the big notebook, as the sync
+// thread makes it before it signals the change: not timed.
+void storeOneRename()
+{
+    static unsigned n = 0;
+    zuzedozav::block_t item(zuzedozav::uuid_t(uuidText(1 + (n * 37) % bigCount)), zuzedozav::override::server);
+    item.name(velmora::u8string("Item renamed " + std::to_string(n++)));
+    db->addOrUpdate(item, zuzedozav::override::server);
+}
+
+// `wholeRead`: the database's journal is restarted before each change, so
+// the list cannot tell what changed and reads every row again, as after
+// another program's write.
+void dataChangeNotebookShown(benchmark::State& state, mean_t& mean, bool wholeRead)
 {
     setup_t& s = setup();
     s.home()->setNotebookPersona(zuzedozav::uuid_t(bigNotebook), zuzedozav::type::everything);
     testsupport::pump();
     gui::summarywindow_t* pane = s.home()->summaryPane();
     gui::contentlistwindow_t* list = s.home()->contentHolder()->list();
+    const unsigned long partial = list->partialReads();
     counting_t counting;
     for (auto _ : state) {
+        state.PauseTiming();
+        counting.stop();
+        storeOneRename();
+        if (wholeRead)
+            db->sql()->journal_changes(16384);
+        counting.resume();
+        state.ResumeTiming();
         const auto start = clock_type::now();
         const unsigned long p = pane->rebuilds(), l = list->rebuilds();
         dataChanged();
@@ -331,12 +355,21 @@ void BM_DataChangeNotebookShown10000(benchmark::State& state)
         list->Update();
         const double t = since(start);
         state.SetIterationTime(t);
-        shownChange.seconds += t;
-        shownChange.count += 1;
+        mean.seconds += t;
+        mean.count += 1;
     }
     counting.stop();
     state.counters["rows"] = static_cast<double>(list->visibleRows().size());
     state.counters["statements"] = benchmark::Counter(statements, benchmark::Counter::kAvgIterations);
+    state.counters["partialReads"] =
+        benchmark::Counter(static_cast<double>(list->partialReads() - partial), benchmark::Counter::kAvgIterations);
+}
+
+void BM_DataChangeNotebookShown10000(benchmark::State& state) { dataChangeNotebookShown(state, shownChange, false); }
+
+void BM_DataChangeNotebookShownWholeRead10000(benchmark::State& state)
+{
+    dataChangeNotebookShown(state, wholeChange, true);
 }
 
 // A python3 process kept for the run: each line it reads runs the SELECT
@@ -507,6 +540,7 @@ BENCHMARK(BM_SummaryGroupedReads)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SummaryPerLineReads)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SummaryPaneRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DataChangeNotebookShown10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DataChangeNotebookShownWholeRead10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PeerSelectAndVirtualList10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DataChangeNotebookHidden10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -520,6 +554,9 @@ int main(int argc, char** argv)
         std::cout << "data change, 10,000-item notebook shown: " << shownChange.ms() << " ms; python3 sqlite3 SELECT + "
                   << "virtual wxListCtrl refresh: " << peerChange.ms() << " ms; ratio "
                   << shownChange.ms() / peerChange.ms() << "\n";
+    if (wholeChange.count > 0 && peerChange.count > 0)
+        std::cout << "the same, every row read again: " << wholeChange.ms() << " ms; ratio "
+                  << wholeChange.ms() / peerChange.ms() << "\n";
     benchmark::Shutdown();
     setupHolder().reset();
     return 0;

@@ -158,6 +158,8 @@ void database_t::_open(boost::shared_ptr<database::base_connection_t> early) {
     // between checkpoints copies each busy page (the ends of the tables and
     // indexes) back once per checkpoint instead of again and again, and syncs
     // a tenth as often. The log is cut back to its limit after each one.
+    // Lists read again only what changed since their last read.
+    connection->journal_changes(16384);
     connection->query("PRAGMA wal_autocheckpoint=10000");
     connection->query("PRAGMA journal_size_limit=33554432");
     // Every item store inside a page is a savepoint, and a savepoint copies

@@ -35,6 +35,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "localdb_tables.h"
+#include "utility/database_mark.h"
 #include "velmora/dataobject.h"
 #include "velmora/json.h"
 #include "velmora/u8string.h"
@@ -143,11 +144,39 @@ public:
     // identifier (logged).
     boost::shared_ptr<blocktable_t> notebookTable(const zuzedozav::uuid_t& notebook, bool drop);
     std::vector<zuzedozav::uuid_t> getContents(const zuzedozav::uuid_t& notebook, unsigned long type);
-    // The items getContents(notebook, type) lists but the alerts, each with
-    // its stored summary's bytes (empty when none; valid for the call only),
-    // in one statement; false when the read fails (logged).
-    bool readContents(const zuzedozav::uuid_t& notebook, unsigned long type,
-                      const std::function<void(zuzedozav::uuid_t&&, std::string_view)>& row);
+    // One row of readContents: the item, its stored summary's bytes (empty
+    // when none; valid for the call only), the row's number in the
+    // notebook's table (the items table's for every item) and the item's in
+    // the items table (0 when it has no row there).
+    struct contentrow_t {
+        zuzedozav::uuid_t uuid;
+        std::string_view quick;
+        long long row = 0;
+        long long itemRow = 0;
+    };
+    using contentfn_t = std::function<void(contentrow_t&&)>;
+    // The items getContents(notebook, type) lists but the alerts, with their
+    // summaries, in one statement; false when the read fails (logged).
+    bool readContents(const zuzedozav::uuid_t& notebook, unsigned long type, const contentfn_t& row);
+    // The same read of the rows numbered `rows` and of the items `items`
+    // alone: those of them that the whole read would list now.
+    bool readContents(const zuzedozav::uuid_t& notebook, unsigned long type, const std::vector<long long>& rows,
+                      const std::vector<zuzedozav::uuid_t>& items, const contentfn_t& row);
+    // A point in the database's writes, taken before a read, to ask later
+    // what the read would find changed.
+    using changemark_t = database::change_mark_t;
+    changemark_t changeMark();
+    // Whether nothing was written since `since`; false when that cannot be told.
+    bool unchangedSince(const changemark_t& since);
+    // What a readContents of `notebook` made at `since` may find different:
+    // the numbers of the notebook table's rows and of the items' rows
+    // written since, each ascending; none when that cannot be told (read
+    // everything again).
+    struct contentchanges_t {
+        std::vector<long long> rows;
+        std::vector<long long> itemRows;
+    };
+    boost::optional<contentchanges_t> contentChanges(const zuzedozav::uuid_t& notebook, const changemark_t& since);
     std::vector<zuzedozav::uuid_t> getContents(const zuzedozav::uuid_t& notebook, const velmora::u8string& tag);
     std::vector<unsigned long> getTypes(const zuzedozav::uuid_t& notebook);
     unsigned long getTypeCounts(const zuzedozav::uuid_t& notebook, unsigned long type);
@@ -358,6 +387,8 @@ public:
     user_t user;
 
 private:
+    bool _readContents(const zuzedozav::uuid_t& notebook, unsigned long type, const std::vector<long long>* rows,
+                       const std::vector<zuzedozav::uuid_t>* items, const contentfn_t& row);
     // `early`: the connection preopen made for this file, or null.
     void _open(boost::shared_ptr<database::base_connection_t> early);
     void _startBackgroundDownload(velmora::thread::dataobject_t<velmora::json_t> record);

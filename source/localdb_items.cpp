@@ -731,28 +731,76 @@ std::vector<uuid_t> database_t::getContents(const uuid_t& notebook, unsigned lon
     return table ? table->getItems(type) : std::vector<uuid_t>();
 }
 
-bool database_t::readContents(const uuid_t& notebook, unsigned long type,
-                              const std::function<void(uuid_t&&, std::string_view)>& row) {
+bool database_t::readContents(const uuid_t& notebook, unsigned long type, const contentfn_t& row) {
+    return _readContents(notebook, type, nullptr, nullptr, row);
+}
+
+bool database_t::readContents(const uuid_t& notebook, unsigned long type, const std::vector<long long>& rows,
+                              const std::vector<uuid_t>& items, const contentfn_t& row) {
+    return _readContents(notebook, type, &rows, &items, row);
+}
+
+bool database_t::_readContents(const uuid_t& notebook, unsigned long type, const std::vector<long long>* rows,
+                               const std::vector<uuid_t>* items, const contentfn_t& row) {
     try {
         std::vector<database::value_t> values;
         std::string sql;
         const std::string blocks = database::quote_name(blocksTable.table->name());
-        if (notebook.isAll()) {
-            sql = "SELECT uuid, quick FROM " + blocks + " WHERE " + _typeClause(type, values);
+        const bool all = notebook.isAll();
+        if (all) {
+            sql = "SELECT uuid, quick, [index], [index] FROM " + blocks + " WHERE " + _typeClause(type, values);
         } else {
             auto table = notebookTable(notebook, false);
             if (!table) return true;
-            sql = "SELECT n.uuid, b.quick FROM " + database::quote_name(table->table->name()) + " AS n LEFT JOIN " +
-                  blocks + " AS b ON b.uuid = n.uuid WHERE n." + _typeClause(type, values);
+            sql = "SELECT n.uuid, b.quick, n.[index], b.[index] FROM " + database::quote_name(table->table->name()) +
+                  " AS n LEFT JOIN " + blocks + " AS b ON b.uuid = n.uuid WHERE n." + _typeClause(type, values);
+        }
+        if (rows && items) {
+            if (rows->empty() && items->empty()) return true;
+            const std::string prefix = all ? "" : "n.";
+            std::string in;
+            for (long long n : *rows) {
+                in += in.empty() ? "?" : ",?";
+                values.emplace_back(n);
+            }
+            std::string names;
+            for (const uuid_t& id : *items) {
+                names += names.empty() ? "?" : ",?";
+                values.emplace_back(_text(id));
+            }
+            sql += " AND (" + prefix + "[index] IN (" + in + ") OR " + prefix + "uuid IN (" + names + "))";
         }
         for (auto st = blocksTable.table->query(sql, values); !st->done(); st->step()) {
-            row(uuid_t(std::string(_bytes(st, 0))), _bytes(st, 1));
+            row(contentrow_t{uuid_t(std::string(_bytes(st, 0))), _bytes(st, 1), st->value_as_int64(2),
+                             st->value_is_null(3) ? 0 : st->value_as_int64(3)});
         }
         return true;
     } catch (const std::exception& e) {
         mainlog.error << "contents of " << notebook.value() << " unreadable: " << e.what() << std::endl;
         return false;
     }
+}
+
+database_t::changemark_t database_t::changeMark() { return connection->change_mark(); }
+
+bool database_t::unchangedSince(const changemark_t& since) { return connection->unchanged_since(since); }
+
+boost::optional<database_t::contentchanges_t> database_t::contentChanges(const uuid_t& notebook,
+                                                                         const changemark_t& since) {
+    contentchanges_t out;
+    auto items = connection->changed_rows(since, blocksTable.table->name());
+    if (!items) return boost::none;
+    out.itemRows = std::move(*items);
+    if (notebook.isAll()) {
+        out.rows = out.itemRows;
+        return out;
+    }
+    auto table = notebookTable(notebook, false);
+    if (!table) return boost::none;
+    auto rows = connection->changed_rows(since, table->table->name());
+    if (!rows) return boost::none;
+    out.rows = std::move(*rows);
+    return out;
 }
 
 std::vector<uuid_t> database_t::getContents(const uuid_t& notebook, const velmora::u8string& tag) {

@@ -14,8 +14,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +28,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include "utility/database_mark.h"
 #include "utility/database_value.h"
 #include "velmora/anystring.h"
 #include "velmora/u8string.h"
@@ -111,6 +116,21 @@ public:
     // Whether the calling thread has a transaction_t open on this connection.
     bool in_transaction();
 
+    // --- the change journal (database_changes.cpp) ---
+    // From now on the row numbers that this connection's inserts, updates and
+    // deletes touch are noted, the latest `capacity` of them kept. What it
+    // cannot see (another program's writes, tables made or dropped) makes
+    // the questions below answer "cannot tell".
+    void journal_changes(std::size_t capacity);
+    // Now, in the journal's terms; invalid while no journal is kept.
+    change_mark_t change_mark();
+    // The row numbers of `table` written since `since`, each once, in
+    // ascending order; none when that cannot be told. A write rolled back
+    // since is still listed.
+    boost::optional<std::vector<long long>> changed_rows(const change_mark_t& since, const std::string& table);
+    // Whether nothing was written since `since`; false when that cannot be told.
+    bool unchanged_since(const change_mark_t& since);
+
     // For database::open only: the share handed to statements and tables,
     // and the busy handling of the options.
     void _set_self(const boost::shared_ptr<base_connection_t>& self) { _self = self; }
@@ -156,6 +176,23 @@ private:
     int _depth = 0;                       // open transaction_t guards (nested ones are savepoints)
     boost::optional<sync_t> _outer_sync;  // level to restore when the outermost guard ends
     std::unordered_multimap<std::string, sqlite3_stmt*> _idle;  // see _take
+
+    // The journal: SQLite's update hook notes each row on the writing thread,
+    // inside a step, under _journal_lock alone (it must not run statements).
+    struct noted_t {
+        std::uint64_t sequence;
+        std::uint32_t table;
+        long long row;
+    };
+    static void _noted(void* self, int op, const char* db, const char* table, long long row);
+    // The mark's versions, read under _lock.
+    bool _versions(long long& data, long long& schema);
+    std::mutex _journal_lock;
+    std::size_t _journal_capacity = 0;     // 0: no journal
+    std::deque<noted_t> _journal;
+    std::map<std::string, std::uint32_t, std::less<>> _journal_tables;
+    std::uint64_t _journal_next = 1;       // the next write's sequence number
+    std::uint64_t _journal_floor = 1;      // the oldest sequence number still held
 };
 
 // Opens the file; connections are made only this way.

@@ -148,9 +148,9 @@ TEST_F(ItemStore, ContentsWithTheirSummariesAgreeWithTheTwoReads) {
             SCOPED_TRACE(notebook.value() + " " + std::to_string(type));
             std::vector<std::string> listed;
             std::vector<velmora::json_t> read;
-            ASSERT_TRUE(d.readContents(notebook, type, [&](uuid_t&& id, std::string_view bytes) {
-                read.push_back(localdb::database_t::decodeQuickInfo(bytes, id));
-                listed.push_back(id.value());
+            ASSERT_TRUE(d.readContents(notebook, type, [&](localdb::database_t::contentrow_t&& row) {
+                read.push_back(localdb::database_t::decodeQuickInfo(row.quick, row.uuid));
+                listed.push_back(row.uuid.value());
             }));
             const std::vector<uuid_t> ids = d.getContents(notebook, type);
             std::vector<std::string> expected = texts(ids);

@@ -34,6 +34,8 @@ namespace gui {
 namespace {
 
 constexpr int cDebugInfoId = 10020;
+// Beyond this many rows written since the last read, all are read again.
+constexpr std::size_t cMostChanged = 400;
 
 // Queues message 2 only while none waits, so a burst of changes costs one
 // rebuild; the beacon keeps a late post from reaching a destroyed list.
@@ -154,6 +156,7 @@ void contentlistwindow_t::clearNotebook()
 {
     _unsubscribe();
     _notebook.clear();
+    _readMark.reset();
     _dropRows();
     _visible.clear();
     _focus = -1;
@@ -168,6 +171,7 @@ void contentlistwindow_t::suspend()
     _pending->store(false);
     _deferred = false;
     _read.clear();
+    _readMark.reset();
 }
 
 bool contentlistwindow_t::showingAlerts() const
@@ -216,6 +220,21 @@ bool contentlistwindow_t::collectData(bool keep)
 
     ++_rebuilds;
     const int height = std::max(_lineHeight + 16, _iconSize);
+    // Taken before the read: what is written meanwhile is read again next time.
+    const database::change_mark_t mark = listed ? database::change_mark_t() : db->changeMark();
+    boost::optional<localdb::database_t::contentchanges_t> changes;
+    if (!listed && keep && _readMark && _readMark->notebook == _notebook && _readMark->type == type &&
+        _readMark->height == height)
+        changes = db->contentChanges(_notebook, _readMark->mark);
+    if (changes && changes->rows.size() + changes->itemRows.size() > cMostChanged)
+        changes.reset();
+    if (changes && changes->rows.empty() && changes->itemRows.empty() && _readMark->sort == _sort) {
+        // Nothing the rows were read from was written: they stand as they are.
+        _readMark->mark = mark;
+        ++_partialReads;
+        return true;
+    }
+    _readMark.reset();
     // The last rebuild's rows give back the summaries whose stored bytes
     // are unchanged: only the others are decoded. Rows come in the same
     // order from one read to the next, so the row read before in the same
@@ -263,22 +282,57 @@ bool contentlistwindow_t::collectData(bool keep)
                 row.summary = zuzedozav::quickinfo_t::fromQuick(quick);
         }
     };
+    _allRewritten = !changes;
+    _rewritten.clear();
+    const auto add = [&](localdb::database_t::contentrow_t&& read) {
+        if (changes)
+            _rewritten.insert(read.uuid.text);
+        rows.emplace_back();
+        rows.back().uuid = std::move(read.uuid);
+        _read.emplace_back();
+        _read.back().row = read.row;
+        _read.back().itemRow = read.itemRow;
+        take(rows.size() - 1, read.quick);
+    };
+    bool complete = true;
     if (listed) {
         rows.resize(ids.size());
         _read.resize(ids.size());
         for (std::size_t i = 0; i < ids.size(); ++i)
             rows[i].uuid = ids[i];
         db->readQuickInfo(ids, [&](std::size_t i, std::string_view bytes) { take(i, bytes); });
+    } else if (changes) {
+        // The rows written since the last read are read again, with every
+        // row of an item written since; the others stay as they are.
+        const auto written = [](const std::vector<long long>& numbers, long long n) {
+            return std::binary_search(numbers.begin(), numbers.end(), n);
+        };
+        std::vector<zuzedozav::uuid_t> again;
+        rows.reserve(before.size() + 16);
+        _read.reserve(before.size() + 16);
+        for (storedsummary_t& stored : before) {
+            if (stored.item >= previous.size())
+                continue;
+            item_t& row = previous[stored.item];
+            // A row without an item's row is read again each time: the
+            // item's row may have come since, under a number not known here.
+            if (written(changes->rows, stored.row) || stored.itemRow == 0 || written(changes->itemRows, stored.itemRow)) {
+                again.push_back(row.uuid);
+                continue;
+            }
+            rows.push_back(std::move(row));
+            _read.push_back(std::move(stored));
+            stored.item = static_cast<std::size_t>(-1);
+        }
+        complete = db->readContents(_notebook, type, changes->rows, again, add);
+        ++_partialReads;
     } else {
         rows.reserve(previous.size() + 16);
         _read.reserve(previous.size() + 16);
-        db->readContents(_notebook, type, [&](zuzedozav::uuid_t&& uuid, std::string_view bytes) {
-            rows.emplace_back();
-            rows.back().uuid = std::move(uuid);
-            _read.emplace_back();
-            take(rows.size() - 1, bytes);
-        });
+        complete = db->readContents(_notebook, type, add);
     }
+    if (!listed && complete)
+        _readMark = readmark_t{_notebook, type, _sort, height, mark};
     previous.clear();
     // Sorted through their places, which the next rebuild finds them by.
     std::vector<std::size_t> order(rows.size());
@@ -317,7 +371,8 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
     data_t data;
     if (_search)
         data.filter = _search->content();
-    _dropRows();
+    data.listUuid = _ribbonNotebook();
+    _dropRows(true);
     _visible.reserve(_items.size() + 64);
     bool hidden = false;
     bool laid = false;
@@ -340,6 +395,10 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
         recordVisibleLines(&more, data);
     }
     _visible.erase(_visible.begin() + static_cast<std::ptrdiff_t>(std::min(data.rows, _visible.size())), _visible.end());
+    _dropCarried();
+    // A later layout without a read in between finds every item as it was.
+    _allRewritten = false;
+    _rewritten.clear();
     _virtualHeight = data.nextTop;
     SetVirtualSize(GetClientSize().GetWidth(), _virtualHeight);
     _laying = true;
@@ -378,7 +437,7 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
     return result;
 }
 
-void contentlistwindow_t::_dropRows()
+void contentlistwindow_t::_dropRows(bool carry)
 {
     // The controls that the rows alone hold go with them.
     std::vector<wxWeakRef<wxWindow>> going;
@@ -386,7 +445,12 @@ void contentlistwindow_t::_dropRows()
         if (control && control.use_count() == 1)
             going.emplace_back(control.get());
     };
-    for (const item_t& row : _visible) {
+    for (item_t& row : _visible) {
+        if (carry && !row.isLabel() && (row.icon || row.ribbon) && row.icon.use_count() <= 1 &&
+            row.ribbon.use_count() <= 1) {
+            _carried[row.uuid.text] = carried_t{std::move(row.icon), std::move(row.ribbon)};
+            continue;
+        }
         note(row.icon);
         note(row.ribbon);
     }
@@ -404,6 +468,23 @@ void contentlistwindow_t::_dropRows()
     // hidden child when the list scrolls, as the new layout's size or the
     // focused row's kept place makes it do next: unless a control's handler
     // may be running, they go at once.
+    if (_busy > 0)
+        return;
+    for (const wxWeakRef<wxWindow>& control : going)
+        if (wxWindow* window = control.get())
+            window->Destroy();
+}
+
+void contentlistwindow_t::_dropCarried()
+{
+    std::vector<wxWeakRef<wxWindow>> going;
+    for (const auto& [id, carried] : _carried) {
+        if (carried.icon && carried.icon.use_count() == 1)
+            going.emplace_back(carried.icon.get());
+        if (carried.ribbon && carried.ribbon.use_count() == 1)
+            going.emplace_back(carried.ribbon.get());
+    }
+    _carried.clear();
     if (_busy > 0)
         return;
     for (const wxWeakRef<wxWindow>& control : going)
@@ -435,6 +516,8 @@ bool contentlistwindow_t::recordVisibleLines(const item_t* row, data_t& data)
     copy.pos = wxPoint(0, data.nextTop);
     copy.index = static_cast<int>(data.rows - 1);
     data.nextTop += copy.height;
+    if (!_carried.empty() && !copy.isLabel())
+        _carryControls(copy, data.listUuid);
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "gui/contentlistitem.h"
 #include "gui/menuid.h"
 #include "gui/sortby.h"
+#include "utility/database_mark.h"
 #include "velmora/tracker.h"
 #include "velmora/u8string.h"
 #include "zuzedozav/type.h"
@@ -45,6 +48,8 @@ public:
         // Rows laid so far: the shown rows' places are reused in turn, so a
         // rebuild assigns over the texts and tags it had (no new memory).
         std::size_t rows = 0;
+        // The notebook the rows' ribbons act in.
+        zuzedozav::uuid_t listUuid;
     };
 
     contentlistwindow_t(contentlistholder_t* holder, int width);
@@ -112,6 +117,8 @@ public:
     int virtualHeight() const { return _virtualHeight; }
     // The rebuilds from the database so far (message 2 and view changes).
     unsigned long rebuilds() const { return _rebuilds; }
+    // Those of them that read only the rows written since the one before.
+    unsigned long partialReads() const { return _partialReads; }
     // While positive, message 2 waits: a control's handler is running and
     // its row must not go under it. Balanced by handlerDone.
     void handlerStarted() { ++_busy; }
@@ -159,8 +166,13 @@ private:
     void _spare(item_t& row);
     // A new layout: the spares stand where rows of the old one stood.
     void _dropSpares();
-    // The rows go, and the controls that only they held.
-    void _dropRows();
+    // The rows go, and the controls that only they held; with `carry`, those
+    // wait in _carried for the new layout's rows of the same items.
+    void _dropRows(bool carry = false);
+    // Gives a row of the new layout the controls its item had in the old one.
+    void _carryControls(item_t& row, const zuzedozav::uuid_t& listUuid);
+    // The controls no row of the new layout took.
+    void _dropCarried();
 
     contentlistholder_t* _holder;
     summarywindow_t* _summary = nullptr;
@@ -178,8 +190,21 @@ private:
     struct storedsummary_t {
         std::string bytes;
         std::size_t item = static_cast<std::size_t>(-1);
+        long long row = 0;      // the row's number in the table it was read from
+        long long itemRow = 0;  // the item's in the items table, 0 for none
     };
     std::vector<storedsummary_t> _read;
+    // What the last read of a notebook's rows covered and where it stood in
+    // the database's writes: the next rebuild of the same rows reads again
+    // only the rows written since. Unset: the next one reads them all.
+    struct readmark_t {
+        zuzedozav::uuid_t notebook;
+        unsigned long type = 0;
+        sortby::type_t sort = sortby::title;
+        int height = 0;
+        database::change_mark_t mark;
+    };
+    boost::optional<readmark_t> _readMark;
     // Set while the rows are laid out anew: their whole repaint follows, so
     // a focus change within paints nothing on its own.
     bool _laying = false;
@@ -205,7 +230,18 @@ private:
     // are: icons with the row they showed, and ribbons.
     std::vector<std::pair<int, boost::shared_ptr<activeicon_t>>> _spareIcons;
     std::vector<boost::shared_ptr<controlribbon_t>> _spareRibbons;
+    // A layout's rows get the controls their items' rows had in the one
+    // before: only the items whose rows the last read found written (every
+    // one after a whole read) have their ribbons filled again.
+    struct carried_t {
+        boost::shared_ptr<activeicon_t> icon;
+        boost::shared_ptr<controlribbon_t> ribbon;
+    };
+    std::unordered_map<std::string, carried_t> _carried;
+    std::unordered_set<std::string> _rewritten;
+    bool _allRewritten = true;
     unsigned long _rebuilds = 0;
+    unsigned long _partialReads = 0;
     tracker::beacon_t _alive;
 
     wxDECLARE_EVENT_TABLE();

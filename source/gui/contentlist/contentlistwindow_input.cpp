@@ -178,6 +178,54 @@ void contentlistwindow_t::_reuseControls(item_t& row, const zuzedozav::uuid_t& l
     row.textPos = _textPlace(row, _lineHeight);
 }
 
+void contentlistwindow_t::_carryControls(item_t& row, const zuzedozav::uuid_t& listUuid)
+{
+    const auto found = _carried.find(row.uuid.text);
+    if (found == _carried.end())
+        return;
+    carried_t& carried = found->second;
+    const bool rewritten = _allRewritten || _rewritten.count(row.uuid.text) > 0;
+    const zuzedozav::type_t type(row.summary.type);
+    row.bitmap = type.icon(_iconSize, zuzedozav::icontype::color);
+    const auto place = [&](wxWindow* control, const wxPoint& at, bool hovered) {
+        const wxPoint scrolled = adjustForScrolling(at);
+        if (control->GetPosition() == scrolled)
+            return;
+        if (hovered)
+            _leave(control);
+        control->Move(scrolled);
+    };
+    // A task box for a task, a passive picture for any other row: one of
+    // the other kind is left to go.
+    const auto mode = _isTask(row) ? activeicon_t::toggle : activeicon_t::passive;
+    if (carried.icon && carried.icon->mode() == mode) {
+        row.icon = std::move(carried.icon);
+        if (_isTask(row)) {
+            row.icon->SetId(row.index);
+            row.icon->state(row.summary.complete);
+        } else if (rewritten) {
+            row.icon->setBitmap(row.bitmap);
+            row.icon->SetToolTip(type.display());
+        }
+        place(row.icon.get(), _iconPlace(row), row.icon->hover());
+    }
+    if (carried.ribbon && _hasRibbon(row)) {
+        row.ribbon = std::move(carried.ribbon);
+        // An item whose rows were not written since shows what it showed.
+        if (rewritten) {
+            const zuzedozav::block_t block(row.uuid, zuzedozav::override::local);
+            row.ribbon->retarget(block, row.index, listUuid, showingAlerts() ? 1u : 0u);
+        } else {
+            row.ribbon->renumber(row.index);
+        }
+        place(row.ribbon.get(), _ribbonPlace(row), row.ribbon->hover() >= 0);
+    }
+    if (row.icon || row.ribbon) {
+        row.textPos = _textPlace(row, _lineHeight);
+        _live.push_back(row.index);
+    }
+}
+
 wxPoint contentlistwindow_t::adjustForScrolling(const wxPoint& pt) const { return CalcScrolledPosition(pt); }
 
 int contentlistwindow_t::_viewTop() const

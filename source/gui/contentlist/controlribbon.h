@@ -53,6 +53,8 @@ public:
     // far from its view to the rows coming into it.
     void retarget(const zuzedozav::block_t& item, int index, const zuzedozav::uuid_t& notebook, unsigned int flags);
     int getIndex() const { return _row; }
+    // The same item's ribbon on another row of the list.
+    void renumber(int index) { _row = index; }
     bool handleKeyDown(wxKeyEvent&) { return false; }
     bool handleChar(wxKeyEvent&) { return false; }
 

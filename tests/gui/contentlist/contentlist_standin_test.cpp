@@ -21,6 +21,7 @@
 #include "taskmanager.h"
 #include "testca.h"
 #include "velmora/comms/connector.h"
+#include "zuzedozav/notebook.h"
 #include "zuzedozav/status.h"
 
 namespace {
@@ -303,47 +304,80 @@ TEST_F(GuiContentListStandin, SyncOfTwoThousandItemsWithTheListOpen)
 // A round that renames, flags and deletes items on another device and makes
 // one there: the list's next rebuild shows each change and leaves every
 // other row as it was, equal to the model read from the file.
+// A rebuild after a sync reads again only the rows the sync wrote, and the
+// rows then equal the model's, for every item and for one notebook, into
+// and out of which items move.
 TEST_F(GuiContentListStandin, ChangesFromAnotherDeviceReachTheRowsTheyChange)
 {
     connect(60);
     ASSERT_TRUE(round());
     auto* holder = makeList();
     auto* list = holder->list();
-    ASSERT_TRUE(holder->setNotebook(zuzedozav::uuid_t::all(), allTypes));
-    list->setSorting(gui::sortby::created);
-    painted(list);
     const auto notebookType = static_cast<std::uint32_t>(zuzedozav::type::value(std::string("Workbook")));
-    std::vector<std::string> ids;
-    for (const auto& row : list->visibleRows())
-        if (!row.isLabel() && !row.uuid.isEllipses() && row.summary.type != notebookType)
-            ids.push_back(row.uuid.value());
-    ASSERT_GE(ids.size(), 10u);
-    const std::string renamed = ids[2], flagged = ids[5], deleted = ids[8];
-    const std::string made = zuzedozav::uuid_t::generateForNewItem().value();
     auto wrap = [](const std::string& id) { return "\"/UUID(" + id + ")/\""; };
-    service->control("POST", "change",
-                     "{\"commands\": [[\"set\", " + wrap(renamed) + ", \"name\", \"Aardvark renamed\"], "
-                     "[\"set\", " + wrap(flagged) + ", \"flagged\", true], "
-                     "[\"delete\", " + wrap(deleted) + "], "
-                     "[\"create\", \"Note\", " + wrap(made) + "], [\"set\", " + wrap(made) + ", \"name\", \"made there\"]]}");
-    const auto before = list->rebuilds();
-    ASSERT_TRUE(round());
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return list->rebuilds() != before; }, std::chrono::seconds(20)));
-    painted(list);
-    const std::vector<std::string> rows = shown(list);
-    EXPECT_NE(std::find(rows.begin(), rows.end(), "Aardvark renamed"), rows.end());
-    EXPECT_NE(std::find(rows.begin(), rows.end(), "made there"), rows.end());
-    const std::vector<view_t> views = {{"all", -1, "", gui::sortby::created, ""}};
-    const auto model = contentlisttest::model(views, std::time(nullptr), storage());
-    ASSERT_EQ(model.size(), 1u);
-    EXPECT_TRUE(rowList(rowsOf(list)) == rowList(model[0])) << firstDifference(rowsOf(list), model[0]);
-    const auto& items = list->items();
-    const auto find = [&](const std::string& id) {
-        return std::find_if(items.begin(), items.end(), [&](const auto& row) { return row.uuid.value() == id; });
-    };
-    EXPECT_EQ(find(deleted), items.end());
-    ASSERT_NE(find(flagged), items.end());
-    EXPECT_TRUE(find(flagged)->summary.flagged);
+    // The notebook holding the most items, and another one.
+    std::vector<std::pair<std::size_t, std::string>> notebooks;
+    for (const zuzedozav::notebook_t& n : zuzedozav::getNotebooks())
+        notebooks.emplace_back(db->getContents(n.uuid, zuzedozav::type::everything).size(), n.uuid.value());
+    ASSERT_GE(notebooks.size(), 2u);
+    std::sort(notebooks.rbegin(), notebooks.rend());
+    const std::string home = notebooks[0].second, other = notebooks[1].second;
+    ASSERT_GE(notebooks[0].first, 8u);
+
+    for (const std::string& shownNotebook : {std::string("all"), home}) {
+        SCOPED_TRACE(shownNotebook);
+        const zuzedozav::uuid_t view = shownNotebook == "all" ? zuzedozav::uuid_t::all() : zuzedozav::uuid_t(home);
+        ASSERT_TRUE(holder->setNotebook(view, allTypes));
+        list->setSorting(gui::sortby::title);
+        list->setSorting(gui::sortby::created);
+        painted(list);
+        std::vector<std::string> ids;
+        for (const auto& row : list->visibleRows())
+            if (!row.isLabel() && !row.uuid.isEllipses() && row.summary.type != notebookType)
+                ids.push_back(row.uuid.value());
+        ASSERT_GE(ids.size(), 8u);
+        const std::string renamed = ids[1], flagged = ids[3], deleted = ids[5], movedOut = ids[7];
+        std::string movedIn;
+        // From the other notebook, one the list does not show yet where it can.
+        for (const zuzedozav::uuid_t& id : db->getContents(zuzedozav::uuid_t(other), zuzedozav::type::everything))
+            if (std::find(ids.begin(), ids.begin() + 8, id.value()) == ids.begin() + 8 &&
+                (shownNotebook == "all" || std::find(ids.begin(), ids.end(), id.value()) == ids.end()))
+                movedIn = id.value();
+        ASSERT_FALSE(movedIn.empty());
+        const std::string made = zuzedozav::uuid_t::generateForNewItem().value();
+        service->control("POST", "change",
+                         "{\"commands\": [[\"set\", " + wrap(renamed) + ", \"name\", \"Aardvark renamed\"], "
+                         "[\"set\", " + wrap(flagged) + ", \"flagged\", true], "
+                         "[\"delete\", " + wrap(deleted) + "], "
+                         "[\"set\", " + wrap(movedOut) + ", \"workbooks\", [\"" + other + "\"]], "
+                         "[\"set\", " + wrap(movedIn) + ", \"workbooks\", [\"" + home + "\"]], "
+                         "[\"create\", \"Note\", " + wrap(made) + "], [\"set\", " + wrap(made) + ", \"name\", \"made there\"], "
+                         "[\"set\", " + wrap(made) + ", \"workbooks\", [\"" + home + "\"]]]}");
+        const auto before = list->rebuilds();
+        const auto partial = list->partialReads();
+        ASSERT_TRUE(round());
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return list->rebuilds() != before; }, std::chrono::seconds(20)));
+        painted(list);
+        EXPECT_GT(list->partialReads(), partial);
+        const std::vector<std::string> rows = shown(list);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "Aardvark renamed"), rows.end());
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "made there"), rows.end());
+        const std::vector<view_t> views = {{shownNotebook, -1, "", gui::sortby::created, ""}};
+        const auto model = contentlisttest::model(views, std::time(nullptr), storage());
+        ASSERT_EQ(model.size(), 1u);
+        EXPECT_TRUE(rowList(rowsOf(list)) == rowList(model[0])) << firstDifference(rowsOf(list), model[0]);
+        const auto& items = list->items();
+        const auto find = [&](const std::string& id) {
+            return std::find_if(items.begin(), items.end(), [&](const auto& row) { return row.uuid.value() == id; });
+        };
+        EXPECT_EQ(find(deleted), items.end());
+        ASSERT_NE(find(flagged), items.end());
+        EXPECT_TRUE(find(flagged)->summary.flagged);
+        if (shownNotebook != "all") {
+            EXPECT_EQ(find(movedOut), items.end());
+            EXPECT_NE(find(movedIn), items.end());
+        }
+    }
 }
 
 // Keys and the mouse through the display server (XTest), to the window
