@@ -6,8 +6,9 @@
 // - the summary pane's reads for a notebook of 10,000 items carrying 500
 //   tags: the grouped statements it makes, against the per-line reads (one
 //   count for each type and each tag, three for the count lines, one list of
-//   types and one of tags) that give the same counts; and the whole rebuild
-//   of the pane (reads, lines, layout) for scale;
+//   types and one of tags) that give the same counts; and the pane's
+//   rebuild after a sync renamed one item (its kept counts read again
+//   only where written, then lines and layout) for scale;
 // - a data change with that notebook shown (one item renamed by a sync,
 //   stored before the signal and not timed): dataChanged fired on the GUI
 //   thread until both the summary pane and the content list have rebuilt
@@ -280,8 +281,11 @@ bool dispatchUntil(F done)
     return done();
 }
 
-// Message 2 as the program posts it (the list held back, so the pane's is
-// the only rebuild), timed from the post to the rebuilt pane.
+void storeOneRename();
+
+// Message 2 as the program posts it after a sync renamed one item (the list
+// held back, so the pane's is the only rebuild), timed from the post to the
+// rebuilt pane.
 void BM_SummaryPaneRebuild(benchmark::State& state)
 {
     setup_t& s = setup();
@@ -290,8 +294,9 @@ void BM_SummaryPaneRebuild(benchmark::State& state)
     s.home()->contentHolder()->suspend();
     gui::summarywindow_t* pane = s.home()->summaryPane();
     for (auto _ : state) {
+        storeOneRename();
         const unsigned long before = pane->rebuilds();
-        // The frame's reload of the tiles runs in the call: not timed.
+        // The frame's own handling runs in the call: not timed.
         dataChanged();
         const auto start = clock_type::now();
         if (!dispatchUntil([&] { return pane->rebuilds() != before; })) {

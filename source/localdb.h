@@ -54,6 +54,27 @@ enum type_t : unsigned int;
 
 namespace localdb {
 
+// What database_t::getNotebookCounts keeps between its reads of a notebook.
+struct keptcounts_t {
+    zuzedozav::uuid_t notebook;
+    database::change_mark_t mark;
+    struct row_t {
+        long long row = 0;  // its number in the table
+        long long type = 0;
+        bool visible = false;
+        bool flagged = false;
+    };
+    std::vector<row_t> rows;  // ascending by number
+    struct type_t {
+        unsigned long rows = 0;
+        unsigned long visible = 0;
+    };
+    std::map<long long, type_t> types;
+    unsigned long visible = 0;
+    unsigned long flagged = 0;
+    std::vector<std::pair<velmora::u8string, unsigned long>> tags;
+};
+
 class database_t : public zuzedozav::itemdatabase_t, boost::noncopyable {
 public:
     // The user's information strings in "stringsettings".
@@ -196,6 +217,11 @@ public:
         std::vector<std::pair<velmora::u8string, unsigned long>> tags;
     };
     notebookcounts_t getNotebookCounts(const zuzedozav::uuid_t& notebook);
+    // The same counts, kept in `kept` from one call to the next: after the
+    // first, a call reads again only the notebook's rows written since, and
+    // the tags only when tags were written; everything when that cannot be
+    // told, or for another notebook.
+    notebookcounts_t getNotebookCounts(const zuzedozav::uuid_t& notebook, keptcounts_t& kept);
     // The visible items of each notebook by identifier text (the all-items
     // identifier included when asked), as getTypeCounts(notebook, -1) gives
     // them; a notebook without a table counts 0. One statement per few

@@ -843,52 +843,101 @@ unsigned long database_t::getTagCounts(const uuid_t& notebook, const velmora::u8
 unsigned long database_t::getTagCounts(const velmora::u8string& tag) { return getTagCounts(uuid_t::all(), tag); }
 
 database_t::notebookcounts_t database_t::getNotebookCounts(const uuid_t& notebook) {
+    keptcounts_t once;
+    return getNotebookCounts(notebook, once);
+}
+
+database_t::notebookcounts_t database_t::getNotebookCounts(const uuid_t& notebook, keptcounts_t& kept) {
     notebookcounts_t out;
     boost::shared_ptr<blocktable_t> table;
     if (!notebook.isAll()) {
         table = notebookTable(notebook, false);
-        if (!table) return out;
+        if (!table) {
+            kept = keptcounts_t();
+            return out;
+        }
     }
     const database::table_ptr& rows = table ? table->table : blocksTable.table;
-    // One pass over the rows, counted here: grouping in SQL walks the type
-    // index and looks every row up, several times the cost of the scan.
-    struct typecount_t {
-        unsigned long rows = 0;
-        bool visible = false;
-    };
-    std::map<long long, typecount_t> types;
-    for (auto st = rows->query("SELECT [type], visible!=0, flagged!=0 FROM " + database::quote_name(rows->name()) +
-                               " NOT INDEXED");
-         !st->done(); st->step()) {
-        typecount_t& t = types[st->value_as_int64(0)];
-        ++t.rows;
-        if (st->value_as_int64(1) != 0) {
-            t.visible = true;
-            ++out.everything;
-        }
-        if (st->value_as_int64(2) != 0)
-            ++out.flagged;
+    const std::string name = database::quote_name(rows->name());
+    // Taken before the reads: what is written meanwhile is read again next time.
+    const changemark_t mark = changeMark();
+    boost::optional<std::vector<long long>> written, tagged, named;
+    if (kept.notebook == notebook && kept.mark.valid()) {
+        written = connection->changed_rows(kept.mark, rows->name());
+        tagged = connection->changed_rows(kept.mark, tagTables.tagsTable->name());
+        named = connection->changed_rows(kept.mark, tagTables.tagIdsTable->name());
     }
+    constexpr std::size_t cMostWritten = 400;
+    const bool partial = written && tagged && named && written->size() <= cMostWritten;
+    const auto byNumber = [](const keptcounts_t::row_t& r, long long n) { return r.row < n; };
+    const auto count = [&](long long row, long long type, bool visible, bool flagged) {
+        // Rows come in ascending order; one written since goes in its place.
+        const keptcounts_t::row_t counted{row, type, visible, flagged};
+        if (kept.rows.empty() || kept.rows.back().row < row)
+            kept.rows.push_back(counted);
+        else
+            kept.rows.insert(std::lower_bound(kept.rows.begin(), kept.rows.end(), row, byNumber), counted);
+        keptcounts_t::type_t& t = kept.types[type];
+        ++t.rows;
+        t.visible += visible ? 1 : 0;
+        kept.visible += visible ? 1 : 0;
+        kept.flagged += flagged ? 1 : 0;
+    };
+    const std::string columns = "SELECT [index], [type], visible!=0, flagged!=0 FROM " + name;
+    if (!partial) {
+        kept = keptcounts_t();
+        // One pass over the rows, counted here: grouping in SQL walks the
+        // type index and looks every row up, several times the cost.
+        for (auto st = rows->query(columns + " NOT INDEXED ORDER BY [index]"); !st->done(); st->step())
+            count(st->value_as_int64(0), st->value_as_int64(1), st->value_as_int64(2) != 0, st->value_as_int64(3) != 0);
+    } else if (!written->empty()) {
+        std::string in;
+        std::vector<database::value_t> values;
+        for (long long row : *written) {
+            in += in.empty() ? "?" : ",?";
+            values.emplace_back(row);
+            const auto found = std::lower_bound(kept.rows.begin(), kept.rows.end(), row, byNumber);
+            if (found == kept.rows.end() || found->row != row) continue;
+            keptcounts_t::type_t& t = kept.types[found->type];
+            --t.rows;
+            t.visible -= found->visible ? 1 : 0;
+            if (t.rows == 0) kept.types.erase(found->type);
+            kept.visible -= found->visible ? 1 : 0;
+            kept.flagged -= found->flagged ? 1 : 0;
+            kept.rows.erase(found);
+        }
+        for (auto st = rows->query(columns + " WHERE [index] IN (" + in + ") ORDER BY [index]", values); !st->done();
+             st->step())
+            count(st->value_as_int64(0), st->value_as_int64(1), st->value_as_int64(2) != 0, st->value_as_int64(3) != 0);
+    }
+    if (!partial || !tagged->empty() || !named->empty()) {
+        kept.tags.clear();
+        const std::string ids = database::quote_name(tagTables.tagIdsTable->name());
+        const std::string tags = database::quote_name(tagTables.tagsTable->name());
+        if (notebook.isAll()) {
+            for (auto st = tagTables.tagIdsTable->select("tag, [count]", "[count]!=0"); !st->done(); st->step())
+                kept.tags.emplace_back(st->value(0), static_cast<unsigned long>(st->value_as_int64(1)));
+        } else {
+            // Counted over the index first, then named: one name per tag,
+            // not per tagged row.
+            for (auto st = connection->query("SELECT i.tag, c.n FROM (SELECT tag, count(*) AS n FROM " + tags +
+                                                 " WHERE notebook==? GROUP BY tag) AS c JOIN " + ids +
+                                                 " AS i ON i.[index]==c.tag",
+                                             _text(notebook));
+                 !st->done(); st->step())
+                kept.tags.emplace_back(st->value(0), static_cast<unsigned long>(st->value_as_int64(1)));
+        }
+    }
+    kept.notebook = notebook;
+    kept.mark = mark;
+    out.everything = kept.visible;
+    out.flagged = kept.flagged;
     // A type is listed when it has a visible item and counted over all its
     // rows, as getTypes and getTypeCounts do.
-    for (const auto& [type, count] : types)
-        if (count.visible)
-            out.types.emplace_back(static_cast<unsigned long>(type & 0xffffffffll), count.rows);
-    const std::string ids = database::quote_name(tagTables.tagIdsTable->name());
-    const std::string tags = database::quote_name(tagTables.tagsTable->name());
-    if (notebook.isAll()) {
-        for (auto st = tagTables.tagIdsTable->select("tag, [count]", "[count]!=0"); !st->done(); st->step())
-            out.tags.emplace_back(st->value(0), static_cast<unsigned long>(st->value_as_int64(1)));
-    } else {
-        // Counted over the index first, then named: one name per tag, not
-        // per tagged row.
-        for (auto st = connection->query("SELECT i.tag, c.n FROM (SELECT tag, count(*) AS n FROM " + tags +
-                                             " WHERE notebook==? GROUP BY tag) AS c JOIN " + ids +
-                                             " AS i ON i.[index]==c.tag",
-                                         _text(notebook));
-             !st->done(); st->step())
-            out.tags.emplace_back(st->value(0), static_cast<unsigned long>(st->value_as_int64(1)));
-    }
+    for (const auto& [type, t] : kept.types)
+        if (t.visible > 0)
+            out.types.emplace_back(static_cast<unsigned long>(type & 0xffffffffll), t.rows);
+    out.tags = kept.tags;
     return out;
 }
 

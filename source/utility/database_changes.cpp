@@ -34,8 +34,9 @@ void base_connection_t::journal_changes(std::size_t capacity)
         std::lock_guard<std::mutex> lock(_journal_lock);
         _journal_capacity = capacity;
         _journal.clear();
-        // Nothing before now is known: an older mark cannot be answered.
-        _journal_floor = _journal_next;
+        // Nothing before now is known: no older mark can be answered, even
+        // one with nothing written after it.
+        _journal_floor = ++_journal_next;
     }
     sqlite3_update_hook(_handle, capacity > 0 ? &base_connection_t::_noted : nullptr, this);
 }

@@ -420,6 +420,105 @@ TEST_F(ItemStore, RandomStoresAndErasesAgreeWithAnIndependentOracle) {
     EXPECT_EQ(r.out, "same\n");
 }
 
+// Counts kept between reads, and a list's rows read again only where the
+// database wrote since (the rows written and the items written, merged into
+// the rows held), agree with whole reads all through a random run; a kept
+// count is trusted while nothing it counts was written, and a journal that
+// cannot tell makes the next read a whole one.
+TEST_F(ItemStore, ReadsOfWhatChangedAgreeWithWholeReadsThroughRandomStores) {
+    auto& d = open();
+    const unsigned seed = oracleSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::vector<uuid_t> notebooks{uuid_t::all()};
+    for (unsigned i = 1; i <= 5; ++i) notebooks.emplace_back(uuidText(i));
+    struct held_t {
+        long long row = 0, itemRow = 0;
+        std::string quick;
+    };
+    using rows_t = std::map<std::string, held_t>;
+    const auto wholeRead = [&](const uuid_t& notebook) {
+        rows_t out;
+        EXPECT_TRUE(d.readContents(notebook, zuzedozav::type::everything, [&](localdb::database_t::contentrow_t&& r) {
+            out[r.uuid.value()] = held_t{r.row, r.itemRow, std::string(r.quick)};
+        }));
+        return out;
+    };
+    const auto sorted = [](localdb::database_t::notebookcounts_t c) {
+        std::sort(c.types.begin(), c.types.end());
+        std::sort(c.tags.begin(), c.tags.end(),
+                  [](const auto& a, const auto& b) { return std::make_pair(a.first.string(), a.second) < std::make_pair(b.first.string(), b.second); });
+        std::string out = std::to_string(c.everything) + " " + std::to_string(c.flagged) + " |";
+        for (const auto& [type, n] : c.types) out += " " + std::to_string(type) + ":" + std::to_string(n);
+        out += " |";
+        for (const auto& [tag, n] : c.tags) out += " " + tag.string() + ":" + std::to_string(n);
+        return out;
+    };
+    std::vector<localdb::keptcounts_t> kept(notebooks.size());
+    std::vector<rows_t> held(notebooks.size());
+    std::vector<localdb::database_t::changemark_t> marks(notebooks.size());
+    const std::vector<operation_t> operations = randomOperations(seed, 1200);
+    std::size_t partial = 0;
+    for (std::size_t op = 0; op < operations.size(); ++op) {
+        apply(d, operations[op]);
+        if (op % 20 != 19) continue;
+        for (std::size_t n = 0; n < notebooks.size(); ++n) {
+            SCOPED_TRACE("after operation " + std::to_string(op) + ", notebook " + notebooks[n].value());
+            EXPECT_EQ(sorted(d.getNotebookCounts(notebooks[n], kept[n])), sorted(d.getNotebookCounts(notebooks[n])));
+            const auto mark = d.changeMark();
+            const auto changes = d.contentChanges(notebooks[n], marks[n]);
+            if (changes) {
+                ++partial;
+                std::vector<uuid_t> again;
+                for (auto at = held[n].begin(); at != held[n].end();) {
+                    const auto written = [](const std::vector<long long>& v, long long x) {
+                        return std::binary_search(v.begin(), v.end(), x);
+                    };
+                    if (written(changes->rows, at->second.row) || at->second.itemRow == 0 ||
+                        written(changes->itemRows, at->second.itemRow)) {
+                        again.emplace_back(at->first);
+                        at = held[n].erase(at);
+                    } else {
+                        ++at;
+                    }
+                }
+                ASSERT_TRUE(d.readContents(notebooks[n], zuzedozav::type::everything, changes->rows, again,
+                                           [&](localdb::database_t::contentrow_t&& r) {
+                                               held[n][r.uuid.value()] = held_t{r.row, r.itemRow, std::string(r.quick)};
+                                           }));
+            } else {
+                held[n] = wholeRead(notebooks[n]);
+            }
+            marks[n] = mark;
+            const rows_t whole = wholeRead(notebooks[n]);
+            ASSERT_EQ(held[n].size(), whole.size());
+            for (const auto& [id, row] : whole) {
+                const auto found = held[n].find(id);
+                ASSERT_NE(found, held[n].end()) << id;
+                EXPECT_EQ(found->second.quick, row.quick) << id;
+                EXPECT_EQ(found->second.row, row.row) << id;
+            }
+        }
+    }
+    EXPECT_GT(partial, notebooks.size() * 10);
+
+    // Trusted: a store that changes no count leaves a count spoilt by hand
+    // spoilt; once the journal cannot tell, it is counted again.
+    const uuid_t shown = notebooks[1];
+    ASSERT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(7000), "Note", 1, {shown.value()}, {}))),
+                              zuzedozav::override::server));
+    localdb::keptcounts_t spoilt;
+    const auto right = d.getNotebookCounts(shown, spoilt);
+    spoilt.flagged += 1000;
+    ASSERT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(7000), "Note", 2, {shown.value()}, {}))),
+                              zuzedozav::override::server));
+    localdb::keptcounts_t fresh;
+    const auto now = d.getNotebookCounts(shown, fresh);
+    EXPECT_EQ(d.getNotebookCounts(shown, spoilt).flagged, now.flagged + 1000);
+    d.sql()->journal_changes(16384);
+    EXPECT_EQ(d.getNotebookCounts(shown, spoilt).flagged, now.flagged);
+    EXPECT_EQ(right.flagged, now.flagged);
+}
+
 // Every table's rows as python reads them, sorted, without row numbers:
 // the [index] columns and sqlite_sequence are left out, and a tag row names
 // its tag rather than the tag's number.

@@ -156,6 +156,7 @@ void summarywindow_t::clearNotebook()
     dataConnection.disconnect();
     alertsConnection.disconnect();
     notebook = zuzedozav::uuid_t();
+    _kept.reset();
     if (!_pending->exchange(true))
         postMessage(this, menuid::dataChanged, tracker::remote_t(_alive));
 }
@@ -166,6 +167,7 @@ void summarywindow_t::suspend()
     dataConnection.disconnect();
     alertsConnection.disconnect();
     _pending->store(false);
+    _kept.reset();
 }
 
 void summarywindow_t::setNotebook(const zuzedozav::uuid_t& shown, zuzedozav::type::type_t type)
@@ -193,6 +195,11 @@ void summarywindow_t::onUpdateStats(wxCommandEvent&)
     // Answered already (a rebuild since it was posted, or the pane hidden).
     if (!_pending->exchange(false))
         return;
+    // Nothing at all written since the last rebuild: the lines stand.
+    if (_kept && _kept->notebook == notebook && db && db->unchangedSince(_kept->mark)) {
+        ++_rebuilds;
+        return;
+    }
     _rebuild();
 }
 
@@ -208,7 +215,9 @@ void summarywindow_t::_rebuild()
         const zuzedozav::notebook_t shown = zuzedozav::getNotebook(notebook);
         highlightBg = shown.accentBg();
         highlightFg = shown.accentFg();
-        const localdb::database_t::notebookcounts_t counts = db->getNotebookCounts(notebook);
+        if (!_kept)
+            _kept = std::make_shared<localdb::keptcounts_t>();
+        const localdb::database_t::notebookcounts_t counts = db->getNotebookCounts(notebook, *_kept);
         const auto alerts = db->activeAlertCounts(notebook);
         countLines.emplace_back(zuzedozav::type::everything, static_cast<std::int32_t>(counts.everything));
         countLines.emplace_back(cFlagged, static_cast<std::int32_t>(counts.flagged));

@@ -31,6 +31,10 @@
 #include "zuzedozav/type.h"
 #include "zuzedozav/uuid.h"
 
+namespace localdb {
+struct keptcounts_t;
+}
+
 namespace gui {
 
 class contentlistholder_t;
@@ -157,6 +161,9 @@ private:
     std::shared_ptr<std::atomic<bool>> _pending = std::make_shared<std::atomic<bool>>(false);
     unsigned long _rebuilds = 0;
     tracker::beacon_t _alive;
+    // The counts of the last rebuild, read again next time only where the
+    // database wrote since.
+    std::shared_ptr<localdb::keptcounts_t> _kept;
 
     wxDECLARE_EVENT_TABLE();
 };
