@@ -203,5 +203,31 @@ TEST_F(GuiHiddenPanes, BackInAViewItsDataIsCurrentAfterOneRebuildOfEach)
     }
 }
 
+// The home screen's tiles while a notebook is shown: a round that brings a
+// note reads none of their counts, and the home screen shows the new count
+// as it comes back.
+TEST_F(GuiHiddenPanes, TheTilesFollowNoDataWhileANotebookIsShown)
+{
+    connect(0);
+    const zuzedozav::uuid_t shelf = notebooks[0].uuid;
+    const unsigned long held = home()->heldCount(shelf);
+    ASSERT_EQ(std::to_string(held), sqliteCounts(shelf.value(), zuzedozav::type::note).first);
+    home()->setNotebookPersona(shelf, zuzedozav::type::everything);
+    pump();
+    pump();
+    const rebuilds_t before = rebuilds();
+    const std::string note = makeElsewhere("Note", "made while shown", shelf);
+    syncRound();
+    EXPECT_TRUE(lists(list(), note));
+    EXPECT_GT(list()->rebuilds(), before.list);
+    EXPECT_EQ(home()->heldCount(shelf), held);
+
+    command(frame, menuid::viewHome);
+    pump();
+    ASSERT_TRUE(home()->isHomePersona());
+    EXPECT_EQ(home()->heldCount(shelf), held + 1);
+    EXPECT_EQ(std::to_string(home()->heldCount(shelf)), sqliteCounts(shelf.value(), zuzedozav::type::note).first);
+}
+
 }  // namespace
 }  // namespace hometest
