@@ -10,7 +10,8 @@ namespace database {
 void base_connection_t::_noted(void* self, int, const char* db, const char* table, long long row)
 {
     auto* connection = static_cast<base_connection_t*>(self);
-    if (!db || !table || std::string_view(db) != "main")
+    // AUTOINCREMENT's own bookkeeping is no row anyone reads.
+    if (!db || !table || std::string_view(db) != "main" || std::string_view(table) == "sqlite_sequence")
         return;
     std::lock_guard<std::mutex> lock(connection->_journal_lock);
     if (connection->_journal_capacity == 0)

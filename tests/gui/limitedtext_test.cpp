@@ -79,8 +79,8 @@ TEST_F(GuiLimitedText, APasteKeepsTheFieldAndWhatFitsOfThePaste) {
     for (case_t const& c : cases) {
         SCOPED_TRACE(c.what);
         wxString const expected = c.after ? wxString::FromUTF8(c.after) : "abc" + wxString(longPaste);
-        // The display's clipboard is shared with the tests running beside
-        // this one: a paste that met another test's text is made again.
+        // The display's clipboard belongs to every program on it: a paste
+        // that met another one's text is made again.
         for (int attempt = 0; attempt < 3; ++attempt) {
             hold(c.limit, wxString::FromUTF8(c.held), c.from, c.to);
             paste(wxString::FromUTF8(c.pasted), expected);
