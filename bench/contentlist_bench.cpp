@@ -1,8 +1,8 @@
 // The content list over a real storage.sqlite, each figure with its peer or
 // limit in the same run:
-// - collectData of a notebook of 10,000 items (the listed identifiers, one
-//   read of their summaries, the sort and the layout of the rows with their
-//   labels), against one SELECT of the same 10,000 summaries through sqlite3
+// - collectData of a notebook of 10,000 items when it cannot tell what
+//   changed (the listed identifiers, one read of their summaries, the sort
+//   and the layout of the rows with their labels), against one SELECT of the same 10,000 summaries through sqlite3
 //   (the limit of any read of them); the goal is under 100 ms;
 // - one quick-search keystroke over those rows (the text set, message 7
 //   handled: the rows laid out again under the filter), alternating between a
@@ -47,6 +47,7 @@
 #include "gui/quicksearch.h"
 #include "guisupport.h"
 #include "localdb.h"
+#include "utility/database.h"
 #include "utility/zipresource.h"
 #include "velmora/u16string.h"
 #include "zuzedozav/block.h"
@@ -177,6 +178,9 @@ void BM_CollectData10000(benchmark::State& state)
         rows = s.list()->visibleRows().size();
         state.PauseTiming();
         testsupport::pump();
+        // Nothing is written between the rebuilds: with the journal kept,
+        // the next one would find nothing to read.
+        db->sql()->journal_changes(16384);
         state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(rows);
