@@ -1575,11 +1575,13 @@ def focused_title(s, window=None):
     if box is None:
         return None
     x, y, w, h = box
-    region = region_t((x - 3, y - 3, w + 6, h + 6))
-    for ink in ("light", "any"):
-        words = s.words(region, ink)
-        if words:
-            return " ".join(word["text"] for word in words)
+    # Then the selection box alone: in light ink the white row around it
+    # reads as a dark frame, which at times hides the title from tesseract.
+    for region in (region_t((x - 3, y - 3, w + 6, h + 6)), region_t(box)):
+        for ink in ("light", "any"):
+            words = s.words(region, ink)
+            if words:
+                return " ".join(word["text"] for word in words)
     return ""
 
 
