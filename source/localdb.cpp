@@ -154,12 +154,12 @@ void database_t::_open(boost::shared_ptr<database::base_connection_t> early) {
     // checkpoints. Change-queue appends raise their own commit to full.
     options.synchronous = database::sync_t::normal;
     connection = early ? database::open(early, options) : database::open(path.string(), options);
+    // Lists read again only what changed since their last read.
+    connection->journal_changes(16384);
     // The first sync stores thousands of items, one commit each: a longer log
     // between checkpoints copies each busy page (the ends of the tables and
     // indexes) back once per checkpoint instead of again and again, and syncs
     // a tenth as often. The log is cut back to its limit after each one.
-    // Lists read again only what changed since their last read.
-    connection->journal_changes(16384);
     connection->query("PRAGMA wal_autocheckpoint=10000");
     connection->query("PRAGMA journal_size_limit=33554432");
     // Every item store inside a page is a savepoint, and a savepoint copies

@@ -49,6 +49,17 @@ std::string_view _bytes(const database::statement_ptr& st, int column) {
     return data ? std::string_view(data, static_cast<std::size_t>(st->value_bytes(column))) : std::string_view();
 }
 
+// "?,?,?" for the values, each appended to `values`.
+template <class Values, class Bind>
+std::string _placeholders(const Values& list, std::vector<database::value_t>& values, Bind bind) {
+    std::string out;
+    for (const auto& v : list) {
+        out += out.empty() ? "?" : ",?";
+        values.emplace_back(bind(v));
+    }
+    return out;
+}
+
 std::vector<uuid_t> _uuids(const database::statement_ptr& st) {
     std::vector<uuid_t> out;
     for (; !st->done(); st->step()) out.emplace_back(st->value(0).string());
@@ -758,16 +769,8 @@ bool database_t::_readContents(const uuid_t& notebook, unsigned long type, const
         if (rows && items) {
             if (rows->empty() && items->empty()) return true;
             const std::string prefix = all ? "" : "n.";
-            std::string in;
-            for (long long n : *rows) {
-                in += in.empty() ? "?" : ",?";
-                values.emplace_back(n);
-            }
-            std::string names;
-            for (const uuid_t& id : *items) {
-                names += names.empty() ? "?" : ",?";
-                values.emplace_back(_text(id));
-            }
+            const std::string in = _placeholders(*rows, values, [](long long n) { return database::value_t(n); });
+            const std::string names = _placeholders(*items, values, _text);
             sql += " AND (" + prefix + "[index] IN (" + in + ") OR " + prefix + "uuid IN (" + names + "))";
         }
         for (auto st = blocksTable.table->query(sql, values); !st->done(); st->step()) {
@@ -787,19 +790,18 @@ bool database_t::unchangedSince(const changemark_t& since) { return connection->
 
 boost::optional<database_t::contentchanges_t> database_t::contentChanges(const uuid_t& notebook,
                                                                          const changemark_t& since) {
-    contentchanges_t out;
-    auto items = connection->changed_rows(since, blocksTable.table->name());
-    if (!items) return boost::none;
-    out.itemRows = std::move(*items);
-    if (notebook.isAll()) {
-        out.rows = out.itemRows;
-        return out;
+    boost::shared_ptr<blocktable_t> table;
+    if (!notebook.isAll()) {
+        table = notebookTable(notebook, false);
+        if (!table) return boost::none;
     }
-    auto table = notebookTable(notebook, false);
-    if (!table) return boost::none;
-    auto rows = connection->changed_rows(since, table->table->name());
-    if (!rows) return boost::none;
-    out.rows = std::move(*rows);
+    // Every item's rows are the items table's own.
+    const std::string items = blocksTable.table->name();
+    auto written = connection->changed_rows(since, {items, table ? table->table->name() : items});
+    if (!written) return boost::none;
+    contentchanges_t out;
+    out.itemRows = std::move((*written)[0]);
+    out.rows = std::move((*written)[1]);
     return out;
 }
 
@@ -861,14 +863,14 @@ database_t::notebookcounts_t database_t::getNotebookCounts(const uuid_t& noteboo
     const std::string name = database::quote_name(rows->name());
     // Taken before the reads: what is written meanwhile is read again next time.
     const changemark_t mark = changeMark();
-    boost::optional<std::vector<long long>> written, tagged, named;
-    if (kept.notebook == notebook && kept.mark.valid()) {
-        written = connection->changed_rows(kept.mark, rows->name());
-        tagged = connection->changed_rows(kept.mark, tagTables.tagsTable->name());
-        named = connection->changed_rows(kept.mark, tagTables.tagIdsTable->name());
-    }
+    boost::optional<std::vector<std::vector<long long>>> changes;
+    if (kept.notebook == notebook)
+        changes = connection->changed_rows(kept.mark, {rows->name(), tagTables.tagsTable->name(),
+                                                       tagTables.tagIdsTable->name()});
     constexpr std::size_t cMostWritten = 400;
-    const bool partial = written && tagged && named && written->size() <= cMostWritten;
+    const bool partial = changes && (*changes)[0].size() <= cMostWritten;
+    const std::vector<long long>* written = partial ? &(*changes)[0] : nullptr;
+    const bool tagsWritten = !partial || !(*changes)[1].empty() || !(*changes)[2].empty();
     const auto byNumber = [](const keptcounts_t::row_t& r, long long n) { return r.row < n; };
     const auto count = [&](long long row, long long type, bool visible, bool flagged) {
         // Rows come in ascending order; one written since goes in its place.
@@ -891,11 +893,9 @@ database_t::notebookcounts_t database_t::getNotebookCounts(const uuid_t& noteboo
         for (auto st = rows->query(columns + " NOT INDEXED ORDER BY [index]"); !st->done(); st->step())
             count(st->value_as_int64(0), st->value_as_int64(1), st->value_as_int64(2) != 0, st->value_as_int64(3) != 0);
     } else if (!written->empty()) {
-        std::string in;
         std::vector<database::value_t> values;
+        const std::string in = _placeholders(*written, values, [](long long n) { return database::value_t(n); });
         for (long long row : *written) {
-            in += in.empty() ? "?" : ",?";
-            values.emplace_back(row);
             const auto found = std::lower_bound(kept.rows.begin(), kept.rows.end(), row, byNumber);
             if (found == kept.rows.end() || found->row != row) continue;
             keptcounts_t::type_t& t = kept.types[found->type];
@@ -910,7 +910,7 @@ database_t::notebookcounts_t database_t::getNotebookCounts(const uuid_t& noteboo
              st->step())
             count(st->value_as_int64(0), st->value_as_int64(1), st->value_as_int64(2) != 0, st->value_as_int64(3) != 0);
     }
-    if (!partial || !tagged->empty() || !named->empty()) {
+    if (tagsWritten) {
         kept.tags.clear();
         const std::string ids = database::quote_name(tagTables.tagIdsTable->name());
         const std::string tags = database::quote_name(tagTables.tagsTable->name());

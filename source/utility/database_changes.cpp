@@ -80,44 +80,57 @@ change_mark_t base_connection_t::change_mark()
     return mark;
 }
 
+bool base_connection_t::_answerable(const change_mark_t& since, std::unique_lock<std::mutex>& journal)
+{
+    if (!since.valid())
+        return false;
+    long long data = -1, schema = -1;
+    if (!_versions(data, schema) || data != since.data_version || schema != since.schema_version)
+        return false;
+    journal = std::unique_lock<std::mutex>(_journal_lock);
+    return _journal_capacity > 0 && since.sequence >= _journal_floor;
+}
+
 boost::optional<std::vector<long long>> base_connection_t::changed_rows(const change_mark_t& since,
                                                                          const std::string& table)
 {
-    if (!since.valid())
+    auto rows = changed_rows(since, std::vector<std::string>{table});
+    if (!rows)
         return boost::none;
+    return std::move(rows->front());
+}
+
+boost::optional<std::vector<std::vector<long long>>> base_connection_t::changed_rows(
+    const change_mark_t& since, const std::vector<std::string>& tables)
+{
     std::lock_guard<std::recursive_mutex> steps(_lock);
-    long long data = -1, schema = -1;
-    if (!_versions(data, schema) || data != since.data_version || schema != since.schema_version)
+    std::unique_lock<std::mutex> journal;
+    if (!_answerable(since, journal))
         return boost::none;
-    std::lock_guard<std::mutex> lock(_journal_lock);
-    if (_journal_capacity == 0 || since.sequence < _journal_floor)
-        return boost::none;
-    std::vector<long long> rows;
-    const auto named = _journal_tables.find(std::string_view(table));
-    if (named == _journal_tables.end())
-        return rows;
     // Sequence numbers ascend along the journal: the ones after the mark
     // are its tail.
     const auto from = std::partition_point(_journal.begin(), _journal.end(),
                                            [&](const noted_t& n) { return n.sequence < since.sequence; });
-    for (auto at = from; at != _journal.end(); ++at)
-        if (at->table == named->second)
-            rows.push_back(at->row);
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    std::vector<std::vector<long long>> out(tables.size());
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const auto named = _journal_tables.find(std::string_view(tables[i]));
+        if (named == _journal_tables.end())
+            continue;
+        std::vector<long long>& rows = out[i];
+        for (auto at = from; at != _journal.end(); ++at)
+            if (at->table == named->second)
+                rows.push_back(at->row);
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    }
+    return out;
 }
 
 bool base_connection_t::unchanged_since(const change_mark_t& since)
 {
-    if (!since.valid())
-        return false;
     std::lock_guard<std::recursive_mutex> steps(_lock);
-    long long data = -1, schema = -1;
-    if (!_versions(data, schema) || data != since.data_version || schema != since.schema_version)
-        return false;
-    std::lock_guard<std::mutex> lock(_journal_lock);
-    return _journal_capacity > 0 && since.sequence >= _journal_floor && _journal_next == since.sequence;
+    std::unique_lock<std::mutex> journal;
+    return _answerable(since, journal) && _journal_next == since.sequence;
 }
 
 }  // namespace database

@@ -128,6 +128,9 @@ public:
     // ascending order; none when that cannot be told. A write rolled back
     // since is still listed.
     boost::optional<std::vector<long long>> changed_rows(const change_mark_t& since, const std::string& table);
+    // The same for each of `tables` in turn, told together or not at all.
+    boost::optional<std::vector<std::vector<long long>>> changed_rows(const change_mark_t& since,
+                                                                      const std::vector<std::string>& tables);
     // Whether nothing was written since `since`; false when that cannot be told.
     bool unchanged_since(const change_mark_t& since);
 
@@ -187,6 +190,10 @@ private:
     static void _noted(void* self, int op, const char* db, const char* table, long long row);
     // The mark's versions, read under _lock.
     bool _versions(long long& data, long long& schema);
+    // Whether the journal can answer for `since`: its versions are still the
+    // file's and it holds everything written after it. Under _lock and
+    // _journal_lock, which `journal` takes.
+    bool _answerable(const change_mark_t& since, std::unique_lock<std::mutex>& journal);
     std::mutex _journal_lock;
     std::size_t _journal_capacity = 0;     // 0: no journal
     std::deque<noted_t> _journal;

@@ -464,15 +464,7 @@ void contentlistwindow_t::_dropRows(bool carry)
         row.ribbon.reset();
     }
     _dropSpares();
-    // They are hidden now and their deletion queued. GTK cannot place a
-    // hidden child when the list scrolls, as the new layout's size or the
-    // focused row's kept place makes it do next: unless a control's handler
-    // may be running, they go at once.
-    if (_busy > 0)
-        return;
-    for (const wxWeakRef<wxWindow>& control : going)
-        if (wxWindow* window = control.get())
-            window->Destroy();
+    _destroyNow(going);
 }
 
 void contentlistwindow_t::_dropCarried()
@@ -485,6 +477,15 @@ void contentlistwindow_t::_dropCarried()
             going.emplace_back(carried.ribbon.get());
     }
     _carried.clear();
+    _destroyNow(going);
+}
+
+void contentlistwindow_t::_destroyNow(const std::vector<wxWeakRef<wxWindow>>& going) const
+{
+    // They are hidden now and their deletion queued. GTK cannot place a
+    // hidden child when the list scrolls, as the new layout's size or the
+    // focused row's kept place makes it do next: unless a control's handler
+    // may be running, they go at once.
     if (_busy > 0)
         return;
     for (const wxWeakRef<wxWindow>& control : going)

@@ -19,6 +19,7 @@
 #include <boost/optional.hpp>
 #include <boost/signals2/connection.hpp>
 #include <wx/scrolwin.h>
+#include <wx/weakref.h>
 
 #include "gui/contentlistitem.h"
 #include "gui/menuid.h"
@@ -173,6 +174,8 @@ private:
     void _carryControls(item_t& row, const zuzedozav::uuid_t& listUuid);
     // The controls no row of the new layout took.
     void _dropCarried();
+    // Destroys the dropped controls still alive, unless a handler runs.
+    void _destroyNow(const std::vector<wxWeakRef<wxWindow>>& going) const;
 
     contentlistholder_t* _holder;
     summarywindow_t* _summary = nullptr;
