@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
 #include "config.h"
@@ -129,6 +130,77 @@ TEST_F(GuiChecklistSync, MovesAndARemovalReachTheServiceInOrder) {
     block_t const local(uuid_t(wire), override::local);
     ASSERT_FALSE(local.isNull());
     EXPECT_EQ(entryIds(local.str()), expected);
+    EXPECT_EQ(differences(local.str(), after), "");
+}
+
+// An editor open over another device's change of the list: that device
+// adds an entry, renames one and deletes another, a sync round brings it,
+// and the user ticks an entry and presses OK. The upload is the tick alone;
+// the service keeps the other device's entries, each once.
+TEST_F(GuiChecklistSync, ATickOverAnotherDevicesEntriesSendsTheTickAlone) {
+    auto const found = testsupport::run_python(
+        "import json, sys\n"
+        "for i in json.loads(sys.stdin.read())['items']:\n"
+        "    if i['type'] == '/Type(GeneralList)/' and not i['deleted'] and len(i['properties']['items']) >= 3:\n"
+        "        print(json.dumps(i), end='')\n"
+        "        break\n",
+        {}, service->control("GET", "account"));
+    ASSERT_EQ(found.exit_code, 0) << found.err;
+    ASSERT_FALSE(found.out.empty());
+    velmora::json_t const list = parse(found.out);
+    std::string const wire = list["uuid"].asString().native();
+    velmora::json_t const entries = list["properties"]["items"];
+    auto idOf = [&](int n) { return entries[velmora::json_t::size_type(n)]["uuid"].asString().native(); };
+    bool const wasDone = entries[0]["properties"]["complete"].asBool(false);
+
+    object_t o = load(uuid_t(wire));
+    ASSERT_TRUE(o);
+    editframe_t* editor = o->edit(wxPoint(20, 20), nullptr);
+    o.reset();
+    ASSERT_TRUE(editor);
+    testsupport::pump();
+    auto* panel = dynamic_cast<editchecklist_t*>(editor->getContent());
+    ASSERT_TRUE(panel);
+
+    std::string const added = "/UUID(ab3f0000-0000-4000-8000-000000000001)/";
+    service->control("POST", "change",
+                     R"({"commands": [["create", "CheckListItem", ")" + added + R"("], ["set", ")" + added +
+                         R"(", "name", "added elsewhere"], ["add", ")" + wire + R"(", "items", ")" + added +
+                         R"("], ["set", ")" + idOf(1) + R"(", "name", "renamed elsewhere"], ["delete", ")" +
+                         idOf(2) + R"("]]})");
+    ASSERT_TRUE(round());
+
+    panel->realize(0);
+    wxCheckBox* check = panel->rows()[0].check;
+    ASSERT_TRUE(check);
+    ASSERT_EQ(check->GetValue(), wasDone);
+    check->SetValue(!wasDone);
+    wxCommandEvent ticked(wxEVT_CHECKBOX, check->GetId());
+    ticked.SetEventObject(check);
+    ticked.SetInt(!wasDone);
+    check->GetEventHandler()->ProcessEvent(ticked);
+
+    std::size_t const sentBefore = count_of(received(), "\n");
+    click(editor->okButton());
+    ASSERT_TRUE(round());
+    std::vector<std::string> const sent = sentSince(sentBefore);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], wasDone ? R"(["remove", ")" + idOf(0) + R"(", "complete", true])"
+                               : R"(["set", ")" + idOf(0) + R"(", "complete", true])");
+
+    // The ids as before, less the deleted one, and the new one at the end.
+    std::string expected;
+    for (velmora::json_t::size_type n = 0; n < entries.size(); ++n)
+        if (n != 2) expected += idOf(int(n)) + " ";
+    expected += added;
+    std::string const after = standinItem("GeneralList", wire);
+    EXPECT_EQ(entryIds(after), expected);
+    velmora::json_t const served = parse(after)["properties"]["items"];
+    EXPECT_EQ(served[0]["properties"]["complete"].asBool(false), !wasDone);
+    EXPECT_EQ(served[1]["name"].asString().native(), "renamed elsewhere");
+    EXPECT_EQ(served[served.size() - 1]["name"].asString().native(), "added elsewhere");
+    block_t const local(uuid_t(wire), override::local);
+    ASSERT_FALSE(local.isNull());
     EXPECT_EQ(differences(local.str(), after), "");
 }
 

@@ -23,8 +23,13 @@ namespace zuzedozav::typedata::edits {
 // Applies to `current` the top-level "name" and each property (deep, member
 // by member while the three sides hold the same sub-item) where `after`
 // differs from `before`: set to `after`'s value, or erased when `after`
-// lacks it. `opened` is the block both were written onto: its identifiers
-// are the ones that are not fresh. Returns the number of values written.
+// lacks it. A list that `current` holds changes entry by entry (sub-items
+// by identifier, other values by value): the entries the user added,
+// removed or moved, and the members the user set in an entry; what another
+// device did to the list meanwhile stays, and an entry it removed is not
+// made again. `opened` is the block both were written onto: its
+// identifiers are the ones that are not fresh. Returns the number of
+// values written.
 std::size_t apply(block_t const& opened, block_t const& before, block_t const& after, block_t& current);
 
 }  // namespace zuzedozav::typedata::edits

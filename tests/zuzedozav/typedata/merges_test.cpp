@@ -2,14 +2,20 @@
 // the change commands the item's tracked copy queues into a real
 // storage.sqlite (python3 reads them back), and the contact entries' label
 // tables and IM providers.
+#include <algorithm>
+#include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "typedata_fixture.h"
 #include "zuzedozav/typedata/contacts.h"
+#include "zuzedozav/typedata/edits.h"
 #include "zuzedozav/typedata/notes.h"
+#include "zuzedozav/typedata/titles.h"
 
 using namespace zuzedozav;
 using namespace zuzedozav::typedata;
@@ -252,4 +258,239 @@ TEST(ChecklistMerge, UnmatchedOrRepeatedIdentifiers) {
     o->writeblock(out);
     EXPECT_TRUE(out.prop("items").isNull());
     EXPECT_FALSE(out.prop("items").isNoValue());
+}
+
+// --- an edit over another device's change: the list as the editor opened
+// it (`opened`), the user's edit of the record read from it, and the item
+// as another device left it and the last sync stored it (`current`).
+
+namespace {
+
+std::string entry(int n, char const* name, bool done = false) {
+    return sub(n, "CheckListItem", done ? R"({"complete": true})" : "null",
+               R"(, "name": ")" + std::string(name) + "\"");
+}
+
+struct threeway_t {
+    char const* what;
+    std::string opened;   // the item's properties
+    std::string current;  // the same, as another device left them
+    std::function<void(basedata_t&)> edit;
+    std::string result;              // the stored list, summarised by `summary`
+    std::vector<std::string> sent;   // each once among the commands queued
+    std::size_t commands;            // how many commands were queued
+};
+
+// The user's edit goes onto the stored item as the editor's store does it:
+// the untouched record's write and the edited record's write onto the block
+// the editor opened, their difference applied to a tracked copy of the
+// stored item. Returns the stored item; `out` the queued commands.
+block_t editOverChange(threeway_t const& c, char const* type, typedatatest::profile_t const& profile,
+                       std::string& out) {
+    auto item = [&](std::string const& props) {
+        return block_t(parse(R"({"uuid": ")" + wire(5) + R"(", "type": "/Type()" + type + R"()/", "name": "I",
+                           "properties": )" + props + "}"),
+                       false);
+    };
+    block_t const opened = item(c.opened);
+    EXPECT_TRUE(db->addOrUpdate(item(c.current), override::server));
+    object_t const opening = create(opened.type(), opened);
+    object_t const editing = create(opened.type(), opened);
+    c.edit(editing->_data());
+    block_t before = opened.dupe();
+    opening->writeblock(before);
+    block_t after = opened.dupe();
+    editing->writeblock(after);
+    block_t const stored(uuid_t(wire(5)), override::local);
+    boost::shared_ptr<block_t> copy = stored.dupeAndTrack();
+    edits::apply(opened, before, after, *copy);
+    copy.reset();
+    out = profile.python(commands);
+    return block_t(uuid_t(wire(5)), override::local);
+}
+
+void check(threeway_t const& c, char const* type, char const* prop, std::function<std::string(json_t const&)> summary) {
+    SCOPED_TRACE(c.what);
+    typedatatest::profile_t profile;
+    std::string out;
+    block_t const stored = editOverChange(c, type, profile, out);
+    std::string shown;
+    json_t const list = stored.prop(prop);
+    for (auto i = velmora::makeiter(list); i; ++i) shown += (shown.empty() ? "" : " ") + summary(*i);
+    EXPECT_EQ(shown, c.result);
+    for (std::string const& s : c.sent) EXPECT_EQ(count(out, s), 1u) << s << "\n" << out;
+    EXPECT_EQ(count(out, "\n") - count(out, "record\n"), c.commands) << out;
+}
+
+checklist_t::data_t& checklist(basedata_t& d) {
+    return dynamic_cast<checklist_t::data_t&>(d);
+}
+
+checklist_t::itemdata_t& named(basedata_t& d, char const* name) {
+    for (auto& e : checklist(d).items)
+        if (e.name == u8string(name)) return e;
+    throw std::logic_error(name);
+}
+
+std::string checklistEntry(json_t const& e) {
+    return e["name"].asString().native() + (e["properties"]["complete"].asBool(false) ? "*" : "");
+}
+
+}  // namespace
+
+TEST(ListMerge, ChecklistEntriesMergeOneByOne) {
+    // a, b (done), c, d; the other device's lists below.
+    std::string const opened = "{\"items\": [" + entry(51, "a") + "," + entry(52, "b", true) + "," + entry(53, "c") +
+                               "," + entry(54, "d") + "]}";
+    auto list = [](std::initializer_list<std::string> entries) {
+        std::string s;
+        for (std::string const& e : entries) s += (s.empty() ? "" : ",") + e;
+        return "{\"items\": [" + s + "]}";
+    };
+    // Added e at the end, renamed a, deleted c.
+    std::string const changed = list({entry(51, "A"), entry(52, "b", true), entry(54, "d"), entry(55, "e")});
+    std::string const set = "set ";
+    auto untouched = [](basedata_t&) {};
+    std::vector<threeway_t> const cases = {
+        {"untouched", opened, changed, untouched, "A b* d e", {}, 0},
+        {"a tick keeps the other's entries", opened, changed, [](basedata_t& d) { named(d, "d").complete = true; },
+         "A b* d* e", {set + wire(54) + " complete True"}, 1},
+        {"an untick", opened, changed, [](basedata_t& d) { named(d, "b").complete = false; }, "A b d e",
+         {"remove " + wire(52) + " complete True"}, 1},
+        {"a rename beside the other's tick", opened,
+         list({entry(51, "a"), entry(52, "b", true), entry(53, "c", true), entry(54, "d")}),
+         [](basedata_t& d) { named(d, "c").name = u8string("see"); }, "a b* see* d", {set + wire(53) + " name see"}, 1},
+        {"both renamed: the user's name", opened, changed, [](basedata_t& d) { named(d, "a").name = u8string("mine"); },
+         "mine b* d e", {set + wire(51) + " name mine"}, 1},
+        {"an entry the other deleted is not made again", opened, changed,
+         [](basedata_t& d) {
+             named(d, "c").complete = true;
+             named(d, "c").name = u8string("cc");
+         },
+         "A b* d e", {}, 0},
+        {"the other emptied the list", opened, R"({"items": null})",
+         [](basedata_t& d) { named(d, "a").complete = true; }, "", {}, 0},
+        {"a removal", opened, changed,
+         [](basedata_t& d) {
+             auto& items = checklist(d).items;
+             items.erase(items.begin() + 3);
+         },
+         "A b* e", {"delete " + wire(54)}, 1},
+        {"a removal the other made too", opened, changed,
+         [](basedata_t& d) {
+             auto& items = checklist(d).items;
+             items.erase(items.begin() + 2);
+         },
+         "A b* d e", {}, 0},
+        {"all removed: the other's new entry stays", opened, changed, [](basedata_t& d) { checklist(d).items.clear(); },
+         "e", {"delete " + wire(51), "delete " + wire(52), "delete " + wire(54)}, 3},
+        {"an addition after b", opened, changed,
+         [](basedata_t& d) {
+             auto& items = checklist(d).items;
+             items.insert(items.begin() + 2, checklist_t::itemdata_t(uuid_t(), u8string("x"), false));
+         },
+         "A b* x d e", {"create CheckListItem", "add " + wire(5) + " items", "move "}, 4},
+        {"d moved to the top", opened, changed,
+         [](basedata_t& d) {
+             auto& items = checklist(d).items;
+             std::rotate(items.begin(), items.begin() + 3, items.end());
+         },
+         "d A b* e", {"move " + wire(5) + " items " + wire(54) + " 0"}, 1},
+        {"the other moved d to the top, the user ticks a", opened,
+         list({entry(54, "d"), entry(51, "a"), entry(52, "b", true), entry(53, "c")}),
+         [](basedata_t& d) { named(d, "a").complete = true; }, "d a* b* c", {set + wire(51) + " complete True"}, 1},
+        {"both moved", opened, list({entry(52, "b", true), entry(51, "a"), entry(53, "c"), entry(54, "d")}),
+         [](basedata_t& d) {
+             auto& items = checklist(d).items;
+             std::rotate(items.begin(), items.begin() + 1, items.end());  // a to the end
+         },
+         "b* c d a", {"move " + wire(5) + " items " + wire(53) + " 1", "move " + wire(5) + " items " + wire(54) + " 2"},
+         2},
+        // Written with a new identifier by each write, the entry without
+        // one is the same entry on both sides, and no new one (a list that
+        // holds such an entry is sent whole).
+        {"an entry without identifier", "{\"items\": [" + entry(51, "a") + R"(, {"type": "/Type(CheckListItem)/",
+             "name": "loose", "properties": null}]})",
+         R"({"items": [{"type": "/Type(CheckListItem)/", "name": "loose", "properties": null}, )" + entry(51, "a") +
+             "]}",
+         [](basedata_t& d) { named(d, "a").complete = true; }, "loose a*", {set + wire(5) + " items"}, 1},
+    };
+    for (threeway_t const& c : cases) check(c, "GeneralList", "items", checklistEntry);
+}
+
+TEST(ListMerge, ContactEntriesMergeOneByOne) {
+    std::string const phone = sub(11, "Phone", R"({"type": "Work Phone", "number": "1"})");
+    std::string const email = sub(12, "Account", R"({"label": "Home Email", "username": "a@x.org", "type": "Email"})");
+    std::string const address = sub(13, "Address", R"({"text": "Main St"})", R"(, "name": "Home Address")");
+    std::string const opened = "{\"contactInfo\": [" + phone + "," + email + "," + address + "]}";
+    // Another phone added first, the e-mail's label changed, the address deleted.
+    std::string const changed = "{\"contactInfo\": [" + sub(14, "Phone", R"({"type": "Home Phone", "number": "2"})") +
+                                "," + phone + "," +
+                                sub(12, "Account", R"({"label": "Work Email", "username": "a@x.org", "type": "Email"})") +
+                                "]}";
+    auto items = [](basedata_t& d) -> auto& { return dynamic_cast<person_t::data_t&>(d).items; };
+    auto summary = [](json_t const& e) {
+        json_t const& p = e["properties"];
+        return e["type"].asString().native().substr(6, 2) + ":" +
+               (p["number"].isString()     ? p["number"].asString().native()
+                : p["username"].isString() ? p["label"].asString().native() + "=" + p["username"].asString().native()
+                                           : p["text"].asString().native());
+    };
+    std::vector<threeway_t> const cases = {
+        {"untouched", opened, changed, [](basedata_t&) {}, "Ph:2 Ph:1 Ac:Work Email=a@x.org", {}, 0},
+        {"a number changed", opened, changed, [&](basedata_t& d) { items(d)[0].value = u8string("9"); },
+         "Ph:2 Ph:9 Ac:Work Email=a@x.org", {"set " + wire(11) + " number 9"}, 1},
+        {"the e-mail's address changed beside the other's label", opened, changed,
+         [&](basedata_t& d) { items(d)[1].value = u8string("b@x.org"); }, "Ph:2 Ph:1 Ac:Work Email=b@x.org",
+         {"set " + wire(12) + " username b@x.org"}, 1},
+        {"the deleted address edited", opened, changed, [&](basedata_t& d) { items(d)[2].value = u8string("High St"); },
+         "Ph:2 Ph:1 Ac:Work Email=a@x.org", {}, 0},
+        {"an address added, the e-mail removed", opened, changed,
+         [&](basedata_t& d) {
+             entry_t added = parts::contactinfo_t::newaddr();
+             added.value = u8string("Low St");
+             items(d).erase(items(d).begin() + 1);
+             items(d).push_back(added);
+         },
+         "Ph:2 Ph:1 Ad:Low St", {"delete " + wire(12), "create Address", "add " + wire(5) + " contactInfo"}, 5},
+    };
+    for (threeway_t const& c : cases) check(c, "Person", "contactInfo", summary);
+}
+
+TEST(ListMerge, PlainValuesMergeByValue) {
+    std::string const opened = R"({"genres": ["fiction", "mystery", "poetry"], "tags": ["t1"],
+        "workbooks": [")" + wire(91) + R"("]})";
+    // "drama" added, "poetry" removed; a tag and a notebook added.
+    std::string const changed = R"({"genres": ["fiction", "mystery", "drama"], "tags": ["t1", "t3"],
+        "workbooks": [")" + wire(91) + R"(", ")" + wire(93) + R"("]})";
+    auto genres = [](basedata_t& d) -> auto& { return dynamic_cast<book_t::data_t&>(d).genres; };
+    auto text = [](json_t const& v) { return v.asString().native(); };
+    std::vector<threeway_t> const cases = {
+        {"untouched", opened, changed, [](basedata_t&) {}, "fiction mystery drama", {}, 0},
+        {"one added", opened, changed, [&](basedata_t& d) { genres(d).push_back(json_t(u8string("horror"))); },
+         "fiction mystery horror drama", {"set " + wire(5) + " genres"}, 1},
+        {"one removed", opened, changed, [&](basedata_t& d) { genres(d).erase(genres(d).begin()); }, "mystery drama",
+         {"set " + wire(5) + " genres"}, 1},
+        {"the one the other removed", opened, changed, [&](basedata_t& d) { genres(d).pop_back(); },
+         "fiction mystery drama", {}, 0},
+        {"reordered", opened, changed, [&](basedata_t& d) { std::swap(genres(d)[0], genres(d)[1]); },
+         "mystery fiction drama", {"set " + wire(5) + " genres"}, 1},
+        {"the same one added on both", opened, changed, [&](basedata_t& d) { genres(d).push_back(json_t(u8string("drama"))); },
+         "fiction mystery drama", {}, 0},
+    };
+    for (threeway_t const& c : cases) check(c, "Book", "genres", text);
+
+    // Tags and notebooks the same way; a notebook named without the
+    // wrapper is the one named with it.
+    check({"a tag added", opened, changed,
+           [](basedata_t& d) { dynamic_cast<book_t::data_t&>(d).tags.push_back(json_t(u8string("t2"))); }, "t1 t2 t3",
+           {"set " + wire(5) + " tags"}, 1},
+          "Book", "tags", text);
+    check({"a notebook added", opened, changed,
+           [](basedata_t& d) {
+               json_t& workbooks = dynamic_cast<book_t::data_t&>(d).workbooks;
+               workbooks = parse(R"([")" + id(91) + R"(", ")" + id(92) + R"("])");
+           },
+           wire(91) + " " + id(92) + " " + wire(93), {"set " + wire(5) + " workbooks"}, 1},
+          "Book", "workbooks", text);
 }
