@@ -1,5 +1,7 @@
 #include "dialogs/editgenericlist.h"
 
+#include <set>
+
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -81,6 +83,7 @@ void editgenericlist_t::CreateControls()
 void editgenericlist_t::fill(const std::vector<velmora::json_t>& fieldValues, const genericlist_t& list)
 {
     listName = list.name();
+    given = fieldValues;
     std::vector<velmora::u8string> shown;
     for (const velmora::json_t& value : fieldValues)
         shown.push_back(value.asString());
@@ -98,9 +101,23 @@ void editgenericlist_t::fill(const std::vector<velmora::json_t>& fieldValues, co
 
 std::vector<velmora::json_t> editgenericlist_t::fetch() const
 {
+    // The field as given, less the values taken out, then the values put in
+    // in the list's order: an untouched OK gives the field back as it was
+    // (order and all), so only what the user changed is recorded.
+    const std::vector<velmora::u8string> chosen = current->get();
+    std::multiset<velmora::u8string> left(chosen.begin(), chosen.end());
     std::vector<velmora::json_t> out;
-    for (const velmora::u8string& value : current->get())
-        out.push_back(velmora::json_t(value));
+    auto take = [&](const velmora::u8string& text, const velmora::json_t& value) {
+        const auto found = left.find(text);
+        if (found == left.end())
+            return;
+        left.erase(found);
+        out.push_back(value);
+    };
+    for (const velmora::json_t& value : given)
+        take(value.asString(), value);
+    for (const velmora::u8string& value : chosen)
+        take(value, velmora::json_t(value));
     return out;
 }
 

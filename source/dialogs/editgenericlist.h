@@ -6,7 +6,9 @@
 // the selected value out of the lists and out of the remembered values,
 // after a question that names it. The remembered values are stored in the
 // local database at once, as a whole, after every change; OK and Cancel
-// store nothing. ShowModal gives 1 for OK, 0 for Cancel.
+// store nothing. fetch gives the field back as fill was given it, less the
+// values the user took out and followed by those put in; untouched, exactly
+// as it was. ShowModal gives 1 for OK, 0 for Cancel.
 // GUI thread only; uses the program's `db`; boxes go through gui::prompt().
 #pragma once
 
@@ -72,6 +74,8 @@ private:
     int menuRow = -1;
     std::string listName;
     std::set<velmora::u8string> values;
+    // The field's values as fill was given them.
+    std::vector<velmora::json_t> given;
 
     wxDECLARE_DYNAMIC_CLASS(editgenericlist_t);
     wxDECLARE_EVENT_TABLE();

@@ -2,19 +2,25 @@
 // with sync rounds: the user's own OK and the service's echo of it warn no
 // viewer or editor left open over the round, while another device's change
 // does; an edit made over another device's change keeps that change and
-// sends only what the user changed.
+// sends only what the user changed, also in a list edited through its list
+// editor.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <boost/signals2/connection.hpp>
 #include <wx/bmpbuttn.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
+#include "dialogs/editgenericlist.h"
 #include "standin_frames_fixture.h"
+#include "velmora/iter.h"
 #include "zuzedozav/block.h"
 
 using namespace itemframes;
@@ -87,6 +93,32 @@ protected:
     void expectEchoed(std::string const& name) {
         EXPECT_EQ(parse(standinItem("Note", wire))["name"].asString().native(), name);
         EXPECT_EQ(block_t(id, override::server).name().native(), name);
+    }
+
+    // The list editor that `button` opens runs its own loop: `steps` act on
+    // it once it shows, and end it.
+    void throughListEditor(wxWindow* button, std::function<void(editgenericlist_t&)> const& steps) {
+        ASSERT_TRUE(button);
+        bool seen = false;
+        wxTimer driver;
+        driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* w : wxTopLevelWindows) {
+                auto* d = dynamic_cast<editgenericlist_t*>(w);
+                if (!d || !d->IsModal()) continue;
+                driver.Stop();
+                seen = true;
+                steps(*d);
+                return;
+            }
+        });
+        driver.Start(20);
+        click(button);
+        driver.Stop();
+        EXPECT_TRUE(seen);
+    }
+    static void press(wxWindow* dialog, int id) {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        dialog->GetEventHandler()->ProcessEvent(event);
     }
 
     std::string wire;
@@ -182,4 +214,66 @@ TEST_F(GuiEditCurrent, AnEditorOpenedRightAfterOwnOkIsNotWarnedByItsUpload) {
     ASSERT_TRUE(round());
     EXPECT_TRUE(testsupport::pumpUntil([&] { return frame->warningShown() == ewarn::changed; },
                                        std::chrono::seconds(5)));
+}
+
+TEST_F(GuiEditCurrent, TheListEditorOverAnotherDevicesGenresSendsOnlyTheUsersChange) {
+    std::string const book = parse(standinItem("Book"))["uuid"].asString().native();
+    ASSERT_FALSE(book.empty());
+    auto setElsewhere = [&](std::string const& genres) {
+        service->control("POST", "change",
+                         R"({"commands": [["set", ")" + book + R"(", "genres", )" + genres + "]]}");
+    };
+    auto shown = [](velmora::json_t const& genres) {
+        std::string s;
+        for (auto i = velmora::makeiter(genres); i; ++i) s += (s.empty() ? "" : " ") + i->asString().native();
+        return s;
+    };
+    auto served = [&] { return shown(parse(standinItem("Book", book))["properties"]["genres"]); };
+    auto bookEditor = [&]() -> editframe_t* {
+        object_t o = load(uuid_t(book));
+        if (!o) return nullptr;
+        editframe_t* frame = o->edit(wxPoint(20, 20), nullptr);
+        testsupport::pump();
+        return frame;
+    };
+    // Not in the list editor's order.
+    setElsewhere(R"(["mystery", "fiction"])");
+    ASSERT_TRUE(round());
+
+    // Untouched: nothing recorded, nothing sent, the other device's genre kept.
+    editframe_t* frame = bookEditor();
+    ASSERT_TRUE(frame);
+    setElsewhere(R"(["mystery", "fiction", "poetry"])");
+    ASSERT_TRUE(round());
+    std::size_t sentBefore = count_of(received(), "\n");
+    throughListEditor(frame->FindWindow(10159), [](editgenericlist_t& d) { press(&d, wxID_OK); });
+    click(frame->okButton());
+    testsupport::pump();
+    ASSERT_TRUE(open<editframe_t>().empty());
+    EXPECT_EQ(profile->queued(), "");
+    ASSERT_TRUE(round());
+    EXPECT_TRUE(sentSince(sentBefore).empty());
+    EXPECT_EQ(served(), "mystery fiction poetry");
+
+    // A genre added: one list sent, the other device's new genre in it.
+    frame = bookEditor();
+    ASSERT_TRUE(frame);
+    setElsewhere(R"(["mystery", "fiction", "poetry", "drama"])");
+    ASSERT_TRUE(round());
+    sentBefore = count_of(received(), "\n");
+    throughListEditor(frame->FindWindow(10159), [](editgenericlist_t& d) {
+        d.newBox()->SetValue("horror");
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, d.newBox()->GetId());
+        enter.SetEventObject(d.newBox());
+        d.newBox()->GetEventHandler()->ProcessEvent(enter);
+        press(&d, wxID_OK);
+    });
+    click(frame->okButton());
+    testsupport::pump();
+    ASSERT_TRUE(round());
+    std::vector<std::string> const sent = sentSince(sentBefore);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], R"(["set", ")" + book + R"(", "genres", ["mystery", "fiction", "poetry", "horror", "drama"]])");
+    EXPECT_EQ(served(), "mystery fiction poetry horror drama");
+    EXPECT_EQ(shown(block_t(uuid_t(book), override::local).prop("genres")), served());
 }

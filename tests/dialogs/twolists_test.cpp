@@ -5,6 +5,7 @@
 // every step both lists and the remembered values (read with python3's
 // sqlite3) are compared. OK writes the field, Cancel keeps it, an untouched
 // OK records no change.
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -412,10 +413,24 @@ TEST_F(GuiTwoLists, PickListEditorFollowsTheModelAndStoresRememberedValuesAtOnce
     std::vector<std::string> fetched;
     for (const json_t& v : dialog.fetch())
         fetched.push_back(v.asString().string());
-    std::vector<std::string> current;
+    // Every Current value, hidden ones included: the field's own values in
+    // the field's order, as often as Current still holds them, then the
+    // values put in, in Current's order.
+    std::multiset<std::string> left;
     for (const u8string& v : dialog.currentList()->get())
-        current.push_back(v.string());
-    EXPECT_EQ(fetched, current) << "every Current value, hidden ones included";
+        left.insert(v.string());
+    std::vector<std::string> expectedBack;
+    auto take = [&](const std::string& v) {
+        if (const auto found = left.find(v); found != left.end()) {
+            left.erase(found);
+            expectedBack.push_back(v);
+        }
+    };
+    for (const std::string& v : field)
+        take(v);
+    for (const u8string& v : dialog.currentList()->get())
+        take(v.string());
+    EXPECT_EQ(fetched, expectedBack);
 }
 
 TEST_F(GuiTwoLists, PickListDefaultsAreStoredByTheFirstTypedValueAndCancelKeepsTheField)
@@ -460,25 +475,60 @@ TEST_F(GuiTwoLists, PickListDefaultsAreStoredByTheFirstTypedValueAndCancelKeepsT
     EXPECT_EQ(rows(again.currentList()), (std::vector<std::string>{"Zydeco"}));
 }
 
-// The field's values are kept in the byte order of their texts, as the
-// remembered values are: a cast handed over in billing order comes back
-// sorted, even from an OK without any change.
-TEST_F(GuiTwoLists, PickListEditorHandsTheFieldBackInByteOrder)
+// The lists show the field's values in the byte order of their texts, as
+// the remembered values are; OK hands the field back in its own order (a
+// cast in billing order stays so, an untouched OK changes nothing), less
+// the values taken out and followed by those put in.
+TEST_F(GuiTwoLists, PickListEditorHandsTheFieldBackInItsOwnOrder)
 {
-    const std::vector<std::string> billing = {"Zoe Star", "Adam Lead", "mia support", "Bob Cameo"};
+    const std::vector<std::string> billing = {"Zoe Star", "Adam Lead", "mia support", "Bob Cameo", "Adam Lead"};
     std::vector<json_t> values;
     for (const std::string& v : billing)
         values.push_back(json_t(v));
-    editgenericlist_t dialog(nullptr, 10015, "Edit List", wxDefaultPosition, wxSize(400, 300), cStyle);
-    dialog.fill(values, lists::actors());
-    const std::vector<std::string> sorted = {"Adam Lead", "Bob Cameo", "Zoe Star", "mia support"};
-    EXPECT_EQ(rows(dialog.currentList()), sorted);
-    modalscript_t run(&dialog, {[&] { press(&dialog, wxID_OK); }});
-    ASSERT_EQ(run.run(), 1);
-    std::vector<std::string> fetched;
-    for (const json_t& v : dialog.fetch())
-        fetched.push_back(v.asString().string());
-    EXPECT_EQ(fetched, sorted);
+    using step_t = std::function<void(editgenericlist_t&)>;
+    // A click on the row that shows `text`, scrolled into view a step before.
+    auto click = [](gui::clicklist_t* (editgenericlist_t::*list)() const, const char* text) {
+        return std::vector<step_t>{
+            [=](editgenericlist_t& d) { (d.*list)()->ScrollToRow((d.*list)()->findVisible(u8string(text))); },
+            [=](editgenericlist_t& d) { clickRow((d.*list)(), (d.*list)()->findVisible(u8string(text))); }};
+    };
+    auto joined = [](std::initializer_list<std::vector<step_t>> parts) {
+        std::vector<step_t> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    struct {
+        const char* what;
+        std::vector<step_t> steps;
+        std::vector<std::string> back;
+    } const cases[] = {
+        {"untouched", {}, billing},
+        {"one out, one in",
+         joined({click(&editgenericlist_t::currentList, "mia support"),
+                 {[](editgenericlist_t& d) { typeNew(d.newBox(), "Cy New"); }}}),
+         {"Zoe Star", "Adam Lead", "Bob Cameo", "Adam Lead", "Cy New"}},
+        {"one of two copies out, then in again",
+         joined({click(&editgenericlist_t::currentList, "Adam Lead"), click(&editgenericlist_t::otherList, "Adam Lead")}),
+         billing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        editgenericlist_t dialog(nullptr, 10015, "Edit List", wxDefaultPosition, wxSize(400, 300), cStyle);
+        dialog.fill(values, lists::actors());
+        EXPECT_EQ(rows(dialog.currentList()),
+                  (std::vector<std::string>{"Adam Lead", "Adam Lead", "Bob Cameo", "Zoe Star", "mia support"}));
+        std::vector<modalscript_t::step_t> script;
+        for (const step_t& step : c.steps)
+            script.push_back([&, step] { step(dialog); });
+        script.push_back([&] { press(&dialog, wxID_OK); });
+        modalscript_t run(&dialog, script);
+        ASSERT_EQ(run.run(), 1);
+        std::vector<std::string> fetched;
+        for (const json_t& v : dialog.fetch())
+            fetched.push_back(v.asString().string());
+        EXPECT_EQ(fetched, c.back);
+    }
 }
 
 }  // namespace
