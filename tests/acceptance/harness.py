@@ -35,7 +35,9 @@ Steps (a scenario is a list of them; each is screenshot after it ran)
       closes the box.
   s.wait(what, probe, timeout=WAIT)   a bounded wait inside an action
 Roads (functions of this module that add steps)
-  authorise(s) -> frame   the first run's wizard, as a person goes through it
+  authorise(s, profile=PROFILE) -> frame   the first run's wizard, as a person
+                          goes through it (another profile: a second device
+                          on the same stand-in account)
   home_shows_notebooks(s, frame)   maximised, every served notebook named
   continue_after_assertion(s)      the toolkit's assertion box dismissed
   decline_update_check(s)   the update check's question at the first
@@ -44,6 +46,8 @@ Roads (functions of this module that add steps)
 The program
   s.launch(profile=PROFILE, args=()) -> program_t   (s.program: the latest)
       A new profile gets a profile.cfg asking for the debug log.
+  s.use(program) -> program   makes a running program the one that windows,
+      steps and quit_checked refer to (two programs on one display)
   program_t: .pid .status (None while it runs) .running() .log() (lines)
       .stderr() .wait_exit(timeout)
   s.known_stderr_fault(regex, why)  lines of a known fault this scenario shows
@@ -98,7 +102,7 @@ Content lists (from the served items: expectations; from the screen: what shows)
 Items, offline, options (module functions)
   bare_uuid(text)  served_items(s) -> {id: item}  texts_of(value)
   sent_commands(s, since=None) -> the posted commands, in order
-  changequeue(s)   stored_block(s, uuid) -> (value, override) decoded
+  changequeue(s, profile)   stored_block(s, uuid, profile) -> (value, override)
   settings_row(s) (the stored "config")  profile_cfg(s)  decode_blob(bytes)
   open_notebook(s, frame, name)   a step: its tile clicked, its items listed
   context_menu(s, phrase, window, *keys)   a right click, then the entry
@@ -114,7 +118,7 @@ Item editors (edit, untouched)
   editor_name(s, editor, way) editor_shows(s, editor, name, others)
                              the title box read (its text may be selected)
   posted_records(s, since) -> one command list per POST to users/me/commands
-  queued_records(s)  records_of(records, item)  record_fields(record, item)
+  queued_records(s, profile)  records_of(records, item)  record_fields(record, item)
   click_point(s, x, y)  press_button(s, window, label)   clicks that do not
                              wait on a pointer already in place
   exit_from_home(s, frame)   steps: home, File > Exit from the keyboard
@@ -698,6 +702,14 @@ class session_t:
         self.runs.append(self.program)
         return self.program
 
+    def use(self, program):
+        """Makes `program` (one of this session's runs, still running) the
+        one that windows, steps and quit_checked refer to."""
+        if program not in self.runs or not program.running():
+            raise failure_t("run %d is not a running program of this session" % program.number)
+        self.program = program
+        return program
+
     def assert_clean(self, program=None):
         program = program or self.program
         dirty = []
@@ -918,13 +930,14 @@ def sync_round_done(program, after=0):
                for line in lines[start:])
 
 
-def authorise(s, detour=None):
+def authorise(s, detour=None, profile=PROFILE):
     """The first run's wizard, as a person goes through it: Next, "Yes, I
     already have an account", Next, the authorise button (the browser
     approves), Next, the first download, Finish. Returns the main frame.
     detour(wizard): steps on the authorisation page before its button is
-    clicked; they end there again."""
-    s.launch()
+    clicked; they end there again. A second profile is a second device
+    authorised to the same account."""
+    s.launch(profile)
     wizard = s.step("start: the main frame and the wizard open", "the frame and the 'Authorization Wizard'",
                     lambda: s.windows(FRAME_TITLE) and (s.windows(WIZARD_TITLE) or [None])[-1], timeout=120)
     s.step("the wizard is the active window", "the wizard active, over the frame",
@@ -1057,9 +1070,9 @@ def texts_of(value):
             yield from texts_of(v)
 
 
-def changequeue(s):
+def changequeue(s, profile=PROFILE):
     """The change records waiting in the profile, oldest first."""
-    return [row[0] for row in s.db("SELECT value FROM changequeue ORDER BY key")]
+    return [row[0] for row in s.db("SELECT value FROM changequeue ORDER BY key", profile=profile)]
 
 
 def open_notebook(s, frame, name):
@@ -1394,10 +1407,10 @@ def record_fields(record, item):
     return fields
 
 
-def queued_records(s):
+def queued_records(s, profile=PROFILE):
     """The change records waiting in the profile's "changequeue", parsed."""
     found = []
-    for text in changequeue(s):
+    for text in changequeue(s, profile):
         try:
             found.append(json.loads(text))
         except ValueError:
