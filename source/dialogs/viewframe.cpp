@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <typeinfo>
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -186,10 +187,7 @@ void viewframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigne
         mPlaceholder = nullptr;
         mScroller->MoveAfterInTabOrder(mEdit);
     }
-    if (attachments != 0) {
-        mAttachments->Show(true);
-        mAttachments->SetToolTip(wxGetTranslation("Attachments: ") + wxString::Format("%lu", attachments));
-    }
+    _showAttachmentCount(attachments);
     mEdit->MoveAfterInTabOrder(mAttachments);
     if (mObject && !mObject->canEdit()) {
         mEdit->Enable(false);
@@ -257,11 +255,53 @@ void viewframe_t::onWrapChanged(wxCommandEvent&) {
     });
 }
 
+void viewframe_t::_showAttachmentCount(unsigned long count) {
+    mAttachments->Show(count != 0);
+    if (count != 0) mAttachments->SetToolTip(wxGetTranslation("Attachments: ") + wxString::Format("%lu", count));
+}
+
 wxWindow* viewframe_t::edit(zuzedozav::typedata::extradata_t const* extra) {
+    if (!mEdit->IsEnabled()) return nullptr;
     wxPoint const at = GetPosition();
-    boost::shared_ptr<zuzedozav::typedata::basetype_t> const object = mObject;
+    boost::shared_ptr<zuzedozav::typedata::basetype_t> object = mObject;
+    // The viewer's object holds the item as it was filled in; the editor
+    // starts from the item as stored now, so that what the user changes goes
+    // onto what another device left, not onto an older copy.
+    if (object && !object->isAttachment()) {
+        if (zuzedozav::typedata::object_t stored = zuzedozav::typedata::load(object)) {
+            // An entry picked in an older copy may stand elsewhere now.
+            if (object->_storedDiffers(mShown)) extra = nullptr;
+            object = stored;
+        }
+    }
     Destroy();
     return object ? object->edit(at, extra) : nullptr;
+}
+
+bool viewframe_t::_showStored() {
+    if (!mObject || !mContent || !mScroller || mObject->isAttachment()) return false;
+    zuzedozav::typedata::object_t const fresh = zuzedozav::typedata::load(mObject);
+    if (!fresh || fresh->type() != mObject->type()) return false;
+    viewpanel_t* panel = fresh->_makeView(this);
+    if (!panel) return false;
+    wxWindow* const focus = wxWindow::FindFocus();
+    bool const focusInside = focus && (focus == mContent || mContent->IsDescendant(focus));
+    if (focusInside) mOk->SetFocus();
+    panel->Reparent(mScroller);
+    mScroller->GetSizer()->Replace(mContent, panel);
+    mContent->Destroy();
+    mContent = panel;
+    mObject = fresh;
+    fresh->_add(zuzedozav::typedata::basetype_t::watcher_t(mBeacon));
+    _showAttachmentCount(fresh->attachmentCount());
+    try {
+        fill(fresh->uuid(), fresh->_data(), nullptr);
+    } catch (std::bad_cast const&) {
+        fresh->_reportBadCast("view");
+    }
+    mScroller->Scroll(0, 0);
+    if (focusInside) mContent->SetFocus();
+    return true;
 }
 
 wxStaticText* viewframe_t::titleLabel() const {
@@ -323,6 +363,10 @@ void viewframe_t::onExternalChange(wxCommandEvent&) {
         mEdit->Enable(false);
         showWarning({warning_t::deleted});
     } else if (mObject->_storedDiffers(mShown)) {
+        // The change shows at once, so that what Edit opens is what the
+        // viewer shows; the row and Reload still tell that it came from
+        // elsewhere.
+        _showStored();
         showReloadButton(true);
         showWarning({warning_t::changed});
     }

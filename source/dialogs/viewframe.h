@@ -65,7 +65,10 @@ public:
     // the copy it showed (OK gives wxID_OK, closing wxID_CANCEL).
     static constexpr int cEditChosen = 2;
 
-    // Closes the viewer and opens (or raises) the item's editor at its place.
+    // Closes the viewer and opens (or raises) the item's editor at its place,
+    // on the item as stored now. `extra` (an entry picked in the viewer) is
+    // dropped when the stored item is no longer what the viewer shows.
+    // Nothing opens while Edit is disabled (a deleted item).
     wxWindow* edit(zuzedozav::typedata::extradata_t const* extra);
     void showWarning(warning_t const& warning);
     void showReloadButton(bool show);
@@ -97,6 +100,13 @@ private:
     // leaves beside the header and the buttons, and the frame to hold it.
     void _fitContent();
     void onWrapChanged(wxCommandEvent& event);
+    // Shows the item as stored now in place of what the viewer shows: a
+    // fresh object, whose panel takes the old one's place and is filled.
+    // False, changing nothing, when the item does not load on its own (an
+    // attachment) or its type gives no panel.
+    bool _showStored();
+    // The Attachments button for `count` attachments (hidden for none).
+    void _showAttachmentCount(unsigned long count);
 
     void onExternalChange(wxCommandEvent& event);
     void OnRELOADBUTTONClick(wxCommandEvent& event);

@@ -3,7 +3,10 @@
 // viewer or editor left open over the round, while another device's change
 // does; an edit made over another device's change keeps that change and
 // sends only what the user changed, also in a list edited through its list
-// editor.
+// editor. Every road to an editor (a viewer's Edit,
+// the list's and the menu's Edit, an attachment's Edit in the attachments
+// editor) opens it on the item as stored now, and an open viewer shows
+// another device's change at once.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -15,10 +18,15 @@
 #include <boost/signals2/connection.hpp>
 #include <wx/bmpbuttn.h>
 #include <wx/stattext.h>
+#include <wx/richtext/richtextctrl.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "dialogs/editgenericlist.h"
+#include "dialogs/editnote_toolbar.h"
+#include "dialogs/viewhtml.h"
+#include "dialogs/viewnote.h"
 #include "standin_frames_fixture.h"
 #include "velmora/iter.h"
 #include "zuzedozav/block.h"
@@ -120,6 +128,10 @@ protected:
         wxCommandEvent event(wxEVT_BUTTON, id);
         dialog->GetEventHandler()->ProcessEvent(event);
     }
+    // The stand-in's note text now.
+    std::string servedText() {
+        return parse(standinItem("Note", wire))["properties"]["text"].asString().native();
+    }
 
     std::string wire;
     uuid_t id;
@@ -127,7 +139,93 @@ protected:
     boost::signals2::scoped_connection listening;
 };
 
+// The body of a note shown in a viewer, as plain text.
+std::string shownBody(viewframe_t* view) {
+    auto* panel = dynamic_cast<viewnote_t*>(view->getContent());
+    return panel ? gui::utf(panel->bodyHtml->ToText()).native() : std::string();
+}
+
+// The body of a note (or note attachment) in an editor.
+wxRichTextCtrl* body(editframe_t* frame) {
+    auto* panel = frame ? dynamic_cast<editnote_toolbar_t*>(frame->getContent()) : nullptr;
+    return panel ? panel->body() : nullptr;
+}
+
+// Types `text` at the end of an editor's body with real keys.
+void typeAtEnd(wxRichTextCtrl* into, std::string const& text) {
+    into->SetFocus();
+    testsupport::pumpUntil([&] { return wxWindow::FindFocus() == into; }, std::chrono::seconds(2));
+    into->SetInsertionPointEnd();
+    wxUIActionSimulator sim;
+    sim.Text(text.c_str());
+    testsupport::pumpUntil([&] { return gui::utf(into->GetValue()).native().find(text) != std::string::npos; },
+                           std::chrono::seconds(5));
+}
+
 }  // namespace
+
+TEST_F(GuiEditCurrent, EveryRoadOpensTheEditorOnTheTextAnotherDeviceLeft) {
+    struct road_t {
+        std::string name;
+        std::string written;  // by the other device, as the editor shows it
+        std::function<editframe_t*(std::string const&)> open;
+    };
+    std::vector<road_t> const roads = {
+        // A viewer open over the sync: it shows the change, and its Edit
+        // opens on it.
+        {"the viewer's Edit", "written on the viewer road",
+         [this](std::string const& written) -> editframe_t* {
+             viewframe_t* view = viewer();
+             if (!view) return nullptr;
+             std::string const before = shownBody(view);
+             EXPECT_NE(before.find("note text"), std::string::npos) << before;
+             elsewhere("rich", "true");
+             elsewhere("text", "\"<p>" + written + "</p>\"");
+             if (!round()) return nullptr;
+             EXPECT_TRUE(testsupport::pumpUntil([&] { return view->warningShown() == vwarn::changed; },
+                                                std::chrono::seconds(5)));
+             EXPECT_NE(shownBody(view).find(written), std::string::npos) << shownBody(view);
+             EXPECT_TRUE(view->editButton()->IsEnabled());
+             click(view->editButton());
+             auto const editors = open<editframe_t>();
+             EXPECT_TRUE(open<viewframe_t>().empty());
+             return editors.size() == 1 ? editors[0] : nullptr;
+         }},
+        // The list's Edit and Items > Edit open the item by its identifier.
+        {"the list's Edit", "written on the list road",
+         [this](std::string const& written) -> editframe_t* {
+             // A viewer of the old copy stays open beside it.
+             viewframe_t* view = viewer();
+             if (!view) return nullptr;
+             elsewhere("rich", "true");
+             elsewhere("text", "\"<p>" + written + "</p>\"");
+             if (!round()) return nullptr;
+             canedit_t::xedit(id);
+             testsupport::pump();
+             auto const editors = open<editframe_t>();
+             view->Destroy();
+             return editors.size() == 1 ? editors[0] : nullptr;
+         }},
+    };
+    for (road_t const& road : roads) {
+        SCOPED_TRACE(road.name);
+        std::string const& written = road.written;
+        editframe_t* frame = road.open(written);
+        ASSERT_TRUE(frame);
+        wxRichTextCtrl* text = body(frame);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(gui::utf(text->GetValue()).native(), written);
+        typeAtEnd(text, " word");
+        click(frame->okButton());
+        testsupport::pump();
+        ASSERT_TRUE(open<editframe_t>().empty());
+        ASSERT_TRUE(round());
+        std::string const served = servedText();
+        EXPECT_NE(served.find(written + " word"), std::string::npos) << served;
+        EXPECT_EQ(served.find("note text"), std::string::npos) << served;
+        settle();
+    }
+}
 
 TEST_F(GuiEditCurrent, OwnOkAndItsEchoDoNotWarnAViewerButAnotherDevicesChangeDoes) {
     renameAndOk("Renamed here");
