@@ -4,6 +4,8 @@
 #include <ctime>
 #include <stdexcept>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -449,13 +451,14 @@ void editframe_t::OnCANCELClick(wxCommandEvent&) {
 }
 
 template <class dialog_t, class read_t, class write_t>
-void editframe_t::_runCopyDialog(dialog_t& dialog, velmora::json_t& copy, read_t set, write_t get) {
+bool editframe_t::_runCopyDialog(dialog_t& dialog, velmora::json_t& copy, read_t set, write_t get) {
     zuzedozav::block_t scratch(velmora::json_t(velmora::json::EmptyObject), false);
     set(scratch, copy);
     dialog.fill(scratch);
-    if (dialog.ShowModal() == 0) return;
+    if (dialog.ShowModal() == 0) return false;
     dialog.fetch(scratch);
     copy = get(scratch);
+    return true;
 }
 
 void editframe_t::onEditNotebooks(wxCommandEvent&) {
@@ -475,12 +478,52 @@ void editframe_t::onEditTags(wxCommandEvent&) {
         [](zuzedozav::block_t const& b) { return b.prop("tags"); });
 }
 
+namespace {
+
+// The attachment of `list` with the identifier `id`; null when none has it.
+velmora::json_t const* attachmentById(velmora::json_t const& list, velmora::json_t const& id) {
+    if (!list.isArray() || !id.isString()) return nullptr;
+    for (velmora::json_t::size_type i = 0; i < list.size(); ++i)
+        if (list[i]["uuid"].isString() && list[i]["uuid"].asString() == id.asString()) return &list[i];
+    return nullptr;
+}
+
+}  // namespace
+
 void editframe_t::onEditAttachments(wxCommandEvent&) {
     editattachments_t dialog(this, 10061, wxGetTranslation("Edit Attachments"), wxDefaultPosition, wxSize(400, 300),
                              cDialogStyle);
-    _runCopyDialog(
-        dialog, mAttachments, [](zuzedozav::block_t& b, velmora::json_t const& v) { b.prop("attachments") = v; },
+    // An attachment the user has not changed here since the editor opened
+    // is shown, and edited, as stored now: a sync may have brought another
+    // device's change of it. Those the dialog leaves alone go back as they
+    // were, so that an untouched dialog adds nothing to the edit.
+    velmora::json_t copy = mAttachments;
+    std::vector<std::pair<velmora::json_t, velmora::json_t>> refreshed;  // (as stored now, as it was here)
+    if (mObject && !mNotStored && mObject->uuid().isValid() && copy.isArray()) {
+        zuzedozav::block_t const stored(mObject->uuid(), zuzedozav::override::local);
+        if (!stored.isNull()) {
+            velmora::json_t const now = stored.prop("attachments");
+            velmora::json_t const filled = std::as_const(mShown).prop("attachments");
+            for (velmora::json_t::size_type i = 0; i < copy.size(); ++i) {
+                velmora::json_t const here = copy[i];
+                velmora::json_t const* was = attachmentById(filled, here["uuid"]);
+                velmora::json_t const* is = attachmentById(now, here["uuid"]);
+                if (!was || !is || !(*was == here) || *is == here) continue;
+                copy[i] = *is;
+                refreshed.emplace_back(*is, here);
+            }
+        }
+    }
+    bool const confirmed = _runCopyDialog(
+        dialog, copy, [](zuzedozav::block_t& b, velmora::json_t const& v) { b.prop("attachments") = v; },
         [](zuzedozav::block_t const& b) { return b.prop("attachments"); });
+    if (!confirmed) return;
+    if (copy.isArray()) {
+        for (velmora::json_t::size_type i = 0; i < copy.size(); ++i)
+            for (auto const& [now, was] : refreshed)
+                if (copy[i] == now) copy[i] = was;
+    }
+    mAttachments = copy;
 }
 
 void editframe_t::onViewItem(wxCommandEvent&) {

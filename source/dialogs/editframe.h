@@ -110,9 +110,9 @@ private:
     void _fetch(zuzedozav::typedata::basedata_t& data, bool remember);
     void _end(int result);
     // Runs one of the notebook, tag and attachment dialogs on a scratch
-    // block carrying the editor's copy.
+    // block carrying the editor's copy; true when the dialog was confirmed.
     template <class dialog_t, class read_t, class write_t>
-    void _runCopyDialog(dialog_t& dialog, velmora::json_t& copy, read_t set, write_t get);
+    bool _runCopyDialog(dialog_t& dialog, velmora::json_t& copy, read_t set, write_t get);
 
     void OnIdle(wxIdleEvent& event);
     void OnFlaggedButtonClick(wxCommandEvent& event);

@@ -384,12 +384,13 @@ void viewframe_t::onAttachmentsButtonClick(wxCommandEvent&) {
     editattachments_t editor(this, cAttachmentsEditorId, wxGetTranslation("Edit Attachments"), wxDefaultPosition,
                              wxSize(400, 300), wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX |
                                                    wxTAB_TRAVERSAL);
-    zuzedozav::block_t block(mContent->uuid(), zuzedozav::override::local);
+    zuzedozav::block_t const block(mContent->uuid(), zuzedozav::override::local);
+    if (block.isNull()) return;
     editor.fill(block);
     if (editor.ShowModal() != 0) {
-        // Released at the end of the handler: the change is recorded then.
-        block.startTracking();
-        editor.fetch(block);
+        zuzedozav::block_t edited = block.dupe();
+        editor.fetch(edited);
+        zuzedozav::typedata::storeDialogEdit(block, edited);
     }
 }
 

@@ -23,6 +23,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "attachments_fixture.h"
 #include "dialogs/editgenericlist.h"
 #include "dialogs/editnote_toolbar.h"
 #include "dialogs/viewhtml.h"
@@ -374,4 +375,129 @@ TEST_F(GuiEditCurrent, TheListEditorOverAnotherDevicesGenresSendsOnlyTheUsersCha
     EXPECT_EQ(sent[0], R"(["set", ")" + book + R"(", "genres", ["mystery", "fiction", "poetry", "horror", "drama"]])");
     EXPECT_EQ(served(), "mystery fiction poetry horror drama");
     EXPECT_EQ(shown(block_t(uuid_t(book), override::local).prop("genres")), served());
+}
+
+namespace {
+
+// An account whose "Task 3" carries a note attachment (among one of every kind).
+class GuiEditCurrentAttachment : public standin_frames_test {
+protected:
+    std::vector<std::string> standinArguments() const override {
+        return {"--items", "20", "--attachment-kinds", "--system-data"};
+    }
+    void SetUp() override {
+        standin_frames_test::SetUp();
+        velmora::json_t const account = parse(service->control("GET", "account"));
+        for (velmora::json_t const& i : account["items"])
+            if (i["name"].asString().native() == "Task 3") {
+                parentWire = i["uuid"].asString().native();
+                noteWire = i["properties"]["attachments"][0]["uuid"].asString().native();
+            }
+        ASSERT_FALSE(parentWire.empty());
+        ASSERT_FALSE(noteWire.empty());
+    }
+    // The stand-in's text of the note attachment.
+    std::string servedText() {
+        velmora::json_t const account = parse(service->control("GET", "account"));
+        for (velmora::json_t const& i : account["items"])
+            if (i["uuid"].asString().native() == parentWire)
+                for (velmora::json_t const& a : i["properties"]["attachments"])
+                    if (a["uuid"].asString().native() == noteWire) return a["properties"]["text"].asString().native();
+        return {};
+    }
+
+    std::string parentWire;
+    std::string noteWire;
+};
+
+}  // namespace
+
+// The item's editor was open before another device changed the note
+// attachment's text; the attachment's editor, opened from the item editor's
+// attachments, starts from that text, and the word added goes onto it.
+TEST_F(GuiEditCurrentAttachment, AnAttachmentsEditorOpensOnTheTextAnotherDeviceLeft) {
+    using namespace attachmentstest;
+    object_t parent = load(uuid_t(parentWire));
+    ASSERT_TRUE(parent);
+    editframe_t* frame = parent->edit(wxPoint(20, 20), nullptr);
+    parent.reset();
+    ASSERT_TRUE(frame);
+    testsupport::pump();
+
+    service->control("POST", "change",
+                     R"({"commands": [["set", ")" + noteWire + R"(", "text", "written elsewhere"]]})");
+    ASSERT_TRUE(round());
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return frame->warningShown() == ewarn::changed; },
+                                       std::chrono::seconds(5)));
+
+    std::string shown;
+    script_t s;
+    s.then("the attachment's editor", [] {
+        auto* d = modal<editattachments_t>();
+        ASSERT_TRUE(d);
+        ASSERT_FALSE(d->rowsShown().empty());
+        queueClick(d->rowsShown()[0].editButton);
+    });
+    s.then("a word added", [&] {
+        wxRichTextCtrl* text = body(modal<editframe_t>());
+        ASSERT_TRUE(text);
+        shown = gui::utf(text->GetValue()).native();
+        text->SetInsertionPointEnd();
+        text->WriteText(" word");
+        queueClick(modal<editframe_t>()->okButton());
+    });
+    s.then("OK", [] { queueClick(modal<editattachments_t>()->FindWindow(wxID_OK)); });
+    queueMenu(frame, 44);
+    ASSERT_TRUE(s.run());
+    EXPECT_EQ(shown, "written elsewhere");
+
+    click(frame->okButton());
+    testsupport::pump();
+    ASSERT_TRUE(open<editframe_t>().empty());
+    ASSERT_TRUE(round());
+    EXPECT_EQ(servedText(), "written elsewhere word");
+}
+
+// A sync while the attachments editor is open from a viewer brings another
+// device's rename: confirming the attachments keeps the rename in the local
+// copy and sends only the attachment's change.
+TEST_F(GuiEditCurrentAttachment, TheAttachmentsEditorsOkGoesOntoTheItemAsStoredNow) {
+    using namespace attachmentstest;
+    uuid_t const parent(parentWire);
+    object_t o = load(parent);
+    ASSERT_TRUE(o);
+    viewframe_t* view = o->view(wxPoint(20, 20), nullptr);
+    o.reset();
+    ASSERT_TRUE(view);
+    testsupport::pump();
+    std::size_t const sentBefore = count_of(received(), "\n");
+
+    script_t s;
+    s.then("a sync brings a rename", [&] {
+        service->control("POST", "change",
+                         R"({"commands": [["set", ")" + parentWire + R"(", "name", "Renamed elsewhere"]]})");
+        ASSERT_TRUE(round());
+        ASSERT_EQ(block_t(parent, override::local).name().native(), "Renamed elsewhere");
+        auto* d = modal<editattachments_t>();
+        ASSERT_TRUE(d);
+        queueClick(d->rowsShown()[0].editButton);
+    });
+    s.then("a word added", [] {
+        wxRichTextCtrl* text = body(modal<editframe_t>());
+        ASSERT_TRUE(text);
+        text->SetInsertionPointEnd();
+        text->WriteText(" word");
+        queueClick(modal<editframe_t>()->okButton());
+    });
+    s.then("OK", [] { queueClick(modal<editattachments_t>()->FindWindow(wxID_OK)); });
+    queueClick(view->attachmentsButton());
+    ASSERT_TRUE(s.run());
+
+    EXPECT_EQ(block_t(parent, override::local).name().native(), "Renamed elsewhere");
+    ASSERT_TRUE(round());
+    for (std::string const& c : sentSince(sentBefore)) EXPECT_EQ(c.find("\"name\""), std::string::npos) << c;
+    EXPECT_EQ(servedText(), "first line 2\nsecond word");
+    EXPECT_EQ(block_t(parent, override::local).name().native(), "Renamed elsewhere");
+    view->Destroy();
+    testsupport::pump();
 }

@@ -293,11 +293,12 @@ void controlribbon_t::removeFromNotebook(bool noConfirm)
 template <class Dialog>
 void controlribbon_t::_editProperty(Dialog* dialog)
 {
-    zuzedozav::block_t block(_item, zuzedozav::override::local);
+    zuzedozav::block_t const block(_item, zuzedozav::override::local);
     dialog->fill(block);
     if (dialog->ShowModal() != 0) {
-        block.startTracking();
-        dialog->fetch(block);
+        zuzedozav::block_t edited = block.dupe();
+        dialog->fetch(edited);
+        zuzedozav::typedata::storeDialogEdit(block, edited);
     }
     dialog->Destroy();
 }

@@ -191,6 +191,13 @@ object_t create(type_t type);
 object_t load(uuid_t const& uuid);
 object_t load(object_t const& object);
 
+// A property dialog's edit of a stored item (its attachments, tags or
+// notebooks, confirmed on `edited`, a copy of `opened`, the block the dialog
+// was filled from): what the dialog changed goes onto the item as stored
+// now, which a sync may have changed while the dialog was open, and is
+// recorded as one change. An item gone meanwhile takes nothing. GUI thread.
+void storeDialogEdit(block_t const& opened, block_t const& edited);
+
 // --- capabilities, answered from one prototype per code, built on the first
 // question about the code. GUI thread.
 

@@ -224,6 +224,15 @@ bool basetype_t::_isGone() const {
     return db->index(mUuid) == 0;
 }
 
+void storeDialogEdit(block_t const& opened, block_t const& edited) {
+    block_t const stored(opened.uuid(), override::local);
+    if (stored.isNull()) return;
+    boost::shared_ptr<block_t> copy = stored.dupeAndTrack();
+    edits::apply(opened, opened, edited, *copy);
+    // Released now, the copy records what changed and stores the item.
+    copy.reset();
+}
+
 // --- entry points by identifier
 
 void canedit_t::edit(uuid_t const& uuid) const {
