@@ -4,7 +4,10 @@
 // deleted warning rows, and OK. It keeps its item-type object alive and owns
 // the beacon through which the object tells it that the item changed; the
 // slot only posts message 2 (guarded by the frame's own liveness beacon), so
-// the warning is decided on the GUI thread.
+// the warning is decided on the GUI thread. A change made elsewhere is shown
+// at once: the viewer takes a fresh object of the stored item and fills a
+// new panel in the old one's place, so that its Edit starts from what it
+// shows.
 // Every view opens a new viewer; Reload and Edit end this one and open the
 // new window at its place. The destructor stores the size for the type.
 // The item's name and its texts wrap to the window's width; the panel lies
