@@ -10,6 +10,12 @@
 #                           the kill run of the core tests with N kills
 #                           (default 120): edits of every command kind during
 #                           sync rounds under SIGKILL
+#   tools/brindle.sh converge [N [STEPS]]
+#                           two devices against one stand-in: N seeds
+#                           (default 20) of STEPS random edits and rounds
+#                           (default 200); prints each seed's divergences,
+#                           lost edits and edits applied twice, and the totals
+#                           (BRINDLE_CONVERGE_FIRST: the first seed, default 1)
 #   tools/brindle.sh demo PROGRAM BUILD_DIR [--fresh]
 #                           the demo road of `run` on a program already built
 #                           in BUILD_DIR (the tests drive the debug build so);
@@ -187,6 +193,18 @@ case "$cmd" in
       BRINDLE_KILLRUN_KILLS="${2:-120}" \
       "$root/build/debug/tests/bin/core_tests" --gtest_filter='NetKillRun.*'
     ;;
+  converge)
+    bash "$root/tools/setup.sh"
+    configure "$root/build/debug" -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=address
+    echo "build: build/debug (converge_tests) with $jobs jobs"
+    cmake --build "$root/build/debug" -j "$jobs" --target converge_tests
+    scratch="$(mktemp -d)"
+    trap 'rm -rf "$scratch"' EXIT
+    mkdir -p "$scratch/home" "$scratch/tmp"
+    HOME="$scratch/home" TMPDIR="$scratch/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+      BRINDLE_CONVERGE_SEEDS="${2:-20}" BRINDLE_CONVERGE_STEPS="${3:-200}" \
+      "$root/build/debug/tests/bin/converge_tests" --gtest_filter='NetConvergeRun.*'
+    ;;
   demo)
     if [ $# -eq 4 ] && [ "$4" = --fresh ]; then
       demo "$2" "$3" --fresh
@@ -195,7 +213,7 @@ case "$cmd" in
     demo "$2" "$3"
     ;;
   *)
-    echo "usage: tools/brindle.sh run|test|tsan|bench|killrun|demo [args...]" >&2
+    echo "usage: tools/brindle.sh run|test|tsan|bench|killrun|converge|demo [args...]" >&2
     exit 2
     ;;
 esac

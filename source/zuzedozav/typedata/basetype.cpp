@@ -128,6 +128,21 @@ bool basetype_t::_storeWorkingCopy() {
     return true;
 }
 
+bool basetype_t::_storeEdited(block_t const& edited) {
+    if (isAttachment() || !mUuid.isValid()) return false;
+    // The untouched editor gives back the record read from the opened block.
+    block_t before = mBlock.dupe();
+    writeblock(before);
+    // The user's record in an object of its own, writing onto the block
+    // this one was opened with, as the editor's fetch into it would.
+    object_t const fetched = create(type_t(type()), edited);
+    if (!fetched) return false;
+    fetched->mBlock = mBlock;
+    fetched->_setIds(mUuid, mParentId);
+    fetched->_storeEdit(before);
+    return true;
+}
+
 bool basetype_t::_hasChanges(basedata_t const& fetched) const {
     return fetched != _data();
 }

@@ -130,6 +130,13 @@ public:
     block_t _writtenUntouched(editframe_t& frame);
     // Whether a record fetched from the editor differs from the item's.
     bool _hasChanges(basedata_t const& fetched) const;
+    // OK without a window, for a stored top-level item: an editor opened on
+    // this object (the block it was read from) whose fields the user left
+    // as the record of `edited` reads them. Stored as storeChanges stores
+    // such an item's edit, onto the item as stored now. False, with nothing
+    // written, when the item is gone (its editor would have closed). The
+    // object stays as opened: load the item again for another edit.
+    bool _storeEdited(block_t const& edited);
     // Appends the watcher of an opened window.
     void _add(watcher_t const& remote);
     // The error box of a failed record cast in `function`.
