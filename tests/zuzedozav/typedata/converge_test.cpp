@@ -25,7 +25,8 @@
 // BRINDLE_CONVERGE_SEEDS=N runs N seeds from BRINDLE_CONVERGE_FIRST (default
 // 1) in NetConverge.Seeds, BRINDLE_CONVERGE_STEPS steps each (default 200):
 // tools/brindle.sh converge N [STEPS]. A failing seed replays with N=1 and
-// FIRST set to it.
+// FIRST set to it; BRINDLE_CONVERGE_VERBOSE=1 adds the stand-in's copies of
+// the items named and the records that touched them.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -606,6 +607,7 @@ struct edit_t {
 struct outcome_t {
     std::size_t edits = 0, acknowledged = 0, already = 0, refused = 0, unrecorded = 0, divergences = 0,
                 lost = 0, twice = 0;
+    bool settled = false;  // the final rounds ended quiet on both devices
     std::map<std::string, std::size_t> lostByKind;
     std::vector<std::string> samples;
 };
@@ -729,7 +731,9 @@ outcome_t converge(unsigned seed, int steps) {
         bool const b = round(1);
         quiet = a && b;
     }
-    if (!quiet) result.samples.push_back("the devices never synced quietly");
+    result.settled = quiet;
+    if (!quiet)
+        result.samples.push_back("the devices never synced quietly: records stay queued or rounds fail");
 
     // The three copies.
     std::set<std::string> ids(candidates.begin(), candidates.end());
@@ -857,7 +861,8 @@ outcome_t converge(unsigned seed, int steps) {
                                      (e.device ? "B" : "A") + ", upload " + std::to_string(e.order) + ") " +
                                      key + ": wanted " + want + ", stand-in has " + have);
     }
-    if (std::getenv("BRINDLE_CONVERGE_VERBOSE") && (result.lost || result.divergences || result.twice)) {
+    if (std::getenv("BRINDLE_CONVERGE_VERBOSE") &&
+        (result.lost || result.divergences || result.twice || result.unrecorded || result.refused)) {
         // The stand-in's copies of the items named, and the records that touched them.
         std::set<std::string> named;
         std::regex const anId("[0-9a-z]{8}-[0-9a-z]{4}-[0-9a-z]{4}-[0-9a-z]{4}-[0-9a-z]{12}");
@@ -894,6 +899,11 @@ void report(unsigned seed, int steps, outcome_t const& r) {
         seed, steps, r.edits, r.acknowledged, r.already, r.refused, r.unrecorded, r.divergences, r.lost,
         r.twice, kinds.empty() ? "" : "; lost by kind:", kinds.c_str());
     for (std::string const& s : r.samples) std::printf("  seed %u: %s\n", seed, s.c_str());
+    if (r.divergences || r.lost || r.twice || r.unrecorded || r.refused || !r.settled)
+        std::printf(
+            "  replay: BRINDLE_CONVERGE_FIRST=%u BRINDLE_CONVERGE_SEEDS=1 BRINDLE_CONVERGE_STEPS=%d "
+            "BRINDLE_CONVERGE_VERBOSE=1 converge_tests --gtest_filter='NetConvergeRun.*'\n",
+            seed, steps);
     std::fflush(stdout);
 }
 
@@ -916,6 +926,9 @@ TEST_P(NetConverge, TwoDevicesAgreeAndKeepEveryAcknowledgedEdit) {
     EXPECT_EQ(r.twice, 0u);
     EXPECT_GT(r.acknowledged, 0u);
     EXPECT_EQ(r.unrecorded, 0u);
+    EXPECT_TRUE(r.settled);
+    // A sound service refuses none of these records.
+    EXPECT_EQ(r.refused, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, NetConverge, ::testing::Values(1u, 2u, 3u, 4u));
@@ -927,7 +940,7 @@ TEST(NetConvergeRun, Seeds) {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
     int const steps = std::max(1, envInt("BRINDLE_CONVERGE_STEPS", 200));
     unsigned const first = static_cast<unsigned>(envInt("BRINDLE_CONVERGE_FIRST", 1));
-    std::size_t divergences = 0, lost = 0, twice = 0, unrecorded = 0, refused = 0, failing = 0;
+    std::size_t divergences = 0, lost = 0, twice = 0, unrecorded = 0, refused = 0, unsettled = 0, failing = 0;
     std::map<std::string, std::size_t> kinds;
     std::string failed;
     for (unsigned seed = first; seed < first + static_cast<unsigned>(count); ++seed) {
@@ -938,8 +951,9 @@ TEST(NetConvergeRun, Seeds) {
         twice += r.twice;
         unrecorded += r.unrecorded;
         refused += r.refused;
+        unsettled += r.settled ? 0 : 1;
         for (auto const& [k, n] : r.lostByKind) kinds[k] += n;
-        if (r.divergences || r.lost || r.twice || r.unrecorded) {
+        if (r.divergences || r.lost || r.twice || r.unrecorded || r.refused || !r.settled) {
             ++failing;
             failed += " " + std::to_string(seed);
         }
@@ -956,6 +970,8 @@ TEST(NetConvergeRun, Seeds) {
     EXPECT_EQ(lost, 0u);
     EXPECT_EQ(twice, 0u);
     EXPECT_EQ(unrecorded, 0u);
+    EXPECT_EQ(refused, 0u);
+    EXPECT_EQ(unsettled, 0u);
 }
 
 }  // namespace
