@@ -807,7 +807,13 @@ outcome_t converge(unsigned seed, int steps) {
             result.samples.push_back("recorded nothing (" + e.what + ", step " + std::to_string(e.step) +
                                      ", device " + (e.device ? "B" : "A") + "):" + what);
         }
-        if (e.refused) ++result.refused;
+        if (e.refused) {
+            ++result.refused;
+            std::string what;
+            for (effect_t const& f : e.effects) what += " " + f.key + "=" + f.value;
+            result.samples.push_back("refused and set aside (" + e.what + ", step " + std::to_string(e.step) +
+                                     ", device " + (e.device ? "B" : "A") + "):" + what);
+        }
         if (e.order < 0) continue;
         ++result.acknowledged;
         for (effect_t const& f : e.effects) {
@@ -827,7 +833,8 @@ outcome_t converge(unsigned seed, int steps) {
         edit_t const& e = edits[n];
         std::string const item = itemOf(key), entry = entryOf(key), prop = propOf(key);
         std::string const want = expected(key, "");
-        std::string const have = value(copies[0], key);
+        // A move is looked for in the list's order.
+        std::string const have = value(copies[0], prop == "order" ? item + "||entries" : key);
         bool missing = false;
         if (prop == "present" && entry.empty()) {
             missing = want != (have == "(none)" ? "0" : have);
