@@ -602,6 +602,8 @@ struct edit_t {
     bool already = false;  // no record: the item held the change already
     bool refused = false;
     long long order = -1;  // upload order once every record is uploaded
+    // The uploads its device had downloaded when the editor opened.
+    long long known = 0;
 };
 
 struct outcome_t {
@@ -655,11 +657,13 @@ outcome_t converge(unsigned seed, int steps) {
     std::vector<edit_t> edits;
     std::map<std::pair<int, long long>, std::size_t> byKey;
     long long uploads = 0;
-    std::set<std::pair<int, std::string>> open;  // (device, slot)
+    long long known[2] = {0, 0};                            // the uploads each device has downloaded
+    std::map<std::pair<int, std::string>, long long> open;  // (device, slot): known at opening
 
-    auto const acknowledge = [&](int d, int step, std::vector<std::string> const& w) {
+    auto const acknowledge = [&](int d, int step, std::vector<std::string> const& w, long long seen = 0) {
         if (w[0] != "ack") return;
         edit_t e;
+        e.known = seen;
         e.device = d;
         e.step = step;
         e.what = w[2];
@@ -687,6 +691,8 @@ outcome_t converge(unsigned seed, int steps) {
                 if (e.keys.empty() && !e.refused) e.order = ++uploads;
             }
         }
+        // A round uploads, then downloads all there is.
+        if (w[1] == "1") known[d] = uploads;
         // Quiet: a clean round that uploaded nothing and left nothing queued.
         return w[1] == "1" && w[2] == "-" && w[3] == "-" && w[4] == "0";
     };
@@ -701,14 +707,16 @@ outcome_t converge(unsigned seed, int steps) {
             std::string const& id = random() % 4 == 0 && !madeItems.empty()
                                         ? madeItems[random() % madeItems.size()]
                                         : candidates[random() % candidates.size()];
-            if (devices[d]->ask("open\t" + slot + "\t" + id)[0] == "opened") open.insert({d, slot});
+            if (devices[d]->ask("open\t" + slot + "\t" + id)[0] == "opened") open[{d, slot}] = known[d];
         } else if (r < 52) {
             int const kind = static_cast<int>(random() % 10);
             unsigned const sub = static_cast<unsigned>(random());
+            long long const seen = open[{d, slot}];
             open.erase({d, slot});
             acknowledge(d, step,
                         devices[d]->ask("ok\t" + slot + "\t" + std::to_string(kind) + "\t" +
-                                        std::to_string(sub) + "\t" + token));
+                                        std::to_string(sub) + "\t" + token),
+                        seen);
         } else if (r < 77) {
             round(d);
         } else if (r < 87) {
@@ -854,6 +862,14 @@ outcome_t converge(unsigned seed, int steps) {
             auto const moved = std::find(order.begin(), order.end(), w[0]);
             auto const before = std::find(order.begin(), order.end(), w[2]);
             if (expected(item + "|" + w[0] + "|present", "1") == "0") continue;
+            // A move goes by position: when the other device changed the
+            // list after what the editor showed and before the move went up,
+            // the place it lands at is the service's to choose.
+            bool stale = false;
+            for (edit_t const& other : edits)
+                if (other.device != e.device && other.order > e.known && other.order < e.order)
+                    for (effect_t const& f : other.effects) stale = stale || f.key == item + "||order";
+            if (stale) continue;
             missing = moved == order.end() || (w[2] != "^" && before != order.end() && before > moved);
         } else {
             missing = want != have;
