@@ -21,9 +21,12 @@
 //     no later acknowledged edit (upload order) set the same property (a
 //     tag or notebook list is one property: it is sent whole);
 //   applied twice: an entry that stands twice in its list.
+// A seed also fails when an edit recorded nothing though the item does not
+// hold it, when the service refused a record (a sound service refuses none
+// of these), or when the final rounds never end quiet.
 //
 // BRINDLE_CONVERGE_SEEDS=N runs N seeds from BRINDLE_CONVERGE_FIRST (default
-// 1) in NetConverge.Seeds, BRINDLE_CONVERGE_STEPS steps each (default 200):
+// 1) in NetConvergeRun.Seeds, BRINDLE_CONVERGE_STEPS steps each (default 200):
 // tools/brindle.sh converge N [STEPS]. A failing seed replays with N=1 and
 // FIRST set to it; BRINDLE_CONVERGE_VERBOSE=1 adds the stand-in's copies of
 // the items named and the records that touched them.
