@@ -13,8 +13,9 @@
 #   tools/brindle.sh converge [N [STEPS]]
 #                           two devices against one stand-in: N seeds
 #                           (default 20) of STEPS random edits and rounds
-#                           (default 200); prints each seed's divergences,
-#                           lost edits and edits applied twice, and the totals
+#                           (default 200), in up to 4 runs side by side;
+#                           prints each seed's divergences, lost edits and
+#                           edits applied twice, and the totals
 #                           (BRINDLE_CONVERGE_FIRST: the first seed, default 1)
 #   tools/brindle.sh demo PROGRAM BUILD_DIR [--fresh]
 #                           the demo road of `run` on a program already built
@@ -198,12 +199,55 @@ case "$cmd" in
     configure "$root/build/debug" -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=address
     echo "build: build/debug (converge_tests) with $jobs jobs"
     cmake --build "$root/build/debug" -j "$jobs" --target converge_tests
+    seeds="${2:-20}" steps="${3:-200}" first="${BRINDLE_CONVERGE_FIRST:-1}"
+    case "$seeds$steps$first" in
+      *[!0-9]*) echo "usage: tools/brindle.sh converge [N [STEPS]] (whole numbers)" >&2; exit 2 ;;
+    esac
+    # Each run takes two devices and a stand-in: a few runs side by side.
+    runs=$(( jobs < 4 ? jobs : 4 )); [ "$runs" -ge 1 ] || runs=1
+    [ "$runs" -le "$seeds" ] || runs=$(( seeds > 0 ? seeds : 1 ))
     scratch="$(mktemp -d)"
     trap 'rm -rf "$scratch"' EXIT
-    mkdir -p "$scratch/home" "$scratch/tmp"
-    HOME="$scratch/home" TMPDIR="$scratch/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
-      BRINDLE_CONVERGE_SEEDS="${2:-20}" BRINDLE_CONVERGE_STEPS="${3:-200}" \
-      "$root/build/debug/tests/bin/converge_tests" --gtest_filter='NetConvergeRun.*'
+    pids=() status=0 from="$first"
+    for r in $(seq 0 $(( runs - 1 ))); do
+      count=$(( seeds / runs + (r < seeds % runs ? 1 : 0) ))
+      mkdir -p "$scratch/$r/home" "$scratch/$r/tmp"
+      HOME="$scratch/$r/home" TMPDIR="$scratch/$r/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+        BRINDLE_CONVERGE_SEEDS="$count" BRINDLE_CONVERGE_STEPS="$steps" BRINDLE_CONVERGE_FIRST="$from" \
+        "$root/build/debug/tests/bin/converge_tests" --gtest_filter='NetConvergeRun.*' >"$scratch/$r.log" 2>&1 &
+      pids+=($!)
+      from=$(( from + count ))
+    done
+    for p in "${pids[@]}"; do wait "$p" || status=1; done
+    for r in $(seq 0 $(( runs - 1 ))); do
+      grep -E '^(converge: seed|  seed|  replay)' "$scratch/$r.log" || true
+      grep -q -E '^converge: [0-9]+ seeds' "$scratch/$r.log" || { echo "converge: run $r ended early:"; tail -n 30 "$scratch/$r.log"; }
+    done
+    # The totals of the runs' closing lines.
+    cat "$scratch"/*.log | awk -v steps="$steps" '
+      /^converge: [0-9]+ seeds from/ {
+        n += $2
+        for (i = 1; i < NF; i++) {
+          if ($i !~ /^[0-9]+$/) continue
+          w = $(i + 1); gsub(/[,;]/, "", w)
+          if (w == "divergences") d += $i; else if (w == "lost") l += $i
+          else if (w == "applied") t += $i; else if (w == "recorded") u += $i
+          else if (w == "refused") f += $i; else if (w == "never") q += $i
+        }
+        if (match($0, /seeds failed: [0-9 ]+/)) failed = failed " " substr($0, RSTART + 14, RLENGTH - 14)
+        if (match($0, /lost by kind:.*/)) {
+          split(substr($0, RSTART + 14), kinds, ", ")
+          for (k in kinds) { split(kinds[k], kv, "="); if (kv[1] != "") byKind[kv[1]] += kv[2] }
+        }
+      }
+      END {
+        gsub(/  +/, " ", failed)
+        printf "converge: %d seeds x %d steps: %d divergences, %d lost, %d applied twice, %d recorded nothing, %d refused, %d never quiet\n", n, steps, d, l, t, u, f, q
+        if (failed ~ /[0-9]/) printf "converge: failed seeds:%s\n", failed
+        s = ""; for (k in byKind) s = s (s == "" ? "" : ", ") k "=" byKind[k]
+        if (s != "") printf "converge: lost by kind: %s\n", s
+      }'
+    exit "$status"
     ;;
   demo)
     if [ $# -eq 4 ] && [ "$4" = --fresh ]; then

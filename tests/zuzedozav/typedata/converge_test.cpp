@@ -918,7 +918,8 @@ outcome_t converge(unsigned seed, int steps) {
 
 void report(unsigned seed, int steps, outcome_t const& r) {
     std::string kinds;
-    for (auto const& [k, n] : r.lostByKind) kinds += " " + k + ":" + std::to_string(n);
+    for (auto const& [k, n] : r.lostByKind)
+        kinds += (kinds.empty() ? " " : ", ") + k + "=" + std::to_string(n);
     std::printf(
         "converge: seed %u, %d steps, %zu edits (%zu acknowledged, %zu in effect already, %zu refused, %zu "
         "recorded nothing): %zu divergences, %zu lost, %zu applied twice%s%s\n",
@@ -928,7 +929,8 @@ void report(unsigned seed, int steps, outcome_t const& r) {
     if (r.divergences || r.lost || r.twice || r.unrecorded || r.refused || !r.settled)
         std::printf(
             "  replay: BRINDLE_CONVERGE_FIRST=%u BRINDLE_CONVERGE_SEEDS=1 BRINDLE_CONVERGE_STEPS=%d "
-            "BRINDLE_CONVERGE_VERBOSE=1 converge_tests --gtest_filter='NetConvergeRun.*'\n",
+            "BRINDLE_CONVERGE_VERBOSE=1 build/debug/tests/bin/converge_tests "
+            "--gtest_filter='NetConvergeRun.*'\n",
             seed, steps);
     std::fflush(stdout);
 }
@@ -985,11 +987,11 @@ TEST(NetConvergeRun, Seeds) {
         }
     }
     std::string byKind;
-    for (auto const& [k, n] : kinds) byKind += " " + k + ":" + std::to_string(n);
+    for (auto const& [k, n] : kinds) byKind += (byKind.empty() ? " " : ", ") + k + "=" + std::to_string(n);
     std::printf(
         "converge: %d seeds from %u x %d steps: %zu divergences, %zu lost, %zu applied twice, %zu recorded "
-        "nothing, %zu refused; %zu seeds failed%s%s%s\n",
-        count, first, steps, divergences, lost, twice, unrecorded, refused, failing,
+        "nothing, %zu refused, %zu never quiet; %zu seeds failed%s%s%s\n",
+        count, first, steps, divergences, lost, twice, unrecorded, refused, unsettled, failing,
         failed.empty() ? "" : ":", failed.c_str(),
         byKind.empty() ? "" : (std::string("; lost by kind:") + byKind).c_str());
     EXPECT_EQ(divergences, 0u);
