@@ -565,6 +565,11 @@ void _change(diff_t& d, uuid_t const& id, json_t const& oldValue, json_t const& 
             continue;
         }
         if (value.isArray() && _changeArray(d, id, key, oldItem, value)) continue;
+        // A list of sub-items emptied to null loses its entries one by one:
+        // a whole set would also take entries another device added meanwhile.
+        if (value.isNull() && oldItem.isArray() &&
+            _changeArray(d, id, key, oldItem, json_t(velmora::json::EmptyArray)))
+            continue;
         std::set<uuid_t> staying;
         _allSubitems(value, staying);
         _detachMovingIn(d, id, key, oldItem, staying);

@@ -91,6 +91,8 @@ TEST_F(BlockDiff, CommandSequences) {
         {"rotated", "{\"l\":[" + a + "," + b + "," + c + "]}", "{\"l\":[" + b + "," + c + "," + a + "]}",
          R"([["move","/UUID(P)/","l","/UUID(B)/",0],["move","/UUID(P)/","l","/UUID(C)/",1]])"},
         {"element removed", "{\"l\":[" + a + "," + b + "]}", "{\"l\":[" + a + "]}", R"([["delete","/UUID(B)/"]])"},
+        {"last elements removed to null", "{\"l\":[" + a + "," + b + "]}", R"({"l":null})",
+         R"([["delete","/UUID(A)/"],["delete","/UUID(B)/"]])"},
         {"A B C to C A D", "{\"l\":[" + a + "," + b + "," + c + "]}", "{\"l\":[" + c + "," + a + "," + d + "]}",
          R"([["delete","/UUID(B)/"],["create","CheckListItem","/UUID(D)/"],["set","/UUID(D)/","name","d"],)"
          R"(["set","/UUID(D)/","complete",true],["add","/UUID(P)/","l","/UUID(D)/"],["move","/UUID(P)/","l","/UUID(C)/",0]])"},
@@ -480,14 +482,15 @@ def apply(root, commands):
             raise ValueError("unknown command " + verb)
     return root
 
-# Absent and empty names, absent, null and empty properties, and empty lists
-# of sub-items read alike.
+# Absent and empty names, absent, null and empty properties, and a property
+# that is null or an empty list (a list emptied entry by entry) read alike.
 def norm(v):
     if isinstance(v, dict):
         out = {k: norm(x) for k, x in v.items()}
         if "uuid" in v:
             p = v.get("properties")
-            out["properties"] = {k: norm(x) for k, x in p.items() if x != []} if isinstance(p, dict) else {}
+            out["properties"] = ({k: norm(x) for k, x in p.items() if x != [] and x is not None}
+                                 if isinstance(p, dict) else {})
             out["name"] = v.get("name") or ""
         return out
     if isinstance(v, list):
@@ -542,7 +545,8 @@ TEST_F(BlockDiff, RandomEditsReplayToTheNewItem) {
 
 // The commands of arrays that share identifiers (repeats among them) and of
 // the random edits above, fixed by a digest of the records the element-by-
-// element pairing gave: pairing through an index must not change one byte.
+// element pairing gave (with a list of sub-items emptied to null deleting its
+// entries one by one): pairing through an index must not change one byte.
 TEST_F(BlockDiff, PairingKeepsTheCommandsByteForByte) {
     std::mt19937 rng(77);
     auto pick = [&](unsigned n) { return unsigned(rng() % n); };
@@ -568,7 +572,7 @@ TEST_F(BlockDiff, PairingKeepsTheCommandsByteForByte) {
     }
     std::uint64_t h = 14695981039346656037ull;
     for (unsigned char c : all) h = (h ^ c) * 1099511628211ull;
-    EXPECT_EQ(h, 2519098578372355286ull) << all.substr(0, 2000);
+    EXPECT_EQ(h, 15171738833510709761ull) << all.substr(0, 2000);
 }
 
 }  // namespace
