@@ -19,7 +19,9 @@
 //   divergence: a property that differs between the stand-in and a device;
 //   lost: an acknowledged value that is not in the stand-in's copy, though
 //     no later acknowledged edit (upload order) set the same property (a
-//     tag or notebook list is one property: it is sent whole);
+//     tag or notebook list is one property: it is sent whole; an edit of it
+//     merged by value onto the stored copy wants the values it added there
+//     and none of those it took out);
 //   applied twice: an entry that stands twice in its list.
 // A seed also fails when an edit recorded nothing though the item does not
 // hold it, when the service refused a record (a sound service refuses none
@@ -90,6 +92,36 @@ std::vector<std::string> split(std::string const& line, char by = '\t') {
         out.push_back(line.substr(start, end - start));
     out.push_back(line.substr(start));
     return out;
+}
+
+// A list of plain values (tags, notebooks) merges by value: an edit's effect
+// on it is the values it added and those it took out, "added;removed", each
+// comma-joined.
+bool plainList(std::string const& prop) {
+    return prop == "tags" || prop == "workbooks";
+}
+
+std::string listEffect(std::set<std::string> const& was, std::set<std::string> const& now) {
+    std::string added, removed;
+    for (std::string const& v : now)
+        if (!was.count(v)) added += (added.empty() ? "" : ",") + v;
+    for (std::string const& v : was)
+        if (!now.count(v)) removed += (removed.empty() ? "" : ",") + v;
+    return added + ";" + removed;
+}
+
+// Whether the comma-joined list `have` holds what `effect` added and none of
+// what it took out.
+bool holdsListEffect(std::string const& have, std::string const& effect) {
+    std::vector<std::string> const values = split(have, ',');
+    std::set<std::string> const held(values.begin(), values.end());
+    std::size_t const semicolon = effect.find(';');
+    if (semicolon == std::string::npos) return false;
+    for (std::string const& v : split(effect.substr(0, semicolon), ','))
+        if (!v.empty() && !held.count(v)) return false;
+    for (std::string const& v : split(effect.substr(semicolon + 1), ','))
+        if (!v.empty() && held.count(v)) return false;
+    return true;
 }
 
 // Values travel on one line between tabs.
@@ -258,7 +290,8 @@ private:
                             now);
                 auto const found = now.find(key);
                 std::string const have = found == now.end() ? "0" : found->second;
-                if (key.substr(key.rfind('|') + 1) != "order" && have != each[n].substr(eq + 1)) keys = "-";
+                std::string const prop = key.substr(key.rfind('|') + 1), want = each[n].substr(eq + 1);
+                if (prop != "order" && !(plainList(prop) ? holdsListEffect(have, want) : have == want)) keys = "-";
             }
         }
         return "ack\t" + keys + "\t" + what + effects;
@@ -306,6 +339,9 @@ private:
             }
             case 3: {
                 static char const* const names[] = {"home", "work", "later", "ideas", "travel"};
+                std::set<std::string> was;
+                for (auto i = velmora::makeiter(edited.prop("tags")); i; ++i)
+                    if (i->isString()) was.insert(i->asString().native());
                 std::vector<std::string> tags;
                 for (char const* n : names)
                     if (random() % 3 == 0) tags.push_back(n);
@@ -313,10 +349,7 @@ private:
                 json_t array(velmora::json::EmptyArray);
                 for (std::string const& t : tags) array.push_back(str(t));
                 edited.tags() = array;
-                std::sort(tags.begin(), tags.end());
-                std::string joined;
-                for (std::string const& t : tags) joined += (joined.empty() ? "" : ",") + t;
-                effects = effect(id, "", "tags", joined);
+                effects = effect(id, "", "tags", listEffect(was, std::set<std::string>(tags.begin(), tags.end())));
                 break;
             }
             case 4: {
@@ -336,13 +369,9 @@ private:
                     books.insert(other[random() % other.size()]);
                 }
                 json_t array(velmora::json::EmptyArray);
-                std::string joined;
-                for (std::string const& b : books) {
-                    array.push_back(str(b));
-                    joined += (joined.empty() ? "" : ",") + b;
-                }
+                for (std::string const& b : books) array.push_back(str(b));
                 edited.workbooks(array);
-                effects = effect(id, "", "workbooks", joined);
+                effects = effect(id, "", "workbooks", listEffect(now, books));
                 break;
             }
             case 5: {
@@ -429,7 +458,7 @@ private:
                 std::string const book = mArgs.notebooks[random() % mArgs.notebooks.size()];
                 books.push_back(str(book));
                 item.workbooks(books);
-                effects += effect(id, "", "workbooks", book);
+                effects += effect(id, "", "workbooks", book + ";");
             }
             if (list) {
                 std::string const eid = idOf(newId(random));
@@ -874,6 +903,8 @@ outcome_t converge(unsigned seed, int steps) {
                     for (effect_t const& f : other.effects) stale = stale || f.key == item + "||order";
             if (stale) continue;
             missing = moved == order.end() || (w[2] != "^" && before != order.end() && before > moved);
+        } else if (plainList(prop)) {
+            missing = !holdsListEffect(have, want);
         } else {
             missing = want != have;
         }
