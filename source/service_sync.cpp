@@ -443,7 +443,9 @@ boost::optional<zuzedozav::date_t> zuzedozav_t::_sync(zuzedozav::status_t* statu
         if (count == 0) break;
 
         received += static_cast<unsigned>(count);
-        if (count == static_cast<std::size_t>(cPageSize)) {
+        // A page may hold more than the limit (a service ends it with the
+        // last item of its last stamp); only a shorter one is the last.
+        if (count >= static_cast<std::size_t>(cPageSize)) {
             ahead.start(base + std::to_string(*nextCursor));
             fetchingAhead = true;
         }

@@ -4,7 +4,9 @@ generator of items of every user type, the paged /users/me/sync and
 stand-in's copy whole (a sub-item, such as an event's date, is named by its
 own identifier; an "add" of a sub-item created or taken out of a list by a
 command moves it, with all that was set on it, into the list; "remove" drops
-a property, or an element of an array property).
+a property, or an element of an array property). A sync page that reaches
+its limit inside a run of items of one stamp goes on to the run's end, since
+the next page starts after that stamp.
 
 Items have the service's shape: "uuid" "/UUID(..)/", "type" "/Type(..)/",
 "name", "created" and "modified" "/Date(ms)/", "deleted", "properties"; the
@@ -147,8 +149,8 @@ class account_t:
             if named:
                 self.clock += 1000
                 # The demo account's lie in the past, made just after their
-                # product; never at another item's time, which the paging by
-                # time would pass over.
+                # product; never at another item's time, so that the pages
+                # by time keep to their limit.
                 created = wrap_date(self.clock)
                 if demo:
                     taken = {date_of(i[k]) for i in self.items.values() for k in ("created", "modified")}
@@ -293,7 +295,12 @@ class account_t:
             return 400, "bad cursor", []
         with self.lock:
             chosen = sorted((i for i in self.items.values() if date_of(i[key]) > after), key=lambda i: date_of(i[key]))
-            page = chosen[:limit]
+            # The next page starts after the last item's stamp: the page
+            # takes the rest of that stamp's items too, past the limit.
+            end = min(limit, len(chosen))
+            while 0 < end < len(chosen) and date_of(chosen[end][key]) == date_of(chosen[end - 1][key]):
+                end += 1
+            page = chosen[:end]
             cursor = date_of(page[-1][key]) if page else after
             headers = [("X-Zuzedozav-Next-Page-Date", str(cursor)), ("X-Zuzedozav-Sync-Time", wrap_date(self.clock))]
             return 200, json.loads(json.dumps(page)), headers

@@ -16,7 +16,9 @@ Service paths (under the API prefix, default /api):
                               token, once
   GET  users/me               a small account
   GET  users/me/sync          the account (account.py), paged by
-                              createdAfter or modifiedAfter with limit: the
+                              createdAfter or modifiedAfter with limit (a
+                              page that reaches the limit inside the items
+                              of one stamp runs to the last of them): the
                               demo account (--demo, demoaccount.py: what a
                               person keeps, of every type, dated around the
                               start; --bulk N adds a notebook "Archive" of N
