@@ -153,7 +153,9 @@ enum class effect_t { inEffect, notInEffect, unknown };
 
 // Whether one command's effect is in the copies. A command on an item of
 // which no copy is held cannot be judged, nor a delete of an item that is
-// neither held nor known to be gone.
+// neither held nor known to be gone. The service does nothing with a command
+// on a sub-item that is gone, or with a move of an element its list does not
+// hold: applied or not, such a command is as good as in effect.
 effect_t _effect(const velmora::json_t& command, const copies_t& copies) {
     const velmora::u8string verb = command[0].asString();
     const boost::optional<zuzedozav::uuid_t> id = copies_t::commandId(command);
@@ -162,6 +164,7 @@ effect_t _effect(const velmora::json_t& command, const copies_t& copies) {
     if (verb == velmora::u8string("create")) return found.item ? effect_t::inEffect : effect_t::unknown;
     if (verb == velmora::u8string("delete"))
         return found.item ? effect_t::notInEffect : copies.gone(*id) ? effect_t::inEffect : effect_t::unknown;
+    if (!found.item && copies.gone(*id)) return effect_t::inEffect;
     if (command.size() < 4 || !found.item) return effect_t::unknown;
     const velmora::u8string prop = command[2].asString();
     const velmora::json_t& value = command[3];
@@ -179,6 +182,7 @@ effect_t _effect(const velmora::json_t& command, const copies_t& copies) {
     if (verb == velmora::u8string("remove"))
         return yes(have.isArray() && !value.isArray() ? !holds(value) : have.isNoValue());
     if (verb == velmora::u8string("move")) {
+        if (have.isArray() && !holds(value)) return effect_t::inEffect;
         const long long at = command.size() > 4 ? command[4].asInteger(-1) : -1;
         return yes(have.isArray() && at >= 0 && static_cast<std::size_t>(at) < have.size() &&
                    _sameElement(have[static_cast<velmora::json_t::size_type>(at)], value));

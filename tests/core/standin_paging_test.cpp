@@ -1,8 +1,10 @@
-// The stand-in's paging where items share a stamp, through the program's
-// service client: every item comes once by createdAfter and by
-// modifiedAfter whatever the limit, and the client's sync takes in all of
-// them. The accounts come from a state file (--state) written here, the
-// only way to give many items one stamp.
+// The stand-in's paging where items share a stamp, and its commands on
+// sub-items another device deleted, through the program's service client:
+// every item comes once by createdAfter and by modifiedAfter whatever the
+// limit, the client's sync takes in all of them, and a record naming a
+// deleted entry applies its other commands and puts no bare identifier into
+// the list. The accounts come from a state file (--state) written here,
+// the only way to give many items one stamp.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -269,6 +271,122 @@ TEST_F(NetPaging, TheClientsSyncTakesInEveryItemOnce) {
         db.reset();
         stopService();
         std::filesystem::remove_all(dir.path() / "profile");
+    }
+}
+
+// A record of this device that names an entry another device has deleted
+// since: that command does nothing, the record's other commands apply, the
+// round ends well with the row sent, and the list holds no bare identifier,
+// at the service and as downloaded here. An identifier the service never
+// held is still refused.
+TEST_F(NetPaging, ACommandOnAnEntryAnotherDeviceDeletedDoesNothing) {
+    const std::string list = "5e000000-0000-4000-8000-00000000a000";
+    const auto entry = [](int k) { return "5e000000-0000-4000-8000-00000000e00" + std::to_string(k); };
+    std::string entries;
+    for (int k = 0; k < 4; ++k)
+        entries += std::string(k ? "," : "") + "{\"uuid\": \"" + wrapped(entry(k)) +
+                   "\", \"type\": \"/Type(CheckListItem)/\", \"name\": \"entry " + std::to_string(k) +
+                   "\", \"properties\": {}}";
+    const std::string listItem = "{\"uuid\": \"" + wrapped(list) +
+                                 "\", \"type\": \"/Type(GeneralList)/\", \"name\": \"List\", \"created\": " +
+                                 date(2000) + ", \"modified\": " + date(2000) +
+                                 ", \"deleted\": false, \"properties\": {\"workbooks\": [\"" + kNotebook +
+                                 "\"], \"items\": [" + entries + "]}},";
+    openProfile();
+    startService(stateText("Note", oneStamp, oneStamp, 100000, 200000, listItem));
+    ASSERT_TRUE(round()) << error;
+
+    // The other device deletes entries 1 and 2.
+    service->control("POST", "change",
+                     "{\"commands\": [[\"delete\", \"" + wrapped(entry(1)) + "\"], [\"delete\", \"" +
+                         wrapped(entry(2)) + "\"]]}");
+    const std::string L = wrapped(list), gone = wrapped(entry(1)), also = wrapped(entry(2));
+    struct case_t {
+        const char* name;
+        std::string command;
+        // Sends when the first answer is lost: the download cannot tell an
+        // entry added by nobody from one gone, so that record goes again
+        // (and changes nothing).
+        int sentWhenCut = 1;
+    };
+    const std::vector<case_t> cases{
+        {"move", "[\"move\", \"" + L + "\", \"items\", \"" + gone + "\", 0]"},
+        {"set name", "[\"set\", \"" + gone + "\", \"name\", \"renamed here\"]"},
+        {"set complete", "[\"set\", \"" + also + "\", \"complete\", true]"},
+        {"delete", "[\"delete\", \"" + gone + "\"]"},
+        {"add", "[\"add\", \"" + L + "\", \"items\", \"" + also + "\"]", 2},
+        {"remove", "[\"remove\", \"" + L + "\", \"items\", \"" + gone + "\"]"},
+    };
+    // How often the service took a record holding `mark`.
+    const auto taken = [&](const std::string& mark) {
+        int times = 0;
+        const velmora::json_t requests = parse(service->control("GET", "requests"))["requests"];
+        for (const velmora::json_t& r : requests)
+            if (r["path"].asString() == velmora::u8string("/api/users/me/commands") && r["status"].asInteger() == 200 &&
+                r["body"].asString().string().find("\"" + mark + "\"") != std::string::npos)
+                ++times;
+        return times;
+    };
+    // The list at the service and as downloaded: entries 0 and 3, the
+    // record's values on them and on the list, no bare identifier.
+    const auto expectList = [&](int n, const std::string& mark) {
+        velmora::json_t served = velmora::json::NoValue;
+        const velmora::json_t all = account()["items"];
+        for (const velmora::json_t& item : all)
+            if (item["uuid"].asString().string() == L) served = item;
+        ASSERT_TRUE(served.isObject());
+        EXPECT_EQ(served["name"].asString().string(), "List " + std::to_string(n));
+        const velmora::json_t items = served["properties"]["items"];
+        ASSERT_TRUE(items.isArray());
+        EXPECT_EQ(items.size(), 2u) << text(items);
+        if (items.size() != 2) return;
+        const velmora::json_t::size_type first = 0, second = 1;
+        EXPECT_EQ(items[first]["uuid"].asString().string(), wrapped(entry(0))) << text(items);
+        EXPECT_EQ(items[first]["properties"]["complete"].asBool(false), n % 2 == 1) << text(items);
+        EXPECT_EQ(items[second]["uuid"].asString().string(), wrapped(entry(3))) << text(items);
+        EXPECT_EQ(items[second]["name"].asString().string(), mark);
+        const zuzedozav::block_t stored = db->getData(zuzedozav::uuid_t(list), nullptr, zuzedozav::override::server);
+        EXPECT_EQ(stored.json().compare(served), 0) << text(stored.json()) << "\n" << text(served);
+    };
+    int n = 0;
+    for (const bool cut : {false, true}) {
+        for (const case_t& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (cut ? ", the answer cut" : ""));
+            ++n;
+            const std::string mark = std::string("after ") + c.name + (cut ? ", cut" : "");
+            db->appendChange("[[\"set\", \"" + wrapped(entry(0)) + "\", \"complete\", " +
+                             (n % 2 ? "true" : "false") + "], " + c.command + ", [\"set\", \"" + wrapped(entry(3)) +
+                             "\", \"name\", \"" + mark + "\"], [\"set\", \"" + L + "\", \"name\", \"List " +
+                             std::to_string(n) + "\"]]");
+            if (cut) {
+                // Applied, the answer lost: the next round judges the row by
+                // what it downloads and does not send it again, though the
+                // entry it names is not there to show it.
+                service->fault("/api/users/me/commands", "short");
+                EXPECT_FALSE(round());
+                EXPECT_EQ(queue().size(), 1u);
+            }
+            EXPECT_TRUE(round()) << error;
+            EXPECT_EQ(status, zuzedozav::status_completed);
+            EXPECT_TRUE(queue().empty());
+            EXPECT_TRUE(db->setAside("change").empty());
+            EXPECT_EQ(taken(mark), cut ? c.sentWhenCut : 1);
+            // A refused row would hold back the next cases.
+            for (long long key = db->nextChange(); key != 0; key = db->nextChange()) db->eraseChange(key);
+            expectList(n, mark);
+        }
+    }
+
+    // Never held by the service: refused, the row kept for the next round.
+    const std::string unknown = wrapped("5e000000-0000-4000-8000-00000000dead");
+    for (const std::string& command : {"[\"set\", \"" + unknown + "\", \"name\", \"x\"]",
+                                       "[\"add\", \"" + L + "\", \"items\", \"" + unknown + "\"]"}) {
+        SCOPED_TRACE(command);
+        db->appendChange("[" + command + "]");
+        EXPECT_FALSE(round());
+        EXPECT_NE(error.find("404"), std::string::npos) << error;
+        EXPECT_EQ(queue().size(), 1u);
+        db->eraseChange(db->nextChange());
     }
 }
 

@@ -4,9 +4,12 @@ generator of items of every user type, the paged /users/me/sync and
 stand-in's copy whole (a sub-item, such as an event's date, is named by its
 own identifier; an "add" of a sub-item created or taken out of a list by a
 command moves it, with all that was set on it, into the list; "remove" drops
-a property, or an element of an array property). A sync page that reaches
-its limit inside a run of items of one stamp goes on to the run's end, since
-the next page starts after that stamp.
+a property, or an element of an array property). A command on a sub-item
+that is no longer there (deleted, or since put into another list) does
+nothing and the rest of its record applies; one naming an identifier the
+account never held is refused (404). A sync page that reaches its limit
+inside a run of items of one stamp goes on to the run's end, since the next
+page starts after that stamp.
 
 Items have the service's shape: "uuid" "/UUID(..)/", "type" "/Type(..)/",
 "name", "created" and "modified" "/Date(ms)/", "deleted", "properties"; the
@@ -101,6 +104,18 @@ def subitem_of(item):
     return sub
 
 
+def _identifiers(value, into):
+    """Adds the identifier text of every sub-item inside `value` to `into`."""
+    if isinstance(value, dict):
+        if isinstance(value.get("uuid"), str):
+            into.add(bare_id(value["uuid"]))
+        value = list(value.values())
+    if isinstance(value, list):
+        for element in value:
+            if isinstance(element, (dict, list)):
+                _identifiers(element, into)
+
+
 def _inside(value, wrapped):
     if isinstance(value, dict):
         if value.get("uuid") == wrapped:
@@ -134,6 +149,9 @@ class account_t:
         # Sub-items a command took out of a list, for an "add" that puts
         # them into another.
         self.detached = {}
+        # Every sub-item identifier the account has held: one that is not
+        # there now is gone, and commands on it do nothing.
+        self.known = set()
         # The demo account lives in the present: its clock is the wall clock.
         self.realtime = demo
         if demo:
@@ -173,6 +191,8 @@ class account_t:
                 "properties": {"workbooks": [self.items[n] for n in notebooks]}}
         if demo:
             self.clock = max(self.clock, start)
+        for item in self.items.values():
+            _identifiers(item["properties"], self.known)
 
     def _generate(self, count, seed, typed, attachment_kinds):
         """The generated account; returns its notebooks' identifiers."""
@@ -331,6 +351,7 @@ class account_t:
         now = self._tick()
         if verb == "create" and len(command) >= 3:
             kind, text = str(command[1]), bare_id(command[2])
+            self.known.add(text)
             self.items[text] = {"uuid": wrap_id(text), "type": "/Type(%s)/" % kind, "name": "",
                                 "created": now, "modified": now, "deleted": False, "properties": {}}
             if kind == "Workbook":
@@ -352,7 +373,8 @@ class account_t:
             # counts as modified then.
             owner, item = None, self.detached[text]
         if item is None:
-            return 404, {"error": "no such item"}
+            # A sub-item another device deleted: nothing to change.
+            return None if text in self.known else (404, {"error": "no such item"})
         if owner is not None:
             owner["modified"] = now
         if verb == "delete":
@@ -366,10 +388,16 @@ class account_t:
             item["properties"] = target = {}
         if verb == "set":
             target[prop] = value
+            _identifiers(value, self.known)
         elif verb == "add":
             if not isinstance(target.get(prop), list):
                 target[prop] = []
-            target[prop].append(self._placed(prop, value))
+            placed = self._placed(prop, value, target[prop])
+            if isinstance(placed, tuple):
+                return placed
+            if placed is not None:
+                _identifiers(placed, self.known)
+                target[prop].append(placed)
         elif verb == "remove" and isinstance(target.get(prop), list) and not isinstance(value, list):
             kept = []
             for v in target[prop]:
@@ -383,32 +411,57 @@ class account_t:
             # One property: removed.
             target.pop(prop, None)
         elif verb == "move":
-            values = [v for v in target.get(prop, []) if not same(v, value)]
-            value = next((v for v in target.get(prop, []) if same(v, value)), None)
-            if value is None:
-                value = self._placed(prop, command[3])
             try:
                 at = int(command[4]) if len(command) > 4 else 0
             except (TypeError, ValueError):
                 return 400, {"error": "a move needs a position"}
+            have = target.get(prop) if isinstance(target.get(prop), list) else []
+            values = [v for v in have if not same(v, value)]
+            value = next((v for v in have if same(v, value)), None)
+            if value is None:
+                # Not in the list: a sub-item between lists goes in, and
+                # anything else (gone, in another list, a value another
+                # device removed) stays out.
+                value = self._placed(prop, command[3], have, moving=True)
+                if isinstance(value, tuple):
+                    return value
+                if value is None:
+                    return None
             values.insert(at, value)
             target[prop] = values
         else:
             return 400, {"error": "unknown command " + str(verb)}
         return None
 
-    def _placed(self, prop, value):
-        """What an "add" puts into a list: a sub-item named by identifier
-        that a command created, or took out of another list, goes in whole;
-        any other value as it is."""
+    def _placed(self, prop, value, into, moving=False):
+        """What an "add" (or a "move" of what the list does not hold) puts
+        into the list `into`: a sub-item named by identifier that a command
+        created, or took out of another list, goes in whole, and an "add"
+        takes one that another list holds from there, so that it is held
+        once; nothing (None) for a sub-item that is gone, or that a "move"
+        finds elsewhere; (status, answer) for the identifier of a sub-item
+        the account never held, which no list of sub-items takes bare. An
+        "add" puts any other value in as it is."""
         if not (isinstance(value, str) and value.upper().startswith("/UUID(")):
-            return value
+            return None if moving else value
         text = bare_id(value)
         if text in self.detached:
             return self.detached.pop(text)
-        if text in self.items and (text in self.unplaced or prop == "attachments"):
-            self.unplaced.discard(text)
-            return subitem_of(self.items.pop(text))
+        if text in self.items:
+            if text in self.unplaced or prop == "attachments":
+                self.unplaced.discard(text)
+                return subitem_of(self.items.pop(text))
+            # An item named in a list of identifiers (a notebook membership).
+            return None if moving else value
+        if not moving:
+            # Held by another list (or as a property): it moves here.
+            held = self._take_out(wrap_id(text))
+            if held is not None:
+                return held
+        if text in self.known:
+            return None
+        if moving or any(isinstance(v, dict) for v in into):
+            return 404, {"error": "no such item"}
         return value
 
     def _delete(self, owner, item):
@@ -446,6 +499,30 @@ class account_t:
                 return item, found
         return None, None
 
+    def _take_out(self, wrapped):
+        """The sub-item named `wrapped`, taken out of the list that holds it
+        (left where it is when a property holds it); None when none does."""
+        def search(value):
+            if isinstance(value, dict):
+                value = list(value.values())
+            if not isinstance(value, list):
+                return None
+            for n, element in enumerate(value):
+                if isinstance(element, dict) and element.get("uuid") == wrapped:
+                    return value.pop(n)
+            for element in value:
+                if isinstance(element, (dict, list)):
+                    found = search(element)
+                    if found is not None:
+                        return found
+            return None
+        for item in self.items.values():
+            found = search(item.get("properties"))
+            if found is not None:
+                item["modified"] = wrap_date(self.clock)
+                return found
+        return None
+
     def _notebook_list(self, change):
         data = self.items.get(self.system_data) if self.system_data else None
         if data is not None:
@@ -464,7 +541,8 @@ class account_t:
             return json.dumps({"items": list(self.items.values()), "commands": self.commands,
                                "clock": self.clock, "system_data": self.system_data,
                                "realtime": self.realtime, "origin": self.origin,
-                               "unplaced": sorted(self.unplaced), "detached": self.detached})
+                               "unplaced": sorted(self.unplaced), "detached": self.detached,
+                               "known": sorted(self.known)})
 
     def load(self, value):
         """Takes back what save() wrote, whole or not at all: ValueError when
@@ -475,6 +553,7 @@ class account_t:
         system_data = value.get("system_data")
         unplaced = value.get("unplaced", [])
         detached = value.get("detached", {})
+        known = value.get("known", [])
         if not isinstance(items, list) or not all(
                 isinstance(i, dict) and isinstance(i.get("uuid"), str) and isinstance(i.get("properties"), dict)
                 for i in items):
@@ -483,6 +562,8 @@ class account_t:
             raise ValueError("no commands or clock")
         if not isinstance(unplaced, list) or not isinstance(detached, dict):
             raise ValueError("bad pending sub-items")
+        if not isinstance(known, list) or not all(isinstance(k, str) for k in known):
+            raise ValueError("bad sub-item identifiers")
         table = {bare_id(i["uuid"]): i for i in items}
         if system_data is not None and system_data not in table:
             raise ValueError("the notebook list is missing")
@@ -501,3 +582,8 @@ class account_t:
             self.origin = value.get("origin", self.origin)
             self.unplaced = set(unplaced)
             self.detached = detached
+            # A file written before they were kept: those held now.
+            self.known = set(known)
+            for item in table.values():
+                _identifiers(item["properties"], self.known)
+            _identifiers(list(detached.values()), self.known)

@@ -33,6 +33,8 @@ Service paths (under the API prefix, default /api):
   POST users/me/commands      change records, recorded and applied whole:
                               a sub-item created in a record and added to a
                               list goes in with every property set on it;
+                              a command on a sub-item that is gone does
+                              nothing, and the rest of the record applies;
                               "modified" of each item a command touches and
                               "created" of a created one are the stand-in's
                               clock (the wall clock for the demo account)
