@@ -390,5 +390,63 @@ TEST_F(NetPaging, ACommandOnAnEntryAnotherDeviceDeletedDoesNothing) {
     }
 }
 
+// An entry that changes lists is held once, whether the record takes it out
+// of the old list before or after it adds it to the new one, and when
+// another device moved it to a third list meanwhile (this device's move
+// wins, as its value does for a property).
+TEST_F(NetPaging, AnEntryThatChangesListsIsHeldOnce) {
+    const auto listId = [](int k) { return "5e000000-0000-4000-8000-00000000a00" + std::to_string(k); };
+    const auto entry = [](int k) { return "5e000000-0000-4000-8000-00000000e00" + std::to_string(k); };
+    // Lists 0, 1 and 2; entry k starts in list 0.
+    std::string lists;
+    for (int l = 0; l < 3; ++l) {
+        std::string entries;
+        for (int k = 0; l == 0 && k < 3; ++k)
+            entries += std::string(k ? "," : "") + "{\"uuid\": \"" + wrapped(entry(k)) +
+                       "\", \"type\": \"/Type(CheckListItem)/\", \"name\": \"entry " + std::to_string(k) +
+                       "\", \"properties\": {}}";
+        lists += "{\"uuid\": \"" + wrapped(listId(l)) + "\", \"type\": \"/Type(GeneralList)/\", \"name\": \"List " +
+                 std::to_string(l) + "\", \"created\": " + date(2000 + l) + ", \"modified\": " + date(2000 + l) +
+                 ", \"deleted\": false, \"properties\": {\"workbooks\": [\"" + kNotebook + "\"], \"items\": [" +
+                 entries + "]}},";
+    }
+    openProfile();
+    startService(stateText("Note", oneStamp, oneStamp, 100000, 200000, lists));
+    ASSERT_TRUE(round()) << error;
+    const auto L = [&](int l) { return wrapped(listId(l)); };
+    const auto E = [&](int k) { return wrapped(entry(k)); };
+    // Entry 2 goes to list 2 on the other device first.
+    service->control("POST", "change",
+                     "{\"commands\": [[\"remove\", \"" + L(0) + "\", \"items\", \"" + E(2) + "\"], [\"add\", \"" +
+                         L(2) + "\", \"items\", \"" + E(2) + "\"]]}");
+    const auto move = [&](int k, bool addFirst) {
+        const std::string remove = "[\"remove\", \"" + L(0) + "\", \"items\", \"" + E(k) + "\"]";
+        const std::string add = "[\"add\", \"" + L(1) + "\", \"items\", \"" + E(k) + "\"]";
+        return addFirst ? add + ", " + remove : remove + ", " + add;
+    };
+    db->appendChange("[" + move(0, false) + ", " + move(1, true) + ", " + move(2, false) + "]");
+    ASSERT_TRUE(round()) << error;
+    EXPECT_TRUE(queue().empty());
+
+    std::map<std::string, std::vector<std::string>> held;
+    const velmora::json_t all = account()["items"];
+    for (const velmora::json_t& item : all)
+        for (const velmora::json_t& element : item["properties"]["items"]) {
+            EXPECT_TRUE(element.isObject()) << text(item);
+            held[item["uuid"].asString().string()].push_back(element["uuid"].asString().string());
+        }
+    EXPECT_TRUE(held[L(0)].empty());
+    EXPECT_EQ(held[L(1)], (std::vector<std::string>{E(0), E(1), E(2)}));
+    EXPECT_TRUE(held[L(2)].empty());
+    for (int l = 0; l < 3; ++l) {
+        SCOPED_TRACE(l);
+        velmora::json_t served = velmora::json::NoValue;
+        for (const velmora::json_t& item : all)
+            if (item["uuid"].asString().string() == L(l)) served = item;
+        const zuzedozav::block_t stored = db->getData(zuzedozav::uuid_t(listId(l)), nullptr, zuzedozav::override::server);
+        EXPECT_EQ(stored.json().compare(served), 0) << text(stored.json()) << "\n" << text(served);
+    }
+}
+
 }  // namespace
 }  // namespace coretest
