@@ -12,6 +12,7 @@
 
 #include "config.h"
 #include "dialogs/optionrules.h"
+#include "gui/countbox.h"
 #include "gui/limitedtext.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
@@ -104,6 +105,7 @@ void cfglog_t::CreateControls()
                  wxALIGN_CENTER_VERTICAL | wxALL, 5);
     mKeep = new wxSpinCtrl(whereBox, ID_KEEP, "3", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 100, 3);
     keepRow->Add(mKeep, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    gui::guardCount(mKeep);
 }
 
 void cfglog_t::enableFields()

@@ -9,6 +9,7 @@
 
 #include "config.h"
 #include "dialogs/optionrules.h"
+#include "gui/countbox.h"
 #include "velmora/datetime.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(cfgzuzedozav_t, wxPanel);
@@ -76,6 +77,8 @@ void cfgzuzedozav_t::CreateControls()
     row->Add(new wxStaticText(this, wxID_STATIC, _("plus minutes")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     mMinutes = new wxSpinCtrl(this, ID_MINUTES, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 59, 0);
     row->Add(mMinutes, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    gui::guardCount(mHours);
+    gui::guardCount(mMinutes);
 }
 
 void cfgzuzedozav_t::fill(const config_t& settings)

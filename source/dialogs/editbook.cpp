@@ -12,6 +12,7 @@
 
 #include "dialogs/editfamily.h"
 #include "dialogs/editgenericlist.h"
+#include "gui/countbox.h"
 #include "gui/wxstring.h"
 #include "lists.h"
 #include "zuzedozav/typedata/titles.h"
@@ -86,6 +87,7 @@ void editbook_t::CreateControls() {
     label(this, grid, "&Number of Pages:");
     pagesSpin = new wxSpinCtrl(this, 10156, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 100000, 0,
                                "wxSpinCtrl");
+    gui::guardCount(pagesSpin);
     grid->Add(pagesSpin, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     label(this, grid, "&Genre:");

@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 
 #include "dialogs/editfamily.h"
+#include "gui/countbox.h"
 #include "gui/wxstring.h"
 #include "lists.h"
 #include "zuzedozav/typedata/collections.h"
@@ -58,6 +59,7 @@ void editrecipe_t::_makeTimeRow(timerow_t& row, int spinId, int unitId) {
     GetSizer()->Add(box, 0, wxGROW | wxALIGN_CENTER_VERTICAL, 0);
     row.spin = new wxSpinCtrl(this, spinId, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 1000, 0,
                               "wxSpinCtrl");
+    gui::guardCount(row.spin);
     box->Add(row.spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     wxString const units[] = {wxGetTranslation("Minutes"), wxGetTranslation("Hours")};
     row.unit = new wxChoice(this, unitId, wxDefaultPosition, wxDefaultSize, 2, units, 0, wxDefaultValidator, "choice");
