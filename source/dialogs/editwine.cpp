@@ -28,16 +28,25 @@ wxString twoDecimals(double value) { return gui::wx(velmora::str(value, 2, velmo
 
 double number(wxString const& text) { return velmora::val<double>(gui::utf(text).native()); }
 
-// The number a typed price text stands for, completing one on the way to
-// a number ("12.", ".5", "-", "1e"); none for text no number starts with.
+// What the field shows for a stored price: nothing below a cent.
+wxString shownPrice(double price) { return std::fabs(price) >= 0.01 ? twoDecimals(price) : wxString(); }
+
+// The number a price text is: the whole text one number in the classic
+// locale ("12.", ".5", "1e3"); none for anything else ("-", "1e", ".").
 boost::optional<double> priceOf(wxString const& text) {
-    for (wxString const& candidate : {text, text + "0", "0" + text, "0" + text + "0"}) {
-        try {
-            return number(candidate);
-        } catch (std::exception const&) {
-        }
+    try {
+        return number(text);
+    } catch (std::exception const&) {
+        return boost::none;
     }
-    return boost::none;
+}
+
+// Whether a number can still come of the text as more is typed ("-", "1e",
+// "."): it stays in the field while it has the focus.
+bool startsPrice(wxString const& text) {
+    for (wxString const& candidate : {text + "0", "0" + text, "0" + text + "0"})
+        if (priceOf(candidate)) return true;
+    return false;
 }
 
 // The price as it is shown once the field is left, as a number.
@@ -122,9 +131,10 @@ void editwine_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::t
     storedPrice = d.price;
     priceTouched = false;
     if (std::fabs(d.price) >= 0.01) {
-        lastPrice = twoDecimals(d.price);
+        lastPrice = shownPrice(d.price);
         priceText->ChangeValue(lastPrice);
     }
+    typedPrice = lastPrice;
 }
 
 void editwine_t::fetch(zuzedozav::typedata::basedata_t& data) {
@@ -135,11 +145,18 @@ void editwine_t::fetch(zuzedozav::typedata::basedata_t& data) {
     d.varietal = _fetch(varietalCombo, lists::varietals());
     d.wineType = _fetch(typeCombo, lists::winetypes());
     d.region = _fetch(regionCombo, lists::wineregions());
-    // The double of the two-decimal text: 19.99 stores 19.99.
-    if (!priceTouched)
+    // The double of the two-decimal text: 19.99 stores 19.99. A text that
+    // is no number (the field not left yet) stores the price last shown.
+    if (!priceTouched) {
+        d.price = storedPrice;
+        return;
+    }
+    wxString const typed = priceText->GetValue();
+    wxString const price = typed.empty() || priceOf(typed) ? typed : lastPrice;
+    if (price == shownPrice(storedPrice))
         d.price = storedPrice;
     else
-        d.price = lastPrice.empty() ? 0.0 : twoDecimalPrice(lastPrice).value_or(storedPrice);
+        d.price = price.empty() ? 0.0 : twoDecimalPrice(price).value_or(storedPrice);
 }
 
 void editwine_t::onUpdatePrice(wxCommandEvent&) {
@@ -147,13 +164,13 @@ void editwine_t::onUpdatePrice(wxCommandEvent&) {
     wxString const typed = priceText->GetValue();
     // The text stays as typed, caret and all; it takes its two decimals
     // when the field is left.
-    if (typed.empty() || priceOf(typed)) {
-        lastPrice = typed;
+    if (typed.empty() || priceOf(typed) || startsPrice(typed)) {
+        typedPrice = typed;
         return;
     }
-    // A character no price has: the text goes back to the last good one.
+    // A character no price has: the text goes back to what it was.
     long const at = priceText->GetInsertionPoint();
-    wxString const before = lastPrice;
+    wxString const before = typedPrice;
     priceText->ChangeValue(before);
     priceText->SetInsertionPoint(std::clamp<long>(at - 1, 0, long(before.length())));
     wxBell();
@@ -161,13 +178,20 @@ void editwine_t::onUpdatePrice(wxCommandEvent&) {
 
 void editwine_t::onLeavePrice(wxFocusEvent& event) {
     event.Skip();
-    if (!priceTouched || lastPrice.empty()) return;
-    if (boost::optional<double> const price = priceOf(lastPrice)) {
+    if (!priceTouched) return;
+    wxString const typed = priceText->GetValue();
+    if (typed.empty()) {
+        lastPrice = typed;
+    } else if (boost::optional<double> const price = priceOf(typed)) {
         try {
             lastPrice = twoDecimals(*price);
         } catch (std::exception const&) {
             return;
         }
-        if (priceText->GetValue() != lastPrice) priceText->ChangeValue(lastPrice);
+    } else {
+        // On the way to a number but none ("-", "1e"): the price shown before.
+        wxBell();
     }
+    typedPrice = lastPrice;
+    if (typed != lastPrice) priceText->ChangeValue(lastPrice);
 }

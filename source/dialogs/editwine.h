@@ -46,9 +46,13 @@ private:
     wxTextCtrl* priceText;
     wxComboBox* typeCombo;
     wxComboBox* regionCombo;
-    // Empty, or the last price text that is a number or on the way to one
-    // (its two-decimal form once the field is left).
+    // The price as the field last showed it when left or filled: empty, or
+    // a number's two-decimal text. A text left that is no number gives way
+    // to it again.
     wxString lastPrice;
+    // The last text of the field that is a number, on the way to one or
+    // empty: a key that makes it none of these is taken back at once.
+    wxString typedPrice;
     // The price filled in, given back exactly until the user changes the field.
     double storedPrice = 0.0;
     bool priceTouched = false;

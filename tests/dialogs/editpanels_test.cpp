@@ -270,6 +270,30 @@ TEST_F(GuiEditPanels, WinePricesFollowTheirModel) {
             EXPECT_EQ(profile->queued(), "");
         }
     }
+    // Left as no number, whatever a number might have come of it: the
+    // price shown before is back, and OK changes nothing; one typed after
+    // it counts.
+    for (std::string const bad : {"1e", "-", "+", ".", "1e-", "-."}) {
+        SCOPED_TRACE("left as " + bad);
+        editframe_t* editor = openStored(type::wine, R"({"price": 12.9})");
+        ASSERT_TRUE(editor);
+        auto* price = find<wxTextCtrl>(editor, 10176);
+        type(price, bad);
+        EXPECT_EQ(price->GetValue().ToStdString(), bad);
+        editor->titleBox()->SetFocus();
+        testsupport::pumpUntil([&] { return wxWindow::FindFocus() != price; }, std::chrono::seconds(2));
+        EXPECT_EQ(price->GetValue(), "12.90");
+        click(editor->okButton());
+        EXPECT_EQ(profile->queued(), "");
+    }
+    {
+        // Not left: OK stores the price shown before too.
+        editframe_t* editor = openStored(type::wine, R"({"price": 12.9})");
+        ASSERT_TRUE(editor);
+        type(find<wxTextCtrl>(editor, 10176), "1e");
+        click(editor->okButton());
+        EXPECT_EQ(profile->queued(), "");
+    }
     // Emptied, the price stores 0.
     editframe_t* editor = openStored(type::wine, R"({"price": 7})");
     ASSERT_TRUE(editor);
