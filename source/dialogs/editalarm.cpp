@@ -120,6 +120,7 @@ void editalarm_t::OnONOFFClick(wxCommandEvent&) { updateOnOffText(); }
 void editalarm_t::OnEDITREPEATClick(wxCommandEvent&) {
     repeat_t dialog(this, 10024, wxGetTranslation("Repeat Frequency"), wxDefaultPosition, wxSize(400, 300),
                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    if (auto const when = mWhenDate.value()) dialog.forDate(*when);
     dialog.set(mRule);
     if (dialog.ShowModal() != 0) {
         dialog.get(mRule);

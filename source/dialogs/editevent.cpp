@@ -132,6 +132,7 @@ void editevent_t::fetch(zuzedozav::typedata::basedata_t& data) {
 void editevent_t::onEditRepeatClick(wxCommandEvent&) {
     repeat_t dialog(this, 10024, wxGetTranslation("Repeat Frequency"), wxDefaultPosition, wxSize(400, 300),
                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    if (auto const from = mFromDate.value()) dialog.forDate(*from);
     dialog.set(mRule);
     if (dialog.ShowModal() != 0) {
         dialog.get(mRule);

@@ -266,7 +266,7 @@ void repeat_t::enableItems(int id) {
         if (weeklyEvery.empty()) weeklyEvery = "1";
         bool any = false;
         for (auto* box : dayBoxes) any = any || box->GetValue();
-        if (!any) dayBoxes[wxDateTime::Now().GetWeekDay()]->SetValue(true);
+        if (!any) dayBoxes[(mDate.IsValid() ? mDate : wxDateTime::Now()).GetWeekDay()]->SetValue(true);
         mWeekly->SetFocus();
     } else if (isMonthly) {
         if (monthlyEvery.empty()) monthlyEvery = "1";

@@ -9,6 +9,7 @@
 #include <array>
 
 #include <wx/bitmap.h>
+#include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/icon.h>
 
@@ -35,6 +36,9 @@ public:
     void CreateControls();
 
     void set(zuzedozav::repeat_t const& rule);
+    // The item's date: Weekly, chosen with no day ticked, ticks its weekday
+    // (in local time); without one, today's.
+    void forDate(wxDateTime const& date) { mDate = date; }
     void get(zuzedozav::repeat_t& rule) const;
     // Makes the main choice whose radio button has `id`.
     void enableItems(int id);
@@ -63,6 +67,7 @@ private:
     // Indexed by weekday number, 0 Sunday to 6 Saturday.
     std::array<wxCheckBox*, 7> dayBoxes;
     zuzedozav::repeat_t rule;
+    wxDateTime mDate;
 
     wxRadioButton* mNever;
     wxRadioButton* mDaily;

@@ -9,7 +9,7 @@ changed in the real editor windows with keys and the mouse, then OK:
     (its trash button, confirmed), one added (New Item, typed);
   a task's due date: a day later (a click on its day, Up);
   a wine's price: "12.5" typed key by key gives 12.50;
-  an event: a weekly repeat in the Repeat Frequency dialog;
+  an event: Weekly in the Repeat Frequency dialog, on its own weekday;
   tags and notebooks through their pickers: a filter typed in the other
     list, Return on the match, Escape to clear the filter, OK.
 
@@ -205,16 +205,10 @@ class editing_t:
             s.key("shift+Tab", "space")
         dialog = s.step("the Repeat row's button, from the keyboard", "the 'Repeat Frequency' dialog",
                         lambda: (s.windows("^Repeat Frequency$") or [None])[-1], action=repeat_button, timeout=20)
-        # Weekly ticks today's weekday; the event's own day is ticked too.
-        today = datetime.datetime.now(datetime.timezone.utc).weekday()
-        days = {today, day}
-
-        def weekly():
-            harness.press_button(s, dialog, "Weekly")
-            if day != today:
-                harness.press_button(s, dialog, DAY_BOXES[day])
-        s.step("Weekly, on %s" % " and ".join(DAY_BOXES[d] for d in sorted(days)), "the dialog's weekly row",
-               lambda: s.find_text("weeks on", dialog), action=weekly)
+        # Weekly ticks the event's own weekday, whatever today is.
+        days = {day}
+        s.step("Weekly, on %s alone" % DAY_BOXES[day], "the dialog's weekly row",
+               lambda: s.find_text("weeks on", dialog), action=lambda: harness.press_button(s, dialog, "Weekly"))
         s.step("OK in Repeat Frequency", "the dialog gone, the editor's Repeat row says weekly",
                lambda: not dialog.shown() and [w for w in s.words(editor) if "week" in w["text"].lower()],
                action=lambda: harness.press_button(s, dialog, "OK"), timeout=20, seen=lambda: s.text(editor))

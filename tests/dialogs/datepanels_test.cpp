@@ -535,6 +535,25 @@ TEST_F(GuiDatePanels, EventPanel) {
     ruledEditor->Destroy();
     testsupport::pump();
 
+    // Weekly on an event of a Tuesday ticks Tuesday alone, whatever today is.
+    object_t const tuesday = stored(type::evnt, 398, event(1700000000000, 1700003600000));
+    editframe_t* tuesdayEditor = tuesday->edit(wxDefaultPosition, nullptr);
+    auto* tp = panelOf<editevent_t>(tuesdayEditor);
+    ASSERT_TRUE(tp);
+    std::vector<bool> ticked;
+    tp->CallAfter([&ticked] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<::repeat_t*>(w)) {
+                choose(d->mainButton(10029));
+                for (int day = 0; day < 7; ++day) ticked.push_back(d->dayBox(day)->GetValue());
+                press(d, wxID_CANCEL);
+            }
+    });
+    click(tp->FindWindow(10104));
+    EXPECT_EQ(ticked, std::vector<bool>({false, false, true, false, false, false, false}));
+    tuesdayEditor->Destroy();
+    testsupport::pump();
+
     object_t const fresh = create(type_t(type::evnt));
     editframe_t* editor = fresh->edit(wxDefaultPosition, nullptr);
     auto* p = panelOf<editevent_t>(editor);
