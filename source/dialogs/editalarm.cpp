@@ -8,6 +8,8 @@
 #include <wx/textctrl.h>
 
 #include "dialogs/repeat.h"
+#include "dialogs/editfamily.h"
+#include "gui/limitedtext.h"
 #include "gui/wxstring.h"
 #include "zuzedozav/typedata/alarm.h"
 
@@ -73,6 +75,7 @@ void editalarm_t::CreateControls() {
 
     label("&Message:");
     mMessage = new wxTextCtrl(this, 10047, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "text");
+    gui::limitText(mMessage, 255);
     grid->Add(mMessage, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     label("&Alarm is...");
@@ -89,7 +92,7 @@ void editalarm_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::
     mWhenDate.fill(d.date);
     mRule = d.frequency;
     mRepeat->SetLabel(wx(mRule.display()));
-    mMessage->SetValue(wx(d.notes));
+    editfamily::setLimited(mMessage, wx(d.notes));
     mOnOff->SetValue(d.enabled);
     updateOnOffText();
 }

@@ -67,10 +67,12 @@ void editattachment_t::CreateControls() {
     editfamily::label(this, grid, "&URL:");
     urlText = new wxTextCtrl(this, 10066, wxString(), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
                              "text");
+    gui::limitText(urlText, 255);
     grid->Add(urlText, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     titleLabel = editfamily::label(this, grid, "&Title:");
     titleText = new wxTextCtrl(this, 10065, wxString(), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
                                "text");
+    gui::limitText(titleText, 255);
     grid->Add(titleText, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     descriptionLabel = editfamily::label(this, grid, "&Description:", true);
     descriptionText = editfamily::multiline(this, grid, 10067, wxSize(200, 50));
@@ -94,13 +96,13 @@ wxIcon editattachment_t::GetIconResource(wxString const&) { return wxNullIcon; }
 void editattachment_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<attachment_t::data_t const&>(data);
     if (d.name) {
-        titleText->SetValue(gui::wx(*d.name));
+        editfamily::setLimited(titleText, gui::wx(*d.name));
     } else {
         titleLabel->Hide();
         titleText->Hide();
     }
     if (d.url) {
-        urlText->SetValue(gui::wx(*d.url));
+        editfamily::setLimited(urlText, gui::wx(*d.url));
         if (d.type == zuzedozav::type::foto) photoHintText->Show();
         if (d.type == zuzedozav::type::link) {
             descriptionLabel->Hide();

@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "dialogs/editfamily.h"
 #include "dialogs/editfit.h"
 #include "dialogs/repeat.h"
 #include "gui/limitedtext.h"
@@ -89,14 +90,7 @@ void editevent_t::CreateControls() {
     label("&Description:", wxALIGN_RIGHT | wxALL);
     mDescription = new wxTextCtrl(this, 10106, "", wxDefaultPosition, wxSize(200, 100), wxTE_MULTILINE,
                                   wxDefaultValidator, "text");
-    // This toolkit limits one-line texts only: cut longer descriptions back.
-    mDescription->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
-        event.Skip();
-        if (mDescription->GetLastPosition() > 32767) {
-            mDescription->ChangeValue(mDescription->GetValue().Left(32767));
-            mDescription->SetInsertionPointEnd();
-        }
-    });
+    gui::limitText(mDescription, editfamily::cMultilineLimit);
     grid->Add(mDescription, 0, wxEXPAND | wxALL, 5);
     spacer();
 
@@ -110,7 +104,7 @@ void editevent_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::
     mToDate.fill(d.toDate);
     mRule = d.frequency;
     mRepeat->setText(wx(mRule.display()));
-    mLocation->SetValue(wx(d.where));
+    editfamily::setLimited(mLocation, wx(d.where));
     if (d.hasDescription) mDescription->SetValue(wx(d.note));
 }
 

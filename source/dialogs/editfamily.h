@@ -29,16 +29,20 @@ inline wxStaticText* label(wxWindow* parent, wxSizer* grid, char const* text, bo
 }
 
 // A single-line text (limited to `limit` characters when not 0) or, with a
-// size, a multi-line one.
+// size, a multi-line one (what the user types or pastes limited to
+// `limit`; the fill's text goes in whole).
 inline wxTextCtrl* text(wxWindow* parent, wxSizer* grid, int id, unsigned long limit = 255) {
     auto* t = new wxTextCtrl(parent, id, wxString(), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "text");
     if (limit != 0) gui::limitText(t, limit);
     grid->Add(t, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     return t;
 }
-inline wxTextCtrl* multiline(wxWindow* parent, wxSizer* grid, int id, wxSize const& size) {
+constexpr unsigned long cMultilineLimit = 32767;
+inline wxTextCtrl* multiline(wxWindow* parent, wxSizer* grid, int id, wxSize const& size,
+                             unsigned long limit = cMultilineLimit) {
     auto* t = new wxTextCtrl(parent, id, wxString(), wxDefaultPosition, size, wxTE_MULTILINE, wxDefaultValidator,
                              "text");
+    gui::limitText(t, limit);
     grid->Add(t, 0, wxGROW | wxALL, 5);
     return t;
 }

@@ -6,6 +6,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "dialogs/editfamily.h"
+#include "gui/limitedtext.h"
 #include "gui/wxstring.h"
 #include "zuzedozav/typedata/dated.h"
 
@@ -65,6 +67,7 @@ void edittask_t::CreateControls() {
     grid->Add(mDescriptionLabel, 0, wxALIGN_RIGHT | wxALL, 5);
     mDescription = new wxTextCtrl(this, wxID_STATIC, "", wxDefaultPosition, wxSize(-1, 50), wxTE_MULTILINE,
                                   wxDefaultValidator, "text");
+    gui::limitText(mDescription, editfamily::cMultilineLimit);
     grid->Add(mDescription, 0, wxEXPAND | wxALL, 5);
 
     grid->AddGrowableCol(1, 0);

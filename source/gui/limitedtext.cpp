@@ -19,6 +19,10 @@ struct limit_t : wxClientData {
     bool removing = false;
     wxString removed;
     long removedAt = 0;
+    // Multi-line: the depth of the user's actions in the text's buffer,
+    // and whether the cut insertion is being made.
+    int userActions = 0;
+    bool cutting = false;
 };
 
 limit_t* limitOf(wxTextCtrl* text) { return text ? dynamic_cast<limit_t*>(text->GetClientObject()) : nullptr; }
@@ -88,6 +92,38 @@ void onRefused(wxCommandEvent& event) {
     });
 }
 
+void onUserAction(GtkTextBuffer*, gpointer data) {
+    if (limit_t* limit = limitOf(static_cast<wxTextCtrl*>(data))) ++limit->userActions;
+}
+void onUserActionEnd(GtkTextBuffer*, gpointer data) {
+    if (limit_t* limit = limitOf(static_cast<wxTextCtrl*>(data)); limit && limit->userActions > 0)
+        --limit->userActions;
+}
+
+// GTK's text view wraps every edit of the user's in a user action; an
+// insertion there that does not fit is made again cut to the room left.
+void onInsertText(GtkTextBuffer* buffer, GtkTextIter* at, gchar* inserted, gint bytes, gpointer data) {
+    limit_t* limit = limitOf(static_cast<wxTextCtrl*>(data));
+    if (!limit || limit->chars == 0 || limit->userActions == 0 || limit->cutting) return;
+    auto const held = static_cast<unsigned long>(gtk_text_buffer_get_char_count(buffer));
+    auto const adding = static_cast<unsigned long>(g_utf8_strlen(inserted, bytes));
+    if (held + adding <= limit->chars) return;
+    g_signal_stop_emission_by_name(buffer, "insert-text");
+    wxBell();
+    if (held >= limit->chars) return;
+    gchar const* end = g_utf8_offset_to_pointer(inserted, static_cast<glong>(limit->chars - held));
+    limit->cutting = true;
+    // Leaves `at` after the insertion, as the toolkit's own would.
+    gtk_text_buffer_insert(buffer, at, inserted, static_cast<gint>(end - inserted));
+    limit->cutting = false;
+}
+
+GtkTextBuffer* bufferOf(wxTextCtrl* text) {
+    GtkWidget* widget = text->GetHandle();
+    if (GTK_IS_SCROLLED_WINDOW(widget)) widget = gtk_bin_get_child(GTK_BIN(widget));
+    return GTK_IS_TEXT_VIEW(widget) ? gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget)) : nullptr;
+}
+
 }  // namespace
 
 void limitText(wxTextCtrl* text, unsigned long limit) {
@@ -97,10 +133,17 @@ void limitText(wxTextCtrl* text, unsigned long limit) {
         text->SetClientObject(new limit_t(limit));
         text->Bind(wxEVT_TEXT_PASTE, onPaste);
         text->Bind(wxEVT_TEXT_MAXLEN, onRefused);
-        if (GTK_IS_EDITABLE(text->GetHandle()))
+        if (text->IsMultiLine()) {
+            if (GtkTextBuffer* buffer = bufferOf(text)) {
+                g_signal_connect(buffer, "begin-user-action", G_CALLBACK(onUserAction), text);
+                g_signal_connect(buffer, "end-user-action", G_CALLBACK(onUserActionEnd), text);
+                g_signal_connect(buffer, "insert-text", G_CALLBACK(onInsertText), text);
+            }
+        } else if (GTK_IS_EDITABLE(text->GetHandle())) {
             g_signal_connect(text->GetHandle(), "delete-text", G_CALLBACK(onDeleteText), text);
+        }
     }
-    text->SetMaxLength(limit);
+    if (!text->IsMultiLine()) text->SetMaxLength(limit);
 }
 
 }  // namespace gui

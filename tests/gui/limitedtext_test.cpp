@@ -141,4 +141,58 @@ TEST_F(GuiLimitedText, TextThatDoesNotFitOverTheSelectionLeavesTheSelectionThere
     }
 }
 
+// A multi-line text, which the toolkit does not limit here: the user's own
+// insertions (GTK's text view makes each in a user action, as keys, drops
+// and input methods do) are cut to the room left; the program's texts go
+// in whole; a paste goes the one-line road.
+TEST_F(GuiLimitedText, AMultiLineTextTakesWhatFitsOfTheUsersInsertions) {
+    auto* lines = new wxTextCtrl(frame, wxID_ANY, wxString(), wxDefaultPosition, wxSize(200, 80), wxTE_MULTILINE);
+    gui::limitText(lines, 8);
+    testsupport::pump();
+    lines->SetValue("0123456789\nab");
+    EXPECT_EQ(lines->GetValue(), "0123456789\nab");
+
+    GtkTextView* view = GTK_TEXT_VIEW(gtk_bin_get_child(GTK_BIN(lines->GetHandle())));
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    struct case_t {
+        char const* what;
+        char const* held;
+        long from, to;
+        char const* entered;
+        char const* after;
+    };
+    std::vector<case_t> const cases = {
+        {"at the end, cut", "abc", 3, 3, "de\nfghij", "abcde\nfg"},
+        {"over a selection, cut", "abcdefgh", 1, 3, "123456", "a12defgh"},
+        {"full: nothing taken", "ab\ncdefg", 8, 8, "x", "ab\ncdefg"},
+        {"characters, not bytes", "\xc3\xa9t\xc3\xa9", 3, 3, "\xc3\xb1\xc3\xbc\xf0\x9f\x8d\x9e\xc3\xa9\xc3\xa9x",
+         "\xc3\xa9t\xc3\xa9\xc3\xb1\xc3\xbc\xf0\x9f\x8d\x9e\xc3\xa9\xc3\xa9"},
+        {"fits", "abc", 1, 1, "xyz", "axyzbc"},
+    };
+    for (case_t const& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines->SetValue(wxString::FromUTF8(c.held));
+        lines->SetSelection(c.from, c.to);
+        gtk_text_buffer_begin_user_action(buffer);
+        gtk_text_buffer_delete_selection(buffer, TRUE, TRUE);
+        gtk_text_buffer_insert_interactive_at_cursor(buffer, c.entered, -1, TRUE);
+        gtk_text_buffer_end_user_action(buffer);
+        testsupport::pump();
+        EXPECT_EQ(lines->GetValue().utf8_string(), c.after);
+    }
+
+    lines->SetValue("abc");
+    lines->SetSelection(1, 2);
+    for (int attempt = 0; attempt < 3 && lines->GetValue() != "a123456c"; ++attempt) {
+        lines->SetValue("abc");
+        lines->SetSelection(1, 2);
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(new wxTextDataObject("123456789"));
+        wxTheClipboard->Close();
+        lines->Paste();
+        testsupport::pumpUntil([&] { return lines->GetValue() == "a123456c"; }, std::chrono::milliseconds(1500));
+    }
+    EXPECT_EQ(lines->GetValue(), "a123456c");
+}
+
 }  // namespace
