@@ -159,6 +159,14 @@ public:
     unsigned long getTypeCounts(unsigned long type);
     unsigned long index(const zuzedozav::uuid_t& uuid);
     std::vector<zuzedozav::uuid_t> getItemsWithOverrides();
+    // The download's store (localdb_queued.cpp): while queued commands touch
+    // the item, the service's copy goes beneath the local copy that they make
+    // of it, and what the lists and tables show follows the local copy; once
+    // none does, the service's copy alone. An item whose deletion waits in
+    // the queue is not stored.
+    bool storeDownloaded(const zuzedozav::block_t& block);
+    // The download's erasure: a local copy goes with the service's.
+    bool eraseDownloaded(const zuzedozav::uuid_t& id);
 
     // The notebook's table ("notebook-" + canonical identifier text), made on
     // first use; empty for drop, and for an identifier that is no canonical
@@ -469,6 +477,15 @@ private:
         std::map<std::string, unsigned long> tags;
     };
     batch_t* batch = nullptr;
+
+    // Every command of the change queue's rows, oldest first, read again
+    // only when the queue's first or last key has changed.
+    std::vector<velmora::json_t> _queuedCommands();
+    // Some queued command touches the item's server copy.
+    bool _keepsQueuedEdits(const zuzedozav::uuid_t& id);
+    std::mutex queuedLock;
+    long long queuedFirst = 0, queuedLast = 0;
+    std::vector<velmora::json_t> queuedCommands;
 
     // The items whose unreadable stored copy has been logged this run.
     std::mutex unreadableLock;

@@ -234,6 +234,13 @@ bool blocktable_t::erase(const uuid_t& uuid, int mode) {
     return st->done() && *st->done() > 0;
 }
 
+bool blocktable_t::setServerCopy(const uuid_t& uuid, const velmora::json_t& json) {
+    const std::string blob = detail::toblob(json);
+    auto st = table->update("json=?", "uuid==?",
+                            database::value_t(database::value_t::blob_t(blob.data(), blob.size())), _text(uuid));
+    return st->done() && *st->done() > 0;
+}
+
 bool blocktable_t::hasOverride(const uuid_t& uuid) {
     return !table->select("uuid", "uuid==? AND override NOTNULL", _text(uuid))->done();
 }
@@ -576,6 +583,11 @@ void database_t::storeAll(const std::function<void()>& steps, const std::vector<
 bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::override::type_t mode) {
     const uuid_t id = block.uuid();
     if (_keptInParent(block)) return _storeDependent(block, mode);
+    // An edit made here of an item shown from its local copy (its earlier
+    // edits still queued) changes that copy: the server copy beneath stays
+    // the service's.
+    if (mode == zuzedozav::override::server && _storingLocalEdit() && blocksTable.hasOverride(id))
+        mode = zuzedozav::override::local;
     const unsigned long type = static_cast<unsigned long>(block.type().code);
     const long long modified = block.modified().value();
     const bool flagged = block.isFlagged();
@@ -612,7 +624,7 @@ bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::overrid
         // previous copy's time, or with none. (A due alarm's alert takes the
         // message of the copy just written.)
         if (block.isAlertType() && !(dataUuid.isValid() && id == dataUuid))
-            alarmsFired = _armStored(block, _storingLocalEdit());
+            alarmsFired = _armStored(block, _storingLocalEdit() || mode == zuzedozav::override::local);
         if (tx) tx->commit();
         failed.done = true;
     } catch (const std::exception& e) {

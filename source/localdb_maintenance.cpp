@@ -1,6 +1,7 @@
 // What the database does at every start, before the sync thread exists: a
 // scrap on the profile's first run, the local override copies replaced by
-// their server copies, and the queued background downloads resumed.
+// their server copies (but those of items with edits still queued), and the
+// queued background downloads resumed.
 #include "config.h"
 #include "globals.h"
 #include "localdb.h"
@@ -17,13 +18,15 @@ void database_t::startupMaintenance() {
         zuzedozav::block_t server = getData(id, nullptr, zuzedozav::override::server);
         // A local-only item has no server copy: storing its Null would leave
         // an item of no type, filed nowhere. Its override stays.
-        if (server.isNull()) {
+        // One whose edits still wait in the change queue keeps its local copy
+        // too: the lists show it until the service's copy comes back with them.
+        if (server.isNull() || _keepsQueuedEdits(id)) {
             ++kept;
             continue;
         }
         addOrUpdate(server, zuzedozav::override::replace);
     }
-    if (kept) mainlog.info << kept << " local-only items kept their local copies" << std::endl;
+    if (kept) mainlog.info << kept << " items kept their local copies" << std::endl;
 
     _resumeBackgroundDownloads();
 }

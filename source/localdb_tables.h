@@ -164,6 +164,9 @@ public:
                               const velmora::json_t& json, int mode, bool absent = false);
     velmora::json_t getData(const zuzedozav::uuid_t& uuid, unsigned long* type, int mode, bool* found = nullptr);
     bool erase(const zuzedozav::uuid_t& uuid, int mode);
+    // Writes the server copy alone; the summary and the rest follow the
+    // local override copy. False when the item has no row.
+    bool setServerCopy(const zuzedozav::uuid_t& uuid, const velmora::json_t& json);
     bool hasOverride(const zuzedozav::uuid_t& uuid);
     std::vector<zuzedozav::uuid_t> getItemsWithOverrides();
     std::vector<zuzedozav::uuid_t> getItems(unsigned long type);

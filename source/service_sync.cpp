@@ -255,7 +255,7 @@ bool zuzedozav_t::digestItem(const velmora::json_t& item) {
         // A stored row that no longer decodes reads as absent: its index still says it is there.
         if (!db->getData(id, nullptr, zuzedozav::override::server).isNull() || db->index(id) != 0) {
             mainlog.info << id.value() << ", deleted" << std::endl;
-            db->erase(id, zuzedozav::override::server);
+            db->eraseDownloaded(id);
         } else {
             mainlog.info << id.value() << ", already deleted" << std::endl;
         }
@@ -268,7 +268,7 @@ bool zuzedozav_t::digestItem(const velmora::json_t& item) {
         mainlog.error << "  Error detected: no created/modified dates?" << std::endl;
         mainlog.error << _text(item) << std::endl;
     }
-    if (!db->addOrUpdate(block, zuzedozav::override::server)) {
+    if (!db->storeDownloaded(block)) {
         db->setItemAside(id.value(), _text(item), "the local database refused the item");
         return false;
     }
@@ -283,7 +283,7 @@ void zuzedozav_t::_retrySetAsideItems() {
         in >> item;
         if (!in || !item.isObject()) continue;
         const zuzedozav::block_t block(item);
-        if (db->addOrUpdate(block, zuzedozav::override::server)) {
+        if (db->storeDownloaded(block)) {
             mainlog.info << "set-aside item " << row.uuid << " stored" << std::endl;
             db->eraseSetAside(row.key);
         }

@@ -33,6 +33,7 @@
 #include "velmora/log.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/change.h"
+#include "zuzedozav/quickinfo.h"
 #include "zuzedozav/zuzedozav.h"
 
 namespace coretest {
@@ -486,6 +487,119 @@ for name in sorted(set(a) | set(b)):
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out.find("differs"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("'blocks'"), std::string::npos) << r.out;
+}
+
+// What the lists read of an item, from the file: its title from the summary,
+// the notebook tables and tags that hold it (python3 reads those), its flag.
+struct shown_t {
+    std::string title;
+    std::string rows;  // "notebooks [...] tags [...] flagged N"
+};
+
+// An edit still queued is what the lists show: a download brings the other
+// device's copy beneath it and the queued commands apply on top; a further
+// edit changes the local copy; the upload and the service's echo leave the
+// service's merged copy alone. A deletion still queued keeps the item away.
+TEST_F(NetService, AnEditWaitingInTheQueueIsShownOverTheServicesCopyUntilItsEcho) {
+    start(45);  // and 2 notebooks
+    ASSERT_TRUE(round()) << error;
+    const velmora::json_t items = account()["items"];
+    std::string item, gone, home, away;
+    for (const velmora::json_t& i : items) {
+        const zuzedozav::block_t b(i);
+        if (b.type().rawstr() == "Workbook" || b.workbooks().size() != 1 || b.isDeleted()) continue;
+        if (item.empty()) {
+            item = b.uuid().value();
+            home = zuzedozav::uuid_t(b.workbooks()[0].asString().string()).value();
+        } else if (gone.empty()) {
+            gone = b.uuid().value();
+        }
+    }
+    for (const velmora::json_t& i : items) {
+        const zuzedozav::block_t b(i);
+        if (b.type().rawstr() == "Workbook" && b.uuid().value() != home) away = b.uuid().value();
+    }
+    ASSERT_FALSE(item.empty());
+    ASSERT_FALSE(gone.empty());
+    ASSERT_FALSE(away.empty());
+    const zuzedozav::uuid_t id(item), goneId(gone);
+    const std::filesystem::path file = profile->path() / "profile" / "storage.sqlite";
+    const auto shown = [&](const zuzedozav::uuid_t& which) {
+        shown_t out;
+        out.title = zuzedozav::quickinfo_t::fromQuick(db->getQuickInfo(which)).title.string();
+        static const char* const script = R"PY(
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+tables = [n for (n,) in c.execute("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'notebook-%'")]
+books = sorted(n[len('notebook-'):] for n in tables
+               if c.execute('SELECT count(*) FROM "%s" WHERE uuid=?' % n, (sys.argv[2],)).fetchone()[0])
+tags = sorted({t for (t,) in c.execute('SELECT i.tag FROM tags t JOIN tagIds i ON i.[index] = t.tag WHERE t.uuid=?',
+                                        (sys.argv[2],))})
+flag = c.execute('SELECT flagged FROM blocks WHERE uuid=?', (sys.argv[2],)).fetchone()
+print('notebooks', books, 'tags', tags, 'flagged', flag[0] if flag else None)
+)PY";
+        const auto r = testsupport::run_process({"/usr/bin/python3", "-c", script, file.string(), which.value()});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        out.rows = r.out.substr(0, r.out.find('\n'));
+        return out;
+    };
+    const auto rows = [](const std::string& notebook, const std::string& tags, int flagged) {
+        return "notebooks ['" + notebook + "'] tags " + tags + " flagged " + std::to_string(flagged);
+    };
+    const auto edit = [](const zuzedozav::uuid_t& uuid, const std::function<void(zuzedozav::block_t&)>& change) {
+        zuzedozav::block_t b{uuid, zuzedozav::override::local};
+        ASSERT_FALSE(b.isNull());
+        b.startTracking();
+        change(b);
+    };
+    const auto list = [](const char* text) {
+        velmora::json_t a(velmora::json::EmptyArray);
+        a.push_back(velmora::json_t(velmora::u8string(text)));
+        return a;
+    };
+
+    // Here: renamed, retagged and moved to another notebook; another item deleted.
+    edit(id, [&](zuzedozav::block_t& b) {
+        b.name(velmora::u8string("local title"));
+        b.tags() = list("mine");
+        b.workbooks(list(away.c_str()));
+    });
+    edit(goneId, [](zuzedozav::block_t& b) { b.eraseItem(); });
+    ASSERT_EQ(queue().size(), 2u);
+    // There: the same item renamed, retagged and flagged, the deleted one renamed.
+    const std::string wrapped = "\"" + id.str() + "\"";
+    service->control("POST", "change",
+                     "{\"commands\": [[\"set\", " + wrapped + ", \"name\", \"their title\"], "
+                     "[\"set\", " + wrapped + ", \"tags\", [\"theirs\"]], "
+                     "[\"set\", " + wrapped + ", \"flagged\", true], "
+                     "[\"set\", \"" + goneId.str() + "\", \"name\", \"renamed there\"]]}");
+
+    // A download alone: the service's copies beneath, the lists on the local ones.
+    ASSERT_TRUE(svc->_downloadStage(&status, error)) << error;
+    EXPECT_EQ(queue().size(), 2u);
+    EXPECT_EQ(db->getData(id, nullptr, zuzedozav::override::server).name(), velmora::u8string("their title"));
+    EXPECT_EQ(db->getData(id, nullptr, zuzedozav::override::local).name(), velmora::u8string("local title"));
+    shown_t now = shown(id);
+    EXPECT_EQ(now.title, "local title");
+    // The other device's flag is there, beneath the edit made here.
+    EXPECT_EQ(now.rows, rows(away, "['mine']", 1));
+    EXPECT_TRUE(db->getData(goneId, nullptr, zuzedozav::override::local).isNull());
+    EXPECT_EQ(shown(goneId).rows, "notebooks [] tags [] flagged None");
+
+    // A further edit here changes the local copy; the service's stays beneath.
+    edit(id, [](zuzedozav::block_t& b) { b.name(velmora::u8string("second title")); });
+    EXPECT_EQ(shown(id).title, "second title");
+    EXPECT_EQ(db->getData(id, nullptr, zuzedozav::override::server).name(), velmora::u8string("their title"));
+
+    // Upload and the service's echo: its merged copy alone.
+    ASSERT_TRUE(round()) << error;
+    EXPECT_TRUE(queue().empty());
+    EXPECT_TRUE(db->getItemsWithOverrides().empty());
+    now = shown(id);
+    EXPECT_EQ(now.title, "second title");
+    EXPECT_EQ(now.rows, rows(away, "['mine']", 1));
+    EXPECT_EQ(shown(goneId).rows, "notebooks [] tags [] flagged None");
+    expectStoreMatchesAccount();
 }
 
 }  // namespace
