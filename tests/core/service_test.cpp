@@ -602,5 +602,93 @@ print('notebooks', books, 'tags', tags, 'flagged', flag[0] if flag else None)
     expectStoreMatchesAccount();
 }
 
+// Entry commands still queued apply on top of the other device's entries:
+// an entry ticked here, one made here, one removed here (and renamed there),
+// beside an entry made there. A start keeps the local copy while they are
+// queued; the echo leaves the service's copy, equal to what was shown.
+TEST_F(NetService, QueuedEntryCommandsApplyOnTopOfTheOtherDevicesEntries) {
+    start(20);
+    ASSERT_TRUE(svc->_requestUserInfo(&status, error)) << error;  // the shard of new identifiers
+    ASSERT_TRUE(round()) << error;
+    velmora::json_t list(velmora::json::Null);
+    const velmora::json_t items = account()["items"];
+    for (const velmora::json_t& i : items) {
+        const zuzedozav::block_t b(i);
+        if (b.type().rawstr() == "GeneralList" && !b.isDeleted() && b.prop("items").size() >= 2) list = i;
+    }
+    ASSERT_FALSE(list.isNull());
+    const zuzedozav::block_t service0(list);
+    const zuzedozav::uuid_t id = service0.uuid();
+    const std::string first = list["properties"]["items"][0]["uuid"].asString().string();
+    const std::string second = list["properties"]["items"][1]["uuid"].asString().string();
+    const std::string here = zuzedozav::uuid_t::generateForNewItem().str(),
+                      there = zuzedozav::uuid_t::generateForNewItem().str();
+    const auto q = [](const std::string& t) { return "\"" + t + "\""; };
+
+    // Here, as an edit stores itself: the local copy and its record together.
+    velmora::json_t local = parse(text(list));
+    velmora::json_t entries(velmora::json::EmptyArray);
+    for (velmora::json_t e : local["properties"]["items"]) {
+        if (e["uuid"].asString().string() == first) continue;
+        if (e["uuid"].asString().string() == second) e["properties"]["complete"] = velmora::json_t(true);
+        entries.push_back(e);
+    }
+    entries.push_back(parse("{\"uuid\": " + q(here) +
+                            ", \"type\": \"/Type(CheckListItem)/\", \"name\": \"made here\", \"properties\": {}}"));
+    local["properties"]["items"] = entries;
+    const std::string record = "[[\"set\", " + q(second) + ", \"complete\", true], "
+                               "[\"create\", \"CheckListItem\", " + q(here) + "], "
+                               "[\"set\", " + q(here) + ", \"name\", \"made here\"], "
+                               "[\"add\", " + q(id.str()) + ", \"items\", " + q(here) + "], "
+                               "[\"remove\", " + q(id.str()) + ", \"items\", " + q(first) + "]]";
+    db->together([&] {
+        ASSERT_TRUE(db->addOrUpdate(zuzedozav::block_t(local, false), zuzedozav::override::server));
+        db->appendChange(record);
+    });
+    // There: the first entry renamed, an entry made.
+    service->control("POST", "change",
+                     "{\"commands\": [[\"set\", " + q(first) + ", \"name\", \"renamed there\"], "
+                     "[\"create\", \"CheckListItem\", " + q(there) + "], "
+                     "[\"set\", " + q(there) + ", \"name\", \"made there\"], "
+                     "[\"add\", " + q(id.str()) + ", \"items\", " + q(there) + "]]}");
+
+    const auto names = [&](zuzedozav::override::type_t mode) {
+        std::string out;
+        const zuzedozav::block_t stored = db->getData(id, nullptr, mode);
+        for (const velmora::json_t& e : stored.prop("items"))
+            out += (out.empty() ? "" : ", ") + e["name"].asString().string() +
+                   (e["properties"]["complete"].asBool(false) ? " (done)" : "");
+        return out;
+    };
+    std::string expected;
+    for (const velmora::json_t& e : list["properties"]["items"]) {
+        const std::string u = e["uuid"].asString().string();
+        if (u == first) continue;
+        expected += (expected.empty() ? "" : ", ") + e["name"].asString().string() +
+                    (u == second || e["properties"]["complete"].asBool(false) ? " (done)" : "");
+    }
+    expected += ", made there, made here";
+
+    ASSERT_TRUE(svc->_downloadStage(&status, error)) << error;
+    EXPECT_EQ(names(zuzedozav::override::local), expected);
+    EXPECT_NE(names(zuzedozav::override::server).find("renamed there"), std::string::npos);
+    // A start while the record waits keeps what is shown.
+    cfg->save();
+    db.reset();
+    db.reset(new localdb::database_t());
+    cfg.reset(new config_t(profile->path() / "profile" / "profile.cfg"));
+    cfg->readDb();
+    ASSERT_FALSE(cfg->isInitialRun());
+    db->startupMaintenance();
+    EXPECT_EQ(names(zuzedozav::override::local), expected);
+    EXPECT_EQ(db->getItemsWithOverrides().size(), 1u);
+
+    ASSERT_TRUE(round()) << error;
+    EXPECT_TRUE(queue().empty());
+    EXPECT_TRUE(db->getItemsWithOverrides().empty());
+    EXPECT_EQ(names(zuzedozav::override::local), expected);
+    expectStoreMatchesAccount();
+}
+
 }  // namespace
 }  // namespace coretest
