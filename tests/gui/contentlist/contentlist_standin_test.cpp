@@ -380,6 +380,97 @@ TEST_F(GuiContentListStandin, ChangesFromAnotherDeviceReachTheRowsTheyChange)
     }
 }
 
+// An item renamed and moved to another notebook here, its edit still queued,
+// that another device renames and flags: a download alone leaves the list on
+// the local copy (the title given here, in the notebook it was moved to, with
+// the other device's flag), and the round that uploads the edit leaves the
+// service's merged copy, as the model read from the file has it.
+TEST_F(GuiContentListStandin, AnEditStillQueuedIsWhatTheListShowsAfterADownloadAlone)
+{
+    connect(60);
+    ASSERT_TRUE(round());
+    auto* holder = makeList();
+    auto* list = holder->list();
+    const auto notebookType = static_cast<std::uint32_t>(zuzedozav::type::value(std::string("Workbook")));
+    std::vector<std::pair<std::size_t, std::string>> notebooks;
+    for (const zuzedozav::notebook_t& n : zuzedozav::getNotebooks())
+        notebooks.emplace_back(db->getContents(n.uuid, zuzedozav::type::everything).size(), n.uuid.value());
+    ASSERT_GE(notebooks.size(), 2u);
+    std::sort(notebooks.rbegin(), notebooks.rend());
+    const std::string home = notebooks[0].second, other = notebooks[1].second;
+    zuzedozav::uuid_t item;
+    for (const zuzedozav::uuid_t& id : db->getContents(zuzedozav::uuid_t(home), zuzedozav::type::everything)) {
+        const zuzedozav::block_t b(id, zuzedozav::override::local);
+        if (static_cast<std::uint32_t>(b.type().code) != notebookType && b.workbooks().size() == 1) {
+            item = id;
+            break;
+        }
+    }
+    ASSERT_TRUE(item.isValid());
+    ASSERT_TRUE(holder->setNotebook(zuzedozav::uuid_t(other), allTypes));
+    list->setSorting(gui::sortby::title);
+    painted(list);
+    const auto has = [](const std::vector<std::string>& rows, const char* title) {
+        return std::find(rows.begin(), rows.end(), title) != rows.end();
+    };
+    const auto row = [&]() -> const gui::contentlistwindow_t::item_t* {
+        for (const auto& r : list->items())
+            if (r.uuid == item) return &r;
+        return nullptr;
+    };
+
+    {
+        zuzedozav::block_t b(item, zuzedozav::override::local);
+        b.startTracking();
+        b.name(velmora::u8string("Aardvark here"));
+        velmora::json_t books(velmora::json::EmptyArray);
+        books.push_back(velmora::json_t(velmora::u8string(other)));
+        b.workbooks(books);
+    }
+    ASSERT_EQ(queue().size(), 1u);
+    dataChanged();  // as the program's item model signals a stored edit
+    ASSERT_TRUE(testsupport::pumpUntil(
+        [&] {
+            painted(list);
+            return has(shown(list), "Aardvark here");
+        },
+        std::chrono::seconds(20)))
+        << testing::PrintToString(shown(list));
+    const std::string wrapped = "\"" + item.str() + "\"";
+    service->control("POST", "change",
+                     "{\"commands\": [[\"set\", " + wrapped + ", \"name\", \"Aardvark there\"], "
+                     "[\"set\", " + wrapped + ", \"flagged\", true]]}");
+
+    auto before = list->rebuilds();
+    zuzedozav::status_t status = zuzedozav::status_none;
+    std::string error;
+    ASSERT_TRUE(svc->_downloadStage(&status, error)) << error;
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return list->rebuilds() != before; }, std::chrono::seconds(20)));
+    painted(list);
+    std::vector<std::string> rows = shown(list);
+    EXPECT_TRUE(has(rows, "Aardvark here"));
+    EXPECT_FALSE(has(rows, "Aardvark there"));
+    ASSERT_NE(row(), nullptr);
+    EXPECT_TRUE(row()->summary.flagged);
+    EXPECT_EQ(queue().size(), 1u);
+
+    before = list->rebuilds();
+    ASSERT_TRUE(round());
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return list->rebuilds() != before; }, std::chrono::seconds(20)));
+    painted(list);
+    rows = shown(list);
+    EXPECT_TRUE(has(rows, "Aardvark here"));
+    EXPECT_FALSE(has(rows, "Aardvark there"));
+    ASSERT_NE(row(), nullptr);
+    EXPECT_TRUE(row()->summary.flagged);
+    EXPECT_TRUE(queue().empty());
+    EXPECT_EQ(account().at(item.value())["name"].asString(), velmora::u8string("Aardvark here"));
+    const std::vector<view_t> views = {{other, -1, "", gui::sortby::title, ""}};
+    const auto model = contentlisttest::model(views, std::time(nullptr), storage());
+    ASSERT_EQ(model.size(), 1u);
+    EXPECT_TRUE(rowList(rowsOf(list)) == rowList(model[0])) << firstDifference(rowsOf(list), model[0]);
+}
+
 // Keys and the mouse through the display server (XTest), to the window
 // that holds the focus or lies under the pointer.
 void focusOn(wxWindow* window)
