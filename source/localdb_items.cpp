@@ -990,21 +990,33 @@ std::map<std::string, unsigned long> database_t::getVisibleCounts(const std::vec
 
 void database_t::_eraseNotebook(const uuid_t& notebook) {
     const std::string id = notebook.value();
+    const auto leave = [&id](zuzedozav::block_t& block) {
+        velmora::json_t kept(velmora::json::EmptyArray);
+        texts_t list;
+        _addStrings(list, block.workbooks());
+        for (auto& n : list)
+            if (n != id) kept.push_back(velmora::json_t(velmora::u8string(n)));
+        block.workbooks(kept);
+    };
     for (const uuid_t& item : getContents(notebook, everything)) {
+        // An item shown from its local copy leaves the notebook in both
+        // copies: the local one, which the tables follow, and the one beneath.
+        const bool local = blocksTable.hasOverride(item);
         zuzedozav::block_t stored(velmora::json_t(velmora::json::Null), false);
+        zuzedozav::block_t server(velmora::json_t(velmora::json::Null), false);
         try {
-            stored = zuzedozav::block_t(blocksTable.getData(item, nullptr, 0), false);
+            stored = zuzedozav::block_t(blocksTable.getData(item, nullptr, local ? 1 : 0), false);
+            if (local) server = zuzedozav::block_t(blocksTable.getData(item, nullptr, 0), false);
         } catch (const unreadable_error& e) {
             _reportUnreadable(item, e.what());
         }
         if (stored.isNull()) continue;
-        velmora::json_t kept(velmora::json::EmptyArray);
-        texts_t list;
-        _addStrings(list, stored.workbooks());
-        for (auto& n : list)
-            if (n != id) kept.push_back(velmora::json_t(velmora::u8string(n)));
-        stored.workbooks(kept);
-        addOrUpdate(stored, zuzedozav::override::server);
+        leave(stored);
+        addOrUpdate(stored, local ? zuzedozav::override::local : zuzedozav::override::server);
+        if (local && !server.isNull()) {
+            leave(server);
+            blocksTable.setServerCopy(item, server.json());
+        }
     }
     notebookTable(notebook, true);
     tagTables.eraseNotebook(notebook);

@@ -690,5 +690,42 @@ TEST_F(NetService, QueuedEntryCommandsApplyOnTopOfTheOtherDevicesEntries) {
     expectStoreMatchesAccount();
 }
 
+// A notebook that another device deletes while an item in it, changed there
+// too, waits with a local edit: the item leaves it in both copies and is
+// shown unfiled under its local title, with the other device's flag.
+TEST_F(NetService, AnItemWithAnEditQueuedLeavesANotebookDeletedElsewhere) {
+    start(45);  // and 2 notebooks
+    ASSERT_TRUE(round()) << error;
+    const velmora::json_t items = account()["items"];
+    zuzedozav::uuid_t id;
+    std::string home;
+    for (const velmora::json_t& i : items) {
+        const zuzedozav::block_t b(i);
+        if (b.type().rawstr() == "Workbook" || b.workbooks().size() != 1 || b.isDeleted()) continue;
+        id = b.uuid();
+        home = zuzedozav::uuid_t(b.workbooks()[0].asString().string()).value();
+        break;
+    }
+    ASSERT_TRUE(id.isValid());
+    {
+        zuzedozav::block_t b{id, zuzedozav::override::local};
+        b.startTracking();
+        b.name(velmora::u8string("local title"));
+    }
+    ASSERT_EQ(queue().size(), 1u);
+    service->control("POST", "change",
+                     "{\"commands\": [[\"set\", \"" + id.str() + "\", \"flagged\", true], "
+                     "[\"delete\", \"/UUID(" + home + ")/\"]]}");
+
+    ASSERT_TRUE(svc->_downloadStage(&status, error)) << error;
+    const zuzedozav::quickinfo_t shown = zuzedozav::quickinfo_t::fromQuick(db->getQuickInfo(id));
+    EXPECT_EQ(shown.title, velmora::u8string("local title"));
+    EXPECT_TRUE(shown.flagged);
+    for (const auto mode : {zuzedozav::override::local, zuzedozav::override::server})
+        EXPECT_EQ(db->getData(id, nullptr, mode).workbooks().size(), 0u) << mode;
+    const std::vector<zuzedozav::uuid_t> unfiled = db->getContents(zuzedozav::uuid_t::unfiled(), zuzedozav::type::everything);
+    EXPECT_NE(std::find(unfiled.begin(), unfiled.end(), id), unfiled.end());
+}
+
 }  // namespace
 }  // namespace coretest
