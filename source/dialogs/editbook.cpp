@@ -109,12 +109,6 @@ void editbook_t::CreateControls() {
         if (!filling) coverTouched = true;
         e.Skip();
     });
-    auto pages = [this](wxCommandEvent& e) {
-        if (!filling) pagesTouched = true;
-        e.Skip();
-    };
-    pagesSpin->Bind(wxEVT_SPINCTRL, pages);
-    pagesSpin->Bind(wxEVT_TEXT, pages);
     auto level = [this](wxCommandEvent& e) {
         if (!filling) levelTouched = true;
         e.Skip();
@@ -169,10 +163,9 @@ void editbook_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::t
     if (match == wxNOT_FOUND) match = coverChoice->Append(cover);
     coverChoice->SetSelection(match);
 
-    storedPages = d.pages;
-    pagesTouched = false;
     pagesSpin->SetValue(static_cast<int>(std::min<long long>(
         std::max<long long>(d.pages, std::numeric_limits<int>::min()), std::numeric_limits<int>::max())));
+    gui::keepCount(pagesSpin, d.pages);
 
     genres = d.genres;
     _fillGenres(genres);
@@ -203,7 +196,7 @@ void editbook_t::fetch(zuzedozav::typedata::basedata_t& data) {
     else
         d.cover = gui::utf(coverChoice->GetStringSelection());
 
-    d.pages = pagesTouched ? static_cast<long long>(pagesSpin->GetValue()) : storedPages;
+    d.pages = gui::typedCount(pagesSpin);
     d.genres = genres;
 
     if (!levelTouched) {

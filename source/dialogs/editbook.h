@@ -59,10 +59,9 @@ private:
     std::vector<velmora::json_t> genres;
 
     // What the fill showed, given back while the user leaves the control
-    // alone: a cover matched without regard to case, a count the spin
-    // control cannot hold, a level stored in another language's form.
+    // alone: a cover matched without regard to case, a level stored in
+    // another language's form. (The pages box keeps its own count.)
     velmora::u8string storedCover, storedLevel;
-    long long storedPages = 0;
-    bool coverTouched = false, pagesTouched = false, levelTouched = false;
+    bool coverTouched = false, levelTouched = false;
     bool filling = false;
 };

@@ -65,13 +65,6 @@ void editrecipe_t::_makeTimeRow(timerow_t& row, int spinId, int unitId) {
     row.unit = new wxChoice(this, unitId, wxDefaultPosition, wxDefaultSize, 2, units, 0, wxDefaultValidator, "choice");
     row.unit->SetStringSelection(units[0]);
     box->Add(row.unit, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    // The fill's own changes do not count as the user's.
-    auto touch = [this, &row](wxCommandEvent& event) {
-        if (!filling) row.touched = true;
-        event.Skip();
-    };
-    row.spin->Bind(wxEVT_SPINCTRL, touch);
-    row.spin->Bind(wxEVT_TEXT, touch);
 }
 
 void editrecipe_t::CreateControls() {
@@ -120,8 +113,6 @@ void editrecipe_t::_fillMainIngredients(velmora::u8string const& value) {
 }
 
 void editrecipe_t::_fillTime(timerow_t& row, long long count, bool hours) {
-    row.stored = count;
-    row.touched = false;
     if (count != 0) {
         // The control clamps what it cannot hold; the stored count is kept.
         long long const shown = std::min<long long>(std::max<long long>(count, std::numeric_limits<int>::min()),
@@ -130,17 +121,17 @@ void editrecipe_t::_fillTime(timerow_t& row, long long count, bool hours) {
     } else {
         row.spin->SetValue(wxString());
     }
+    gui::keepCount(row.spin, count);
     if (hours) row.unit->SetSelection(1);
 }
 
 void editrecipe_t::_fetchTime(timerow_t const& row, long long& count, bool& hours) const {
-    count = row.touched ? static_cast<long long>(row.spin->GetValue()) : row.stored;
+    count = gui::typedCount(row.spin);
     hours = row.unit->GetSelection() != 0;
 }
 
 void editrecipe_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<recipe_t::data_t const&>(data);
-    filling = true;
     editfamily::setLimited(servingsText, gui::wx(d.servings));
     _fillCuisines(d.cuisine);
     _fillCourse(d.course);
@@ -151,7 +142,6 @@ void editrecipe_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav:
     directionsText->SetValue(gui::wx(d.preparationText));
     _fillMainIngredients(d.mainIngredient);
     adaptedCheck->SetValue(d.sourceAdapted);
-    filling = false;
 }
 
 void editrecipe_t::fetch(zuzedozav::typedata::basedata_t& data) {

@@ -37,14 +37,11 @@ protected:
                zuzedozav::typedata::extradata_t const* extra) override;
 
 private:
-    // One time row: its controls, the count it was filled with, and whether
-    // the user changed the count since (an untouched count goes back as
-    // stored, also where the control cannot hold it).
+    // One time row: its controls. The count box keeps the count it was
+    // filled with until the user gives it one (gui::keepCount).
     struct timerow_t {
         wxSpinCtrl* spin = nullptr;
         wxChoice* unit = nullptr;
-        long long stored = 0;
-        bool touched = false;
     };
 
     void _fillCuisines(velmora::u8string const& value);
@@ -62,5 +59,4 @@ private:
     wxTextCtrl* directionsText;
     wxComboBox* mainIngredientCombo;
     wxCheckBox* adaptedCheck;
-    bool filling = false;
 };

@@ -17,6 +17,16 @@ struct guard_t {
     // The box's text is no count: the next redraw of the number puts the
     // number's text back.
     bool refused = false;
+    // The count the box was filled with, which its range may not hold, and
+    // whether the user has given the box a number of their own since: its
+    // number has changed from `held`, the number it held then.
+    std::optional<long long> kept;
+    gdouble held = 0;
+    bool given = false;
+    // The text is the user's typing, not a number the box showed.
+    bool typed = false;
+    // The guard itself is putting a number's text in.
+    bool showing = false;
 };
 
 guard_t* guardOf(GtkSpinButton* spin) {
@@ -49,6 +59,7 @@ gint onInput(GtkSpinButton* spin, gdouble* value, gpointer) {
 // A text that shows the held number, typed or set, is the one to put back.
 void onChanged(GtkEditable* editable, gpointer) {
     auto* spin = GTK_SPIN_BUTTON(editable);
+    if (!guardOf(spin)->showing) guardOf(spin)->typed = true;
     wxString const text = textOf(spin);
     auto const count = countIn(spin, text);
     if (count && static_cast<gdouble>(*count) == gtk_spin_button_get_value(spin)) guardOf(spin)->shown = text;
@@ -68,8 +79,20 @@ gint onOutput(GtkSpinButton* spin, gpointer) {
         wxBell();
     }
     guard->shown = text;
-    if (textOf(spin) != text) gtk_entry_set_text(GTK_ENTRY(spin), text.utf8_str());
+    if (textOf(spin) != text) {
+        guard->showing = true;
+        gtk_entry_set_text(GTK_ENTRY(spin), text.utf8_str());
+        guard->showing = false;
+        guard->typed = false;
+    }
     return TRUE;
+}
+
+// The arrows, or a typed count that GTK took. GTK also signals a refusal,
+// with the number unchanged.
+void onValueChanged(GtkSpinButton* spin, gpointer) {
+    guard_t* guard = guardOf(spin);
+    if (gtk_spin_button_get_value(spin) != guard->held) guard->given = true;
 }
 
 void dropGuard(gpointer guard) { delete static_cast<guard_t*>(guard); }
@@ -112,6 +135,28 @@ void guardCount(wxSpinCtrl* box) {
     g_signal_connect(spin, "input", G_CALLBACK(onInput), nullptr);
     g_signal_connect(spin, "output", G_CALLBACK(onOutput), nullptr);
     g_signal_connect(spin, "changed", G_CALLBACK(onChanged), nullptr);
+    g_signal_connect(spin, "value-changed", G_CALLBACK(onValueChanged), nullptr);
+}
+
+void keepCount(wxSpinCtrl* box, long long stored) {
+    auto* spin = GTK_SPIN_BUTTON(box->GetHandle());
+    guard_t* guard = guardOf(spin);
+    if (!guard) return;
+    guard->kept = stored;
+    guard->held = gtk_spin_button_get_value(spin);
+    guard->given = false;
+    guard->typed = false;
+}
+
+long long typedCount(wxSpinCtrl* box) {
+    auto* spin = GTK_SPIN_BUTTON(box->GetHandle());
+    guard_t* guard = guardOf(spin);
+    if (!guard || !guard->kept || guard->given) return box->GetValue();
+    // A count typed but not yet taken (the box still has the focus), or
+    // typed as the very number the box showed.
+    if (guard->typed)
+        if (auto const count = countIn(spin, textOf(spin))) return *count;
+    return *guard->kept;
 }
 
 }  // namespace gui

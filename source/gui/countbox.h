@@ -26,4 +26,12 @@ std::optional<long long> countOf(wxString const& text, long long min, long long 
 // Guards `box` as above; its range may change later.
 void guardCount(wxSpinCtrl* box);
 
+// A guarded box filled with `stored` (shown as the box can, clamped into
+// its range): `typedCount` answers `stored` until the user gives the box a
+// number of their own (a count typed, the arrows), then the box's number.
+// A refused text gives none, so a count beyond the range comes back
+// unchanged. Call after setting the box's value.
+void keepCount(wxSpinCtrl* box, long long stored);
+long long typedCount(wxSpinCtrl* box);
+
 }  // namespace gui

@@ -51,9 +51,15 @@ protected:
         testsupport::pump();
         gui_test::TearDown();
     }
+    // The box's text selected and typed over (at least one change, as with
+    // keys, also for the text it showed).
+    void typeOver(char const* text) {
+        gtk_entry_set_text(GTK_ENTRY(box->GetHandle()), "");
+        gtk_entry_set_text(GTK_ENTRY(box->GetHandle()), text);
+    }
     // The text as typed, then GTK's update of the box (leaving it, Return).
     void typeThenLeave(char const* text) {
-        gtk_entry_set_text(GTK_ENTRY(box->GetHandle()), text);
+        typeOver(text);
         read = box->GetValue();
         gtk_spin_button_update(GTK_SPIN_BUTTON(box->GetHandle()));
     }
@@ -96,6 +102,44 @@ TEST_F(GuiCountBox, ABlankNumberStaysBlank) {
     typeThenLeave("0");
     EXPECT_EQ(box->GetValue(), 5);
     EXPECT_EQ(box->GetTextValue(), "5");
+}
+
+// A count the box's range cannot hold comes back as it was stored unless
+// the user gives the box a number: a refused text, left or not, gives none.
+TEST_F(GuiCountBox, AStoredCountBeyondTheRangeComesBackUnlessANumberIsGiven) {
+    struct case_t {
+        char const* what;
+        long long stored;
+        std::vector<char const*> typed;  // each typed, then the box left
+        char const* pending;             // typed last, the box not left
+        long long count;
+    };
+    std::vector<case_t> const cases = {
+        {"untouched", 5000, {}, nullptr, 5000},
+        {"a refused text, left", 5000, {"x"}, nullptr, 5000},
+        {"a refused text, not left", 5000, {}, "4a", 5000},
+        {"the number shown, typed", 5000, {"1000"}, nullptr, 1000},
+        {"the number shown, typed, not left", 5000, {}, "1000", 1000},
+        {"a count", 5000, {"7"}, nullptr, 7},
+        {"a count, then a refused text", 5000, {"7", "x"}, nullptr, 7},
+        {"a count, then a refused text not left", 5000, {"7"}, "x", 7},
+        {"below the range, untouched", -5, {}, nullptr, -5},
+        {"below the range, a refused text", -5, {"-"}, nullptr, -5},
+        {"within the range, a refused text", 45, {"1.5"}, nullptr, 45},
+    };
+    for (case_t const& c : cases) {
+        SCOPED_TRACE(c.what);
+        box->SetValue(static_cast<int>(c.stored));
+        gui::keepCount(box, c.stored);
+        for (char const* text : c.typed) typeThenLeave(text);
+        if (c.pending) typeOver(c.pending);
+        EXPECT_EQ(gui::typedCount(box), c.count);
+    }
+    // The arrows give a number too.
+    box->SetValue(5000);
+    gui::keepCount(box, 5000);
+    gtk_spin_button_spin(GTK_SPIN_BUTTON(box->GetHandle()), GTK_SPIN_STEP_BACKWARD, 1);
+    EXPECT_EQ(gui::typedCount(box), 999);
 }
 
 }  // namespace
