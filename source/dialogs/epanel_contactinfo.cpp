@@ -17,6 +17,7 @@
 #include <wx/textctrl.h>
 
 #include "dialogs/editfamily.h"
+#include "gui/combotab.h"
 #include "gui/menuid.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
@@ -168,6 +169,8 @@ epanel_contactinfo_t::item_t epanel_contactinfo_t::_newItem(int index, entry_t c
     for (wxString const& c : entry.choices) choices.Add(c);
     row.label = new wxComboBox(row.panel, 4 * index, gui::wx(entry.label), wxDefaultPosition,
                                wxSize(mLabelWidth, -1), choices, wxCB_DROPDOWN);
+    // Tab goes from the label to the value.
+    gui::tabPastButton(row.label);
     row.value = new wxTextCtrl(row.panel, 4 * index + 1, wxString());
     editfamily::setLimited(row.value, gui::wx(entry.value));
     auto* remove = new wxBitmapButton(row.panel, 4 * index + 2, mDeleteBitmap);
@@ -266,7 +269,9 @@ void epanel_contactinfo_t::_newItemFromUser(entry_t const& entry) {
     mRows.push_back(row);
     mListSizer->Add(row.panel, 0, wxGROW, 0);
     _moveSelected(0);
-    row.panel->SetFocus();
+    // The label is the kind's own until the user picks another; what is
+    // typed next is the value.
+    row.value->SetFocus();
 }
 
 void epanel_contactinfo_t::onDeleteContactButton(wxCommandEvent& event) {

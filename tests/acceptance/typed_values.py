@@ -12,7 +12,11 @@ view of its type and typed into with real keys:
   Weekly in Repeat Frequency for an event and an alarm whose dates fall on
     another weekday than today's: their own weekday is the one stored;
   the product's Description doubled by copy and paste past 32767
-    characters, and an alarm's Message typed past 255: each stops there.
+    characters, and an alarm's Message typed past 255: each stops there;
+  a person's contact information: New... > Email and an address typed
+    goes into the new row's value under the label "Email"; New... >
+    Phone/Fax, a number typed, Shift+Tab to its label, "Mobile Phone"
+    typed, Tab back to the value, the number's end typed.
 """
 
 import datetime
@@ -214,6 +218,39 @@ class typing_t:
         self.ok(editor, item, "a description of 32767 characters",
                 lambda now: now["properties"].get("description") == whole)
 
+    # -- a person's new contact-information rows
+
+    def contact(self):
+        s = self.s
+        item = next(i for i in self.served["Person"] if i["name"] == "Grandma")
+        before = [(e["type"], e["properties"]) for e in item["properties"]["contactInfo"]]
+        editor = self.open(item)
+
+        def new_row(key):
+            popups = set(s.popups())
+            harness.press_button(s, editor, "New...")
+            s.wait("the New... menu", lambda: set(s.popups()) - popups, 10)
+            s.key(key)
+        s.step("New... > Email, an address typed", "the new row's label box still reads 'Email'",
+               lambda: shows_exactly(s, editor, "Email"),
+               action=lambda: (new_row("e"), s.type("grandma@mail.example")), timeout=20,
+               seen=lambda: s.text(editor))
+        s.step("New... > Phone/Fax, a number typed, Shift+Tab, 'Mobile Phone' typed into the label, Tab, "
+               "End, the number's end typed", "the editor still open", lambda: editor.shown(),
+               action=lambda: (new_row("p"), s.type("+44 1632 960"), s.key("shift+Tab"), s.type("Mobile Phone"),
+                               s.key("Tab", "End"), s.type("222")), timeout=30, seen=lambda: s.text(editor))
+
+        added = [("/Type(Account)/", {"label": "Email", "username": "grandma@mail.example", "type": "Email"}),
+                 ("/Type(Phone)/", {"type": "Mobile Phone", "number": "+44 1632 960222"})]
+
+        def holds(now):
+            rows = [(e["type"], e.get("properties", {})) for e in now["properties"].get("contactInfo", [])]
+            return len(rows) == len(before) + len(added) and rows[:len(before)] == before and all(
+                kind == want_kind and all(props.get(k) == v for k, v in want.items())
+                for (kind, props), (want_kind, want) in zip(rows[len(before):], added))
+        self.ok(editor, item, "its entry, then the address under 'Email' and the number under 'Mobile Phone'",
+                holds)
+
 
 def scenario(s):
     frame = harness.authorise(s)
@@ -227,6 +264,7 @@ def scenario(s):
     t.weekly("Appointment", "Location:")
     t.weekly("Reminder", "Message:", message="Passport and boarding pass " + "x" * 240)
     t.description()
+    t.contact()
     harness.exit_from_home(s, frame)
 
 
