@@ -163,6 +163,8 @@ void cfglog_t::fill(const config_t& settings)
     // The spin control's own range decides what a count beyond it shows.
     const unsigned long long keep = settings.logKeep();
     mKeep->SetValue(keep > 100 ? 100 : static_cast<int>(keep));
+    // Stored back as it was unless the user gives the box a number.
+    gui::keepCount(mKeep, static_cast<long long>(keep));
     enableFields();
 }
 
@@ -179,7 +181,7 @@ void cfglog_t::fetch(config_t& settings)
                                           : mDesktop->GetValue() ? optionrules::logplace_t::desktop
                                                                  : optionrules::logplace_t::other;
     settings.logTo(optionrules::storedLogTo(place, gui::utf(mPath->GetValue())));
-    settings.logKeep(static_cast<unsigned long long>(mKeep->GetValue()));
+    settings.logKeep(static_cast<unsigned long long>(gui::typedCount(mKeep)));
 }
 
 wxBitmap cfglog_t::GetBitmapResource(const wxString&) { return wxNullBitmap; }

@@ -225,6 +225,18 @@ TEST_F(GuiOptionsDialog, LoggingPageFillAndFetch)
     EXPECT_FALSE(cfg->logTo());
     EXPECT_EQ(cfg->logKeep(), 7u) << "the count is stored with no file too";
     EXPECT_EQ(held()["file"]["logSessionsToKeep"].asInteger(-1), 7);
+
+    // A count beyond the box's range is shown as its end and comes back as
+    // stored, also after a text that is no count.
+    cfg->logKeep(500);
+    run([&](optionsdialog_t* d) {
+        page(d, 1);
+        cfglog_t* p = d->loggingPage();
+        EXPECT_EQ(p->keepControl()->GetValue(), 100);
+        p->keepControl()->SetValue("x");
+        ok(d);
+    });
+    EXPECT_EQ(cfg->logKeep(), 500u);
 }
 
 TEST_F(GuiOptionsDialog, LoggingBrowseGoesThroughTheChooser)
