@@ -440,14 +440,15 @@ void editframe_t::OnOKClick(wxCommandEvent&) {
     if (mObject && mObject->storeChanges(this)) _end(1);
 }
 
+bool editframe_t::mayDiscard(wxWindow* parent) {
+    if (!mObject || !mObject->checkForChanges(this)) return true;
+    return gui::prompt().ask(parent, wxGetTranslation("Confirm?"),
+                             wxGetTranslation("You've made changes to this item. Discard them?"), wxYES_NO,
+                             wxICON_WARNING) == wxYES;
+}
+
 void editframe_t::OnCANCELClick(wxCommandEvent&) {
-    if (mObject && mObject->checkForChanges(this)) {
-        int const answer = gui::prompt().ask(nullptr, wxGetTranslation("Confirm?"),
-                                             wxGetTranslation("You've made changes to this item. Discard them?"),
-                                             wxYES_NO, wxICON_WARNING);
-        if (answer != wxYES) return;
-    }
-    _end(0);
+    if (mayDiscard(nullptr)) _end(0);
 }
 
 template <class dialog_t, class read_t, class write_t>

@@ -79,6 +79,10 @@ public:
     // when that fetch failed.
     zuzedozav::block_t const& untouched() const { return mUntouched; }
 
+    // True when the editor holds no changes, or when the user, asked over
+    // `parent` (may be null), agrees to discard them.
+    bool mayDiscard(wxWindow* parent);
+
     void updateFlagButton();
     void showWarning(warning_t const& warning);
     void hideWarning() { showWarning({warning_t::none}); }

@@ -1,5 +1,6 @@
 // The application timer's ticks and the shut-down step.
 #include "config.h"
+#include "dialogs/basevieweditframe.h"
 #include "dialogs/richnotes.h"
 #include "globals.h"
 #include "gui/shell/app.h"
@@ -43,6 +44,13 @@ void app_t::onTimer(wxTimerEvent&) {
 
 int app_t::OnExit() {
     timer.Stop();
+    // The item windows still there and every window whose deletion is due go
+    // now: their destructors store sizes and stop watching items, which
+    // needs the program's objects.
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* window = dynamic_cast<basevieweditframe_t*>(w))
+            window->Destroy();
+    DeletePendingObjects();
     // The resize threads draw into pictures the windows own; none may run on
     // while the program's objects go.
     sizedimage_t::joinWorkers();

@@ -70,6 +70,11 @@ public:
     void onOffline(wxCommandEvent& event);
     void onOpenLogWindow(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
+    // Every road out (Exit, the window manager's close): the editors that
+    // hold changes ask in turn, a No keeps the program with that editor in
+    // front; else the sync stops and the viewers and editors go with the
+    // frame, which ends the program.
+    void onClose(wxCloseEvent& event);
     // --- View ---
     void onViewHome(wxCommandEvent& event);
     void onViewAll(wxCommandEvent& event);

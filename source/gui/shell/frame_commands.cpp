@@ -1,13 +1,16 @@
 // The frame's handlers: messages, menu commands, menu states, size and the
 // first idle moment.
 #include <exception>
+#include <vector>
 
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+#include <wx/weakref.h>
 
 #include "config.h"
 #include "dialogs/aboutdialog.h"
+#include "dialogs/editframe.h"
 #include "dialogs/authwizard.h"
 #include "dialogs/notebooksettings.h"
 #include "dialogs/optionsdialog.h"
@@ -141,10 +144,46 @@ void frame_t::onOpenLogWindow(wxCommandEvent&)
 
 void frame_t::OnQuit(wxCommandEvent&)
 {
-    // The sync thread ends before the frame: no round reports to a window
+    // Not forced: an editor's No keeps the program.
+    Close(false);
+}
+
+void frame_t::onClose(wxCloseEvent& event)
+{
+    std::vector<wxWeakRef<editframe_t>> editors;
+    std::vector<wxWeakRef<basevieweditframe_t>> windows;
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* window = dynamic_cast<basevieweditframe_t*>(w);
+        if (!window || window->IsBeingDeleted())
+            continue;
+        windows.emplace_back(window);
+        if (auto* editor = dynamic_cast<editframe_t*>(window); editor && editor->IsShown())
+            editors.emplace_back(editor);
+    }
+    if (event.CanVeto()) {
+        for (auto& editor : editors) {
+            if (!editor)
+                continue;
+            editor->Raise();
+            if (editor && !editor->mayDiscard(editor.get())) {
+                event.Veto();
+                if (editor) {
+                    editor->Raise();
+                    editor->SetFocus();
+                }
+                return;
+            }
+        }
+    }
+    // The sync thread ends before the windows: no round reports to a window
     // that is going.
     frame::service::stopSync();
-    Close(true);
+    if (logwindow)
+        logwindow->close();
+    for (auto& window : windows)
+        if (window && !window->IsBeingDeleted())
+            window->Destroy();
+    Destroy();
 }
 
 // --- View ---
