@@ -274,7 +274,9 @@ private:
 
     // "ack", the records' keys, what was done, the effects. Without a
     // record the keys are "=" when the stored copy holds every effect
-    // already (the other device made the same change first), else "-".
+    // already (the other device made the same change first) or no longer
+    // holds the entry edited (the other device deleted it: the edit is
+    // dropped), else "-".
     std::string acked(std::string const& what, std::string const& effects) {
         std::string keys = queued();
         if (keys.empty()) {
@@ -291,6 +293,8 @@ private:
                 auto const found = now.find(key);
                 std::string const have = found == now.end() ? "0" : found->second;
                 std::string const prop = key.substr(key.rfind('|') + 1), want = each[n].substr(eq + 1);
+                std::string const entry = key.substr(item.size() + 1, key.rfind('|') - item.size() - 1);
+                if (!entry.empty() && prop != "present" && !now.count(item + "|" + entry + "|present")) continue;
                 if (prop != "order" && !(plainList(prop) ? holdsListEffect(have, want) : have == want)) keys = "-";
             }
         }
