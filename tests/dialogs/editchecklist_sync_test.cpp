@@ -49,6 +49,19 @@ protected:
         EXPECT_EQ(r.exit_code, 0) << r.err;
         return r.out;
     }
+    // The first live generated list with three entries or more, as the
+    // stand-in serves it (JSON text; empty when there is none).
+    std::string firstLongList() {
+        auto const found = testsupport::run_python(
+            "import json, sys\n"
+            "for i in json.loads(sys.stdin.read())['items']:\n"
+            "    if i['type'] == '/Type(GeneralList)/' and not i['deleted'] and len(i['properties']['items']) >= 3:\n"
+            "        print(json.dumps(i), end='')\n"
+            "        break\n",
+            {}, service->control("GET", "account"));
+        EXPECT_EQ(found.exit_code, 0) << found.err;
+        return found.out;
+    }
     // The identifiers of the item's entries, in order, as python3 reads them.
     std::string entryIds(std::string const& itemJson) {
         auto r = testsupport::run_python(
@@ -62,18 +75,10 @@ protected:
 };
 
 TEST_F(GuiChecklistSync, MovesAndARemovalReachTheServiceInOrder) {
-    // The first live generated list with three entries or more.
-    auto const found = testsupport::run_python(
-        "import json, sys\n"
-        "for i in json.loads(sys.stdin.read())['items']:\n"
-        "    if i['type'] == '/Type(GeneralList)/' and not i['deleted'] and len(i['properties']['items']) >= 3:\n"
-        "        print(json.dumps(i), end='')\n"
-        "        break\n",
-        {}, service->control("GET", "account"));
-    ASSERT_EQ(found.exit_code, 0) << found.err;
-    ASSERT_FALSE(found.out.empty());
-    std::string const wire = parse(found.out)["uuid"].asString().native();
-    std::string const before = entryIds(found.out);
+    std::string const listJson = firstLongList();
+    ASSERT_FALSE(listJson.empty());
+    std::string const wire = parse(listJson)["uuid"].asString().native();
+    std::string const before = entryIds(listJson);
 
     object_t o = load(uuid_t(wire));
     ASSERT_TRUE(o);
@@ -138,16 +143,9 @@ TEST_F(GuiChecklistSync, MovesAndARemovalReachTheServiceInOrder) {
 // and the user ticks an entry and presses OK. The upload is the tick alone;
 // the service keeps the other device's entries, each once.
 TEST_F(GuiChecklistSync, ATickOverAnotherDevicesEntriesSendsTheTickAlone) {
-    auto const found = testsupport::run_python(
-        "import json, sys\n"
-        "for i in json.loads(sys.stdin.read())['items']:\n"
-        "    if i['type'] == '/Type(GeneralList)/' and not i['deleted'] and len(i['properties']['items']) >= 3:\n"
-        "        print(json.dumps(i), end='')\n"
-        "        break\n",
-        {}, service->control("GET", "account"));
-    ASSERT_EQ(found.exit_code, 0) << found.err;
-    ASSERT_FALSE(found.out.empty());
-    velmora::json_t const list = parse(found.out);
+    std::string const listJson = firstLongList();
+    ASSERT_FALSE(listJson.empty());
+    velmora::json_t const list = parse(listJson);
     std::string const wire = list["uuid"].asString().native();
     velmora::json_t const entries = list["properties"]["items"];
     auto idOf = [&](int n) { return entries[velmora::json_t::size_type(n)]["uuid"].asString().native(); };
