@@ -113,7 +113,12 @@ std::streamsize logsink_t::write(const char* data, std::streamsize count) {
         {
             std::lock_guard<std::mutex> pendingLock(sinkData->mutex);
             wake = wake || sinkData->pending.empty();
-            sinkData->pending.push_back(line);
+            std::vector<std::string>& pending = sinkData->pending;
+            pending.push_back(line);
+            // Dropped in blocks, a move per line on the whole.
+            const std::size_t keep = sinkData->keep;
+            if (keep > 0 && pending.size() >= 2 * keep)
+                pending.erase(pending.begin(), pending.end() - static_cast<std::ptrdiff_t>(keep));
         }
         line.clear();
     }

@@ -44,6 +44,10 @@ struct logsinkdata_t {
     wxWindow* owner = nullptr;         // the wake's target; set under the sink's lock
     std::mutex mutex;                  // guards `pending`
     std::vector<std::string> pending;  // finished lines, each with its newline
+    // When not 0, pending keeps no more than about twice this many of the
+    // newest lines: older ones reach the file only, so a flood costs the GUI
+    // thread no more than the lines it can show.
+    std::size_t keep = 0;
 };
 }  // namespace logdetail
 

@@ -41,6 +41,7 @@ void log_t::_nextSlice() {
 log_t::log_t(wxWindow* owner, bool openNow) : mOpenWanted(openNow) {
     mData.owner = owner;
     mData.wake = &_wake;
+    mData.keep = cMaxLines;
     logsink_t::_attach(&mData);
     if (openNow) open();
 }
@@ -77,17 +78,28 @@ void log_t::open() {
     // The history goes in slices like any batch.
     mUnshown = mHistory.size();
     mScrollWanted = true;
-    pumpData();
+    _visit();
     text->SetFocus();
 }
 
 void log_t::pumpData() {
+    // While a visit is due, the lines wait in the pending list, so their
+    // writers post nothing more and the loop gets back to its other events:
+    // taking them on every message would keep the GUI thread in the queue
+    // for as long as a flood lasts.
+    if (mSlice && mSlice->IsRunning()) return;
+    _visit();
+}
+
+void log_t::_visit() {
     if (!isOpen()) mDialog = nullptr;
     std::vector<std::string> lines;
     {
         std::lock_guard<std::mutex> lock(mData.mutex);
         lines.swap(mData.pending);
     }
+    // The next visit comes a slice later, for what came meanwhile.
+    if (!lines.empty()) _nextSlice();
     // Lines beyond the last cMaxLines of the batch would be cut at once.
     const std::size_t first = lines.size() > cMaxLines ? lines.size() - cMaxLines : 0;
     for (std::size_t i = first; i < lines.size(); ++i) mHistory.push_back(shownLine(lines[i]));
@@ -99,20 +111,26 @@ void log_t::pumpData() {
     }
     mUnshown = std::min(mUnshown + (lines.size() - first), mHistory.size());
     if (mUnshown == 0) return;
-    // One append and one redraw per slice: a busy worker's lines would
-    // otherwise cost a layout each.
+    // When every history line is unshown, nothing the control holds is
+    // among the last lines any more: it is emptied at once instead of
+    // trimmed after each slice.
+    const bool stale = mUnshown == mHistory.size();
+    // One append and one redraw per slice, of a bounded number of lines and
+    // bytes: a flood is laid out slice by slice, with the loop free between.
     std::string batch;
     std::size_t next = mHistory.size() - mUnshown;
-    while (next < mHistory.size() && (batch.empty() || batch.size() + mHistory[next].size() <= cMaxAppendBytes))
+    const std::size_t end = std::min(mHistory.size(), next + cMaxSliceLines);
+    while (next < end && (batch.empty() || batch.size() + mHistory[next].size() <= cMaxAppendBytes))
         batch += mHistory[next++];
     mUnshown = mHistory.size() - next;
     text->Freeze();
+    if (stale) text->Clear();
     text->AppendText(wxString::FromUTF8(batch.data(), batch.size()));
     // The control holds one more (empty) line after the last newline.
     int shown = text->GetNumberOfLines();
     if (shown > 0 && text->GetLineLength(shown - 1) == 0) --shown;
     if (shown > static_cast<int>(cMaxLines)) {
-        // Start of the first line to keep.
+        // Start of the first line to keep: the oldest go as one range.
         const long cut = text->XYToPosition(0, shown - static_cast<int>(cMaxLines));
         if (cut > 0) text->Remove(0, cut);
     }

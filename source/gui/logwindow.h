@@ -31,6 +31,8 @@ public:
     // so the window never holds the GUI thread for long.
     static constexpr std::size_t cMaxAppendBytes = 64 * 1024;
     static constexpr int cSliceDelayMs = 10;
+    // At most this many lines go into the window at a time.
+    static constexpr std::size_t cMaxSliceLines = 100;
 
     // The line as the window shows it: whole, or cut at a character's start
     // no later than cMaxLineBytes and marked with the bytes left out.
@@ -45,7 +47,8 @@ public:
     void close();
     void toggle();
     bool isOpen() const;
-    // Moves the pending lines into the history and the open dialog.
+    // Moves the pending lines into the history and the open dialog, a
+    // slice at a time; no more often than once a slice.
     void pumpData();
     void setFrame(wxWindow* owner);
 
@@ -53,6 +56,8 @@ public:
     debuginfo_t* dialog() const { return isOpen() ? mDialog : nullptr; }
 
 private:
+    // Takes the pending lines and shows the next slice.
+    void _visit();
     void _nextSlice();
 
     bool mOpenWanted;

@@ -1,9 +1,13 @@
 // The log window under a real display (Xvfb): the hidden message window gets
 // the log-line-pending message and the dialog shows the newest lines.
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/textctrl.h>
@@ -54,6 +58,21 @@ public:
         }
     }
 
+    // Runs a real loop, whose timers bring the window's later slices, until
+    // `done` holds or 60 s have passed; `done` is asked every `everyMs`.
+    static void runUntil(const std::function<bool()>& done, int everyMs = 5) {
+        wxGUIEventLoop loop;
+        wxTimer poll;
+        const wxLongLong deadline = wxGetLocalTimeMillis() + 60000;
+        poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (done() || wxGetLocalTimeMillis() > deadline) loop.Exit();
+        });
+        poll.Start(everyMs);
+        wxEventLoopBase* outer = wxEventLoopBase::GetActive();
+        loop.Run();
+        wxEventLoopBase::SetActive(outer);
+    }
+
     messagewindow_t* window = nullptr;
 };
 
@@ -71,7 +90,7 @@ TEST_F(GuiLogWindow, OpensWithHistoryThenPendingAndKeeps500Lines) {
     EXPECT_EQ(logwindow->dialog()->GetId(), 10020);
 
     for (int i = 1; i <= 600; ++i) mainlog.info << "line " << i << std::endl;
-    settle();
+    runUntil([text] { return text->GetValue().utf8_string().find("inf: line 600\n") != std::string::npos; });
     ASSERT_EQ(logwindow->history().size(), 500u);
     const std::string shown = text->GetValue().utf8_string();
     EXPECT_EQ(shown.rfind("inf: line 101\n", 0), 0u) << shown.substr(0, 40);
@@ -87,7 +106,7 @@ TEST_F(GuiLogWindow, OpensWithHistoryThenPendingAndKeeps500Lines) {
     settle();
     EXPECT_FALSE(logwindow->isOpen());
     mainlog.info << "after close" << std::endl;
-    settle();
+    runUntil([] { return logwindow->history().back() == "inf: after close\n"; });
     EXPECT_EQ(logwindow->history().back(), "inf: after close\n");
 }
 
@@ -149,6 +168,105 @@ TEST_F(GuiLogWindow, LongLinesReachTheWindowCutAndInSlicesAndTheFileWhole) {
     std::ifstream in(file, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(written.find("big 499 " + payload + "\n"), std::string::npos);
+    logwindow->close();
+}
+
+// A flood of short lines from a worker: the window ends with exactly the
+// log's last 500 lines, the file with every line, and the lines reach the
+// window in bounded slices with the loop's own events handled in between.
+TEST_F(GuiLogWindow, AFloodOfShortLinesComesInBoundedSlicesBetweenOtherEvents) {
+    ASSERT_TRUE(logwindow);
+    const std::string file = ::testing::TempDir() + "/logwindow-flood.log";
+    ASSERT_TRUE(logsink_t::sendToFile(velmora::u8string(file)));
+    logwindow->open();
+    ASSERT_TRUE(logwindow->isOpen());
+    wxTextCtrl* text = logwindow->dialog()->text();
+    auto shownLines = [text] {
+        int n = text->GetNumberOfLines();
+        if (n > 0 && text->GetLineLength(n - 1) == 0) --n;
+        return n;
+    };
+    constexpr int cFlood = 200000;
+    // The whole flood waits before the GUI thread comes for any of it.
+    std::thread worker([] {
+        for (int i = 0; i < cFlood; ++i) mainlog.info << "flood " << i << std::endl;
+    });
+    worker.join();
+
+    // A timer of its own that ticks between the window's visits: it notes
+    // how many lines the window showed at each tick.
+    std::vector<int> seen;
+    const std::string last = "inf: flood " + std::to_string(cFlood - 1) + "\n";
+    runUntil(
+        [&] {
+            seen.push_back(shownLines());
+            return !logwindow->history().empty() && logwindow->history().back() == last && seen.back() == 500;
+        },
+        1);
+    settle();
+
+    std::string expected;
+    for (int i = cFlood - 500; i < cFlood; ++i) expected += "inf: flood " + std::to_string(i) + "\n";
+    EXPECT_EQ(text->GetValue().utf8_string(), expected);
+    ASSERT_EQ(logwindow->history().size(), 500u);
+    EXPECT_EQ(logwindow->history().front(), "inf: flood " + std::to_string(cFlood - 500) + "\n");
+
+    // The probe saw the window fill in steps, none larger than a slice.
+    std::vector<int> steps;
+    std::unique_copy(seen.begin(), seen.end(), std::back_inserter(steps));
+    ASSERT_FALSE(steps.empty());
+    EXPECT_GE(steps.size(), 500 / log_t::cMaxSliceLines) << "window filled in one go";
+    for (std::size_t i = 1; i < steps.size(); ++i)
+        EXPECT_LE(steps[i] - steps[i - 1], static_cast<int>(log_t::cMaxSliceLines)) << i;
+
+    ASSERT_TRUE(logsink_t::sendToFile(boost::none));
+    std::ifstream in(file, std::ios::binary);
+    int count = 0;
+    bool inOrder = true;
+    for (std::string line; std::getline(in, line); ++count)
+        inOrder = inOrder && line == "inf: flood " + std::to_string(count);
+    EXPECT_EQ(count, cFlood);
+    EXPECT_TRUE(inOrder);
+    logwindow->close();
+}
+
+// A worker that floods the log while the loop runs: the loop's own timer
+// keeps ticking during the flood (the window takes the lines a slice at a
+// time, not on every message the writers post), and at the end the window
+// shows exactly the last 500 lines written.
+TEST_F(GuiLogWindow, TheLoopKeepsAnsweringDuringAFlood) {
+    ASSERT_TRUE(logwindow);
+    logwindow->open();
+    ASSERT_TRUE(logwindow->isOpen());
+    wxTextCtrl* text = logwindow->dialog()->text();
+    // The worker stops once the loop has answered often enough while it
+    // wrote, or after cMost lines when the loop never did.
+    constexpr int cTicks = 20;
+    constexpr int cMost = 400000;
+    std::atomic<int> ticks{0};  // while the worker writes
+    std::atomic<bool> flooding{true};
+    std::atomic<int> written{0};
+    std::thread worker([&] {
+        int i = 0;
+        for (; i < cMost && ticks.load() < cTicks; ++i) mainlog.info << "flood " << i << std::endl;
+        written = i;
+        flooding = false;
+    });
+    runUntil([&] {
+        if (flooding.load()) {
+            ++ticks;
+            return false;
+        }
+        const std::string last = "inf: flood " + std::to_string(written.load() - 1) + "\n";
+        return !logwindow->history().empty() && logwindow->history().back() == last &&
+               text->GetValue().utf8_string().find(last) != std::string::npos;
+    });
+    worker.join();
+    EXPECT_GE(ticks.load(), cTicks) << "the loop stood still while " << written.load() << " lines came";
+    std::string expected;
+    for (int i = std::max(0, written.load() - 500); i < written.load(); ++i)
+        expected += "inf: flood " + std::to_string(i) + "\n";
+    EXPECT_EQ(text->GetValue().utf8_string(), expected);
     logwindow->close();
 }
 
