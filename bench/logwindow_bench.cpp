@@ -306,10 +306,35 @@ int main()
         const double peerSeconds = _s(clock_type::now() - set);
         peer->Destroy();
         testsupport::pump();
+        // The stall's peer: a plain control given the flood's last 500 lines
+        // in one append, under the same ticker until it has settled.
+        std::string tail;
+        for (int i = count - static_cast<int>(cKeep); i < count; ++i) (tail += "inf: " + shortLine(i)) += '\n';
+        auto* plain = new debuginfo_t(owner, wxID_ANY, "plain", wxDefaultPosition, wxSize(400, 300),
+                                      wxCAPTION | wxRESIZE_BORDER);
+        plain->Show();
+        testsupport::pump();
+        bool appended = false;
+        clock_type::time_point after{};
+        const double plainStall = _loopUntil(
+            [&] {
+                if (!appended) {
+                    plain->text()->AppendText(wxString::FromUTF8(tail.data(), tail.size()));
+                    appended = true;
+                    after = clock_type::now();
+                }
+                return clock_type::now() - after > std::chrono::milliseconds(300);
+            },
+            std::chrono::seconds(60));
+        plain->Destroy();
+        testsupport::pump();
         std::printf("%-34s %8.3f s  longest stall %7.1f ms; one SetValue of the %zu MB: %.3f s; ratio %.2f "
                     "(bound: 2)\n",
                     "50 MB of short lines", r.seconds, r.stall * 1000, all.size() >> 20, peerSeconds,
                     r.seconds / peerSeconds);
+        std::printf("%-34s longest stall %7.1f ms against %7.1f ms of one append of the last 500 lines to a "
+                    "plain control (bound: 50 ms)\n",
+                    "  its stall", r.stall * 1000, plainStall * 1000);
     }
     owner->Destroy();
     testsupport::pump();
