@@ -18,6 +18,31 @@ namespace {
 constexpr int cQuickSearchChanged = 7;
 constexpr int cRemoveCommand = 38;
 
+bool isNavigationKey(int code)
+{
+    switch (code) {
+    case WXK_HOME:
+    case WXK_END:
+    case WXK_PAGEUP:
+    case WXK_PAGEDOWN:
+    case WXK_UP:
+    case WXK_DOWN:
+    case WXK_LEFT:
+    case WXK_RIGHT:
+    case WXK_NUMPAD_HOME:
+    case WXK_NUMPAD_END:
+    case WXK_NUMPAD_PAGEUP:
+    case WXK_NUMPAD_PAGEDOWN:
+    case WXK_NUMPAD_UP:
+    case WXK_NUMPAD_DOWN:
+    case WXK_NUMPAD_LEFT:
+    case WXK_NUMPAD_RIGHT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- base
@@ -145,6 +170,9 @@ void baseclicklist_t::onKeyDown(wxKeyEvent& event)
         }
         break;
     default:
+        // The list box would move to a row that does not exist.
+        if (isNavigationKey(event.GetKeyCode()) && GetItemCount() == 0)
+            return;
         break;
     }
     event.Skip();

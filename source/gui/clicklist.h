@@ -6,6 +6,7 @@
 // clears the filter. A click reaches the owner as a queued
 // wxEVT_COMMAND_CHOICE_SELECTED event with the list's id and the row as its
 // integer; Back or Delete (with no search shown) queue message 38 (remove).
+// A navigation key in a list with no rows does nothing.
 // Rows pass the filter by containsAsciiNoCase (gui/filter.h).
 // GUI thread only.
 #pragma once

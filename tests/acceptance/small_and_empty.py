@@ -1,0 +1,106 @@
+#!/usr/bin/python3
+"""Keys in empty lists and windows at their smallest:
+
+  Edit Tags on an item with no tag: Home, Page Down, End, Up and Down in
+  its empty list do nothing (no assertion, the dialog still there), and
+  Escape closes it. The main frame resized to 100x50 through the window
+  manager stays at its minimum: the home area keeps one tile whole, its
+  name readable. A notebook and All My Stuff resized the same way: the
+  toolkit logs nothing (no Gtk-CRITICAL) and the program lives."""
+
+import time
+
+import harness
+from harness import failure_t
+
+NOTEBOOK = "Home"
+
+
+def critical_since(s, mark):
+    return [line for line in s.program.stderr()[mark:].splitlines() if harness.DIRTY.search(line)]
+
+
+def shrink(s, frame, what):
+    """A step: the window manager asked to size the frame 100x50; the
+    frame stays at least as large as its minimum and the toolkit logs
+    nothing on standard error."""
+    mark = len(s.program.stderr())
+    before = frame.geometry()
+
+    def settled():
+        bad = critical_since(s, mark)
+        if bad:
+            raise failure_t("standard error: %s" % "\n    ".join(bad[:5]))
+        g = frame.geometry()
+        return g != before and s.program.running() and g
+    size = s.step("%s: the frame resized to 100x50 by the window manager" % what,
+                  "a size above 100x50, the program running, nothing on standard error",
+                  settled, action=lambda: s._xdotool("windowsize", str(frame.id), "100", "50"), timeout=15,
+                  seen=lambda: "geometry %r (before %r)" % (frame.geometry(), before))
+    # A second's grace for whatever the toolkit logs on the next layout.
+    s.step("%s: after the resize" % what, "nothing on standard error, the program running",
+           lambda: s.program.running() and not critical_since(s, mark), timeout=3,
+           action=lambda: time.sleep(1),
+           seen=lambda: critical_since(s, mark)[:5])
+    return size
+
+
+def grow(s, frame):
+    s._xdotool("windowsize", str(frame.id), "1000", "700")
+    s.wait("the frame grown", lambda: frame.geometry()[2] >= 900, 10)
+
+
+def scenario(s):
+    frame = harness.authorise(s)
+    harness.home_shows_notebooks(s, frame)
+
+    # -- an item with no tag: Edit Tags, navigation keys in its empty list
+    first = [i for i in harness.newest_first(harness.list_items(s, NOTEBOOK)) if i.get("name")][:8]
+    untagged = [i for i in first if not i.get("properties", {}).get("tags") and i["type"] != "/Type(Task)/"]
+    if not untagged:
+        raise failure_t("the notebook %r shows no item without tags among %r"
+                        % (NOTEBOOK, [i["name"] for i in first]))
+    item = untagged[0]
+    s.step("the notebook %r opened with the keys" % NOTEBOOK, "the row %r shown" % item["name"],
+           lambda: item["name"] in harness.titles_shown(s, [item["name"]], frame),
+           action=lambda: harness.open_tile_by_keys(s, frame, NOTEBOOK), timeout=30, seen=lambda: s.text(frame))
+    s.step("a click on %r, then *" % item["name"], "a window 'Edit Tags'",
+           lambda: s.windows("^Edit Tags$"),
+           action=lambda: (harness.click_row(s, frame, item["name"]), s.key("asterisk", into=frame)), timeout=20,
+           seen=lambda: [w.title() for w in s.windows()])
+    tags = s.window("^Edit Tags$")
+    for key in ("Home", "Next", "End", "Prior", "Up", "Down", "KP_Home", "KP_Next"):
+        s.step("%s in Edit Tags' empty list" % key, "no assertion, the dialog still there",
+               lambda: s.program.running() and tags.shown(),
+               action=lambda: s.key(key, into=tags), timeout=3)
+    s.step("Escape closes Edit Tags", "the dialog gone", lambda: not tags.shown(),
+           action=lambda: s.key("Escape", into=tags), timeout=15)
+
+    # -- the notebook view at its smallest
+    s.activate(frame)
+    shrink(s, frame, "the notebook %r" % NOTEBOOK)
+    grow(s, frame)
+
+    # -- the home screen at its smallest: one tile whole
+    s.step("View > Home Screen", "the home screen's first tile, All My Stuff",
+           lambda: s.shows("All My Stuff", frame),
+           action=lambda: harness.pick_with_mouse(s, frame, "View", "Home Screen"), timeout=20)
+    s.key("Home", into=frame)
+    shrink(s, frame, "the home screen")
+    s.step("the home screen at its minimum", "the first tile's name 'All My Stuff' readable",
+           lambda: s.shows("All My Stuff", frame), timeout=10,
+           action=lambda: s.key("Home", into=frame), seen=lambda: "geometry %r, text %r" % (
+               frame.geometry(), s.text(frame)))
+
+    # -- All My Stuff at its smallest
+    grow(s, frame)
+    s.step("Home, Return: All My Stuff", "the heading 'All My Stuff'",
+           lambda: harness.heading_shows(s, frame, "All My Stuff"),
+           action=lambda: harness.keys_handled(s, frame, ["Home", "Return"], "homewindow_t::onKeyDownHome"),
+           timeout=30, seen=lambda: s.text(frame))
+    shrink(s, frame, "All My Stuff")
+
+    s.quit_checked("Ctrl+Q", lambda: s.key("ctrl+q", into=frame), timeout=20)
+
+
+harness.main(scenario)
