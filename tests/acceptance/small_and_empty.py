@@ -10,6 +10,8 @@
 
 import time
 
+from Xlib import X, protocol
+
 import harness
 from harness import failure_t
 
@@ -20,10 +22,22 @@ def critical_since(s, mark):
     return [line for line in s.program.stderr()[mark:].splitlines() if harness.DIRTY.search(line)]
 
 
+def unmaximize(s, frame):
+    """As the title bar's restore button does: a size of the frame's own."""
+    x = s.x
+    if x.maximized(frame):
+        message = protocol.event.ClientMessage(window=frame.w, client_type=x.atom("_NET_WM_STATE"), data=(32, [
+            0, x.atom("_NET_WM_STATE_MAXIMIZED_VERT"), x.atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2, 0]))
+        x.root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        x.d.flush()
+        s.wait("the frame restored", lambda: not x.maximized(frame), 10)
+
+
 def shrink(s, frame, what):
     """A step: the window manager asked to size the frame 100x50; the
     frame stays at least as large as its minimum and the toolkit logs
     nothing on standard error."""
+    unmaximize(s, frame)
     mark = len(s.program.stderr())
     before = frame.geometry()
 
@@ -41,11 +55,12 @@ def shrink(s, frame, what):
     s.step("%s: after the resize" % what, "nothing on standard error, the program running",
            lambda: s.program.running() and not critical_since(s, mark), timeout=3,
            action=lambda: time.sleep(1),
-           seen=lambda: critical_since(s, mark)[:5])
+           seen=lambda: "geometry %r; %r" % (frame.geometry(), critical_since(s, mark)[:5]))
     return size
 
 
 def grow(s, frame):
+    unmaximize(s, frame)
     s._xdotool("windowsize", str(frame.id), "1000", "700")
     s.wait("the frame grown", lambda: frame.geometry()[2] >= 900, 10)
 
@@ -81,19 +96,24 @@ def scenario(s):
     shrink(s, frame, "the notebook %r" % NOTEBOOK)
     grow(s, frame)
 
-    # -- the home screen at its smallest: one tile whole
-    s.step("View > Home Screen", "the home screen's first tile, All My Stuff",
-           lambda: s.shows("All My Stuff", frame),
-           action=lambda: harness.pick_with_mouse(s, frame, "View", "Home Screen"), timeout=20)
-    s.key("Home", into=frame)
+    # -- the home screen at its smallest: one tile whole. The notebook's
+    # tile is measured by its colour (the look draws it in one colour
+    # around its name) at the full size, then at the smallest, selected.
+    s.step("View > Home Screen", "the notebook's tile %r" % NOTEBOOK, lambda: s.find_text(NOTEBOOK, frame),
+           action=lambda: harness.pick_with_mouse(s, frame, "View", "Home Screen"), timeout=20,
+           seen=lambda: s.text(frame))
+    x, y, w, h = s.find_text(NOTEBOOK, frame)
+    colour = s.image().convert("RGB").getpixel((x - 4, y + h // 2))
+    tile = s.wait("the tile's colour", lambda: harness.colour_box(s, colour, frame, least=(20, 20)), 10)
     shrink(s, frame, "the home screen")
-    s.step("the home screen at its minimum", "the first tile's name 'All My Stuff' readable",
-           lambda: s.shows("All My Stuff", frame), timeout=10,
-           action=lambda: s.key("Home", into=frame), seen=lambda: "geometry %r, text %r" % (
-               frame.geometry(), s.text(frame)))
+    s.step("Home, Right: the tile %r selected at the smallest size" % NOTEBOOK,
+           "the tile whole: %d pixels high, as at the full size" % tile[3],
+           lambda: (harness.colour_box(s, colour, frame) or (0, 0, 0, 0))[3] >= tile[3], timeout=10,
+           action=lambda: s.key("Home", "Right", into=frame),
+           seen=lambda: "frame %r, the tile's colour in %r" % (frame.geometry(), harness.colour_box(s, colour, frame)))
+    grow(s, frame)
 
     # -- All My Stuff at its smallest
-    grow(s, frame)
     s.step("Home, Return: All My Stuff", "the heading 'All My Stuff'",
            lambda: harness.heading_shows(s, frame, "All My Stuff"),
            action=lambda: harness.keys_handled(s, frame, ["Home", "Return"], "homewindow_t::onKeyDownHome"),

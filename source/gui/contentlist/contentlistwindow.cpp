@@ -22,6 +22,7 @@
 #include "gui/filter.h"
 #include "gui/message.h"
 #include "gui/quicksearch.h"
+#include "gui/scrollbarsize.h"
 #include "gui/wxstring.h"
 #include "localdb.h"
 #include "signals.h"
@@ -76,7 +77,8 @@ contentlistwindow_t::contentlistwindow_t(contentlistholder_t* holder, int width)
     GetTextExtent("X", &w, &h);
     _lineHeight = h;
     _labelHeight = static_cast<int>(h * 0.75);
-    _minSize = wxSize(width, h);
+    // Never lower than its scroll bar can be laid out.
+    _minSize = wxSize(width, std::max(h, leastScrollBarHeight(this)));
     SetMinSize(_minSize);
     SetScrollRate(0, std::max(1, h / 2));
     Show();

@@ -57,6 +57,12 @@ bool homewindow_t::setConfigInfo()
         h.cellSize = g.cellSize;
         h.tileBarHeight = g.tileBarHeight;
         SetScrollRate(std::max(h.cellSize.x / 10, 1), std::max(h.cellSize.y / 10, 1));
+        if (persona == 1) {
+            // One tile, at the least, stays whole.
+            SetMinSize(h.cellSize);
+            if (frame)
+                frame->fitMinSize();
+        }
         Refresh();
         h.geometryReady = true;
     }

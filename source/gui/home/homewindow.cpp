@@ -159,6 +159,8 @@ void homewindow_t::setHomePersona()
     }
     ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
     SetMinSize(homeState.cellSize);
+    if (frame)
+        frame->fitMinSize();
     PushEventHandler(homeState.handler);
     homeState.selected = boost::none;
     // The filter went with its box (setNoPersona): every tile again.
@@ -437,8 +439,10 @@ void homewindow_t::onAddButton(wxCommandEvent&) { postMessage(this, menuid::item
 void homewindow_t::DoSetVirtualSize(int x, int y)
 {
     wxNavigationEnabled<wxScrolled<wxWindow>>::DoSetVirtualSize(x, y);
-    if (GetSizer() && GetParent())
-        GetParent()->SetMinSize(GetParent()->ClientToWindowSize(GetSizer()->GetMinSize()));
+    if (GetSizer() && frame) {
+        SetMinSize(GetSizer()->GetMinSize());
+        frame->fitMinSize();
+    }
 }
 
 // --- text blocks ---

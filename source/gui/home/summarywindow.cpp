@@ -14,6 +14,7 @@
 #include "gui/message.h"
 #include "gui/menuid.h"
 #include "gui/quicksearch.h"
+#include "gui/scrollbarsize.h"
 #include "gui/wxstring.h"
 #include "localdb.h"
 #include "signals.h"
@@ -280,7 +281,7 @@ bool summarywindow_t::recordVisibleLines()
     }
     const int width = iconColumn + fieldwidth + nameColumn + fieldwidth + countColumn;
     SetVirtualSize(width, y);
-    SetMinSize(wxSize(width + rborder, 3 * textlineheight));
+    SetMinSize(wxSize(width + rborder, std::max(3 * textlineheight, gui::leastScrollBarHeight(this))));
     SetSize(wxSize(width + rborder, GetSize().y));
     if (wxWindow* parent = GetParent(); parent && parent->GetSizer()) {
         const wxSize client = parent->GetClientSize();

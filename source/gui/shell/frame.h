@@ -51,6 +51,9 @@ public:
     wxMenu* itemMenu() const;
     wxMenu* notebookMenu() const;
     homewindow_t* home() const { return homewindow; }
+    // The frame's minimum: the home window's, with the menu bar, the status
+    // bar and the border that the frame adds around its client area.
+    void fitMinSize();
     alertcontrol_t* alertControl() const { return alertcontrol; }
     const accel_t& accelerators() const { return accel; }
 

@@ -356,13 +356,26 @@ void frame_t::onSize(wxSizeEvent& event)
 {
     // The status bar takes its new place in the frame's own handling of
     // this event: the indicator follows once that is done.
-    CallAfter([this] { _moveAlertControl(false); });
+    // The bars' heights are known from the first size on.
+    CallAfter([this] {
+        _moveAlertControl(false);
+        fitMinSize();
+    });
     if (sizeRestored && db) {
         pendingSize = event.GetSize();
         sizePending = true;
         sizeTimer.StartOnce(cSizeStoreDelayMs);
     }
     event.Skip();
+}
+
+void frame_t::fitMinSize()
+{
+    if (!homewindow || !GetStatusBar())
+        return;
+    const wxSize least = ClientToWindowSize(homewindow->GetMinSize());
+    if (least != GetMinSize())
+        SetMinSize(least);
 }
 
 void frame_t::_onSizeTimer(wxTimerEvent&) { _storePendingSize(); }
