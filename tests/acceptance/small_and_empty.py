@@ -37,16 +37,16 @@ def shrink(s, frame, what):
     """A step: the window manager asked to size the frame 100x50; the
     frame stays at least as large as its minimum and the toolkit logs
     nothing on standard error."""
+    before = frame.geometry()
     unmaximize(s, frame)
     mark = len(s.program.stderr())
-    before = frame.geometry()
 
     def settled():
         bad = critical_since(s, mark)
         if bad:
             raise failure_t("standard error: %s" % "\n    ".join(bad[:5]))
         g = frame.geometry()
-        return g != before and s.program.running() and g
+        return g[2] < before[2] and s.program.running() and g
     size = s.step("%s: the frame resized to 100x50 by the window manager" % what,
                   "a size above 100x50, the program running, nothing on standard error",
                   settled, action=lambda: s._xdotool("windowsize", str(frame.id), "100", "50"), timeout=15,
@@ -60,14 +60,30 @@ def shrink(s, frame, what):
 
 
 def grow(s, frame):
-    unmaximize(s, frame)
-    s._xdotool("windowsize", str(frame.id), "1000", "700")
+    s.maximize(frame)
     s.wait("the frame grown", lambda: frame.geometry()[2] >= 900, 10)
 
 
 def scenario(s):
     frame = harness.authorise(s)
     harness.home_shows_notebooks(s, frame)
+
+    # -- the home screen at its smallest: one tile whole, before any
+    # notebook was opened (its panes have a minimum of their own). The
+    # notebook's tile is measured by its colour (the look draws it in one
+    # colour around its name) at the full size, then at the smallest,
+    # selected.
+    s.wait("the notebook's tile %r" % NOTEBOOK, lambda: s.find_text(NOTEBOOK, frame), 20)
+    x, y, w, h = s.find_text(NOTEBOOK, frame)
+    colour = s.image().convert("RGB").getpixel((x - 4, y + h // 2))
+    tile = s.wait("the tile's colour", lambda: harness.colour_box(s, colour, frame, least=(20, 20)), 10)
+    shrink(s, frame, "the home screen")
+    s.step("Home, Right: the tile %r selected at the smallest size" % NOTEBOOK,
+           "the tile whole: %d pixels high, as at the full size" % tile[3],
+           lambda: (harness.colour_box(s, colour, frame) or (0, 0, 0, 0))[3] >= tile[3], timeout=10,
+           action=lambda: s.key("Home", "Right", into=frame),
+           seen=lambda: "frame %r, the tile's colour in %r" % (frame.geometry(), harness.colour_box(s, colour, frame)))
+    grow(s, frame)
 
     # -- an item with no tag: Edit Tags, navigation keys in its empty list
     first = [i for i in harness.newest_first(harness.list_items(s, NOTEBOOK)) if i.get("name")][:8]
@@ -92,28 +108,13 @@ def scenario(s):
            action=lambda: s.key("Escape", into=tags), timeout=15)
 
     # -- the notebook view at its smallest
-    s.activate(frame)
     shrink(s, frame, "the notebook %r" % NOTEBOOK)
     grow(s, frame)
 
-    # -- the home screen at its smallest: one tile whole. The notebook's
-    # tile is measured by its colour (the look draws it in one colour
-    # around its name) at the full size, then at the smallest, selected.
+    # -- All My Stuff at its smallest
     s.step("View > Home Screen", "the notebook's tile %r" % NOTEBOOK, lambda: s.find_text(NOTEBOOK, frame),
            action=lambda: harness.pick_with_mouse(s, frame, "View", "Home Screen"), timeout=20,
            seen=lambda: s.text(frame))
-    x, y, w, h = s.find_text(NOTEBOOK, frame)
-    colour = s.image().convert("RGB").getpixel((x - 4, y + h // 2))
-    tile = s.wait("the tile's colour", lambda: harness.colour_box(s, colour, frame, least=(20, 20)), 10)
-    shrink(s, frame, "the home screen")
-    s.step("Home, Right: the tile %r selected at the smallest size" % NOTEBOOK,
-           "the tile whole: %d pixels high, as at the full size" % tile[3],
-           lambda: (harness.colour_box(s, colour, frame) or (0, 0, 0, 0))[3] >= tile[3], timeout=10,
-           action=lambda: s.key("Home", "Right", into=frame),
-           seen=lambda: "frame %r, the tile's colour in %r" % (frame.geometry(), harness.colour_box(s, colour, frame)))
-    grow(s, frame)
-
-    # -- All My Stuff at its smallest
     s.step("Home, Return: All My Stuff", "the heading 'All My Stuff'",
            lambda: harness.heading_shows(s, frame, "All My Stuff"),
            action=lambda: harness.keys_handled(s, frame, ["Home", "Return"], "homewindow_t::onKeyDownHome"),
