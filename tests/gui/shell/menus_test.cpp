@@ -241,8 +241,12 @@ TEST_F(GuiFrameMenus, StatusBarLayoutAndSizeLimit)
     bar->GetFieldRect(1, field);
     EXPECT_EQ(alerts->GetPosition(), field.GetTopLeft());
 
+    // The home window's minimum with all that the frame puts around its
+    // client area: the menu bar and the status bar within, the border.
     const wxSize least = frame->GetMinSize();
-    EXPECT_EQ(least, frame->home()->GetMinSize() + wxSize(0, bar->GetSize().y) + frame->GetWindowBorderSize());
+    EXPECT_EQ(least, frame->home()->GetMinSize() + (frame->GetSize() - frame->GetClientSize()));
+    ASSERT_TRUE(frame->GetMenuBar());
+    EXPECT_GE(least.y, frame->home()->GetMinSize().y + bar->GetSize().y + frame->GetMenuBar()->GetSize().y);
     frame->SetSize(wxSize(10, 10));
     testsupport::pump();
     EXPECT_GE(frame->GetSize().x, least.x);
