@@ -2,8 +2,8 @@
 """Keys in empty lists and windows at their smallest:
 
   Edit Tags on an item with no tag: Home, Page Down, End, Up and Down in
-  its empty list do nothing (no assertion, the dialog still there), and
-  Escape closes it. The main frame resized to 100x50 through the window
+  its empty list do nothing (no assertion, the dialog still there); resized
+  to 100x50 it logs nothing; Escape closes it. The main frame resized to 100x50 through the window
   manager stays at its minimum: the home area keeps one tile whole, its
   name readable. A notebook and All My Stuff resized the same way: the
   toolkit logs nothing (no Gtk-CRITICAL) and the program lives."""
@@ -104,6 +104,11 @@ def scenario(s):
         s.step("%s in Edit Tags' empty list" % key, "no assertion, the dialog still there",
                lambda: s.program.running() and tags.shown(),
                action=lambda: s.key(key, into=tags), timeout=3)
+    mark = len(s.program.stderr())
+    s.step("Edit Tags resized to 100x50 by the window manager", "nothing on standard error, the dialog still there",
+           lambda: tags.shown() and not critical_since(s, mark), timeout=3,
+           action=lambda: (s._xdotool("windowsize", str(tags.id), "100", "50"), time.sleep(1)),
+           seen=lambda: "geometry %r; %r" % (tags.geometry(), critical_since(s, mark)[:5]))
     s.step("Escape closes Edit Tags", "the dialog gone", lambda: not tags.shown(),
            action=lambda: s.key("Escape", into=tags), timeout=15)
 
