@@ -17,6 +17,13 @@
 #                           prints each seed's divergences, lost edits and
 #                           edits applied twice, and the totals
 #                           (BRINDLE_CONVERGE_FIRST: the first seed, default 1)
+#   tools/brindle.sh monkey [N [MINUTES]]
+#                           random use of the real program (debug build) on
+#                           its own display: N seeds (default 5) of MINUTES
+#                           minutes each (default 5), one after another;
+#                           prints each failing seed's steps file and how to
+#                           replay it (BRINDLE_MONKEY_FIRST: the first seed,
+#                           default 1)
 #   tools/brindle.sh demo PROGRAM BUILD_DIR [--fresh]
 #                           the demo road of `run` on a program already built
 #                           in BUILD_DIR (the tests drive the debug build so);
@@ -193,6 +200,24 @@ case "$cmd" in
     HOME="$scratch/home" TMPDIR="$scratch/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
       BRINDLE_KILLRUN_KILLS="${2:-120}" \
       "$root/build/debug/tests/bin/core_tests" --gtest_filter='NetKillRun.*'
+    ;;
+  monkey)
+    bash "$root/tools/setup.sh"
+    configure "$root/build/debug" -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=address
+    echo "build: build/debug (brindle) with $jobs jobs"
+    cmake --build "$root/build/debug" -j "$jobs" --target brindle
+    seeds="${2:-5}" minutes="${3:-5}" first="${BRINDLE_MONKEY_FIRST:-1}"
+    case "$seeds$minutes$first" in
+      *[!0-9]*) echo "usage: tools/brindle.sh monkey [N [MINUTES]] (whole numbers)" >&2; exit 2 ;;
+    esac
+    scratch="$(mktemp -d)"
+    trap 'rm -rf "$scratch"' EXIT
+    mkdir -p "$scratch/home" "$scratch/tmp"
+    # The scenario's folder (steps, screenshots, logs) is build/debug/acceptance/monkey.
+    HOME="$scratch/home" TMPDIR="$scratch/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+      BRINDLE_MONKEY_SEEDS="$(seq -s ' ' "$first" $(( first + seeds - 1 )))" BRINDLE_MONKEY_MINUTES="$minutes" \
+      /usr/bin/python3 "$root/tests/acceptance/monkey.py" --program "$root/build/debug/stage/bin/brindle" \
+        --build-dir "$root/build/debug"
     ;;
   converge)
     bash "$root/tools/setup.sh"

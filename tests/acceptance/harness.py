@@ -63,6 +63,9 @@ Windows (top-level windows that the window manager manages)
   s.activate(window)   as a click on its title bar would (_NET_ACTIVE_WINDOW)
   s.maximize(window)   as its maximise button does (_NET_WM_STATE)
   s.popups()           the viewable override-redirect windows (menus)
+  s.x.ping(windows, timeout=10) -> those that did not answer _NET_WM_PING
+  s.x.resize(window, w, h)   unmaximised, then that size
+  s.x.close_window(window)   as its close button does (_NET_CLOSE_WINDOW)
 Input (XTest through xdotool)
   s.key(*keys, into=None)     key names as xdotool takes them ("alt+f",
                               "Return"); `into` must be active first
@@ -336,6 +339,63 @@ class display_t:
         prop = window.w.get_full_property(self.atom("_NET_WM_STATE"), Xatom.ATOM)
         return prop is not None and self.atom("_NET_WM_STATE_MAXIMIZED_HORZ") in prop.value
 
+    def ping(self, windows, timeout=10):
+        """Sends each window that takes it the window manager's _NET_WM_PING
+        and returns those that did not answer within `timeout` s. The toolkit
+        answers from its event loop, so a held GUI thread does not. A
+        connection of its own reads the answers (sent to the root window)."""
+        if getattr(self, "_pinger", None) is None:
+            self._pinger = xdisplay.Display(self.name)
+            self._pinger.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        d = self._pinger
+        root = d.screen().root
+        protocols, ping = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("_NET_WM_PING")
+        waiting = {}
+        for window in windows:
+            try:
+                w = d.create_resource_object("window", window.id)
+                if ping not in (w.get_wm_protocols() or ()):
+                    continue
+                self._ping_stamp = getattr(self, "_ping_stamp", 0) % 0x7fffffff + 1
+                w.send_event(xevent.ClientMessage(window=w, client_type=protocols,
+                                                  data=(32, [ping, self._ping_stamp, window.id, 0, 0])))
+                waiting[(self._ping_stamp, window.id)] = window
+            except (xerror.BadWindow, xerror.BadDrawable):
+                continue  # gone meanwhile
+        d.flush()
+        deadline = time.monotonic() + timeout
+        while waiting and time.monotonic() < deadline:
+            if not d.pending_events():
+                select.select([d], [], [], POLL)
+                continue
+            e = d.next_event()
+            if e.type == X.ClientMessage and e.window.id == root.id and e.client_type == protocols:
+                stamp, wid = e.data[1][1], e.data[1][2]
+                waiting.pop((stamp, wid), None)
+        # A window that closed meanwhile answers nothing and is no fault.
+        return [w for w in waiting.values() if w.shown()]
+
+    def resize(self, window, width, height):
+        """As a drag of the window's corner: not maximised, then that size
+        (_NET_MOVERESIZE_WINDOW, as a pager asks it)."""
+        state = self.atom("_NET_WM_STATE")
+        self.root.send_event(xevent.ClientMessage(window=window.w, client_type=state, data=(32, [
+            0, self.atom("_NET_WM_STATE_MAXIMIZED_VERT"), self.atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2, 0])),
+            event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        # Gravity static, width and height given, source 2.
+        flags = 10 | (1 << 10) | (1 << 11) | (2 << 12)
+        self.root.send_event(xevent.ClientMessage(window=window.w, client_type=self.atom("_NET_MOVERESIZE_WINDOW"),
+                                                  data=(32, [flags, 0, 0, width, height])),
+                             event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.d.flush()
+
+    def close_window(self, window):
+        """As the title bar's close button does (_NET_CLOSE_WINDOW)."""
+        self.root.send_event(xevent.ClientMessage(window=window.w, client_type=self.atom("_NET_CLOSE_WINDOW"),
+                                                  data=(32, [X.CurrentTime, 2, 0, 0, 0])),
+                             event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.d.flush()
+
     def image(self, box=None):
         x, y, w, h = box or (0, 0) + SCREEN
         x, y = max(0, x), max(0, y)
@@ -345,6 +405,8 @@ class display_t:
 
     def close(self):
         try:
+            if getattr(self, "_pinger", None) is not None:
+                self._pinger.close()
             self.d.close()
         except Exception:
             pass
