@@ -41,6 +41,11 @@ QUESTION = r"^Confirm\??$"
 # Gtk-CRITICAL while the minimum sizes are being mended.
 SMALLEST = (640, 420)
 
+# The home screen's tiles (the frame's client area): as many columns as
+# TILE_STEP fits, spread over the width; the first row's middle, the step
+# to the next row.
+TILE_STEP, TILE_Y, TILE_ROW = 97, 82, 122
+
 # Menu accelerators as xdotool names them; those that change an item
 # (Toggle Complete, Toggle Flagged/Liked) make no untouched step. Ctrl+Q
 # ends the seed, so it is left out.
@@ -74,7 +79,7 @@ def draw(rng, seed, number):
     kind = rng.choices([k for k, _ in WEIGHTS], [w for _, w in WEIGHTS])[0]
     step = {"kind": kind}
     if kind == "open":
-        # A home screen tile by keys (0: All My Stuff; past the notebooks,
+        # A home screen tile clicked (0: All My Stuff; past the notebooks,
         # the new notebook's tile), then rows down.
         step["tile"] = rng.randint(0, 5)
         step["down"] = rng.randint(0, 6)
@@ -126,6 +131,14 @@ class monkey_t:
         return [w for w in self.s.windows() if w != frame]
 
     def close_popups(self):
+        """Menus go with Escape; a tooltip goes with the pointer first (an
+        Escape for it would take the view home)."""
+        if not self.s.popups():
+            return
+        self.s.pointer_to(harness.SCREEN[0] // 2, 0)
+        deadline = time.monotonic() + 2
+        while self.s.popups() and time.monotonic() < deadline:
+            time.sleep(harness.POLL)
         for _ in range(4):
             if not self.s.popups():
                 return
@@ -170,7 +183,14 @@ class monkey_t:
         kind = step["kind"]
         s.activate(frame)
         if kind == "open":
-            s.key("Escape", "Home", *(["Right"] * step["tile"]), "Return")
+            # Escape goes home; the tiles stand in a row from the home
+            # window's top left, whatever the frame's size.
+            s.key("Escape")
+            time.sleep(1)
+            _, _, w, _ = frame.geometry()
+            columns = max(1, w // TILE_STEP)
+            column, row = step["tile"] % columns, step["tile"] // columns
+            s.click(frame, int(w / columns * (column + 0.5)), TILE_Y + TILE_ROW * row)
             # The view takes a moment to open; keys before it go to the tiles.
             time.sleep(2)
             self.back_out()
