@@ -130,17 +130,30 @@ class monkey_t:
         frame = self.frame()
         return [w for w in self.s.windows() if w != frame]
 
+    def popups(self):
+        """The menus and tooltips shown; not the toolkit's own 1x1 window
+        off the screen, which is always mapped."""
+        shown = []
+        for w in self.s.popups():
+            try:
+                x, y, width, height = w.geometry()
+            except harness.xerror.XError:
+                continue
+            if width > 1 and height > 1 and x + width > 0 and y + height > 0:
+                shown.append(w)
+        return shown
+
     def close_popups(self):
         """Menus go with Escape; a tooltip goes with the pointer first (an
         Escape for it would take the view home)."""
-        if not self.s.popups():
+        if not self.popups():
             return
         self.s.pointer_to(harness.SCREEN[0] // 2, 0)
         deadline = time.monotonic() + 2
-        while self.s.popups() and time.monotonic() < deadline:
+        while self.popups() and time.monotonic() < deadline:
             time.sleep(harness.POLL)
         for _ in range(4):
-            if not self.s.popups():
+            if not self.popups():
                 return
             self.s._xdotool("key", "Escape")
             time.sleep(0.3)
