@@ -274,12 +274,14 @@ class monkey_t:
         if editor is None:
             print("  (no editor opened: no row selected)", flush=True)
             return
-        # The title box opens focused, its text selected: the token replaces it.
-        self.save(editor, step["token"])
+        # The title box opens focused, its text selected: End keeps it, so
+        # that a token saved earlier in this title stays.
+        self.s.key("End")
+        self.save(editor, step["token"], " ")
 
-    def save(self, editor, token):
+    def save(self, editor, token, before=""):
         s = self.s
-        s.type(token)
+        s.type(before + token)
         s.wait("the token on the editor", lambda: s.shows(token, editor), 15)
         s.key("alt+o")
         s.wait("the editor closed by OK", lambda: not editor.shown(), 20)
