@@ -353,7 +353,8 @@ def run_seed(s, seed):
     m = monkey_t(s, seed, profile)
     rng = random.Random(seed)
     replay = steps_of(seed, REPLAY) if REPLAY else None
-    ends = time.monotonic() + MINUTES * 60
+    # A replay runs every step written down, however long they take.
+    ends = float("inf") if replay is not None else time.monotonic() + MINUTES * 60
     number = 0
     with open(log, "w") as out:
         while time.monotonic() < ends:
