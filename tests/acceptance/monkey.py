@@ -274,8 +274,11 @@ class monkey_t:
         if editor is None:
             print("  (no editor opened: no row selected)", flush=True)
             return
-        # The title box opens focused, its text selected: End keeps it, so
-        # that a token saved earlier in this title stays.
+        # Some editors open with the focus in their body: a click in the
+        # title box (the top row, left of the flag and properties buttons),
+        # then End keeps its text, so that a token saved earlier stays.
+        _, _, width, _ = editor.geometry()
+        self.s.click(editor, 45 + max(10, width - 145) // 2, 22)
         self.s.key("End")
         self.save(editor, step["token"], " ")
 
