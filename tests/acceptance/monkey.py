@@ -340,12 +340,13 @@ def _same_record(posted, stored):
         return False
 
 
-def steps_of(seed, path):
+def steps_of(path):
     with open(path) as f:
-        for line in f:
-            line = line.strip()
-            if line:
-                yield json.loads(line)
+        return [json.loads(line) for line in f if line.strip()]
+
+
+# Read before the session empties the scenario's folder, where it may lie.
+REPLAY_STEPS = steps_of(REPLAY) if REPLAY else None
 
 
 def run_seed(s, seed):
@@ -355,7 +356,7 @@ def run_seed(s, seed):
     s.maximize(frame)
     m = monkey_t(s, seed, profile)
     rng = random.Random(seed)
-    replay = steps_of(seed, REPLAY) if REPLAY else None
+    replay = iter(REPLAY_STEPS) if REPLAY_STEPS is not None else None
     # A replay runs every step written down, however long they take.
     ends = float("inf") if replay is not None else time.monotonic() + MINUTES * 60
     number = 0
@@ -365,6 +366,7 @@ def run_seed(s, seed):
             if replay is not None:
                 step = next(replay, None)
                 if step is None:
+                    number -= 1
                     break
             else:
                 step = draw(rng, seed, number)
