@@ -133,6 +133,22 @@ void BM_viewer_page_deep_list(benchmark::State& state)
     _viewerPage(state, deepnotes::nested("list", "<ul><li>", "</li></ul>").html);
 }
 
+// Every deep form, those left open for the toolkit to end included: the
+// viewer's page and the editor's read and write, one form per argument.
+void BM_viewer_page_deep_forms(benchmark::State& state)
+{
+    const deepnotes::note_t note = deepnotes::deep().at(std::size_t(state.range(0)));
+    _viewerPage(state, note.html);
+    state.SetLabel(note.what);
+}
+
+void BM_notehtml_fill_fetch_deep_forms(benchmark::State& state)
+{
+    const deepnotes::note_t note = deepnotes::deep().at(std::size_t(state.range(0)));
+    _fillFetch(state, note.html);
+    state.SetLabel(note.what);
+}
+
 void BM_notehtml_fill_fetch_frozen(benchmark::State& state)
 {
     const std::string note = _note();
@@ -193,6 +209,8 @@ BENCHMARK(BM_notehtml_fill_fetch_closings)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(BM_viewer_page_200K)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_viewer_page_deep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_viewer_page_deep_list)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_viewer_page_deep_forms)->DenseRange(0, int(deepnotes::deep().size()) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_notehtml_fill_fetch_deep_forms)->DenseRange(0, int(deepnotes::deep().size()) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_notehtml_fill_fetch_frozen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_notehtml_fetch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_richtext_html_export)->Unit(benchmark::kMillisecond)->UseRealTime();

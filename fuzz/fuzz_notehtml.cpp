@@ -1,15 +1,17 @@
-// Note HTML's viewer form against the toolkit's own HTML parser: whatever
+// Note HTML's viewer form against the HTML window's own parser: whatever
 // the input, the form the viewers hand the HTML window nests within the
-// limit as that parser counts (its recursion, measured), loses none of the
-// text the parser would show, is a fixed point of the bound, and plain text
-// escaped for the window holds no tag. The reader and writer need a
-// rich-text control, that is a display, and are left to the GUI tests.
+// limit as that parser counts (its recursion, measured, on a thread with a
+// small stack, so that a depth the bound lets through crashes), loses none
+// of the text the parser would show, is a fixed point of the bound, and
+// plain text escaped for the window holds no tag. The parser measures text,
+// so the GUI is started (run under xvfb-run); the reader and writer need a
+// rich-text control and are left to the GUI tests.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include <wx/app.h>
 #include <wx/image.h>
-#include <wx/init.h>
 
 #include "dialogs/notehtml.h"
 #include "fuzz_check.h"
@@ -24,7 +26,24 @@ wxImage zip::resource_t::readImage(const wxString&) { return wxImage(); }
 
 namespace {
 
-using probe_t = htmldepth_t;
+// The parser on a small stack: what it measures, or the crash.
+struct probe_t {
+    explicit probe_t(const wxString& page)
+    {
+        FUZZ_CHECK(onSmallStack([&] {
+            const htmldepth_t parsed(page);
+            most = parsed.most;
+            text = parsed.text;
+        }));
+    }
+    std::size_t most = 0;
+    wxString text;
+};
+
+class app_t : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
 
 bool _utf8(const std::string& s)
 {
@@ -38,10 +57,11 @@ bool _utf8(const std::string& s)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+wxIMPLEMENT_APP_NO_MAIN(app_t);
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static wxInitializer init;
-    return init.IsOk() ? 0 : 1;
+    return wxEntryStart(*argc, *argv) && wxTheApp->CallOnInit() ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

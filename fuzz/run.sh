@@ -39,7 +39,10 @@ run_one() {  # <target>
   [ -f "$here/dict/$t.dict" ] && flags+=("-dict=$here/dict/$t.dict")
   [ -d "$here/seeds/$t" ] && seeds+=("$here/seeds/$t")
   local rc=0
-  "$build/fuzz/bin/fuzz_$t" -runs="$runs" -max_total_time="$seconds" -timeout=10 \
+  local display=()
+  # The note HTML target starts the GUI: without a display it gets one.
+  [ "$t" = notehtml ] && [ -z "${DISPLAY:-}" ] && display=(xvfb-run -a -s "-screen 0 640x480x24")
+  "${display[@]}" "$build/fuzz/bin/fuzz_$t" -runs="$runs" -max_total_time="$seconds" -timeout=10 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "${flags[@]}" "$corpus" "${seeds[@]}" \
     >"$log" 2>&1 || rc=$?
   local done_runs

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <wx/artprov.h>
@@ -334,6 +335,24 @@ std::vector<wxtag_t> _wxtags(const std::string& s)
 }
 
 bool _rawContent(const wxtag_t& t) { return t.name == L"SCRIPT" || t.name == L"STYLE"; }
+
+// Start tags whose handlers in the HTML window parse what follows them as
+// their content even when no end tag comes: such a tag holds the rest of
+// the page, and each one left open parses the rest one level deeper (a
+// table's cells too). Measured against the window's own parser; tags not
+// named here hold nothing unless paired.
+bool _holdsRest(const wxtag_t& t)
+{
+    static const std::unordered_set<std::wstring> names{
+        L"ADDRESS", L"B", L"BIG", L"BLOCKQUOTE", L"CITE", L"CODE", L"DEL", L"DL", L"EM", L"FONT",
+        L"H1", L"H2", L"H3", L"H4", L"H5", L"H6", L"I", L"KBD", L"MAP", L"OL", L"PRE", L"SAMP",
+        L"SMALL", L"SPAN", L"STRIKE", L"STRONG", L"SUB", L"SUP", L"TABLE", L"TD", L"TH", L"TT", L"U",
+        L"UL"};
+    return !t.closing && !t.comment && names.contains(t.name);
+}
+
+// A list item's start tag.
+bool _openItem(const wxtag_t& t) { return !t.closing && !t.comment && t.name == L"LI"; }
 
 // A tag whose reading the window's parts might not agree on: a name other
 // than letters and digits, a "<" inside, or a quote left open.
@@ -1149,15 +1168,33 @@ std::string boundNesting(const std::string& html)
     std::size_t deepest = 0;
     {
         std::vector<std::size_t> levels;  // where each open level ends
+        std::vector<bool> items;          // whether it is an item left open
+        std::size_t unended = 0;          // levels that end with the page
         for (std::size_t i = 0; i < tags.size(); ++i) {
             const wxtag_t& t = tags[i];
-            while (!levels.empty() && levels.back() <= t.begin)
+            while (!levels.empty() && levels.back() <= t.begin) {
                 levels.pop_back();
+                items.pop_back();
+            }
             if (t.comment || _rawContent(t)) {
                 dropped[i] = changed = true;
             } else if (!t.closing && pair[i] != none) {
                 levels.push_back(tags[pair[i]].begin);
-                deepest = std::max(deepest, levels.size());
+                items.push_back(false);
+                deepest = std::max(deepest, levels.size() + unended);
+            } else if (_openItem(t)) {
+                // The window lays an item out inside its list until the
+                // next item or the list's end.
+                if (items.empty() || !items.back()) {
+                    levels.push_back(levels.empty() ? html.size() : levels.back());
+                    items.push_back(true);
+                    deepest = std::max(deepest, levels.size() + unended);
+                }
+            } else if (_holdsRest(t)) {
+                // Its level ends with the page; the counted depth may only
+                // exceed the window's, never fall short of it.
+                ++unended;
+                deepest = std::max(deepest, levels.size() + unended);
             }
         }
     }
@@ -1169,26 +1206,62 @@ std::string boundNesting(const std::string& html)
     // pair as it was: no end tag between its two tags could pair with its
     // start tag, and none after them did.
     if (deepest > cNestingLimit / 2) {
-        std::vector<std::size_t> open;  // kept pairs, the innermost last
-        auto drop = [&](std::size_t i) { dropped[i] = dropped[pair[i]] = changed = true; };
+        std::vector<std::size_t> open;    // kept levels, the innermost last
+        std::vector<std::size_t> beyond;  // ends of pairs dropped past the limit
+        bool beyondRest = false;          // one holding the rest was dropped so
+        auto drop = [&](std::size_t i) {
+            dropped[i] = changed = true;
+            if (pair[i] != none)
+                dropped[pair[i]] = true;
+        };
+        auto item = [&](std::size_t i) { return pair[i] == none && _openItem(tags[i]); };
         for (std::size_t i = 0; i < tags.size(); ++i) {
             const wxtag_t& t = tags[i];
+            while (!beyond.empty() && beyond.back() <= t.begin)
+                beyond.pop_back();
             if (!dropped[i] && (_odd(html, t) || (t.closing && pair[i] == none))) {
                 if (pair[i] != none)
                     drop(i);
                 dropped[i] = changed = true;
             }
-            if (dropped[i] || pair[i] == none)
+            if (dropped[i])
+                continue;
+            // What the window would nest past the limit keeps no tag left
+            // open: list items, paragraphs and rows there cost the window's
+            // layout once for every level around them.
+            if (pair[i] == none && (beyondRest || !beyond.empty())) {
+                drop(i);
+                continue;
+            }
+            // One left open holds the rest of the page, an item left open
+            // the rest of its list: kept within the limit (the next item
+            // takes its place), lost at the first end tag of a pair around
+            // it that the window would not end it by.
+            if (pair[i] == none && (_holdsRest(t) || item(i))) {
+                if (item(i) && !open.empty() && item(open.back())) {
+                    open.back() = i;
+                } else if (open.size() < cNestingLimit) {
+                    open.push_back(i);
+                } else {
+                    drop(i);
+                    beyondRest = beyondRest || _holdsRest(t);
+                }
+                continue;
+            }
+            if (pair[i] == none)
                 continue;
             if (!t.closing) {
-                if (open.size() < cNestingLimit)
+                if (open.size() < cNestingLimit) {
                     open.push_back(i);
-                else
+                } else {
                     drop(i);
+                    beyond.push_back(tags[pair[i]].begin);
+                }
                 continue;
             }
             while (open.back() != pair[i]) {
-                drop(open.back());
+                if (!item(open.back()))
+                    drop(open.back());
                 open.pop_back();
             }
             open.pop_back();

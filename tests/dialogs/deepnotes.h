@@ -1,6 +1,7 @@
 // Generated note HTML that has hurt the viewers and the editor: elements
-// nested 20,000 deep (about 140 KB of bold tags) and one list closed 5,000
-// times, each with the words it must still show, in order.
+// nested 20,000 deep (about 140 KB of bold tags), by their end tags or by
+// tags left open, and one list closed 5,000 times, each with the words it
+// must still show, in order.
 #pragma once
 
 #include <string>
@@ -60,6 +61,12 @@ inline std::vector<note_t> deep()
         nested("font", "<font color=\"#800000\">", "</font>"),
         nested("list", "<ul><li>", "</li></ul>"),
         nested("table", "<table><tr><td>", "</td></tr></table>"),
+        // Tags the toolkit's parser holds open up to an end around them.
+        nested("table closed only by its end", "<table><tr><td>", "</table>"),
+        nested("list closed only by its end", "<ul><li>", "</ul>"),
+        nested("bold in paragraphs", "<p><b>", "</p>"),
+        nested("mixed, half closed", "<ul><li><b><table><tr><td><font color=\"#800000\"><i>", "</td></table></ul>"),
+        nested("never closed", "<p><b><ul><li><table><tr><td><dl><dt><h2><span><u>", ""),
     };
 }
 

@@ -289,8 +289,9 @@ TEST(NoteHtmlViewer, SimplifyRewritesAlignmentStylesAndNumericReferences)
 
 // Past the limit the parser's recursion stops growing and every word stays,
 // however the nesting is built: what the limit lets through is untouched.
-TEST(NoteHtmlViewer, BoundHoldsTheToolkitsParserWithinTheLimit)
+TEST(GuiNoteHtmlViewer, BoundHoldsTheToolkitsParserWithinTheLimit)
 {
+    testsupport::startGui();
     std::vector<deepnotes::note_t> notes = deepnotes::deep();
     notes.push_back(deepnotes::nested("spelled apart", "<B class=x>", "</b >"));
     notes.push_back(deepnotes::nested("unnamed", "<>", "</>"));
