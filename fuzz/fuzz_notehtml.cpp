@@ -20,21 +20,42 @@
 #include "utility/zipresource.h"
 #include "velmora/u8string.h"
 
+// What the GUI libraries keep for the process's life is no leak of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgtk-3.so\n"
+           "leak:libgdk-3.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libgio-2.0.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libpango\n"
+           "leak:libcairo.so\n"
+           "leak:libX11.so\n"
+           "leak:libatk\n"
+           "leak:libdbus-1.so\n";
+}
+
 // The icon archive is not part of what is fuzzed.
 boost::shared_ptr<zip::resource_t> iconres;
 wxImage zip::resource_t::readImage(const wxString&) { return wxImage(); }
 
 namespace {
 
-// The parser on a small stack: what it measures, or the crash.
+// The parser on a small stack: what it measures, or the crash. The page
+// as given, which nests as deep as it likes, is parsed on the full stack.
 struct probe_t {
-    explicit probe_t(const wxString& page)
+    explicit probe_t(const wxString& page, bool bounded = true)
     {
-        FUZZ_CHECK(onSmallStack([&] {
+        auto parse = [&] {
             const htmldepth_t parsed(page);
             most = parsed.most;
             text = parsed.text;
-        }));
+        };
+        if (bounded)
+            FUZZ_CHECK(onSmallStack(parse));
+        else
+            parse();
     }
     std::size_t most = 0;
     wxString text;
@@ -58,6 +79,7 @@ bool _utf8(const std::string& s)
 }  // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(app_t);
+[[maybe_unused]] static auto& _app = wxGetApp;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -86,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (html.find("<!--") == std::string::npos && html.find('&') == std::string::npos &&
         wxString::FromUTF8(html.data(), html.size()).Upper().Find(wxT("SCRIPT")) == wxNOT_FOUND &&
         wxString::FromUTF8(html.data(), html.size()).Upper().Find(wxT("STYLE")) == wxNOT_FOUND) {
-        const probe_t original(wxString::FromUTF8(html.data(), html.size()));
+        const probe_t original(wxString::FromUTF8(html.data(), html.size()), false);
         std::size_t at = 0;
         for (wxUniChar c : original.text) {
             at = shown.text.find(c, at);
