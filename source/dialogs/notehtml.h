@@ -58,6 +58,10 @@ velmora::u8string simplifyHtml(const velmora::u8string& html);
 // read apart (odd names, a "<" or an open quote inside, end tags without a
 // start) lose their tags; all text stays, in order. Tags are found and paired as that window
 // pairs them (an end tag closes the latest unclosed start tag of its name).
+// A start tag left without its end counts as the window's handlers take it:
+// bold, lists, tables, cells and the like hold the rest of the page, a list
+// item the rest of its list; on a deep page, tags left open inside what is
+// flattened lose their tags too.
 // Comments go, and so do "script" and "style" tags, whose content the
 // window would take as raw text: what is left has the same tags for this
 // function and for the window. A shallower page keeps its form otherwise.
