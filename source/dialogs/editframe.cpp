@@ -22,6 +22,7 @@
 #include "dialogs/edittags.h"
 #include "dialogs/viewpanel.h"
 #include "globals.h"
+#include "gui/limitedtext.h"
 #include "gui/message.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
@@ -35,6 +36,8 @@
 
 namespace {
 
+// The length typed into the title box, as into every one-line text.
+constexpr unsigned long cTitleLimit = 255;
 constexpr int cFlagId = 10060;
 constexpr int cPropertiesId = 10059;
 constexpr int cViewCurrentId = 10011;
@@ -236,7 +239,12 @@ void editframe_t::fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::based
     wxSizer* main = GetSizer();
     if (auto const* basic = dynamic_cast<basic_t const*>(&data)) {
         main->Show(mTitleSpacer, false, true);
-        mTitle->ChangeValue(gui::wx(basic->name));
+        // Typing is limited as every one-line text is; a longer stored name
+        // is shown whole (the toolkit would cut it to a shorter limit).
+        wxString const name = gui::wx(basic->name);
+        gui::limitText(mTitle, 0);
+        mTitle->ChangeValue(name);
+        gui::limitText(mTitle, std::max<unsigned long>(cTitleLimit, name.length()));
         mFilledNamed = !basic->name.empty();
         if (basic->name.empty()) mTitle->SetFocus();
         mFlagged = basic->flagged;

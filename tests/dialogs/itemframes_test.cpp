@@ -2,6 +2,7 @@
 // order in which a type object builds, places, fills and shows its frames,
 // one editor per stored item, the modal road, OK and Cancel with what
 // reaches "changequeue" (read back by python3), and remembered sizes.
+#include <chrono>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "itemframes_fixture.h"
 #include "constants.h"
@@ -197,6 +199,39 @@ TEST_F(GuiItemFrames, ANewItemsRecordSetsItsNameOnce) {
     EXPECT_EQ(count_of(out, "name"), 1u) << out;
     EXPECT_NE(out.find("create Note " + wire + "\nset " + wire + " name Fresh\n"), std::string::npos) << out;
     EXPECT_NE(db->index(note->uuid()), 0u);
+}
+
+// The title box takes 255 typed characters, as every one-line text does,
+// while a longer stored name shows whole and an untouched OK keeps it.
+TEST_F(GuiItemFrames, TheTitleBoxLimitsTypingAndShowsALongNameWhole) {
+    std::string const longName(3000, 'n');
+    object_t note = storedNote(noteId, longName);
+    editframe_t* editor = note->edit(wxDefaultPosition, nullptr);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->titleBox()->GetValue().length(), 3000u);
+    click(editor->okButton());
+    testsupport::pump();
+    EXPECT_TRUE(open<editframe_t>().empty());
+    EXPECT_EQ(profile->queued(), "");
+
+    note = storedNote(noteId, "");
+    editor = note->edit(wxDefaultPosition, nullptr);
+    ASSERT_TRUE(editor);
+    editor->Raise();
+    editor->titleBox()->SetFocus();
+    testsupport::pump();
+    std::string const typed(270, 'x');
+    wxUIActionSimulator sim;
+    sim.Text(typed.c_str());
+    testsupport::pumpUntil([&] { return editor->titleBox()->GetValue().length() >= 255; }, std::chrono::seconds(20));
+    // The keys still on their way arrive, and are refused.
+    for (auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+         std::chrono::steady_clock::now() < until;)
+        testsupport::pump();
+    EXPECT_EQ(editor->titleBox()->GetValue(), wxString(std::string(255, 'x')));
+    prompt->expect("Confirm?", wxYES);
+    click(editor->FindWindow(wxID_CANCEL));
+    testsupport::pump();
 }
 
 TEST_F(GuiItemFrames, CancelAsksOnlyAfterAChange) {
