@@ -355,6 +355,10 @@ def scenario(s):
                    lambda: not s.windows(harness.WIZARD_TITLE) and s.is_active(harness.FRAME_TITLE) and s.frame(),
                    timeout=120)
     harness.home_shows_notebooks(s, frame, "the home screen shows the notebooks again")
+    # The sync thread's first round comes some seconds after a start: over
+    # before the keys, so that no step that wants nothing sent meets it.
+    s.step("the second start", "its first sync round has ended", lambda: harness.sync_round_done(s.program),
+           timeout=60)
     places = places_t(s, frame, rich[0], tasks[0])
 
     for key in keys:
