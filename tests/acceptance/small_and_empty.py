@@ -3,10 +3,15 @@
 
   Edit Tags on an item with no tag: Home, Page Down, End, Up and Down in
   its empty list do nothing (no assertion, the dialog still there); resized
-  to 100x50 it logs nothing; Escape closes it. The main frame resized to 100x50 through the window
+  to 100x50 it logs nothing; Escape closes it. Edit Notebooks on an item
+  another device made in no notebook: the same keys in its empty "Current
+  Notebooks" list. The main frame resized to 100x50 through the window
   manager stays at its minimum: the home area keeps one tile whole, its
   name readable. A notebook and All My Stuff resized the same way: the
-  toolkit logs nothing (no Gtk-CRITICAL) and the program lives."""
+  toolkit logs nothing (no Gtk-CRITICAL) and the program lives. Back on the
+  home screen at its smallest, once a notebook's panes exist: arrow keys
+  scroll the selected tile into view, and Return opens its notebook, the
+  frame growing to the notebook's minimum, with nothing logged."""
 
 import time
 
@@ -16,6 +21,9 @@ import harness
 from harness import failure_t
 
 NOTEBOOK = "Home"
+NAVIGATION = ("Home", "Next", "End", "Prior", "Up", "Down", "KP_Home", "KP_Next")
+LOOSE_ID = "/UUID(1005e0e0-0000-4000-8000-00000000beef)/"
+LOOSE_NAME = "Loose ends"
 
 
 def critical_since(s, mark):
@@ -100,7 +108,7 @@ def scenario(s):
            action=lambda: (harness.click_row(s, frame, item["name"]), s.key("asterisk", into=frame)), timeout=20,
            seen=lambda: [w.title() for w in s.windows()])
     tags = s.window("^Edit Tags$")
-    for key in ("Home", "Next", "End", "Prior", "Up", "Down", "KP_Home", "KP_Next"):
+    for key in NAVIGATION:
         s.step("%s in Edit Tags' empty list" % key, "no assertion, the dialog still there",
                lambda: s.program.running() and tags.shown(),
                action=lambda: s.key(key, into=tags), timeout=3)
@@ -124,7 +132,44 @@ def scenario(s):
            lambda: harness.heading_shows(s, frame, "All My Stuff"),
            action=lambda: harness.keys_handled(s, frame, ["Home", "Return"], "homewindow_t::onKeyDownHome"),
            timeout=30, seen=lambda: s.text(frame))
+    # -- an item in no notebook: Edit Notebooks, keys in its empty list
+    s.standin.control("change", {"commands": [["create", "Note", LOOSE_ID], ["set", LOOSE_ID, "name", LOOSE_NAME]]})
+    s.step("F5: a note another device made in no notebook", "%r listed" % LOOSE_NAME,
+           lambda: s.find_text(LOOSE_NAME, frame), action=lambda: s.key("F5", into=frame), repeat=20, timeout=90,
+           seen=lambda: s.text(frame))
+    s.step("a click on %r, then [" % LOOSE_NAME, "a window 'Edit Notebooks'", lambda: s.windows("^Edit Notebooks$"),
+           action=lambda: (harness.click_row(s, frame, LOOSE_NAME), s.key("bracketleft", into=frame)), timeout=20,
+           seen=lambda: [w.title() for w in s.windows()])
+    notebooks = s.window("^Edit Notebooks$")
+    for key in NAVIGATION:
+        s.step("%s in Edit Notebooks' empty Current Notebooks" % key, "no assertion, the dialog still there",
+               lambda: s.program.running() and notebooks.shown(),
+               action=lambda: s.key(key, into=notebooks), timeout=3)
+    s.step("Escape closes Edit Notebooks", "the dialog gone", lambda: not notebooks.shown(),
+           action=lambda: s.key("Escape", into=notebooks), timeout=15)
+
     shrink(s, frame, "All My Stuff")
+
+    # -- the home screen at its smallest once a notebook's panes exist
+    # (hidden in the home window): a scroll must not lay them out, and a
+    # notebook opened there must not be laid out in a frame too small.
+    s.step("Escape goes home", "All My Stuff's heading gone", lambda: not harness.heading_shows(s, frame, "All My Stuff"),
+           action=lambda: s.key("Escape", into=frame), timeout=20)
+    shrink(s, frame, "the home screen after the notebooks")
+    mark = len(s.program.stderr())
+    s.step("Home, Down, Down, Down, End on the smallest home screen: each selection scrolled into view",
+           "nothing on standard error, the program running",
+           lambda: s.program.running() and not critical_since(s, mark), timeout=3,
+           action=lambda: (harness.keys_handled(s, frame, ["Home", "Down", "Down", "Down", "End"],
+                                                "homewindow_t::onKeyDownHome"), time.sleep(1)),
+           seen=lambda: critical_since(s, mark)[:5])
+    small = frame.geometry()
+    s.step("Home, Return opens All My Stuff from the smallest home screen",
+           "the frame grown to the list's minimum, nothing on standard error",
+           lambda: s.program.running() and not critical_since(s, mark) and frame.geometry()[3] > small[3],
+           timeout=10, action=lambda: (harness.keys_handled(s, frame, ["Home", "Return"],
+                                                            "homewindow_t::onKeyDownHome"), time.sleep(1)),
+           seen=lambda: "geometry %r (before %r); %r" % (frame.geometry(), small, critical_since(s, mark)[:5]))
 
     s.quit_checked("Ctrl+Q", lambda: s.key("ctrl+q", into=frame), timeout=20)
 

@@ -256,8 +256,13 @@ void homewindow_t::setNotebookPersona(const zuzedozav::uuid_t& notebook, zuzedoz
     SetVirtualSize(0, 0);
     n.summaryPane->setNotebook(notebook, type);
     SetSizer(&n.outerSizer, false);
-    // Laid out before they are shown: the toolkit would first fit the new
-    // panes at their initial 20x20, below the list's scroll bar's minimum.
+    // The frame grows to the panes' minimum first (a frame made small on the
+    // home screen), then they are laid out before they are shown: the
+    // toolkit would first fit them at their initial 20x20 or in a frame
+    // too small for them, below the list's scroll bar's minimum.
+    SetMinSize(n.outerSizer.GetMinSize());
+    if (frame)
+        frame->fitMinSize();
     Layout();
     n.outerSizer.ShowItems(true);
     postFakeSizeEvent(frame);
@@ -435,6 +440,8 @@ void homewindow_t::onEditButton(wxCommandEvent&)
 }
 
 void homewindow_t::onAddButton(wxCommandEvent&) { postMessage(this, menuid::itemNew); }
+
+void homewindow_t::ScrollWindow(int, int, const wxRect*) { Refresh(); }
 
 void homewindow_t::DoSetVirtualSize(int x, int y)
 {

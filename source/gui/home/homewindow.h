@@ -197,6 +197,10 @@ public:
 
 protected:
     void DoSetVirtualSize(int x, int y) override;
+    // The tiles are painted, not windows: a scroll repaints. Moving the
+    // children, as the toolkit's Scroll does whatever EnableScrolling says,
+    // would also allocate the notebook panes hidden in this window.
+    void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
 
 private:
     void _makeNotebookPersona();

@@ -376,6 +376,16 @@ void frame_t::fitMinSize()
     const wxSize least = ClientToWindowSize(homewindow->GetMinSize());
     if (least != GetMinSize())
         SetMinSize(least);
+    // A frame below its new minimum grows at once, and lays out its client
+    // area at that size, rather than when the window manager gets to it:
+    // meanwhile the toolkit would allocate the panes less than they need.
+    const wxSize now = GetSize();
+    if ((now.x < least.x || now.y < least.y) && !IsMaximized() && !IsFullScreen()) {
+        wxSize grown = now;
+        grown.IncTo(least);
+        SetSize(grown);
+        SendSizeEvent();
+    }
 }
 
 void frame_t::_onSizeTimer(wxTimerEvent&) { _storePendingSize(); }
