@@ -37,11 +37,9 @@ EDITOR = r"^Item Editor$"
 VIEWER = r"^Item Viewer$"
 CHOOSER = r"^New Item Type$"
 QUESTION = r"^Confirm\??$"
-# Resizes stay above the sizes at which GTK logs Gtk-CRITICAL lines
-# (gtk_box_gadget_distribute in the scroll bars; gtk_widget_set_allocation
-# after the frame went from 1245x584 to 549x203 on the home screen) while
-# the windows' minimum sizes are being mended.
-SMALLEST = (640, 420)
+# Resizes ask for any size down to this; the window manager holds each
+# window's minimum.
+SMALLEST = (100, 50)
 
 # The home screen's tiles (the frame's client area): as many columns as
 # TILE_STEP fits, spread over the width; the first row's middle, the step
