@@ -53,7 +53,8 @@ JSON in and out):
                               stall ("seconds"), noheader ("header"; with
                               "value", that text in its place),
                               garbage (a broken JSON body), body (this
-                              "status" and "body" text instead of the reply),
+                              "status" and "body" text instead of the reply,
+                              the text "repeat" times, at most 64 MiB),
                               redirect ("status", default 302, with a
                               Location line of "location")
   GET  /_standin/requests     the requests recorded so far
@@ -113,6 +114,7 @@ import store
 
 API_VERSION = "7"
 MAX_BODY = 1 << 20
+MAX_FAULT_BODY = 64 << 20
 MAX_STALL = 120.0
 FAULT_KINDS = ("close", "short", "status", "stall", "noheader", "garbage", "body", "redirect")
 REASONS = {200: "OK", 400: "Bad Request", 401: "Unauthorized", 403: "Forbidden", 404: "Not Found",
@@ -561,8 +563,10 @@ class handler_t(BaseHTTPRequestHandler):
                          "status": int(args.get("status", 302 if kind == "redirect" else 503)),
                          "seconds": min(float(args.get("seconds", 30)), MAX_STALL),
                          "header": str(args.get("header", "Content-Type")),
-                         "body": str(args.get("body", "")),
+                         "body": str(args.get("body", "")) * max(1, int(args.get("repeat", 1))),
                          "after": int(args.get("after", 0))}
+                if len(fault["body"]) > MAX_FAULT_BODY:
+                    return reply_t(400, "a fault's body is at most %d bytes" % MAX_FAULT_BODY)
                 if "value" in args:
                     fault["value"] = str(args["value"])
                 if kind == "redirect":
