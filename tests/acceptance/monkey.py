@@ -194,6 +194,9 @@ class monkey_t:
         s = self.s
         frame = self.frame()
         kind = step["kind"]
+        # A menu that showed after the last step backed out (the toolkit's
+        # own, of a text box) would take this step's keys.
+        self.close_popups()
         s.activate(frame)
         if kind == "open":
             # Escape goes home; the tiles stand in a row from the home
