@@ -191,6 +191,21 @@ void _storedLocally() {
     });
 }
 
+// The log as the settings and the command line ask for it, with its head lines.
+void _startLog(const boost::optional<velmora::u8string>& logfile) {
+    const bool logOpened = initLog(logfile);
+    if (!_errlog.is_open()) _errlog.open(logsink_t::singleton());
+    const boost::optional<velmora::u8string> file = ::logfile();
+    if (!logOpened)
+        mainlog.error << "Could not open log file '" << (file ? file->string() : std::string("(none)"))
+                      << "', log cannot be written" << std::endl;
+    else if (file)
+        mainlog.info << "Initializing log file '" << file->string() << "'" << std::endl;
+    else
+        mainlog.info << "Initializing memory-only log" << std::endl;
+    logStamp();
+}
+
 void _alarmCheck(localdb::database_t* database) { database->checkPendingAlerts(); }
 
 // The alarm check's slot, kept so that deinit removes exactly that one.
@@ -262,17 +277,7 @@ bool globals::init(const velmora::u8string& profile, bool online, boost::optiona
     paths::userdata = paths::baseuserdata / profile.string();
     cfg.reset(new config_t(paths::userdata / "profile.cfg"));
 
-    const bool logOpened = initLog(logfile);
-    if (!_errlog.is_open()) _errlog.open(logsink_t::singleton());
-    const boost::optional<velmora::u8string> file = ::logfile();
-    if (!logOpened)
-        mainlog.error << "Could not open log file '" << (file ? file->string() : std::string("(none)"))
-                      << "', log cannot be written" << std::endl;
-    else if (file)
-        mainlog.info << "Initializing log file '" << file->string() << "'" << std::endl;
-    else
-        mainlog.info << "Initializing memory-only log" << std::endl;
-    logStamp();
+    _startLog(logfile);
 
     if (!createdir(paths::userdata, 1)) return false;
     paths::userdatacache = paths::userdata / "temp";
@@ -329,6 +334,26 @@ bool globals::init(const velmora::u8string& profile, bool online, boost::optiona
     localdb::database_t* database = db.get();
     alarmConnection = tickMinute1.connect([database] { _alarmCheck(database); });
     svcsync->start();
+    return true;
+}
+
+bool globals::initToRead(const velmora::u8string& profile, boost::optional<velmora::u8string> logfile) {
+    if (!validProfileName(profile)) {
+        mainlog.error << "Invalid profile name '" << profile.string() << "'" << std::endl;
+        _errorBox(wxGetTranslation("Cannot use an invalid profile name, exiting."), wxGetTranslation("Error"),
+                  wxICON_ERROR);
+        return false;
+    }
+    paths::baseuserdata = getBaseUserData();
+    paths::userdata = paths::baseuserdata / profile.string();
+    cfg.reset(new config_t(paths::userdata / "profile.cfg"));
+    _startLog(logfile);
+    typeinfo = zuzedozav::type::singleton();
+
+    boost::system::error_code missing;
+    if (!boost::filesystem::exists(paths::userdata / "storage.sqlite", missing)) return true;
+    db.reset(new localdb::database_t(localdb::database_t::access_t::readItems));
+    if (!db->holdsItems()) db.reset();
     return true;
 }
 

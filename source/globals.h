@@ -89,6 +89,15 @@ int answerOnConsole(const wxString& caption, const wxString& text, long buttons)
 // first, then the worker pool (downloads end while the database is there).
 bool init(const velmora::u8string& profile, bool online, boost::optional<velmora::u8string> logfile);
 void deinit();
+// What a console command that only prints stored items needs, with
+// nothing on disk written or made: the paths, the settings as "profile.cfg"
+// holds them (for the log; never saved), the log, the type catalogue and
+// `db` opened with localdb::database_t::access_t::readItems, left empty
+// when the profile has no database file or the file no items table. No
+// folder is made; no icon archive, service client, maintenance, alarm
+// check or sync thread. False, after an error box, for a profile name that
+// is not one path component. deinit tears it down as it does init's.
+bool initToRead(const velmora::u8string& profile, boost::optional<velmora::u8string> logfile);
 
 // The service's addresses, part of init and deinit. Two environment
 // variables, read once per call, serve tests and demonstrations:

@@ -123,7 +123,7 @@ void preopen(const boost::filesystem::path& folder) {
     }
 }
 
-database_t::database_t() : user(this) {
+database_t::database_t(access_t access) : user(this) {
     // Joined first: the mode below is set while no other thread uses the library.
     boost::shared_ptr<database::base_connection_t> early =
         _preopened().take((paths::userdata / fileName).string());
@@ -135,7 +135,10 @@ database_t::database_t() : user(this) {
         std::exit(1);
     }
     database::setLog(&mainlog);
-    _open(early);
+    if (access == access_t::readItems)
+        _openToRead();
+    else
+        _open(early);
     zuzedozav::services::setDatabase(this);
     zuzedozav::uuid_t::setShardSource([this] { return user.shard().string(); });
     onlineConnection = ::onlineChanged.connect([this] { onlineChanged(); });
@@ -204,6 +207,16 @@ void database_t::_open(boost::shared_ptr<database::base_connection_t> early) {
         if (!item.isNull()) mainThemeName(item.prop("theme-class").asString());
     }
 }
+
+void database_t::_openToRead() {
+    database::open_options_t options;
+    options.read_only = true;
+    connection = database::open((paths::userdata / fileName).string(), options);
+    // Made by an older program or left without its tables: no item to read.
+    blocksTable.table = connection->open_table("blocks");
+}
+
+bool database_t::holdsItems() const { return blocksTable.table != nullptr; }
 
 database_t::~database_t() {
     onlineConnection.disconnect();

@@ -105,9 +105,16 @@ public:
         database_t* mOwner;
     };
 
-    // Opens or creates the file with every table (see above). Throws the
-    // SQLite layer's errors and the file system's.
-    database_t();
+    // write: opens or creates the file with every table (see above).
+    // readItems: reads the existing file's items and changes nothing on
+    // disk, SQLite's own files included (database::open_options_t::
+    // read_only); only the item store's reads (index, getData) may be
+    // used then, and only while holdsItems(). Throws the SQLite layer's
+    // errors and the file system's.
+    enum class access_t { write, readItems };
+    explicit database_t(access_t access = access_t::write);
+    // Whether the file has the items table: always when opened for writing.
+    bool holdsItems() const;
     ~database_t() override;
 
     // --- the item store, as the item model uses it ---
@@ -425,6 +432,7 @@ private:
                        const std::vector<zuzedozav::uuid_t>* items, const contentfn_t& row);
     // `early`: the connection preopen made for this file, or null.
     void _open(boost::shared_ptr<database::base_connection_t> early);
+    void _openToRead();
     void _startBackgroundDownload(velmora::thread::dataobject_t<velmora::json_t> record);
     // The queued record of `url` when its last attempt failed.
     std::optional<velmora::thread::dataobject_t<velmora::json_t>> _failedRecord(const std::string& url);

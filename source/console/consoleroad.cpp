@@ -1,5 +1,6 @@
 // The console commands: --block, --dbblock and the maintenance commands, in
-// their fixed order, between globals::init and globals::deinit.
+// their fixed order, between globals::init (globals::initToRead for the two
+// that only print) and globals::deinit.
 #include <iostream>
 #include <string>
 
@@ -21,11 +22,11 @@ void _rebuildDatabases() { svc->rebuildDatabases(); }
 void _forgetToken() { svc->deauthorizeAccess(true); }
 
 // Prints the stored item `text` names: as a block (--block) or as the
-// database's record (--dbblock).
+// database's record (--dbblock). `db` is empty when nothing is stored.
 void _printItem(const std::string& text, bool record) {
     detail::beginConsole();
     const zuzedozav::uuid_t id(text);
-    if (db->index(id) == 0) {
+    if (!db || db->index(id) == 0) {
         std::cout << "Item " << text << " not in database." << std::endl;
     } else if (record) {
         const zuzedozav::block_t data = db->getData(id, nullptr, zuzedozav::override::local);
@@ -46,7 +47,12 @@ void _step(const char* before, void (*work)(), const char* after) {
 }  // namespace
 
 int detail::consoleRoad() {
-    if (!globals::init(options.profilename, false, options.logfile)) return 1;
+    // The print commands only read: they start what reading needs and
+    // write nothing, not even the settings or a folder.
+    const bool printing = !options.block.empty() || !options.dbblock.empty();
+    if (!(printing ? globals::initToRead(options.profilename, options.logfile)
+                   : globals::init(options.profilename, false, options.logfile)))
+        return 1;
     if (!options.block.empty()) {
         _printItem(options.block, false);
     } else if (!options.dbblock.empty()) {

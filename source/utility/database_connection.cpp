@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cctype>
 
 #include <algorithm>
 #include <atomic>
@@ -56,6 +59,69 @@ void log_warning(const std::string& line) noexcept
     } catch (...) {
     }
 }
+
+namespace {
+
+// The path as a URI's path: every byte but the unreserved ones and '/'
+// percent-encoded, so that '?', '#' and '%' in a folder's name stay text.
+std::string uri_path(const std::string& file)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char c : file) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+sqlite3* try_open(const std::string& uri, int& rc)
+{
+    sqlite3* handle = nullptr;
+    rc = sqlite3_open_v2(uri.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+    // The open is lazy: the first read finds out whether the file (and its
+    // log, in the mode chosen) can be read.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
+}  // namespace
+
+sqlite3* open_read_only(const std::string& file)
+{
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw database_error("error opening or creating database", SQLITE_CANTOPEN);
+    const std::string uri = uri_path(file);
+    int rc = SQLITE_OK;
+    sqlite3* handle = nullptr;
+    if (::access((file + "-wal").c_str(), F_OK) != 0) {
+        // No log: everything is in the file. A WAL file read the usual way
+        // would get an empty log and its index made beside it.
+        handle = try_open(uri + "?mode=ro&immutable=1", rc);
+    } else {
+        // The log's index is read where it is, not written (a reader marks
+        // the part of the log it reads there otherwise).
+        handle = try_open(uri + "?mode=ro&readonly_shm=1", rc);
+        // A log without its index (a removed -shm) can only be read with one.
+        if (!handle && ::access((file + "-shm").c_str(), F_OK) != 0)
+            handle = try_open(uri + "?mode=ro", rc);
+    }
+    if (!handle)
+        throw database_error("error opening or creating database", rc);
+    return handle;
+}
+
 }  // namespace detail
 
 std::string quote_name(const std::string& name)
@@ -76,6 +142,11 @@ base_connection_t::base_connection_t(const velmora::u8string& path, const open_o
     : _busy_timeout(options.busy_timeout), _busy_log_every(options.busy_log_every)
 {
     const std::string& file = path.native();
+    if (options.read_only) {
+        _handle = detail::open_read_only(file);
+        sqlite3_busy_handler(_handle, &base_connection_t::_busy, this);
+        return;
+    }
     if (options.create_mode && !options.existing_only) {
         // Made here with its mode, before SQLite would make it with the umask's;
         // an existing file is left as it is.
@@ -298,6 +369,8 @@ boost::shared_ptr<base_connection_t> open(const velmora::anystring_t& path, cons
 boost::shared_ptr<base_connection_t> open(boost::shared_ptr<base_connection_t> opened, const open_options_t& options)
 {
     opened->_set_busy(options);
+    if (options.read_only)
+        return opened;
     if (options.wal)
         opened->query("PRAGMA journal_mode=WAL");
     if (options.synchronous)

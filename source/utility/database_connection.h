@@ -71,6 +71,15 @@ struct open_options_t {
     boost::optional<unsigned> create_mode;
     // Only a file that exists: a missing one throws, and nothing is made.
     bool existing_only = false;
+    // Reads only, and changes nothing on disk, SQLite's own files included
+    // (implies existing_only; `wal`, `synchronous` and `create_mode` are
+    // not applied). A file with a log beside it is read with that log and
+    // its index as they are, under the usual locks; a log without its
+    // index gets one made. A file with no log (closed cleanly: no program
+    // has it open in WAL mode) is read unlocked, as a file that does not
+    // change; a program that starts writing it meanwhile may make such a
+    // reader see a torn page (a read error or odd rows), never lose data.
+    bool read_only = false;
 };
 
 // The name between double quotes, a double quote inside it doubled: an
@@ -79,7 +88,7 @@ std::string quote_name(const std::string& name);
 
 class base_connection_t : boost::noncopyable {
 public:
-    // Opens (read-write, created when missing) the file at `path` (UTF-8).
+    // Opens (read-write, created when missing; see read_only) the file at `path` (UTF-8).
     // Throws database_error "error opening or creating database" with SQLite's code.
     explicit base_connection_t(const velmora::u8string& path, const open_options_t& options = open_options_t());
     // Closes the handle; every statement made on it is gone by then.

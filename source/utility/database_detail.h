@@ -3,6 +3,8 @@
 
 #include <string>
 
+struct sqlite3;
+
 namespace database {
 namespace detail {
 
@@ -10,6 +12,10 @@ namespace detail {
 void log_error(const std::string& line) noexcept;
 // The same to the warning stream.
 void log_warning(const std::string& line) noexcept;
+
+// A handle on the existing file, read-only as open_options_t::read_only
+// says. Throws database_error "error opening or creating database".
+sqlite3* open_read_only(const std::string& file);
 
 }  // namespace detail
 }  // namespace database
