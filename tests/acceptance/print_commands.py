@@ -3,14 +3,16 @@
 --dbblock print an item the first run downloaded, --readjson reads a file,
 and after each the profile's files and its folder hold the same bytes with
 the same modification times. First on the profile as the program leaves it
-when it quits, then as it leaves it when it is killed while it runs (its
-database's log and the log's index still beside the file). The commands run
+when it quits and as it leaves it when it is killed while it runs (both
+leave the database's log and the log's index beside the file), then with
+the file alone, as its last connection leaves it. The commands run
 as a person runs them from a terminal: the real program, no display."""
 
 import hashlib
 import json
 import os
 import signal
+import sqlite3
 import subprocess
 
 import harness
@@ -132,6 +134,15 @@ def scenario(s):
            action=lambda: program.proc.send_signal(signal.SIGKILL), timeout=15,
            seen=lambda: "status %r, %r" % (program.status, sorted(os.listdir(s.profile_dir()))))
     writes_nothing(s, "after SIGKILL", commands)
+
+    # Closed by its last connection: no log beside the file (the program's
+    # quit leaves its log, as a kill does).
+    with sqlite3.connect(base) as c:
+        c.execute("SELECT count(*) FROM blocks").fetchone()
+    c.close()
+    s.step("the database closed by its last connection", "no -wal or -shm beside it",
+           lambda: not os.path.exists(base + "-wal") and not os.path.exists(base + "-shm"), timeout=5)
+    writes_nothing(s, "closed", commands)
 
 
 harness.main(scenario)
