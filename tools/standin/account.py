@@ -25,6 +25,7 @@ drawn from a stream of their own: identifiers, names, dates and the other
 properties stay those of the same account without them.
 """
 
+import bisect
 import json
 import random
 import threading
@@ -130,8 +131,51 @@ def _inside(value, wrapped):
     return None
 
 
+class stamp_order_t:
+    """The account's items by one stamp ("created" or "modified"), those of
+    one stamp in the items' own order: what a stable sort of the items by
+    that stamp gives, kept up to date item by item (put, drop) so that a page
+    is found by bisection rather than by a sort of the whole account."""
+
+    def __init__(self, key):
+        self.key = key
+        self.entries = []  # (stamp, place, identifier text), ascending
+        self.entry = {}  # identifier text -> its entry
+
+    def rebuild(self, items, places):
+        self.entry = {text: (date_of(item[self.key]), places[text], text) for text, item in items.items()}
+        self.entries = sorted(self.entry.values())
+
+    def put(self, text, item, place):
+        entry = (date_of(item[self.key]), place, text)
+        old = self.entry.get(text)
+        if old == entry:
+            return
+        if old is not None:
+            del self.entries[bisect.bisect_left(self.entries, old)]
+        bisect.insort(self.entries, entry)
+        self.entry[text] = entry
+
+    def drop(self, text):
+        old = self.entry.pop(text, None)
+        if old is not None:
+            del self.entries[bisect.bisect_left(self.entries, old)]
+
+    def page(self, after, limit):
+        """The identifiers of the first `limit` items stamped after `after`,
+        and the rest of the last one's stamp: the next page starts after it."""
+        start = bisect.bisect_left(self.entries, (after + 1,))
+        end = min(start + limit, len(self.entries))
+        while start < end < len(self.entries) and self.entries[end][0] == self.entries[end - 1][0]:
+            end += 1
+        return [e[2] for e in self.entries[start:end]]
+
+
 class account_t:
-    """Guarded by `lock`; items keyed by identifier text, in creation order."""
+    """Guarded by `lock`; items keyed by identifier text, in creation order.
+    The code that adds or removes an item, or changes its stamp, tells the
+    orders by time (restamped, _removed); load and the constructor build
+    them afresh."""
 
     def __init__(self, count, seed, system_data=None, typed=False, attachment_kinds=False, origin=ORIGIN,
                  demo=False, start=None, bulk=0):
@@ -160,21 +204,29 @@ class account_t:
             self.clock = start
         else:
             notebooks = self._generate(count, seed, typed, attachment_kinds)
+        # The first product naming each number, found once: a search per
+        # number grows with the square of the account.
+        naming = {}
+        for i in self.items.values():
+            named = i["properties"].get("trackingNumber")
+            if isinstance(named, str):
+                naming.setdefault(named, i)
+        taken = {date_of(i[k]) for i in self.items.values() for k in ("created", "modified")} if demo else set()
         for text, number in self.tracking:
             # After every other item, so that those keep their times; only
             # the numbers a product still names.
-            named = [i for i in self.items.values() if i["properties"].get("trackingNumber") == wrap_id(text)]
-            if named:
+            product = naming.get(wrap_id(text))
+            if product is not None:
                 self.clock += 1000
                 # The demo account's lie in the past, made just after their
                 # product; never at another item's time, so that the pages
                 # by time keep to their limit.
                 created = wrap_date(self.clock)
                 if demo:
-                    taken = {date_of(i[k]) for i in self.items.values() for k in ("created", "modified")}
-                    at = date_of(named[0]["created"]) + 1
+                    at = date_of(product["created"]) + 1
                     while at in taken:
                         at += 1
+                    taken.add(at)
                     created = wrap_date(at)
                 self.items[text] = {"uuid": wrap_id(text), "type": "/Type(TrackingNumber)/", "name": "",
                                     "created": created, "modified": created,
@@ -193,6 +245,34 @@ class account_t:
             self.clock = max(self.clock, start)
         for item in self.items.values():
             _identifiers(item["properties"], self.known)
+        self._reorder()
+
+    # -- the orders by time that the sync pages walk
+
+    def _reorder(self):
+        # An item's place: where the items' dict keeps it (a key stored
+        # again keeps its place; one taken out and stored again goes last).
+        self.places = {text: n for n, text in enumerate(self.items)}
+        self.next_place = len(self.places)
+        self.orders = {key: stamp_order_t(key) for key in ("created", "modified")}
+        for order in self.orders.values():
+            order.rebuild(self.items, self.places)
+
+    def restamped(self, item):
+        """`item`, one of the account's items, was added or had a stamp changed."""
+        text = bare_id(item["uuid"])
+        if self.items.get(text) is not item:
+            return
+        if text not in self.places:
+            self.places[text] = self.next_place
+            self.next_place += 1
+        for order in self.orders.values():
+            order.put(text, item, self.places[text])
+
+    def _removed(self, text):
+        self.places.pop(text, None)
+        for order in self.orders.values():
+            order.drop(text)
 
     def _generate(self, count, seed, typed, attachment_kinds):
         """The generated account; returns its notebooks' identifiers."""
@@ -314,13 +394,9 @@ class account_t:
         except ValueError:
             return 400, "bad cursor", []
         with self.lock:
-            chosen = sorted((i for i in self.items.values() if date_of(i[key]) > after), key=lambda i: date_of(i[key]))
             # The next page starts after the last item's stamp: the page
             # takes the rest of that stamp's items too, past the limit.
-            end = min(limit, len(chosen))
-            while 0 < end < len(chosen) and date_of(chosen[end][key]) == date_of(chosen[end - 1][key]):
-                end += 1
-            page = chosen[:end]
+            page = [self.items[text] for text in self.orders[key].page(after, limit)]
             cursor = date_of(page[-1][key]) if page else after
             headers = [("X-Zuzedozav-Next-Page-Date", str(cursor)), ("X-Zuzedozav-Sync-Time", wrap_date(self.clock))]
             return 200, json.loads(json.dumps(page)), headers
@@ -354,6 +430,7 @@ class account_t:
             self.known.add(text)
             self.items[text] = {"uuid": wrap_id(text), "type": "/Type(%s)/" % kind, "name": "",
                                 "created": now, "modified": now, "deleted": False, "properties": {}}
+            self.restamped(self.items[text])
             if kind == "Workbook":
                 self._notebook_list(lambda books: books + [self.items[text]])
             else:
@@ -377,6 +454,7 @@ class account_t:
             return None if text in self.known else (404, {"error": "no such item"})
         if owner is not None:
             owner["modified"] = now
+            self.restamped(owner)
         if verb == "delete":
             self._delete(owner, item)
             return None
@@ -450,6 +528,7 @@ class account_t:
         if text in self.items:
             if text in self.unplaced or prop == "attachments":
                 self.unplaced.discard(text)
+                self._removed(text)
                 return subitem_of(self.items.pop(text))
             # An item named in a list of identifiers (a notebook membership).
             return None if moving else value
@@ -520,6 +599,7 @@ class account_t:
             found = search(item.get("properties"))
             if found is not None:
                 item["modified"] = wrap_date(self.clock)
+                self.restamped(item)
                 return found
         return None
 
@@ -528,6 +608,7 @@ class account_t:
         if data is not None:
             data["properties"]["workbooks"] = change(data["properties"].get("workbooks", []))
             data["modified"] = wrap_date(self.clock)
+            self.restamped(data)
 
     def snapshot(self):
         with self.lock:
@@ -587,3 +668,4 @@ class account_t:
             for item in table.values():
                 _identifiers(item["properties"], self.known)
             _identifiers(list(detached.values()), self.known)
+            self._reorder()

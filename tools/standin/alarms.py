@@ -291,6 +291,10 @@ def _write(account, item, when, stamp):
         else:
             account.clock += 1
             item["modified"] = "/Date(%d)/" % account.clock
+        # The account's pages by time follow the new stamp.
+        restamped = getattr(account, "restamped", None)
+        if restamped is not None:
+            restamped(item)
     return True
 
 
