@@ -1,10 +1,10 @@
-// The first full sync of a 10,000-item account from the stand-in service on
-// loopback, against the limit measured the same way: the same pages fetched
-// by a python3 client and the same rows written by python3's sqlite3 in one
-// transaction. Then the upload of 100 queued edits, per row. Connection
-// (TLS handshake) counts come from the stand-in's request record; run under
-// `strace -f -e trace=access,fsync,fdatasync` for the fsync counts: the
-// phases are marked in the trace.
+// The first full sync of a generated account from the stand-in service on
+// loopback (10,000 items unless a size is given: 1k, 10k, 100k or a count),
+// then the upload of 100 queued edits, each against a peer measured the
+// same way. Connection (TLS handshake) counts come from the stand-in's
+// request record; run under `strace -f -e trace=access,fsync,fdatasync` for
+// the fsync counts: the phases are marked in the trace.
+//   sync_bench [size [turns]]
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -51,11 +51,26 @@ std::size_t requests(const testsupport::standin_t& service) {
     return n;
 }
 
+// "1k", "100k" or a plain count; 0 for anything else.
+int itemCount(const std::string& text) {
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || n < 0) return 0;
+    const std::string unit(end);
+    if (unit.empty()) return int(n);
+    if (unit == "k" || unit == "K") return int(n * 1000);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // An item count may be given; benchmark options meant for the others are not.
-    const int items = argc > 1 && argv[1][0] != '-' ? std::atoi(argv[1]) : 10000;
+    // A size may be given; benchmark options meant for the others are not.
+    const int items = argc > 1 && argv[1][0] != '-' ? itemCount(argv[1]) : 10000;
+    if (items <= 0) {
+        std::cerr << "usage: sync_bench [size [turns]]: a size of items such as 1k, 10k, 100k or 2500" << std::endl;
+        return 2;
+    }
     const int turns = argc > 2 && argv[2][0] != '-' ? std::max(1, std::atoi(argv[2])) : 3;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
     testsupport::temp_dir_t scratch;
@@ -63,6 +78,14 @@ int main(int argc, char** argv) {
     const velmora::json_t token = parse(service.control("POST", "access-token"));
     const std::string key = token["key"].asString().string(), secret = token["secret"].asString().string();
 
+    // The first full sync. The peer (sync_peer.py) fetches the very pages
+    // the client fetches, one signed HTTPS connection a page as the client
+    // makes them, from the same stand-in, and writes every fetched row with
+    // python3's sqlite3 in one transaction: the least work that takes the
+    // account in, with no item model, notebook tables, tags or summaries,
+    // in a plain interpreter, so that what the client spends beyond it is
+    // its own cost. Rated as a speed, items per second over the items the
+    // account served: a ratio above 1 is the client faster.
     // The limit and the client, in turns: on a busy machine the load moves
     // between runs, so each pair is rated on its own and the median pair is
     // the figure.
@@ -127,7 +150,13 @@ int main(int argc, char** argv) {
     zuzedozav::status_t status = zuzedozav::status_none;
     std::string error;
 
-    // 100 queued edits of stored items, uploaded in one round.
+    // 100 queued edits of stored items, uploaded in one round. The peer
+    // sends the requests that round made again (sync_peer.py --replay),
+    // each signed afresh on a connection of its own, as the client sends
+    // them, and reads each reply: the network and the service's share of
+    // the round with none of the client's queue, records or stores, so what
+    // the client takes beyond it is its own. Rated as a time, the client's
+    // over the peer's: a ratio below 1 is the client faster.
     int queued = 0;
     for (const velmora::json_t& item : all) {
         if (queued == 100) break;
@@ -170,15 +199,17 @@ int main(int argc, char** argv) {
         std::cout << "  brindle: " << p.took << " s, " << served / p.took << " items/s, " << p.ourRequests
                   << " connections; python3 + sqlite3: fetch " << p.peerFetch << " s, store " << p.peerStore << " s, "
                   << p.peerItems / (p.peerFetch + p.peerStore) << " items/s, " << p.peerRequests
-                  << " connections; ratio " << p.ratio << "\n";
+                  << " connections; speed ratio " << p.ratio << "\n";
     std::vector<double> ratios;
     for (const pair_t& p : pairs) ratios.push_back(p.ratio);
     std::sort(ratios.begin(), ratios.end());
-    std::cout << "  ratio (brindle / limit), median: " << ratios[ratios.size() / 2] << "\n"
+    std::cout << "  speed ratio (brindle items/s / python3 items/s; > 1: brindle faster), median: "
+              << ratios[ratios.size() / 2] << "\n"
               << "upload of " << queued << " queued edits: " << (upOk ? "" : "FAILED: " + error + ", ") << upTook
               << " s, " << 1000.0 * upTook / queued << " ms per row, " << upRequests << " connections\n"
               << "  python3 sending the same " << replayed << " requests: " << replayTook << " s, "
-              << 1000.0 * replayTook / queued << " ms per row; ratio (brindle / limit): " << upTook / replayTook
+              << 1000.0 * replayTook / queued
+              << " ms per row; time ratio (brindle s / python3 s; < 1: brindle faster): " << upTook / replayTook
               << std::endl;
 
     svc.reset();
