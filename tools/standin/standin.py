@@ -90,6 +90,7 @@ Run it with /usr/bin/python3 (python3-oauthlib).
 """
 
 import argparse
+import collections
 import hmac
 import html
 import json
@@ -145,7 +146,8 @@ class state_t:
         self.auto_approve = auto_approve
         self.temporary = {}   # key -> {"secret", "approved", "used"}
         self.access = {}      # key -> secret
-        self.nonces = {}      # (consumer, token, timestamp, nonce) -> time seen
+        # (consumer, token, timestamp, nonce) -> time seen, oldest first
+        self.nonces = collections.OrderedDict()
         self.faults = {}      # path -> list of armed faults
         self.requests = []
         self.revision = 0     # moves with every change of the tokens
@@ -266,8 +268,10 @@ def verify(state, method, base_uri, query, headers, body, token_kind):
     seen = (state.consumer_key, token or "", timestamp, oauth["oauth_nonce"])
     now = time.time()
     with state.lock:
-        for old in [k for k, at in state.nonces.items() if now - at > 2 * state.window]:
-            del state.nonces[old]
+        # Those past the window go from the front: a look at every nonce
+        # per request grows with the square of a long run's requests.
+        while state.nonces and now - next(iter(state.nonces.values())) > 2 * state.window:
+            state.nonces.popitem(last=False)
         if seen in state.nonces:
             return None, "nonce_used"
         state.nonces[seen] = now
