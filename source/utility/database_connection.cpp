@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 
 #include <algorithm>
 #include <atomic>
@@ -69,7 +68,8 @@ std::string uri_path(const std::string& file)
     static const char hex[] = "0123456789ABCDEF";
     std::string out = "file:";
     for (unsigned char c : file) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (letter || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
             out += static_cast<char>(c);
         } else {
             out += '%';
