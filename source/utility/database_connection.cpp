@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include <algorithm>
 #include <atomic>
 #include <iostream>
@@ -85,7 +84,11 @@ sqlite3* try_open(const std::string& uri, int& rc)
     sqlite3* handle = nullptr;
     rc = sqlite3_open_v2(uri.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
     // The open is lazy: the first read finds out whether the file (and its
-    // log, in the mode chosen) can be read.
+    // log, in the mode chosen) can be read. A writer's recovery of the log
+    // may hold it up a moment; the connection's own busy handling comes
+    // after this.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_busy_timeout(handle, 10000);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
