@@ -133,7 +133,9 @@ public:
     // thrown); a copy that does not decode counts as absent. A dependent item
     // is stored inside its parent; false when no stored parent takes it.
     // TrackingNumber items, which products name by identifier, are rows of
-    // their own. The row, its notebook, tag and link upkeep and its pending
+    // their own, but not visible ones: a row is visible (listed, counted
+    // among everything) only for a listed type (zuzedozav::type::isListed).
+    // The row, its notebook, tag and link upkeep and its pending
     // alarm commit in one transaction; itemChanged (and alertsChanged and
     // alertsNew when the store fired an alarm) fires once on the calling
     // thread after the commit.
@@ -491,6 +493,9 @@ private:
     std::vector<velmora::json_t> _queuedCommands();
     // Some queued command touches the item's server copy.
     bool _keepsQueuedEdits(const zuzedozav::uuid_t& id);
+    // Rows stored as visible for a type that is not listed (as earlier
+    // versions stored tracking numbers) made invisible in every item table.
+    void _hideUnlistedRows();
     std::mutex queuedLock;
     long long queuedFirst = 0, queuedLast = 0;
     std::vector<velmora::json_t> queuedCommands;

@@ -174,7 +174,7 @@ unsigned long blocktable_t::addOrUpdate(const uuid_t& uuid, unsigned long type, 
     std::string quickBlob = detail::toblob(quick);
     database::value_t jb(database::value_t::blob_t(jsonBlob.data(), jsonBlob.size()));
     database::value_t qb(database::value_t::blob_t(quickBlob.data(), quickBlob.size()));
-    int visible = zuzedozav::type::isVisible(static_cast<unsigned>(type)) ? 1 : 0;
+    int visible = zuzedozav::type::isListed(static_cast<unsigned>(type)) ? 1 : 0;
     std::vector<database::value_t> values{static_cast<long long>(type), modified, flagged ? 1 : 0, visible};
     std::string set = "[type]=?, modified=?, flagged=?, visible=?, ";
     if (mode == 1) {

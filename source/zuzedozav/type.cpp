@@ -242,6 +242,11 @@ bool type::isDependent(unsigned code) {
     return row && row->dependent;
 }
 
+bool type::isListed(unsigned code) {
+    typedata_t const* row = _row(code);
+    return row && row->visible && !row->dependent;
+}
+
 std::uint64_t type::sortorder(unsigned code) {
     _ensureBuilt();
     auto it = _maps().sortOrder.find(code);

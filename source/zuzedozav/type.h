@@ -167,6 +167,11 @@ public:
     // Flags; false for unknown codes and before the maps exist.
     static bool isVisible(unsigned code);
     static bool isDependent(unsigned code);
+    // Whether items of the type are listed and counted for themselves:
+    // visible and not dependent. A dependent item is shown through the item
+    // that owns it (a product shows its tracking number), never as a row or
+    // a type of its own.
+    static bool isListed(unsigned code);
     // Position in display-name order (byte order of the UTF-8 names, then
     // code); all bits set when the code has no display name.
     static std::uint64_t sortorder(unsigned code);

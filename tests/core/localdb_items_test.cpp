@@ -256,21 +256,24 @@ TEST_F(ItemStore, TrackingNumbersAreRowsOfTheirOwnSubItemsStayInTheirParents) {
     unsigned long type = 0;
     EXPECT_EQ(d.getData(number, &type, zuzedozav::override::local).prop("number").asString(), velmora::u8string("1Z2"));
     EXPECT_EQ(type, static_cast<unsigned long>(zuzedozav::type::tnum));
-    // The catalogue shows the type in lists: counted by type and among everything.
+    // A dependent type is shown through its product: its rows are counted by
+    // their type but are not visible, neither among everything nor as a type.
     EXPECT_EQ(d.getTypeCounts(zuzedozav::type::tnum), 2u);
-    EXPECT_EQ(d.getTypeCounts(zuzedozav::type::everything), 3u);
+    EXPECT_EQ(d.getTypeCounts(zuzedozav::type::everything), 1u);
+    EXPECT_EQ(d.getTypes(), std::vector<unsigned long>{zuzedozav::type::task});
+    EXPECT_EQ(d.getContents(uuid_t::all(), zuzedozav::type::everything), std::vector<uuid_t>{uuid_t(parent)});
     const char* const rows =
         "import sqlite3,sys\n"
         "print(sorted(sqlite3.connect(sys.argv[1]).execute("
         "'SELECT uuid, visible FROM blocks WHERE type==0x544E554D')))";
-    EXPECT_EQ(python(rows), "[('" + uuidText(208) + "', 1), ('" + number.value() + "', 1)]\n");
+    EXPECT_EQ(python(rows), "[('" + uuidText(208) + "', 0), ('" + number.value() + "', 0)]\n");
     close();
     auto& again = open();
     EXPECT_EQ(again.getData(number, nullptr, zuzedozav::override::server).prop("number").asString(),
               velmora::u8string("1Z2"));
     EXPECT_TRUE(again.erase(number, zuzedozav::override::local));
     EXPECT_EQ(again.index(number), 0u);
-    EXPECT_EQ(python(rows), "[('" + uuidText(208) + "', 1)]\n");
+    EXPECT_EQ(python(rows), "[('" + uuidText(208) + "', 0)]\n");
 }
 
 TEST_F(ItemStore, FaultInTheUpkeepLeavesTheFileAsItWas) {

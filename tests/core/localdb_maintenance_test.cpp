@@ -441,6 +441,35 @@ TEST_F(OlderProfile, StartupReplacesLocalCopiesButKeepsLocalOnlyItems) {
     EXPECT_EQ(integrity(), "ok\n");
 }
 
+// Tracking numbers stored as visible rows, as earlier programs stored them:
+// the start hides them in every item table, so that no list or count shows
+// them as items of their own; the rows themselves stay.
+TEST_F(OlderProfile, StartupHidesRowsOfTypesThatAreNotListed) {
+    write(true, "1");
+    const std::string tnum = uuidText(12);
+    python("import sqlite3,sys\n"
+           "c=sqlite3.connect(sys.argv[1])\n"
+           "for t in ('blocks', 'notebook-' + sys.argv[3]):\n"
+           "    c.execute('INSERT INTO \"%s\" (uuid, modified, [type], flagged, visible) VALUES (?,40,?,0,1)' % t,\n"
+           "              (sys.argv[2], 0x544E554D))\n"
+           "c.commit()\n",
+           {tnum, nb1});
+    db->startupMaintenance();
+
+    const char* const rows = "import sqlite3,sys\n"
+                             "c=sqlite3.connect(sys.argv[1])\n"
+                             "print(sorted((t, v) for t in ('blocks', 'notebook-' + sys.argv[2]) for (v,) in "
+                             "c.execute('SELECT visible FROM \"%s\" WHERE [type]==0x544E554D' % t)))";
+    EXPECT_EQ(python(rows, {nb1}), "[('blocks', 0), ('notebook-" + nb1 + "', 0)]\n");
+    EXPECT_EQ(db->getTypeCounts(zuzedozav::type::everything), 2u);
+    EXPECT_EQ(db->getTypes(), std::vector<unsigned long>{zuzedozav::type::note});
+    EXPECT_EQ(db->getTypeCounts(zuzedozav::type::tnum), 1u);
+    auto filed = db->getContents(uuid_t(nb1), zuzedozav::type::everything);
+    std::sort(filed.begin(), filed.end());
+    EXPECT_EQ(filed, (std::vector<uuid_t>{uuid_t(srv), uuid_t(loc)}));
+    EXPECT_EQ(integrity(), "ok\n");
+}
+
 TEST_F(OlderProfile, FirstRunScrapsBeforeAnythingElse) {
     write(false, "none");
     ASSERT_TRUE(cfg->isInitialRun());

@@ -204,6 +204,21 @@ TEST(TypeCatalogue, PseudoRowsHaveNoRawNameAndNoFlags) {
     }
 }
 
+// Lists and counts hold the items of visible types that are no other item's
+// part: a tracking number shows through its product, a phone number through
+// its contact; a milestone, though addable, is a dependent item too.
+TEST(TypeCatalogue, ListedTypesAreVisibleOnesThatNoItemOwns) {
+    const std::pair<unsigned, bool> cases[] = {
+        {type::note, true},       {type::file, true},         {type::clst, true},  {type::tlst, true},
+        {type::tnum, false},      {type::trak, false},        {type::fone, false}, {type::mstn, false},
+        {type::citm, false},      {type::ntbk, false},        {type::meta, false}, {type::everything, false},
+        {type::gui_alerts, false}, {type::none, false},       {0x4E4F5446u, false}};
+    for (auto const& [code, listed] : cases) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(type::isListed(code), listed);
+    }
+}
+
 TEST(TypeCatalogue, DisplayOrderIsAByteSortOfTheNames) {
     // python3 sorts (UTF-8 bytes of the name, code) for every named row.
     std::string input;

@@ -6,7 +6,7 @@
 # "more..." row.
 #
 # argv[1]: the storage file. stdin: {"locale", "now" (seconds), "types":
-# {raw name: {"code", "visible", "pos"}}, "display": {code: hex name},
+# {raw name: {"code", "visible", "dependent", "pos"}}, "display": {code: hex name},
 # "views": [{"notebook", "type" (signed), "tag", "order", "filter"}]}.
 # Prints one JSON array per view: "L" + label, "I" + identifier, "M".
 import ctypes
@@ -70,7 +70,9 @@ def listed(view, items, alerts, types):
     if ty == ALERTS:
         return [items[u] for u in alerts if u in items and in_notebook(items[u])]
     if ty == EVERYTHING:
-        return [r for r in listable if types.get(r["raw"], {}).get("visible") and in_notebook(r)]
+        # A dependent item (a tracking number) shows through its owner only.
+        return [r for r in listable if types.get(r["raw"], {}).get("visible") and
+                not types.get(r["raw"], {}).get("dependent") and in_notebook(r)]
     return [r for r in listable if r["ty"] == (ty & 0xFFFFFFFF) and in_notebook(r)]
 
 

@@ -93,6 +93,7 @@ inline std::vector<std::string> model(const std::vector<view_t>& views, long lon
         const zuzedozav::type_t t = zuzedozav::type::value(std::string(raw));
         types += std::string(types.empty() ? "" : ",") + "\"" + raw + "\":{\"code\":" + std::to_string(t.code) +
                  ",\"visible\":" + (zuzedozav::type::isVisible(t.code) ? "true" : "false") +
+                 ",\"dependent\":" + (zuzedozav::type::isDependent(t.code) ? "true" : "false") +
                  ",\"pos\":" + std::to_string(t.sortorder()) + "}";
         display += std::string(display.empty() ? "" : ",") + "\"" + std::to_string(t.code) + "\":\"" +
                    testsupport::hex(t.display().utf8_string()) + "\"";
