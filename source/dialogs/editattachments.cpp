@@ -12,6 +12,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "dialogs/notetext.h"
 #include "dialogs/viewframe.h"
 #include "gui/menuid.h"
 #include "gui/prompt.h"
@@ -26,27 +27,6 @@ constexpr int cListId = 10063;
 
 wxBitmap picture(zuzedozav::type::type_t code, int height) {
     return zuzedozav::type_t(code).icon(height, zuzedozav::icontype::color);
-}
-
-// A rich note's title: its text with the tags dropped, up to the first
-// "<br>" that follows some text, or up to a "<" that no ">" closes.
-wxString richTitle(wxString const& html) {
-    wxString result;
-    size_t at = 0;
-    size_t const n = html.length();
-    while (at < n) {
-        wxUniChar const c = html[at];
-        if (c != '<') {
-            result += c;
-            ++at;
-            continue;
-        }
-        size_t const close = html.find('>', at);
-        if (close == wxString::npos) break;
-        if (html.compare(at, close - at + 1, "<br>") == 0 && !result.empty()) break;
-        at = close + 1;
-    }
-    return result;
 }
 
 }  // namespace
@@ -77,7 +57,8 @@ wxString title(zuzedozav::block_t const& attachment) {
         velmora::u8string const text = attachment.prop("text").asString();
         if (text.empty()) return wxGetTranslation("(no text)");
         wxString const shown = gui::wx(text);
-        if (attachment.prop("rich").asBool(false)) return richTitle(shown);
+        // What the reader shows: no markup, no entities as stored.
+        if (attachment.prop("rich").asBool(false)) return gui::wx(firstLine(text.native()));
         size_t const end = shown.find_first_of(wxString::FromUTF8("\r\n"));
         return end == wxString::npos ? shown : shown.substr(0, end);
     }

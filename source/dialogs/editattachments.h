@@ -49,7 +49,8 @@ private:
 };
 
 // The row title of an attachment: its name; else for a note the first line
-// of its text ("(no text)" for none); else its description ("(no
+// of its text as the user reads it, a rich note's without markup and with
+// its entities decoded ("(no text)" for none); else its description ("(no
 // description)" for none).
 wxString title(zuzedozav::block_t const& attachment);
 
