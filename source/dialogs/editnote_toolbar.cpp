@@ -17,6 +17,11 @@ bool _startsNoCase(const wxString& text, const char* prefix) {
     return text.length() >= p.length() && text.Left(p.length()).IsSameAs(p, false);
 }
 
+// Drawn at the button's size: the picture is the button's face.
+wxBitmap _picture(unsigned picture) {
+    return zuzedozav::type_t(picture).icon(toolbar::cSize, zuzedozav::icontype::color);
+}
+
 }  // namespace
 
 bool isAllowedLink(const wxString& url) {
@@ -63,21 +68,20 @@ void editnote_toolbar_t::_dress(button_t* button, wxSizer* row, unsigned picture
 }
 
 toolbar::toggle_t* editnote_toolbar_t::addToggleButton(wxSizer* row, unsigned picture, int id) {
-    auto* b = new toolbar::toggle_t(this, id, zuzedozav::type_t(picture).icon(16, zuzedozav::icontype::color));
+    auto* b = new toolbar::toggle_t(this, id, _picture(picture));
     _dress(b, row, picture);
     return b;
 }
 
 toolbar::radio_t* editnote_toolbar_t::addRadioButton(wxSizer* row, unsigned picture, int id,
                                                      toolbar::group_t const& group) {
-    auto* b =
-        new toolbar::radio_t(this, id, group, zuzedozav::type_t(picture).icon(16, zuzedozav::icontype::color));
+    auto* b = new toolbar::radio_t(this, id, group, _picture(picture));
     _dress(b, row, picture);
     return b;
 }
 
 toolbar::button_t* editnote_toolbar_t::addButton(wxSizer* row, unsigned picture, int id) {
-    auto* b = new toolbar::button_t(this, id, zuzedozav::type_t(picture).icon(16, zuzedozav::icontype::color));
+    auto* b = new toolbar::button_t(this, id, _picture(picture));
     _dress(b, row, picture);
     return b;
 }

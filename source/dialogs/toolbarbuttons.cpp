@@ -5,13 +5,16 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
+#include "gui/barebutton.h"
+
 namespace toolbar {
 
 namespace {
 
-// A missing picture still gets a button of the pictures' size.
+// The picture is the button's whole face; a missing one still gets a
+// button of the pictures' size.
 wxSize _sizeFor(wxBitmap const& bitmap) {
-    return bitmap.IsOk() ? wxSize(bitmap.GetWidth() + 8, bitmap.GetHeight() + 8) : wxSize(24, 24);
+    return bitmap.IsOk() ? bitmap.GetSize() : wxSize(cSize, cSize);
 }
 
 }  // namespace
@@ -19,6 +22,7 @@ wxSize _sizeFor(wxBitmap const& bitmap) {
 button_t::buttonhelper_t::buttonhelper_t(wxWindow* parent, int id, wxBitmap bitmap)
     : wxBitmapButton(parent, id, bitmap, wxPoint(0, 2), _sizeFor(bitmap), wxBU_AUTODRAW, wxDefaultValidator,
                      "button") {
+    gui::bareButton(this);
     if (bitmap.IsOk()) {
         wxImage grey = bitmap.ConvertToImage().ConvertToGreyscale();
         SetBitmapDisabled(wxBitmap(grey));

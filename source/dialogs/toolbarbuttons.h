@@ -1,7 +1,8 @@
 // The small buttons of the note formatting toolbar: a push button, an on/off
 // button and a radio button whose members share a group. Each is a
-// borderless panel around one bitmap button; the panel's strips above and
-// below the bitmap show red while the button is active. None of them takes
+// borderless panel around one bitmap button, whose picture is its whole
+// face (cSize square for the toolbar's pictures); the panel's strips above
+// and below the bitmap show red while the button is active. None of them takes
 // the keyboard focus, so typing stays in the text. A click reaches the
 // parent as a queued button-click event with the button's id, after a
 // toggle or radio button has already changed its own state.
@@ -15,6 +16,9 @@
 #include <wx/panel.h>
 
 namespace toolbar {
+
+// The side of a button and of its picture.
+inline constexpr int cSize = 24;
 
 class button_t : public wxPanel {
 public:
