@@ -32,7 +32,7 @@ item_t::item_t() = default;
 item_t::item_t(const velmora::u8string& text, int height) : height(height) { summary.title = text; }
 
 item_t::item_t(const zuzedozav::uuid_t& uuid, int lineHeight, int iconSize)
-    : uuid(uuid), summary(_stored(uuid)), height(std::max(lineHeight + 16, iconSize))
+    : uuid(uuid), summary(_stored(uuid)), height(std::max(lineHeight + cRibbonHeight, iconSize))
 {
 }
 
@@ -44,7 +44,8 @@ item_t::item_t(zuzedozav::type::type_t type, int lineHeight, int iconSize)
     summary.title = utf(code.display());
     summary.type = type;
     bitmap = code.icon(iconSize, zuzedozav::icontype::color);
-    height = bitmap.IsOk() ? std::max(lineHeight + 16, bitmap.GetHeight()) + 2 : lineHeight + 18;
+    const int text = lineHeight + cRibbonHeight;
+    height = (bitmap.IsOk() ? std::max(text, bitmap.GetHeight()) : text) + 2;
 }
 
 bool item_t::isLabel() const { return !uuid.isValid(); }

@@ -29,6 +29,11 @@ class controlribbon_t;
 
 namespace contentlistwindow {
 
+// The height of a row's control ribbon, the side of its square cells: its
+// pictures are drawn at that size, its count badges at three quarters of it,
+// large enough for their digits to be read.
+inline constexpr int cRibbonHeight = 24;
+
 class item_t {
 public:
     // Invalid identifier, default summary, no controls; height 0, index -1.
@@ -37,13 +42,13 @@ public:
     item_t(const velmora::u8string& text, int height);
     // An item row: the summary read from the program's database (a default
     // summary when there is none, no database or the read fails); the larger
-    // of lineHeight + 16 and iconSize high.
+    // of lineHeight + cRibbonHeight and iconSize high.
     item_t(const zuzedozav::uuid_t& uuid, int lineHeight, int iconSize);
     // A row standing for a type (the list's "more..." row for the ellipses
     // pseudo type, which alone gets the ellipses identifier): titled with the
     // type's display name, showing its colour picture at iconSize; the larger
-    // of lineHeight + 16 and the picture's height, plus 2, high, or
-    // lineHeight + 18 without a usable picture.
+    // of lineHeight + cRibbonHeight and the picture's height, plus 2, high,
+    // or lineHeight + cRibbonHeight + 2 without a usable picture.
     item_t(zuzedozav::type::type_t type, int lineHeight, int iconSize);
 
     // A label row: the identifier is the invalid one.

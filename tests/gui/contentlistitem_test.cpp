@@ -68,7 +68,7 @@ TEST_F(GuiContentListItem, KindsAndHeights)
     const zuzedozav::uuid_t uuid{std::string(noteUuid)};
     const item_t row(uuid, 17, 32);
     EXPECT_FALSE(row.isLabel());
-    EXPECT_EQ(row.height, 33);
+    EXPECT_EQ(row.height, 41);
     EXPECT_EQ(item_t(uuid, 17, 48).height, 48);
     EXPECT_EQ(row.index, -1);
     EXPECT_EQ(row.pos, wxPoint(0, 0));
@@ -92,8 +92,8 @@ TEST_F(GuiContentListItem, KindsAndHeights)
     EXPECT_EQ(bare.summary.type, std::uint32_t(zuzedozav::type::gui_ellipses));
     EXPECT_EQ(bare.summary.title.string(), zuzedozav::type::display(zuzedozav::type::gui_ellipses).ToStdString());
     EXPECT_FALSE(bare.bitmap.IsOk());
-    EXPECT_EQ(bare.height, 28);
-    EXPECT_EQ(item_t(zuzedozav::type::gui_ellipses, 17, 32).height, 35);
+    EXPECT_EQ(bare.height, 36);
+    EXPECT_EQ(item_t(zuzedozav::type::gui_ellipses, 17, 32).height, 43);
 
     wxInitAllImageHandlers();
     zuzedozav::type::setPictureSources(
@@ -101,8 +101,8 @@ TEST_F(GuiContentListItem, KindsAndHeights)
     const item_t pictured(zuzedozav::type::gui_ellipses, 10, 32);
     ASSERT_TRUE(pictured.bitmap.IsOk());
     EXPECT_EQ(pictured.bitmap.GetHeight(), 32);
-    EXPECT_EQ(pictured.height, 34);
-    EXPECT_EQ(item_t(zuzedozav::type::gui_ellipses, 17, 32).height, 35);
+    EXPECT_EQ(pictured.height, 36);
+    EXPECT_EQ(item_t(zuzedozav::type::gui_ellipses, 17, 32).height, 43);
     // Another type stands for itself, without the ellipses identifier.
     EXPECT_TRUE(item_t(zuzedozav::type::note, 17, 32).isLabel());
 }

@@ -39,7 +39,7 @@ bool _isTask(const contentlistwindow::item_t& row)
 
 // Where a row's controls and text go, in the list's unscrolled coordinates:
 // the icon one pixel in from the row's corner; the ribbon and the text 7
-// pixels right of the picture, the ribbon's 16-pixel strip ending a pixel
+// pixels right of the picture, the ribbon's strip ending a pixel
 // above the row's bottom and the text centred in what is left above it.
 wxPoint _iconPlace(const contentlistwindow::item_t& row) { return wxPoint(row.pos.x + 1, row.pos.y + 1); }
 
@@ -47,12 +47,13 @@ int _pictureWidth(const contentlistwindow::item_t& row) { return row.bitmap.IsOk
 
 wxPoint _ribbonPlace(const contentlistwindow::item_t& row)
 {
-    return wxPoint(_pictureWidth(row) + 7, row.pos.y + row.height - 17);
+    return wxPoint(_pictureWidth(row) + 7, row.pos.y + row.height - contentlistwindow::cRibbonHeight - 1);
 }
 
 wxPoint _textPlace(const contentlistwindow::item_t& row, int lineHeight)
 {
-    return wxPoint(_pictureWidth(row) + 7, row.pos.y + (row.height - 16 - lineHeight) / 2);
+    const int above = row.height - contentlistwindow::cRibbonHeight - lineHeight;
+    return wxPoint(_pictureWidth(row) + 7, row.pos.y + above / 2);
 }
 
 bool _hasRibbon(const contentlistwindow::item_t& row)
@@ -98,8 +99,8 @@ void contentlistwindow::item_t::createControls(contentlistwindow_t* list, int ic
         icon = _makeIcon(list, *this, type, iconSize);
     if (!ribbon && _hasRibbon(*this)) {
         const zuzedozav::block_t block(uuid, zuzedozav::override::local);
-        auto* strip = new controlribbon_t(list, list->adjustForScrolling(_ribbonPlace(*this)),
-                                          wxSize(wxSystemSettings::GetMetric(wxSYS_SCREEN_X), 16),
+        const wxSize size(wxSystemSettings::GetMetric(wxSYS_SCREEN_X), contentlistwindow::cRibbonHeight);
+        auto* strip = new controlribbon_t(list, list->adjustForScrolling(_ribbonPlace(*this)), size,
                                           list->showingAlerts() ? 1u : 0u, block, index, listUuid);
         ribbon = contentlistwindow::shareControl(strip);
     }

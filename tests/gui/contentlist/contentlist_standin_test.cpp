@@ -535,7 +535,8 @@ void expectControlsInView(const contentlistwindow_t* list)
         ASSERT_TRUE(row.ribbon);
         EXPECT_TRUE(row.icon->IsShown());
         EXPECT_EQ(row.icon->GetPosition(), list->adjustForScrolling(row.pos + wxPoint(1, 1)));
-        EXPECT_EQ(row.ribbon->GetPosition().y, row.pos.y - top + row.height - 17);
+        EXPECT_EQ(row.ribbon->GetPosition().y,
+                  row.pos.y - top + row.height - gui::contentlistwindow::cRibbonHeight - 1);
         EXPECT_EQ(row.ribbon->getIndex(), row.index);
         EXPECT_EQ(row.ribbon->item(), row.uuid);
         const zuzedozav::type_t type(row.summary.type);

@@ -437,8 +437,9 @@ TEST_F(GuiContentList, ShredWhileTheDataChanges)
     ASSERT_TRUE(ribbon);
     changing_prompt_t prompt(list);
     const auto before = list->rebuilds();
-    // Through the ribbon's own click on its shred cell.
-    testsupport::sendMouse(ribbon.get(), wxEVT_LEFT_DOWN, wxPoint(40, 5));
+    // Through the ribbon's own click on its shred cell (after flag and remove).
+    const wxRect shred = ribbon->cells()[2].rect;
+    testsupport::sendMouse(ribbon.get(), wxEVT_LEFT_DOWN, shred.GetPosition() + wxPoint(4, 5));
     EXPECT_TRUE(prompt.heldBack);
     EXPECT_EQ(db->index(zuzedozav::uuid_t(uuidText(1))), 0u);
     pump();
@@ -587,8 +588,9 @@ TEST_F(GuiContentListPointer, ShreddingTheLastRowAtTheEndOfTheList)
 
     gtkcomplaints_t gtk;
     prompt.expect("Confirm", wxYES);
-    // Flag, remove, shred: 16-pixel cells 2 apart.
-    click(ribbon.get(), wxPoint(44, 8));
+    // Flag, remove, shred: the third cell.
+    const wxRect shred = ribbon->cells()[2].rect;
+    click(ribbon.get(), shred.GetPosition() + wxPoint(shred.width / 2, shred.height / 2));
     // The shred reaches the list as the service's signal.
     dataChanged();
     ASSERT_TRUE(testsupport::pumpUntil([&] { return list->items().size() == items - 1; }, std::chrono::seconds(5)));
