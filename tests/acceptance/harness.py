@@ -1503,8 +1503,9 @@ HIGHLIGHT = (53, 132, 228)
 # The quick-search box's colours: something matched, nothing did.
 SEARCH_GREEN = (152, 251, 152)
 SEARCH_PINK = (250, 218, 221)
-# Served items that no content list shows.
-NOT_LISTED = ("/Type(Workbook)/", "/Type(ZuzedozavUser)/")
+# Served items that no content list shows (a tracking number shows with its
+# product).
+NOT_LISTED = ("/Type(Workbook)/", "/Type(ZuzedozavUser)/", "/Type(TrackingNumber)/")
 
 
 class region_t:
