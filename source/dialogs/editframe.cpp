@@ -22,6 +22,7 @@
 #include "dialogs/edittags.h"
 #include "dialogs/viewpanel.h"
 #include "globals.h"
+#include "gui/keepfocus.h"
 #include "gui/limitedtext.h"
 #include "gui/message.h"
 #include "gui/prompt.h"
@@ -368,7 +369,8 @@ void editframe_t::onExternalChange(wxCommandEvent&) {
         showWarning({warning_t::deleted});
         mNotStored = true;
         // An attachment whose parent went has nowhere to be stored.
-        if (mNoBasicPart) mOk->Enable(false);
+        // Cancel takes the focus from OK, so that Escape still closes.
+        if (mNoBasicPart) gui::disableKeepingFocus(mOk, FindWindow(wxID_CANCEL));
         return;
     }
     if (now() > mIgnoreUntil && mObject->_storedDiffers(mShown)) showWarning({warning_t::changed});

@@ -17,6 +17,7 @@
 #include "dialogs/editframe.h"
 #include "dialogs/viewpanel.h"
 #include "globals.h"
+#include "gui/keepfocus.h"
 #include "gui/message.h"
 #include "gui/wraptext.h"
 #include "gui/wxstring.h"
@@ -200,8 +201,9 @@ void viewframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigne
         // A size remembered on a larger display still fits this one.
         fitOnDisplay(size);
     }
-    // OK has the focus unless the content took it. The window the viewer
-    // was opened from (a list of the main frame) has it until then.
+    // OK has the focus from the start (fill gives it back when the panel
+    // took it). The window the viewer was opened from (a list of the main
+    // frame) has it until then.
     wxWindow* const focus = wxWindow::FindFocus();
     if (!focus || wxGetTopLevelParent(focus) != this) mOk->SetFocus();
 }
@@ -218,6 +220,12 @@ void viewframe_t::fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::based
     _fitContent();
     fitOnDisplay();
     Layout();
+    // A viewer opens with the focus on OK, whatever its panel focused while
+    // it was filled; a refill leaves the focus to _showStored.
+    if (mFirstFill) {
+        mFirstFill = false;
+        mOk->SetFocus();
+    }
 }
 
 void viewframe_t::_fitContent() {
@@ -286,6 +294,9 @@ bool viewframe_t::_showStored() {
     if (!panel) return false;
     wxWindow* const focus = wxWindow::FindFocus();
     bool const focusInside = focus && (focus == mContent || mContent->IsDescendant(focus));
+    // Outside the old panel the focus stays where it is, though the new
+    // panel's fill may take it.
+    wxWindow* const kept = focus && !focusInside && wxGetTopLevelParent(focus) == this ? focus : mOk;
     if (focusInside) mOk->SetFocus();
     panel->Reparent(mScroller);
     mScroller->GetSizer()->Replace(mContent, panel);
@@ -300,7 +311,10 @@ bool viewframe_t::_showStored() {
         fresh->_reportBadCast("view");
     }
     mScroller->Scroll(0, 0);
-    if (focusInside) mContent->SetFocus();
+    if (focusInside)
+        _focusContent();
+    else
+        kept->SetFocus();
     return true;
 }
 
@@ -333,7 +347,7 @@ void viewframe_t::showWarning(warning_t const& warning) {
     wxSizer* main = GetSizer();
     auto apply = [&](wxBoxSizer* row, bool wanted) {
         if (main->IsShown(row) == wanted) return;
-        if (!wanted && mContent) mContent->SetFocus();
+        if (!wanted) _focusContent();
         main->Show(row, wanted);
     };
     apply(mChangedRow, warning.kind == warning_t::changed);
@@ -341,11 +355,20 @@ void viewframe_t::showWarning(warning_t const& warning) {
     _fit();
 }
 
+void viewframe_t::_focusContent() {
+    // A panel of static texts takes no focus: OK keeps it then, so that keys
+    // still reach the viewer.
+    if (mContent && mContent->AcceptsFocusRecursively())
+        mContent->SetFocus();
+    else
+        mOk->SetFocus();
+}
+
 void viewframe_t::showReloadButton(bool show) {
     if (show && !mReload->IsShown()) {
         mReload->Show(true);
     } else if (!show && mReload->IsShown()) {
-        if (mContent) mContent->SetFocus();
+        _focusContent();
         mReload->Show(false);
     }
     _fit();
@@ -360,7 +383,8 @@ void viewframe_t::onExternalChange(wxCommandEvent&) {
     if (!mObject || IsModal()) return;
     if (mObject->_isGone()) {
         hideReloadButton();
-        mEdit->Enable(false);
+        // Escape must still close the viewer: OK takes the focus from Edit.
+        gui::disableKeepingFocus(mEdit, mOk);
         showWarning({warning_t::deleted});
     } else if (mObject->_storedDiffers(mShown)) {
         // The change shows at once, so that what Edit opens is what the

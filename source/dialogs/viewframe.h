@@ -110,6 +110,9 @@ private:
     bool _showStored();
     // The Attachments button for `count` attachments (hidden for none).
     void _showAttachmentCount(unsigned long count);
+    // The keyboard focus to the content panel, or to OK when the panel
+    // takes none.
+    void _focusContent();
 
     void onExternalChange(wxCommandEvent& event);
     void OnRELOADBUTTONClick(wxCommandEvent& event);
@@ -130,6 +133,7 @@ private:
     wxPanel* mPlaceholder = nullptr;
     wxScrolled<wxPanel>* mScroller = nullptr;
     bool mRefitPending = false;
+    bool mFirstFill = true;
     wxBoxSizer* mChangedRow = nullptr;
     wxBoxSizer* mDeletedRow = nullptr;
     wxButton* mOk = nullptr;
