@@ -14,6 +14,7 @@
 #include "dialogs/downloaddatapage.h"
 #include "dialogs/intropage.h"
 #include "globals.h"
+#include "gui/keepfocus.h"
 #include "gui/message.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
@@ -154,19 +155,48 @@ wxIcon authwizard_t::GetIconResource(const wxString&) { return wxNullIcon; }
 
 void authwizard_t::_enable(int id, bool on)
 {
-    if (wxWindow* button = FindWindow(id))
-        button->Enable(on);
+    wxWindow* button = FindWindow(id);
+    if (!button)
+        return;
+    if (!on) {
+        // A disabled button keeps no focus: Escape must still reach the
+        // wizard. Cancel takes it, or Next when Cancel is the one to go.
+        wxWindow* const heir = FindWindow(id == wxID_CANCEL ? wxID_FORWARD : wxID_CANCEL);
+        if (gui::disableKeepingFocus(button, heir))
+            mFocusParked = id != wxID_CANCEL;
+        return;
+    }
+    button->Enable(true);
+    if (id == wxID_FORWARD && mFocusParked) {
+        mFocusParked = false;
+        // Return still goes on, as before the page changed or the wait.
+        if (wxWindow* const cancel = FindWindow(wxID_CANCEL); cancel && FindFocus() == cancel)
+            button->SetFocus();
+    }
 }
 
 void authwizard_t::_focus(int id)
 {
+    mFocusParked = false;
     if (wxWindow* button = FindWindow(id))
         button->SetFocus();
 }
 
 void authwizard_t::_show(wxWindow* panel, bool on)
 {
-    panel->Show(on);
+    if (on) {
+        panel->Show(true);
+        return;
+    }
+    // The page gave its first control the focus (the throbber while it
+    // confirms): a hidden panel keeps none, Escape must still reach the
+    // wizard. Next takes it when it can, else Cancel until Next can.
+    wxWindow* const next = FindWindow(wxID_FORWARD);
+    if (next && next->IsEnabled()) {
+        gui::hideKeepingFocus(panel, next);
+    } else if (gui::hideKeepingFocus(panel, FindWindow(wxID_CANCEL))) {
+        mFocusParked = true;
+    }
 }
 
 // --- the toolkit's wizard events ---
@@ -222,7 +252,8 @@ void authwizard_t::onAuthorizeButton(wxCommandEvent&)
     svc->deauthorizeAccess(true);
     if (!svc->authorizeAccessLaunch())
         return;
-    authorizeAccountPage->authorizeButton->Enable(false);
+    if (gui::disableKeepingFocus(authorizeAccountPage->authorizeButton, FindWindow(wxID_CANCEL)))
+        mFocusParked = true;
     mAuthorizeTimer.StartOnce(int(cBrowserWaitMs));
 }
 

@@ -80,6 +80,9 @@ private:
     void _show(wxWindow* panel, bool on);
 
     bool mBrowserWaitElapsed = false;
+    // Cancel holds the focus only because the button that had it was
+    // disabled: Next takes it back when it is enabled again.
+    bool mFocusParked = false;
     wxTimer mAuthorizeTimer;
     boost::signals2::connection mSyncStatusConnection;
     // The last round's time when the first download was triggered: only a
