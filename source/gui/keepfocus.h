@@ -9,8 +9,9 @@ class wxWindow;
 namespace gui {
 
 // When `control`, or a window inside it, has the focus, `heir` takes it
-// (when it is shown and enabled and not inside `control`). Returns whether
-// the focus moved to `heir`.
+// (when it is shown and enabled and not inside `control`); also the focus
+// that its top-level window keeps while another window is active. Returns
+// whether the focus moved to `heir`.
 bool handFocus(wxWindow* control, wxWindow* heir);
 
 // Disables `control`, handing the focus to `heir` first (handFocus).
