@@ -15,7 +15,7 @@ Stuff's view of its type sorted by title:
 Last, viewers of items another device deletes: the viewer shows the deleted
 state, and Escape still closes it: a note's as it opened, a book's with the
 focus put on the Edit button (which the deletion disables), a movie's that
-showed a rename first."""
+showed a rename first; and an untouched editor of a deleted item."""
 
 import harness
 
@@ -216,6 +216,24 @@ def deleted_elsewhere(s, frame, walk, item, edit_focused=False, renamed_first=Fa
            seen=lambda: "windows %r" % [w.title() for w in s.windows()])
 
 
+def editor_of_deleted(s, frame, walk, item):
+    """The item's editor open, untouched; another device deletes the item;
+    F5 brings the deletion; Escape closes the editor without a question."""
+    label = harness.TYPE_LABELS[harness.kind_of(item)]
+    s.step("the %s view" % label, "%r listed" % item["name"], lambda: s.find_text(item["name"], frame),
+           action=lambda: harness.click_point(s, *walk.labels[label]), timeout=30, seen=lambda: s.text(frame))
+    editor = walk.editor(item, "to delete elsewhere")
+    elsewhere(s, frame, item, [["delete", item["uuid"]]], "deletes")
+    s.activate(editor)
+    s.pointer_to(5, harness.SCREEN[1] - 5)
+    s.step("the editor shows the deletion", "'This item has been deleted.'",
+           lambda: s.shows("has been deleted", editor), timeout=30, seen=lambda: s.text(editor))
+    s.step("Escape closes the untouched editor of the deleted item", "the editor gone without a question",
+           lambda: not editor.shown() and not others_than(s, frame),
+           action=lambda: s.key("Escape", into=editor), timeout=15,
+           seen=lambda: "windows %r" % [w.title() for w in s.windows()])
+
+
 def scenario(s):
     frame = first_download_left_with_escape(s)
     harness.home_shows_notebooks(s, frame)
@@ -231,11 +249,12 @@ def scenario(s):
     def plain(*kinds):
         return [i for k in kinds for i in served.get(k, []) if not i["properties"].get("attachments")]
     notes, others = plain("Note"), plain("Book", "Movie")
-    if not notes or len(others) < 2:
+    if not notes or len(others) < 3:
         raise harness.failure_t("the demo account serves too few notes, books and movies without attachments")
     deleted_elsewhere(s, frame, walk, notes[0])
     deleted_elsewhere(s, frame, walk, others[0], edit_focused=True)
     deleted_elsewhere(s, frame, walk, others[1], renamed_first=True)
+    editor_of_deleted(s, frame, walk, others[2])
     harness.exit_from_home(s, frame)
 
 
