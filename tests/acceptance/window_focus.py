@@ -13,9 +13,10 @@ Stuff's view of its type sorted by title:
     title box), Escape asks before dropping them and Yes closes it; opened
     again untouched, Escape closes it without a question.
 Last, viewers of items another device deletes: the viewer shows the deleted
-state, and Escape still closes it: a note's as it opened, a book's with the
-focus put on the Edit button (which the deletion disables), a movie's that
-showed a rename first; and an untouched editor of a deleted item."""
+state, and Escape still closes it: a note's as it opened, and of books and
+movies one with the focus put on the Edit button (which the deletion
+disables), one that showed a rename first; and an untouched editor of a
+deleted item."""
 
 import harness
 
