@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/combobox.h>
+#include <wx/window.h>
 
 namespace gui {
 
@@ -22,6 +23,15 @@ void tabPastButton(wxComboBox* box) {
     GtkWidget* widget = box->GetHandle();
     if (!GTK_IS_CONTAINER(widget)) return;
     gtk_container_forall(GTK_CONTAINER(widget), skipButton, nullptr);
+}
+
+bool focusWithin(const wxWindow* window) {
+    GtkWidget* widget = window->GetHandle();
+    if (!widget) return false;
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    if (!GTK_IS_WINDOW(top) || !gtk_window_is_active(GTK_WINDOW(top))) return false;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(top));
+    return focus && (focus == widget || gtk_widget_is_ancestor(focus, widget));
 }
 
 }  // namespace gui

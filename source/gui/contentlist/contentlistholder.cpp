@@ -1,16 +1,28 @@
 #include "gui/contentlist/contentlistholder.h"
 
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/intl.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "gui/combotab.h"
 #include "gui/contentlist/contentlistwindow.h"
 
 namespace gui {
 
+namespace {
+
+// The ring's width, and the room the choice keeps around it for the ring.
+constexpr int cRingWidth = 2;
+constexpr int cRingRoom = cRingWidth + 1;
+
+}  // namespace
+
 wxBEGIN_EVENT_TABLE(contentlistholder_t, wxPanel)
     EVT_CHOICE(contentlistholder_t::cSortBoxID, contentlistholder_t::onSortChanged)
+    EVT_PAINT(contentlistholder_t::onPaint)
 wxEND_EVENT_TABLE()
 
 contentlistholder_t::contentlistholder_t(wxWindow* parent, int width)
@@ -22,12 +34,38 @@ contentlistholder_t::contentlistholder_t(wxWindow* parent, int width)
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->AddStretchSpacer(1);
     row->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation("Sort:")), 0, wxALIGN_CENTER);
-    row->Add(_choice, 0, 0, 0);
+    row->Add(_choice, 0, wxALL, cRingRoom);
     _sizer->Add(row, 0, wxEXPAND);
     _sizer->Add(_list, 1, wxEXPAND);
     SetSizer(_sizer);
     SetMinSize(_sizer->GetMinSize());
+    // The theme marks a focused choice faintly if at all: the holder rings
+    // it, so that a Tab onto it shows where the keys go. The toolkit sends
+    // no focus event for a choice (its button inside takes the focus): the
+    // ring follows the focus at idle time.
+    Bind(wxEVT_IDLE, &contentlistholder_t::onIdle, this);
     _list->SetFocus();
+}
+
+void contentlistholder_t::onIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    const bool focused = focusWithin(_choice);
+    if (focused == _choiceFocused)
+        return;
+    _choiceFocused = focused;
+    RefreshRect(_choice->GetRect().Inflate(cRingRoom));
+}
+
+void contentlistholder_t::onPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    if (!_choiceFocused)
+        return;
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), cRingWidth));
+    const wxRect ring = _choice->GetRect().Inflate(cRingWidth / 2 + 1);
+    dc.DrawRectangle(ring);
 }
 
 bool contentlistholder_t::setNotebook(const zuzedozav::uuid_t& notebook, zuzedozav::type::type_t type)

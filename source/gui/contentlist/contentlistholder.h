@@ -1,6 +1,7 @@
 // gui::contentlistholder_t: the panel that stacks the "Sort:" choice above a
 // content list and passes the home window's and the summary pane's requests
-// on to the list. GUI thread only.
+// on to the list. While the choice has the focus the holder rings it in the
+// selection colour. GUI thread only.
 #pragma once
 
 #include <wx/panel.h>
@@ -44,11 +45,17 @@ public:
     wxChoice* sortChoice() const { return _choice; }
 
     void onSortChanged(wxCommandEvent& event);
+    // Whether the "Sort:" choice shows its focus ring.
+    bool choiceFocused() const { return _choiceFocused; }
 
 private:
+    void onIdle(wxIdleEvent& event);
+    void onPaint(wxPaintEvent& event);
+
     wxBoxSizer* _sizer = nullptr;
     wxChoice* _choice = nullptr;
     contentlistwindow_t* _list = nullptr;
+    bool _choiceFocused = false;
 
     wxDECLARE_EVENT_TABLE();
 };

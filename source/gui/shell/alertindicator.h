@@ -44,6 +44,11 @@ public:
     alertcontrol_t(wxWindow* parent, const wxRect& rect);
     ~alertcontrol_t() override;
 
+    // Out of the Tab chain and never focused by a click: it shows no focus
+    // mark and takes no key.
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
     void setStatus(status::type_t s);
     status::type_t currentState() const { return currentStatus; }
     // The tick2 slot: the flashing phases alternate.
