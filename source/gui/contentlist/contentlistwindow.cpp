@@ -102,8 +102,9 @@ void contentlistwindow_t::_unsubscribe()
 
 bool contentlistwindow_t::setNotebook(const zuzedozav::uuid_t& notebook, zuzedozav::type::type_t type)
 {
-    if (notebook != _notebook)
-        _dropFilter();
+    // Each entry into a notebook is a view of its own, the same notebook
+    // again after the home screen too.
+    _dropFilter();
     _notebook = notebook;
     // An unknown stored order already reads as Date Created.
     _sort = db ? db->sortSetting(notebook) : sortby::created;

@@ -174,6 +174,11 @@ void summarywindow_t::suspend()
 void summarywindow_t::setNotebook(const zuzedozav::uuid_t& shown, zuzedozav::type::type_t type)
 {
     clearNotebook();
+    // A filter belongs to the view it was typed in: the next one starts
+    // with every line.
+    if (quickSearch->isActive())
+        quickSearch->deactivate();
+    quickSearch->clear();
     notebook = shown;
     focusId.clear();
     selectedId = lineid_t(zuzedozav::type::everything);
