@@ -7,6 +7,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/utils.h>
 
 #include "config.h"
@@ -27,11 +28,15 @@ namespace {
 
 int currentLook() { return cfg ? static_cast<int>(cfg->look()) : 0; }
 
-// The pulsing outline of the selected tile at `phase` (0..13).
+// The selected tile's mark at `phase` (0..13): a steady ring in the
+// selection colour, plain on any background, inside the pulsing outline,
+// which fades into a light background for half of its cycle.
 void drawOutline(wxDC& dc, const wxRect& tile, std::uint64_t phase)
 {
-    const int g = std::min<int>(255, static_cast<int>(phase <= 7 ? 32 * phase : 32 * (17 - phase)));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), 3));
+    dc.DrawRoundedRectangle(tile.x - 3, tile.y - 3, tile.width + 6, tile.height + 6, -0.1);
+    const int g = std::min<int>(255, static_cast<int>(phase <= 7 ? 32 * phase : 32 * (17 - phase)));
     dc.SetPen(wxPen(wxColour(g, g, g), 3));
     dc.DrawRoundedRectangle(tile.x - 6, tile.y - 6, tile.width + 12, tile.height + 12, -0.1);
 }
@@ -461,6 +466,12 @@ void homewindow_t::onLeftDownHome(wxMouseEvent& event)
 {
     if (quickSearch)
         quickSearch->deactivate();
+    // The keys go on from the tile pressed, whatever had them before; a
+    // press that opens nothing leaves that tile selected.
+    SetFocus();
+    const int pressed = findNotebookIndex(event.GetPosition(), false);
+    if (pressed >= 0)
+        selectNotebook(static_cast<unsigned long>(pressed));
     startMouseWatch(event.GetPosition());
     homeState.pressTimer.restart();
     event.Skip();
