@@ -467,8 +467,10 @@ void homewindow_t::onLeftDownHome(wxMouseEvent& event)
     if (quickSearch)
         quickSearch->deactivate();
     // The keys go on from the tile pressed, whatever had them before; a
-    // press that opens nothing leaves that tile selected.
+    // press that opens nothing leaves that tile selected, and a drag from
+    // it gives back the selection it found.
     SetFocus();
+    homeState.moveState.selectionBefore = homeState.selected;
     const int pressed = findNotebookIndex(event.GetPosition(), false);
     if (pressed >= 0)
         selectNotebook(static_cast<unsigned long>(pressed));
@@ -545,7 +547,6 @@ void homewindow_t::startItemMove()
         return;
     }
     m.moving = homeState.visibleNotebooks[i];
-    m.selectionBefore = homeState.selected;
     selectNotebook(static_cast<unsigned long>(i));
     if (HasCapture())
         ReleaseMouse();
