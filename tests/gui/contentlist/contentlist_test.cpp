@@ -261,7 +261,7 @@ TEST_F(GuiContentList, KeysMoveTheFocus)
     };
     // Rows 72 high under labels 0.75 of a line: one page of 150 pixels
     // moves one item.
-    frame->SetClientSize(wxSize(640, 150 + holder->sortChoice()->GetSize().GetHeight()));
+    frame->SetClientSize(wxSize(640, 150 + list->GetPosition().y));
     frame->Layout();
     pump();
     ASSERT_EQ(list->GetClientSize().GetHeight(), 150);

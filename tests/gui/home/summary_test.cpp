@@ -3,6 +3,7 @@
 // notebook, All My Stuff and Unfiled Stuff; the Alerts line's new-alert
 // suffix; headings under a filter; the selection and the focus kept across a
 // burst of rebuilds from another thread, which costs one rebuild.
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -131,6 +132,44 @@ TEST_F(GuiSummary, TheNewAlertSuffix)
     // A tag named like a type line is still a tag.
     EXPECT_NE(pane_t::lineid_t(velmora::u8string("type:Note")), pane_t::lineid_t(zuzedozav::type::note));
     EXPECT_NE(pane_t::lineid_t(), pane_t::lineid_t());
+}
+
+TEST_F(GuiSummary, FiltersEndWithTheirView)
+{
+    connect(0);
+    const zuzedozav::uuid_t first = notebooks[0].uuid;
+    struct {
+        const char* name;
+        std::function<void()> leave;
+        zuzedozav::uuid_t next;
+    } cases[] = {
+        {"All My Stuff next", [&] { command(frame, menuid::viewAll); }, zuzedozav::uuid_t::all()},
+        {"the same notebook after the home screen",
+         [&] {
+             command(frame, menuid::viewHome);
+             pump();
+             home()->setNotebookPersona(first, zuzedozav::type::everything);
+         },
+         first},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        home()->setNotebookPersona(first, zuzedozav::type::everything);
+        pump();
+        pane_t* pane = home()->summaryPane();
+        gui::contentlistwindow_t* list = home()->contentHolder()->list();
+        pane->search()->activate(L'z', false);
+        list->quickSearch()->content(velmora::u32string(velmora::u8string("zq")), false);
+        pump();
+        ASSERT_EQ(shownTexts(pane), (std::vector<std::string>{"", "QuickSearch", "more..."}));
+        c.leave();
+        pump();
+        ASSERT_EQ(pane->shownNotebook(), c.next);
+        EXPECT_TRUE(pane->search()->empty());
+        EXPECT_FALSE(pane->search()->isActive());
+        EXPECT_TRUE(list->quickSearch()->empty());
+        EXPECT_EQ(shownTexts(pane).at(0), "Everything");
+    }
 }
 
 TEST_F(GuiSummary, AFilterKeepsHeadingsOfMatchesAndTheSelectionSurvivesRebuilds)
