@@ -45,8 +45,6 @@ public:
     wxChoice* sortChoice() const { return _choice; }
 
     void onSortChanged(wxCommandEvent& event);
-    // Whether the "Sort:" choice shows its focus ring.
-    bool choiceFocused() const { return _choiceFocused; }
 
 private:
     void onIdle(wxIdleEvent& event);
