@@ -3,7 +3,7 @@
 
   Tab on the home screen leaves the keys with the tiles. In a notebook and
   in All My Stuff, Tab from a list row goes to the summary pane, then to
-  the "Sort:" choice, ringed in the selection colour, then back to the
+  the "Sort:" choice, marked in the selection colour, then back to the
   list; Shift+Tab from the list to the choice. No Tab lands on the status
   bar's alert indicator, which shows nothing and takes no key.
   A filter typed into a notebook's summary pane ends with the view: F2
@@ -67,12 +67,12 @@ def pane_region(s, frame):
     return harness.region_t((left + 60, top + 90, 200, h - 130))
 
 
-def sort_ring(s, frame):
-    """The selection colour's ring around the "Sort:" choice (at the top
-    right of the view, above the list's rows), or None."""
+def sort_mark(s, frame):
+    """The selection colour's bar under the "Sort:" choice (at the top right
+    of the view, above the list's rows), or None."""
     left, top, w, _ = frame.geometry()
-    return harness.colour_box(s, harness.HIGHLIGHT, harness.region_t((left + w * 6 // 10, top + 60, w * 4 // 10, 90)),
-                              least=(60, 16))
+    return harness.colour_box(s, harness.HIGHLIGHT, harness.region_t((left + w * 6 // 10, top + 60, w * 4 // 10, 75)),
+                              least=(60, 3))
 
 
 def at_home(s, frame):
@@ -104,18 +104,18 @@ def tab_chain(s, frame, view, row):
         action, reached = probe(s, frame, where, keys)
         s.step("%s: %s" % (view, name), expect, (lambda: reached() and check()) if check else reached,
                action=lambda: (mark.__setitem__(0, len(s.program.log())), action()), timeout=15,
-               seen=lambda: "keys reached %r; ring around Sort: %r" % (keys_seen(s, mark[0]), sort_ring(s, frame)))
+               seen=lambda: "keys reached %r; mark under Sort: %r" % (keys_seen(s, mark[0]), sort_mark(s, frame)))
 
     chain_step("Tab from the list", "the keys in the summary pane (not the alert indicator)", "pane", ["Tab"])
-    s.step("%s: Tab from the summary pane" % view, "the Sort choice ringed in the selection colour",
-           lambda: sort_ring(s, frame), action=lambda: s.key("Tab", into=frame), timeout=10,
-           seen=lambda: "ring around Sort: %r" % (sort_ring(s, frame),))
+    s.step("%s: Tab from the summary pane" % view, "the Sort choice marked in the selection colour",
+           lambda: sort_mark(s, frame), action=lambda: s.key("Tab", into=frame), timeout=10,
+           seen=lambda: "mark under Sort: %r" % (sort_mark(s, frame),))
     chain_step("Tab from the Sort choice", "the keys in the list, its row focused again", "list", ["Tab"],
-               check=lambda: harness.same_title(harness.focused_title(s, frame), row) and not sort_ring(s, frame))
-    s.step("%s: Shift+Tab from the list" % view, "the Sort choice ringed again",
-           lambda: sort_ring(s, frame), action=lambda: s.key("shift+Tab", into=frame), timeout=10)
+               check=lambda: harness.same_title(harness.focused_title(s, frame), row) and not sort_mark(s, frame))
+    s.step("%s: Shift+Tab from the list" % view, "the Sort choice marked again",
+           lambda: sort_mark(s, frame), action=lambda: s.key("shift+Tab", into=frame), timeout=10)
     chain_step("Shift+Tab from the Sort choice", "the keys in the summary pane", "pane", ["shift+Tab"],
-               check=lambda: not sort_ring(s, frame))
+               check=lambda: not sort_mark(s, frame))
     chain_step("Shift+Tab from the summary pane", "the keys in the list again", "list", ["shift+Tab"])
 
 

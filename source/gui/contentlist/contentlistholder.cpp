@@ -14,9 +14,9 @@ namespace gui {
 
 namespace {
 
-// The ring's width, and the room the choice keeps around it for the ring.
-constexpr int cRingWidth = 2;
-constexpr int cRingRoom = cRingWidth + 1;
+// The focus bar's height, and the room the choice keeps below it for the bar.
+constexpr int cBarHeight = 3;
+constexpr int cBarRoom = cBarHeight + 1;
 
 }  // namespace
 
@@ -34,15 +34,16 @@ contentlistholder_t::contentlistholder_t(wxWindow* parent, int width)
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->AddStretchSpacer(1);
     row->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation("Sort:")), 0, wxALIGN_CENTER);
-    row->Add(_choice, 0, wxALL, cRingRoom);
+    row->Add(_choice, 0, wxBOTTOM, cBarRoom);
     _sizer->Add(row, 0, wxEXPAND);
     _sizer->Add(_list, 1, wxEXPAND);
     SetSizer(_sizer);
     SetMinSize(_sizer->GetMinSize());
-    // The theme marks a focused choice faintly if at all: the holder rings
-    // it, so that a Tab onto it shows where the keys go. The toolkit sends
-    // no focus event for a choice (its button inside takes the focus): the
-    // ring follows the focus at idle time.
+    // The theme marks a focused choice faintly if at all: the holder draws
+    // a bar under it, so that a Tab onto it shows where the keys go (a bar
+    // rather than a ring: nothing stands between "Sort:" and the order it
+    // names). The toolkit sends no focus event for a choice (its button
+    // inside takes the focus): the bar follows the focus at idle time.
     Bind(wxEVT_IDLE, &contentlistholder_t::onIdle, this);
     _list->SetFocus();
 }
@@ -54,7 +55,8 @@ void contentlistholder_t::onIdle(wxIdleEvent& event)
     if (focused == _choiceFocused)
         return;
     _choiceFocused = focused;
-    RefreshRect(_choice->GetRect().Inflate(cRingRoom));
+    const wxRect choice = _choice->GetRect();
+    RefreshRect(wxRect(choice.x, choice.GetBottom() + 1, choice.width, cBarRoom));
 }
 
 void contentlistholder_t::onPaint(wxPaintEvent&)
@@ -62,10 +64,10 @@ void contentlistholder_t::onPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     if (!_choiceFocused)
         return;
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), cRingWidth));
-    const wxRect ring = _choice->GetRect().Inflate(cRingWidth / 2 + 1);
-    dc.DrawRectangle(ring);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+    const wxRect choice = _choice->GetRect();
+    dc.DrawRectangle(choice.x, choice.GetBottom() + 2, choice.width, cBarHeight);
 }
 
 bool contentlistholder_t::setNotebook(const zuzedozav::uuid_t& notebook, zuzedozav::type::type_t type)

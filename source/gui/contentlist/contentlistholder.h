@@ -1,7 +1,7 @@
 // gui::contentlistholder_t: the panel that stacks the "Sort:" choice above a
 // content list and passes the home window's and the summary pane's requests
-// on to the list. While the choice has the focus the holder rings it in the
-// selection colour. GUI thread only.
+// on to the list. While the choice has the focus the holder marks it with a
+// bar in the selection colour below it. GUI thread only.
 #pragma once
 
 #include <wx/panel.h>
