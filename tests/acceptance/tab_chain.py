@@ -40,7 +40,7 @@ def readable(items):
             not (i["type"] == "/Type(Task)/" and i.get("properties", {}).get("complete"))]
 
 
-def probe(s, frame, where, keys=("shift",)):
+def probe(s, frame, where, keys):
     """An action and its check: `keys`, then Shift, which must reach the
     window `where` names (its key handler's line in the debug log)."""
     count = []
