@@ -1,8 +1,16 @@
 #include "dialogs/basevieweditframe.h"
 
 #include <algorithm>
+#include <exception>
 
 #include <wx/display.h>
+
+#include "globals.h"
+#include "localdb.h"
+
+basevieweditframe_t::basevieweditframe_t() {
+    Bind(wxEVT_SIZE, &basevieweditframe_t::_onSize, this);
+}
 
 wxRect basevieweditframe_t::workArea() const {
     int const index = wxDisplay::GetFromWindow(this);
@@ -23,14 +31,89 @@ wxRect basevieweditframe_t::placeOnDisplay(wxRect const& wanted, wxSize const& m
     return out;
 }
 
-void basevieweditframe_t::fitOnDisplay(wxSize size) {
-    if (size == wxDefaultSize) size = GetSize();
+bool basevieweditframe_t::sizeChosen() const {
+    return mRemembered || _resizedHere();
+}
+
+bool basevieweditframe_t::_resizedHere() const {
+    if (mResized) return true;
+    if (mGiven == wxDefaultSize) return false;
+    // The decorations, once the window manager tells them, change the
+    // window size or the client size, never both: only the user does.
+    return GetSize() != mGiven && GetClientSize() != mGiven - mDecoration;
+}
+
+void basevieweditframe_t::_useRemembered(wxSize const& size) {
+    if (size == wxDefaultSize || size.x <= 0 || size.y <= 0) return;
+    mRemembered = true;
+    SetSize(size);
+}
+
+void basevieweditframe_t::_fitClient(wxSize const& best, wxSize const& least) {
+    mBest = best;
+    mLeast = least;
+    // Once resized by the user, always his size (grown to the least).
+    mResized = _resizedHere();
+    bool const chosen = sizeChosen();
+    wxRect const work = workArea();
+    wxSize const decoration = GetSize() - GetClientSize();
+    wxSize const room(std::max(work.width - decoration.x, 1), std::max(work.height - decoration.y, 1));
+    // Inside the work area first: a minimum taller than it is cut there.
+    wxSize const floor(std::min(least.x, room.x), std::min(least.y, room.y));
+    wxSize client = chosen ? GetClientSize() : best;
+    client.x = std::max(std::min(client.x, room.x), floor.x);
+    client.y = std::max(std::min(client.y, room.y), floor.y);
+    SetMinClientSize(floor);
+    wxSize const size = client + decoration;
     wxPoint const from = GetPosition();
-    wxRect const at = placeOnDisplay(wxRect(from, size), GetMinSize(), workArea());
+    // Not shown yet and given no place: the window manager places it.
+    if (!IsShown() && from == wxDefaultPosition)
+        SetSize(size);
+    else
+        _setSize(placeOnDisplay(wxRect(from, size), floor + decoration, work));
+    mDecoration = GetSize() - GetClientSize();
+    mGiven = GetSize();
+    Layout();
+}
+
+void basevieweditframe_t::_setSize(wxRect const& at) {
     // A frame that fits where it is keeps the place it was given (or the
     // window manager's).
-    if (at.GetPosition() == from)
+    if (at.GetPosition() == GetPosition())
         SetSize(at.GetSize());
     else
         SetSize(at);
+}
+
+void basevieweditframe_t::_onSize(wxSizeEvent& event) {
+    event.Skip();
+    if (mGiven == wxDefaultSize || mRefitPending) return;
+    // The toolkit guesses the decorations until the window manager has
+    // framed the window: once it tells them, the fit is done again, so that
+    // the frame, decorations included, stays inside the work area.
+    if (GetSize() - GetClientSize() == mDecoration) return;
+    mRefitPending = true;
+    CallAfter([this] {
+        mRefitPending = false;
+        // What the toolkit did with the size meanwhile was not the user's.
+        mGiven = GetSize();
+        mDecoration = GetSize() - GetClientSize();
+        _fitClient(mBest, mLeast);
+    });
+}
+
+void basevieweditframe_t::WXSetInitialFittingClientSize(int flags, wxSizer* sizer) {
+    // Applied now only: the toolkit would apply it again once the frame is
+    // shown, fitting it to its sizer's minimum over the size it opens at.
+    wxWindowBase::WXSetInitialFittingClientSize(flags, sizer);
+}
+
+void basevieweditframe_t::_rememberSize(std::string const& key) {
+    // At exit the catalogue and the database go before the last windows.
+    if (!typeinfo || !db || !_resizedHere()) return;
+    try {
+        db->setWindowInfo(key, GetSize(), wxDefaultPosition);
+    } catch (std::exception const&) {
+        // A size not remembered is no reason to fail a close.
+    }
 }

@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "dialogs/basevieweditframe.h"
 #include "gui/wraptext.h"
 
 namespace editfit {
@@ -23,6 +24,11 @@ void refitParents(wxWindow* control) {
             continue;
         }
         if (!sizer) return;
+        // An item's frame knows what its content asks and what the user chose.
+        if (auto* frame = dynamic_cast<basevieweditframe_t*>(w)) {
+            frame->fitToContent();
+            return;
+        }
         int const display = wxDisplay::GetFromWindow(w);
         wxSize const room =
             w->WindowToClientSize(wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea().GetSize());

@@ -51,6 +51,12 @@ constexpr int cShredCommand = 39;
 constexpr int cExternalChange = 2;
 constexpr int cAfterNavigation = 9;
 
+// The least client size an editor opens at; its content may ask more.
+wxSize const cOpening(400, 300);
+// The widest the title box asks to be for a long name.
+constexpr int cTitleWidest = 640;
+// The border around the title row.
+constexpr int cRowBorder = 5;
 constexpr long cDialogStyle = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL;
 // Quiet times after View Current and Ignore, in seconds.
 constexpr std::int64_t cViewQuiet = 3;
@@ -113,14 +119,7 @@ editframe_t::editframe_t(zuzedozav::typedata::basetype_t& object, wxWindow* pare
 }
 
 editframe_t::~editframe_t() {
-    // At exit the catalogue and the database go before the last windows.
-    if (typeinfo && db && mContent) {
-        try {
-            db->setWindowInfo("edit-" + mType.str(), GetSize(), wxDefaultPosition);
-        } catch (std::exception const&) {
-            // A size not remembered is no reason to fail a close.
-        }
-    }
+    if (mContent) _rememberSize("edit-" + mType.str());
     mBeaconConnection.disconnect();
     mFindConnection.disconnect();
     mObject.reset();
@@ -217,8 +216,8 @@ void editframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigne
     if (db) {
         wxSize size;
         db->getWindowInfo("edit-" + type.str(), &size, nullptr);
-        // A size remembered on a larger display still fits this one.
-        fitOnDisplay(size);
+        // Fitted to the display with the content, in fill.
+        _useRemembered(size);
     }
 }
 
@@ -261,14 +260,7 @@ void editframe_t::fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::based
         mTags = mWorkbooks = mAttachments = velmora::json_t(velmora::json::Null);
     }
     updateFlagButton();
-    // Only the minimum follows the content: a remembered size stays.
-    main->Layout();
-    wxSize const wanted = main->GetMinSize();
-    SetMinClientSize(wanted);
-    wxSize const client = GetClientSize();
-    if (client.x < wanted.x || client.y < wanted.y)
-        SetClientSize(wxSize(std::max(client.x, wanted.x), std::max(client.y, wanted.y)));
-    Layout();
+    fitToContent();
 
     // What an untouched editor gives back: Cancel compares with it.
     mBaseline.reset();
@@ -341,17 +333,30 @@ void editframe_t::showWarning(warning_t const& warning) {
     };
     apply(mChangedWarning, warning.kind == warning_t::changed);
     apply(mDeletedWarning, warning.kind == warning_t::deleted);
-    wxSize const client = GetClientSize();
-    wxSize const minimum = main->GetMinSize();
-    if (client.x < minimum.x || client.y < minimum.y) {
-        wxSize const grown =
-            ClientToWindowSize(wxSize(std::max(client.x, minimum.x), std::max(client.y, minimum.y)));
-        SetMinSize(grown);
-        SetSize(grown);
-    } else {
-        Layout();
-    }
+    fitToContent();
     Refresh();
+}
+
+void editframe_t::fitToContent() {
+    wxSizer* main = GetSizer();
+    main->Layout();
+    wxSize const least = main->GetMinSize();
+    wxSize best(std::max(least.x, cOpening.x), std::max(least.y, cOpening.y));
+    // Wide enough for the whole name, up to a width that leaves a long
+    // one to scroll in its box.
+    if (mTitle->IsShown()) {
+        wxSizer* row = mTitle->GetContainingSizer();
+        int const need =
+            std::min(cTitleWidest, mTitle->GetSizeFromTextSize(mTitle->GetTextExtent(mTitle->GetValue()).x).x);
+        int const has = mTitle->GetEffectiveMinSize().x;
+        if (row && need > has) best.x = std::max(best.x, row->CalcMin().x + need - has + 2 * cRowBorder);
+    }
+    // Too tall for the display: as wide as it, the texts wrap into fewer
+    // lines (their wrap fits again).
+    wxRect const work = workArea();
+    wxSize const decoration = GetSize() - GetClientSize();
+    if (least.y > work.height - decoration.y) best.x = work.width - decoration.x;
+    _fitClient(best, least);
 }
 
 void editframe_t::onExternalChangeSignal() {

@@ -86,6 +86,7 @@ public:
     void updateFlagButton();
     void showWarning(warning_t const& warning);
     void hideWarning() { showWarning({warning_t::none}); }
+    void fitToContent() override;
 
     // The beacon's slot: posts message 2 to the editor. Any thread.
     void onExternalChangeSignal();

@@ -38,8 +38,13 @@ constexpr int cExternalChange = 2;
 // The width the item's name asks for in the header; it wraps there, and at
 // the header's width in a wider viewer.
 constexpr int cTitleWidth = 300;
-// The least height of the scrolled area on a display too small for more.
+// The most lines of it shown: a name of any length leaves the viewer room
+// for the item (the editor shows it whole).
+constexpr int cTitleLines = 5;
+// The least size of the scrolled area: on a display too small for more,
+// and when the user makes the viewer smaller than its content.
 constexpr int cLeastContentHeight = 60;
+constexpr int cLeastContentWidth = 100;
 
 wxBitmap picture(zuzedozav::type::type_t code, zuzedozav::icontype::type_t form) {
     return zuzedozav::type_t(code).icon(16, form);
@@ -75,14 +80,7 @@ viewframe_t::viewframe_t(zuzedozav::typedata::basetype_t& object, wxWindow* pare
 }
 
 viewframe_t::~viewframe_t() {
-    // At exit the catalogue and the database go before the last windows.
-    if (typeinfo && db && mContent) {
-        try {
-            db->setWindowInfo("view-" + mType.str(), GetSize(), wxDefaultPosition);
-        } catch (std::exception const&) {
-            // A size not remembered is no reason to fail a close.
-        }
-    }
+    if (mContent) _rememberSize("view-" + mType.str());
     mBeaconConnection.disconnect();
     mObject.reset();
 }
@@ -114,6 +112,7 @@ void viewframe_t::CreateControls() {
     mIcon = new wxStaticBitmap(this, wxID_STATIC, wxNullBitmap);
     header->Add(mIcon, 0, wxGROW | wxALL, 5);
     mTitle = new gui::wraptext_t(this, wxID_STATIC, cTitleWidth);
+    mTitle->setMostLines(cTitleLines);
     header->Add(mTitle, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     mReload = new wxBitmapButton(this, cReloadId, picture(zuzedozav::type::gui_refresh, color), wxDefaultPosition,
@@ -198,8 +197,8 @@ void viewframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigne
     if (db) {
         wxSize size;
         db->getWindowInfo("view-" + type.str(), &size, nullptr);
-        // A size remembered on a larger display still fits this one.
-        fitOnDisplay(size);
+        // Fitted to the display with the content, in fill.
+        _useRemembered(size);
     }
     // OK has the focus from the start (fill gives it back when the panel
     // took it). The window the viewer was opened from (a list of the main
@@ -218,8 +217,6 @@ void viewframe_t::fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::based
         mContent->Layout();
     }
     _fitContent();
-    fitOnDisplay();
-    Layout();
     // A viewer opens with the focus on OK, whatever its panel focused while
     // it was filled; a refill leaves the focus to _showStored.
     if (mFirstFill) {
@@ -229,6 +226,9 @@ void viewframe_t::fill(zuzedozav::uuid_t const& uuid, zuzedozav::typedata::based
 }
 
 void viewframe_t::_fitContent() {
+    wxSizer* main = GetSizer();
+    wxSize best = main->GetMinSize();
+    wxSize least = best;
     if (mScroller && mContent) {
         wxRect const work = workArea();
         wxSize const decoration = GetSize() - GetClientSize();
@@ -236,20 +236,20 @@ void viewframe_t::_fitContent() {
         wxSize const panel = mContent->GetBestSize();
         // What the header, the warnings and the buttons need without it.
         mScroller->SetMinSize(wxSize(0, 0));
-        wxSize const rest = GetSizer()->CalcMin();
+        wxSize const rest = main->CalcMin();
         int const roomHeight = std::max(work.height - decoration.y - rest.y, cLeastContentHeight);
         int const roomWidth = std::max(work.width - decoration.x, 1);
         int const bar = panel.y > roomHeight ? wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, mScroller) : 0;
-        mScroller->SetMinSize(wxSize(std::min(panel.x + std::max(bar, 0), roomWidth), std::min(panel.y, roomHeight)));
+        wxSize const whole(std::min(panel.x + std::max(bar, 0), roomWidth), std::min(panel.y, roomHeight));
+        mScroller->SetMinSize(whole);
+        best = main->CalcMin();
+        // The user may make it smaller: the content then scrolls.
+        mScroller->SetMinSize(
+            wxSize(std::min(whole.x, cLeastContentWidth), std::min(whole.y, cLeastContentHeight)));
+        least = main->CalcMin();
         mScroller->FitInside();
     }
-    // Only the minimum follows the content: a remembered size stays.
-    wxSize const wanted = GetSizer()->GetMinSize();
-    SetMinClientSize(wanted);
-    wxSize const now = GetClientSize();
-    if (now.x < wanted.x || now.y < wanted.y)
-        SetClientSize(wxSize(std::max(now.x, wanted.x), std::max(now.y, wanted.y)));
-    Layout();
+    _fitClient(best, least);
     if (mScroller) mScroller->Layout();
 }
 
@@ -331,15 +331,6 @@ int viewframe_t::warningShown() const {
 
 void viewframe_t::_fit() {
     _fitContent();
-    wxSize const client = GetClientSize();
-    wxSize const minimum = GetSizer()->GetMinSize();
-    if (client.x < minimum.x || client.y < minimum.y) {
-        wxSize const grown = ClientToWindowSize(wxSize(std::max(client.x, minimum.x), std::max(client.y, minimum.y)));
-        SetMinSize(grown);
-        SetSize(grown);
-    } else {
-        Layout();
-    }
     Refresh();
 }
 

@@ -74,6 +74,7 @@ public:
     // Nothing opens while Edit is disabled (a deleted item).
     wxWindow* edit(zuzedozav::typedata::extradata_t const* extra);
     void showWarning(warning_t const& warning);
+    void fitToContent() override { _fitContent(); }
     void showReloadButton(bool show);
     void hideReloadButton() { showReloadButton(false); }
 

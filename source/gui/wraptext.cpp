@@ -164,7 +164,7 @@ int wraptext_t::_measure(wxString const& piece) {
 void wraptext_t::_wrap(int width) {
     wxSize const before = mShownMin;
     mWrappedAt = width;
-    SetLabelText(wrapLines(mText, width, [this](wxString const& piece) { return _measure(piece); }));
+    SetLabelText(_cut(wrapLines(mText, width, [this](wxString const& piece) { return _measure(piece); }), width));
     SetMinSize(wxDefaultSize);
     InvalidateBestSize();
     // The width it asks for stays; the height is that of the text as
@@ -177,6 +177,22 @@ void wraptext_t::_wrap(int width) {
         changed->SetEventObject(this);
         QueueEvent(changed);
     }
+}
+
+wxString wraptext_t::_cut(wxString const& wrapped, int width) {
+    if (mMostLines <= 0) return wrapped;
+    // Where the last line shown starts and ends.
+    std::size_t start = 0, end = wrapped.find('\n');
+    for (int n = 1; n < mMostLines && end != wxString::npos; ++n) {
+        start = end + 1;
+        end = wrapped.find('\n', start);
+    }
+    if (end == wxString::npos) return wrapped;
+    // Shortened until the ellipsis fits after it.
+    wxString const ellipsis(wxUniChar(0x2026));
+    wxString last = wrapped.substr(start, end - start);
+    while (!last.empty() && _measure(last + ellipsis) > width) last.RemoveLast();
+    return wrapped.substr(0, start) + last + ellipsis;
 }
 
 void wraptext_t::onSize(wxSizeEvent& event) {

@@ -35,6 +35,10 @@ public:
 
     // The text, shown as it is: an "&" is a character, not a mnemonic.
     void setText(wxString const& text);
+    // Shows at most `lines` lines (0: all), the last ending in an ellipsis
+    // when the text goes on: a text of any length keeps a height that
+    // leaves room for the rest of its window. Set before the text.
+    void setMostLines(int lines) { mMostLines = lines; }
     wxString const& text() const { return mText; }
     // The width the text is wrapped at now.
     int wrappedAt() const { return mWrappedAt; }
@@ -45,7 +49,10 @@ private:
     int _measure(wxString const& piece);
     void onSize(wxSizeEvent& event);
 
+    wxString _cut(wxString const& wrapped, int width);
+
     int mWidth;
+    int mMostLines = 0;
     int mWrappedAt = -1;
     int mAsked = 0;
     bool mSized = false;

@@ -1,0 +1,366 @@
+#!/usr/bin/python3
+"""Windows that fit the screen: every item viewer and editor opens with its
+frame (the window manager's decorations included, _NET_FRAME_EXTENTS)
+inside the work area (_NET_WORKAREA), sized to its content, and can be made
+smaller.
+
+Items another device made (through the stand-in, before the first sync):
+for every type one with a long name and many entries (a note's name is
+3,000 characters), a task with a description of many lines.
+
+  The first viewer of the session, a screen-high task: inside the work
+  area (its decorations known only once it is shown). Resized smaller by
+  the window manager, it gets smaller; closed untouched, the next task's
+  viewer (an empty task) opens at that task's own height, not the tall one's;
+  one the user made smaller is the size the next opens at. The note with the
+  3,000-character name: its viewer inside the work area, OK in view. The
+  restaurant's viewer no taller than its rows need. A note's editor shows
+  its whole title. Then each viewer and each editor of every item of every
+  type, the demo account's and the long ones, opened from All My Stuff's
+  list by its keys (Return, Shift+Return): inside the work area."""
+
+import time
+import uuid
+
+from Xlib import Xatom
+
+import harness
+from harness import failure_t
+
+VIEWER = r"^Item Viewer$"
+EDITOR = r"^Item Editor$"
+QUESTION = r"^Confirm\?$"
+TALL_TASK = "Pack the whole house"
+EMPTY_TASK = "Call the plumber"
+RESTAURANT = "Taberna da Rua"
+NOTE = "Meeting notes: spring planning"
+LONG_NOTE_LENGTH = 3000
+
+
+def wrap(text):
+    return "/UUID(%s)/" % text
+
+
+def words_to(length, start):
+    """A name of exactly `length` characters: words, then cut."""
+    text = start
+    n = 1
+    while len(text) < length:
+        text += " word%d" % n
+        n += 1
+    return text[:length]
+
+
+def sub(kind, props, name=None):
+    s = {"uuid": wrap(str(uuid.uuid4())), "type": "/Type(%s)/" % kind, "properties": props}
+    if name is not None:
+        s["name"] = name
+    return s
+
+
+def date(kind, ms):
+    return sub(kind, {"date": "/Date(%d)/" % ms})
+
+
+def contacts(count):
+    out = []
+    for n in range(count):
+        if n % 3 == 0:
+            out.append(sub("Phone", {"type": "Work Phone", "number": "+44 20 7946 %04d" % n}))
+        elif n % 3 == 1:
+            out.append(sub("Account", {"label": "Work Email", "username": "person%d@mail.example" % n,
+                                       "type": "Email"}))
+        else:
+            out.append(sub("Address", {"text": "%d Long Road\nSomewhere far away\nThe county" % n},
+                           name="Work Address"))
+    return out
+
+
+def lines(count, what):
+    return "\n".join("%s line %d of many, to make it tall" % (what, n + 1) for n in range(count))
+
+
+def long_items(now):
+    """(type, name, properties) of the items with long names and many
+    entries, one of each type, and the tall task."""
+    day = 86400000
+    many = ["Entry number %d with some words" % n for n in range(60)]
+    name = {kind: words_to(400, "Long %s" % kind) for kind in harness.TYPE_LABELS}
+    return [
+        ("Note", words_to(LONG_NOTE_LENGTH, "Long note"),
+         {"rich": False, "text": lines(120, "Note")}),
+        ("GeneralList", name["GeneralList"],
+         {"items": [sub("CheckListItem", {"complete": n % 4 == 0}, name=t) for n, t in enumerate(many * 2)]}),
+        ("Task", name["Task"], {"description": lines(40, "Task")}),
+        ("Task", TALL_TASK, {"description": lines(150, "Box")}),
+        ("Appointment", name["Appointment"],
+         {"date": date("DateObject", now + day), "toDate": date("DateObject", now + day + 3600000),
+          "where": words_to(300, "Somewhere"), "hasDescription": True, "note": lines(60, "Agenda")}),
+        ("Reminder", name["Reminder"],
+         {"date": date("DateTimeObject", now + 2 * day), "notes": lines(60, "Reminder"), "enabled": False}),
+        ("Recipe", name["Recipe"],
+         {"servings": "12", "course": "Main", "ingredientsText": lines(120, "Ingredient"),
+          "preparationText": lines(80, "Step")}),
+        ("Movie", name["Movie"], {"plot": lines(30, "Plot"), "cast": many, "writers": many[:20]}),
+        ("TVShow", name["TVShow"], {"plot": lines(30, "Plot"), "cast": many, "directors": many[:20]}),
+        ("Book", name["Book"], {"description": lines(40, "Chapter"), "author": "A. Writer", "genres": many}),
+        ("Wine", name["Wine"], {"vineyard": words_to(300, "Vineyard"), "region": words_to(300, "Region")}),
+        ("Restaurant", name["Restaurant"], {"neighborhood": "Old town", "cuisines": many,
+                                            "contactInfo": contacts(45)}),
+        ("Business", name["Business"], {"neighborhood": "Eastfield", "contactInfo": contacts(45)}),
+        ("Person", name["Person"], {"company": "Northwind", "title": "Lead", "contactInfo": contacts(45)}),
+        ("Product", name["Product"], {"category": "Misc", "description": lines(60, "Detail")}),
+        ("Bookmark", name["Bookmark"], {"url": "https://long.example/" + "a" * 300, "rich": False,
+                                        "hasDescription": True, "text": lines(60, "Bookmark")}),
+        ("File", name["File"], {"description": lines(40, "File"), "url": "https://files.example/long.pdf"}),
+        ("Photo", name["Photo"], {"description": lines(40, "Photo"), "url": "https://photos.example/long.jpg"}),
+        ("Video", name["Video"], {"description": lines(40, "Video"), "url": "https://files.example/long.mp4"}),
+    ]
+
+
+def make_items(s):
+    """The items, as another device makes them: one change record each."""
+    now = int(time.time() * 1000)
+    for kind, name, props in long_items(now):
+        ident = wrap(str(uuid.uuid4()))
+        commands = [["create", kind, ident], ["set", ident, "name", name]]
+        commands += [["set", ident, key, value] for key, value in props.items()]
+        s.standin.control("change", {"commands": commands})
+
+
+# -- the window manager's geometry
+
+def work_area(s):
+    prop = s.x.root.get_full_property(s.x.atom("_NET_WORKAREA"), Xatom.CARDINAL)
+    if prop is None or len(prop.value) < 4:
+        raise failure_t("the window manager sets no _NET_WORKAREA")
+    return tuple(int(v) for v in prop.value[:4])
+
+
+def frame_box(s, window):
+    """The window's frame on the screen, decorations included: (x, y, w, h);
+    None until the window manager has framed it."""
+    try:
+        prop = window.w.get_full_property(s.x.atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
+        if prop is None or len(prop.value) < 4 or not window.shown():
+            return None
+        left, right, top, bottom = (int(v) for v in prop.value[:4])
+        x, y, w, h = window.geometry()
+    except Exception:
+        return None
+    return (x - left, y - top, w + left + right, h + top + bottom)
+
+
+def outside(s, window):
+    """What of the window's frame lies outside the work area ("" when
+    nothing does); None while it is not framed."""
+    box = frame_box(s, window)
+    if box is None:
+        return None
+    x, y, w, h = box
+    ax, ay, aw, ah = work_area(s)
+    out = []
+    if x < ax:
+        out.append("%d px left" % (ax - x))
+    if y < ay:
+        out.append("%d px above" % (ay - y))
+    if x + w > ax + aw:
+        out.append("%d px right" % (x + w - ax - aw))
+    if y + h > ay + ah:
+        out.append("%d px below" % (y + h - ay - ah))
+    return ", ".join(out)
+
+
+def inside_settled(s, window, hold=1.0):
+    """The frame inside the work area and unchanged for `hold` s."""
+    box = frame_box(s, window)
+    if box is None or outside(s, window) != "":
+        return False
+    time.sleep(hold)
+    return frame_box(s, window) == box and outside(s, window) == "" and box
+
+
+def describe(s, window):
+    return "frame %r in the work area %r; outside: %r" % (frame_box(s, window), work_area(s), outside(s, window))
+
+
+def fits_step(s, window, what, known_fault=None):
+    return s.step("%s: its frame inside the work area" % what,
+                  "the frame, decorations included, inside %r" % (work_area(s),),
+                  lambda: inside_settled(s, window), timeout=15, seen=lambda: describe(s, window),
+                  known_fault=known_fault)
+
+
+# -- opening and closing from the list
+
+def new_window(s, title, before):
+    return (list(set(s.windows(title)) - before) or [None])[0]
+
+
+def open_row(s, frame, row, key, title):
+    """Home, Down to the row, then `key`: the window that opens."""
+    before = set(s.windows(title))
+    s.key("Home", *(["Down"] * row), into=frame)
+    s.key(key, into=frame)
+    return s.wait("a window %s" % title, lambda: new_window(s, title, before), 30)
+
+
+def close(s, window):
+    """As its close box does; an editor's question (none is expected)
+    answered Yes."""
+    s.x.close_window(window)
+
+    def gone():
+        for question in s.windows(QUESTION):
+            harness.press_button(s, question, "Yes")
+        return not window.shown()
+    s.wait("the window closed", gone, 20)
+
+
+def show_type(s, frame, labels, label, first):
+    s.step("the %s view" % label, "%r listed" % first[:60], lambda: s.find_text(first[:40], frame),
+           action=lambda: harness.click_point(s, *labels[label]), timeout=30, seen=lambda: s.text(frame))
+    s.step("the first %s row clicked" % label, "the list focused on its row", lambda: True,
+           action=lambda: harness.press_button(s, frame, first[:40]))
+
+
+def start_again(s, frame, why, update_check=False):
+    s.quit_checked("Ctrl+Q before %s" % why, lambda: s.key("ctrl+q", into=frame), timeout=20)
+    s.launch()
+    if update_check:
+        harness.decline_update_check(s, why)
+    return s.step(why, "the main frame active", lambda: s.is_active(harness.FRAME_TITLE) and s.frame(), timeout=120)
+
+
+def height(window):
+    return window.geometry()[3]
+
+
+def scenario(s):
+    make_items(s)
+    frame = harness.authorise(s)
+    harness.home_shows_notebooks(s, frame)
+    served = harness.editable_items(s)
+    labels = harness.all_my_stuff_by_title(s, frame)
+    tasks = [i["name"] for i in served["Task"]]
+
+    # -- a screen-high viewer, the session's first
+    show_type(s, frame, labels, "Task", tasks[0])
+    holder = {}
+    tall = s.step("Return on %r" % TALL_TASK, "its viewer", lambda: holder.get("w"),
+                  action=lambda: holder.update(w=open_row(s, frame, tasks.index(TALL_TASK), "Return", VIEWER)))
+    fits_step(s, tall, "the first viewer, of a task of 150 lines")
+    s.step("the tall viewer is screen-high", "its frame at least 90% of the work area's height",
+           lambda: frame_box(s, tall) and frame_box(s, tall)[3] >= 0.9 * work_area(s)[3], timeout=10,
+           seen=lambda: describe(s, tall))
+    s.step("the tall viewer's OK in view", "the words 'OK' inside the work area",
+           lambda: s.find_text("OK", tall), timeout=15, seen=lambda: describe(s, tall))
+    close(s, tall)
+    empty = s.step("Return on %r (an empty task) after the tall one closed untouched" % EMPTY_TASK, "its viewer",
+                   lambda: holder.get("e"),
+                   action=lambda: holder.update(e=open_row(s, frame, tasks.index(EMPTY_TASK), "Return", VIEWER)))
+    fits_step(s, empty, "the empty task's viewer")
+    s.step("the empty task's viewer is its own height", "under half the work area's height",
+           lambda: frame_box(s, empty) and frame_box(s, empty)[3] < work_area(s)[3] / 2, timeout=10,
+           seen=lambda: describe(s, empty))
+    close(s, empty)
+
+    # -- made smaller by the user, remembered
+    tall = open_row(s, frame, tasks.index(TALL_TASK), "Return", VIEWER)
+    fits_step(s, tall, "the tall task's viewer again")
+    width = tall.geometry()[2]
+    s.step("the tall viewer resized to %dx450 by the window manager" % width, "its height 450 or a little more",
+           lambda: height(tall) <= 470, action=lambda: s.x.resize(tall, width, 450), timeout=15,
+           seen=lambda: describe(s, tall))
+    s.step("the smaller tall viewer's OK in view", "the words 'OK' in the viewer",
+           lambda: s.find_text("OK", tall), timeout=15, seen=lambda: describe(s, tall))
+    chosen = height(tall)
+    close(s, tall)
+    empty = open_row(s, frame, tasks.index(EMPTY_TASK), "Return", VIEWER)
+    s.step("the next task's viewer opens at the height the user chose", "%d px high" % chosen,
+           lambda: abs(height(empty) - chosen) <= 2, timeout=15, seen=lambda: describe(s, empty))
+    close(s, empty)
+
+    # -- a screen-high size the user chose, the first viewer after a start
+    tall = open_row(s, frame, tasks.index(TALL_TASK), "Return", VIEWER)
+    fits_step(s, tall, "the tall task's viewer, a third time")
+
+    def screen_high():
+        box = frame_box(s, tall)
+        return box and box[3] == work_area(s)[3] and box
+    s.step("the tall viewer made as high as the work area by the window manager", "its frame %d px high"
+           % work_area(s)[3], screen_high,
+           action=lambda: s.x.resize(tall, width, work_area(s)[3] - (frame_box(s, tall)[3] - height(tall))),
+           timeout=15, seen=lambda: describe(s, tall))
+    close(s, tall)
+    # The first start after the authorisation asks before the update check
+    # (a dialog, whose decorations the toolkit then knows); the next asks
+    # nothing, so that the viewer is the first window of its kind.
+    frame = start_again(s, frame, "the first start again", update_check=True)
+    frame = start_again(s, frame, "the second start again")
+    harness.home_shows_notebooks(s, frame, "the home screen shows the notebooks again")
+    labels = harness.all_my_stuff_by_title(s, frame)
+    show_type(s, frame, labels, "Task", tasks[0])
+    tall = s.step("Return on %r, the first viewer after the start" % TALL_TASK, "its viewer", lambda: holder.get("t"),
+                  action=lambda: holder.update(t=open_row(s, frame, tasks.index(TALL_TASK), "Return", VIEWER)))
+    fits_step(s, tall, "the first viewer after the start, at the screen-high size the user chose")
+    s.step("its OK in view", "the words 'OK' in the viewer", lambda: s.find_text("OK", tall), timeout=15,
+           seen=lambda: describe(s, tall))
+    close(s, tall)
+
+    # -- the note with a 3,000-character name
+    notes = [i["name"] for i in served["Note"]]
+    long_note = next(n for n in notes if len(n) == LONG_NOTE_LENGTH)
+    show_type(s, frame, labels, "Note", notes[0])
+    viewer = open_row(s, frame, notes.index(long_note), "Return", VIEWER)
+    fits_step(s, viewer, "the viewer of the note with a 3,000-character name")
+    s.step("its OK in view", "the words 'OK' in the viewer", lambda: s.find_text("OK", viewer), timeout=15,
+           seen=lambda: describe(s, viewer))
+    close(s, viewer)
+    editor = open_row(s, frame, notes.index(long_note), "shift+Return", EDITOR)
+    fits_step(s, editor, "the editor of the note with a 3,000-character name")
+    close(s, editor)
+
+    # -- a note's editor shows its whole title
+    editor = open_row(s, frame, notes.index(NOTE), "shift+Return", EDITOR)
+    fits_step(s, editor, "the editor of %r" % NOTE)
+    first, last = harness._norm(NOTE.split()[0]), harness._norm(NOTE.split()[-1])
+
+    def whole():
+        for way in (0, 1):
+            seen = harness._norm(harness.editor_name(s, editor, way))
+            if first in seen and last in seen:
+                return seen
+        return False
+    s.step("the editor of %r shows its whole title" % NOTE, "%r and %r in its title box" % (first, last), whole,
+           timeout=15, seen=lambda: "the title box reads %r; %s" % (harness.editor_name(s, editor), describe(s, editor)))
+    close(s, editor)
+
+    # -- the restaurant's viewer: as tall as its rows
+    restaurants = [i["name"] for i in served["Restaurant"]]
+    show_type(s, frame, labels, "Restaurant", restaurants[0])
+    viewer = open_row(s, frame, restaurants.index(RESTAURANT), "Return", VIEWER)
+    fits_step(s, viewer, "the viewer of %r" % RESTAURANT)
+    s.step("the viewer of %r no taller than its rows need" % RESTAURANT, "under 500 px high",
+           lambda: height(viewer) < 500, timeout=10, seen=lambda: describe(s, viewer))
+    close(s, viewer)
+
+    # -- every viewer and editor of every item
+    for kind in sorted(served, key=lambda k: harness.TYPE_LABELS[k]):
+        label = harness.TYPE_LABELS[kind]
+        names = [i["name"] for i in served[kind]]
+        show_type(s, frame, labels, label, names[0])
+        for row, name in enumerate(names):
+            for key, title, what in (("Return", VIEWER, "viewer"), ("shift+Return", EDITOR, "editor")):
+                opened = {}
+                window = s.step("%s row %d: %s" % (label, row + 1, key), "the %s of %r" % (what, name[:60]),
+                                lambda: opened.get("w"), timeout=1,
+                                action=lambda key=key, title=title, row=row: opened.update(
+                                    w=open_row(s, frame, row, key, title)))
+                fits_step(s, window, "the %s of %s %r" % (what, label, name[:60]))
+                close(s, window)
+
+    harness.exit_from_home(s, frame)
+
+
+harness.main(scenario)
