@@ -87,6 +87,8 @@ void basevieweditframe_t::_setSize(wxRect const& at) {
 
 void basevieweditframe_t::_onSize(wxSizeEvent& event) {
     event.Skip();
+    // A frame being closed loses its decorations: nothing to fit.
+    if (!IsShown() || IsBeingDeleted()) return;
     if (mGiven == wxDefaultSize || mRefitPending) return;
     // The toolkit guesses the decorations until the window manager has
     // framed the window: once it tells them, the fit is done again, so that
@@ -100,6 +102,17 @@ void basevieweditframe_t::_onSize(wxSizeEvent& event) {
         mDecoration = GetSize() - GetClientSize();
         _fitClient(mBest, mLeast);
     });
+}
+
+bool basevieweditframe_t::Show(bool show) {
+#ifdef __WXGTK__
+    // Shown at once, not when the window manager has told the decorations:
+    // the toolkit's deferred show, when it guessed them wrong, shrinks the
+    // frame to almost nothing on the way (its scroll bars then complain),
+    // and the fit once they are told is done here anyway.
+    m_deferShow = false;
+#endif
+    return wxDialog::Show(show);
 }
 
 void basevieweditframe_t::WXSetInitialFittingClientSize(int flags, wxSizer* sizer) {

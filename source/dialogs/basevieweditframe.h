@@ -51,6 +51,7 @@ public:
 
     // A sizer's SetSizeHints on the frame.
     void WXSetInitialFittingClientSize(int flags, wxSizer* sizer = nullptr) override;
+    bool Show(bool show = true) override;
 
 protected:
     // Opens at `size` (the window size remembered for the type) rather

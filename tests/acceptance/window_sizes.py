@@ -9,10 +9,13 @@ for every type one with a long name and many entries (a note's name is
 3,000 characters), a task with a description of many lines.
 
   The first viewer of the session, a screen-high task: inside the work
-  area (its decorations known only once it is shown). Resized smaller by
-  the window manager, it gets smaller; closed untouched, the next task's
-  viewer (an empty task) opens at that task's own height, not the tall one's;
-  one the user made smaller is the size the next opens at. The note with the
+  area, OK in view. Closed untouched, the next task's viewer (an empty
+  task) opens at that task's own height, not the tall one's. Resized
+  smaller by the window manager, the tall one gets smaller, and that size
+  the user chose is the one the next opens at. Made as high as the work
+  area and closed, the program ended and started again (twice: the first
+  start asks before the update check): the first viewer opens at that
+  height inside the work area, OK in view. The note with the
   3,000-character name: its viewer inside the work area, OK in view. The
   restaurant's viewer no taller than its rows need. A note's editor shows
   its whole title. Then each viewer and each editor of every item of every
@@ -293,9 +296,8 @@ def scenario(s):
            action=lambda: s.x.resize(tall, width, work_area(s)[3] - (frame_box(s, tall)[3] - height(tall))),
            timeout=15, seen=lambda: describe(s, tall))
     close(s, tall)
-    # The first start after the authorisation asks before the update check
-    # (a dialog, whose decorations the toolkit then knows); the next asks
-    # nothing, so that the viewer is the first window of its kind.
+    # The first start after the authorisation asks before the update check;
+    # the next shows no window before the viewer.
     frame = start_again(s, frame, "the first start again", update_check=True)
     frame = start_again(s, frame, "the second start again")
     harness.home_shows_notebooks(s, frame, "the home screen shows the notebooks again")

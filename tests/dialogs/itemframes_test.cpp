@@ -329,19 +329,29 @@ TEST_F(GuiItemFrames, UntouchedOkRecordsNothingForEveryType) {
 
 TEST_F(GuiItemFrames, SizesAreRememberedPerTypeAndKind) {
     object_t note = storedNote(noteId, "Sized");
+    auto stored = [this] {
+        return profile->python("import sqlite3, sys\n"
+                               "c = sqlite3.connect(sys.argv[1])\n"
+                               "for k in ('windowinfo-edit-/Type(Note)/', 'windowinfo-view-/Type(Note)/'):\n"
+                               "    r = c.execute('select value from stringsettings where name=?', (k,)).fetchone()\n"
+                               "    print(r[0] if r and isinstance(r[0], str) else r[0].decode() if r else None)\n");
+    };
+    // Closed at the size its content gave it: nothing to remember.
     editframe_t* editor = note->edit(wxDefaultPosition, nullptr);
     viewframe_t* viewer = note->view(wxDefaultPosition, nullptr);
+    testsupport::pump();
+    click(editor->FindWindow(wxID_CANCEL));
+    click(viewer->okButton());
+    EXPECT_EQ(stored(), "None\nNone\n");
+    // Resized by the user: remembered.
+    editor = note->edit(wxDefaultPosition, nullptr);
+    viewer = note->view(wxDefaultPosition, nullptr);
     editor->SetSize(wxSize(640, 480));
     viewer->SetSize(wxSize(520, 410));
     click(editor->FindWindow(wxID_CANCEL));
     click(viewer->okButton());
     EXPECT_TRUE(open<editframe_t>().empty() && open<viewframe_t>().empty());
-    EXPECT_EQ(profile->python("import sqlite3, sys\n"
-                              "c = sqlite3.connect(sys.argv[1])\n"
-                              "for k in ('windowinfo-edit-/Type(Note)/', 'windowinfo-view-/Type(Note)/'):\n"
-                              "    r = c.execute('select value from stringsettings where name=?', (k,)).fetchone()\n"
-                              "    print(r[0] if r and isinstance(r[0], str) else r[0].decode() if r else None)\n"),
-              "640 480\n520 410\n");
+    EXPECT_EQ(stored(), "640 480\n520 410\n");
     // The next frames of the type open at those sizes.
     editor = note->edit(wxDefaultPosition, nullptr);
     viewer = note->view(wxDefaultPosition, nullptr);

@@ -139,4 +139,37 @@ TEST_F(GuiWrapText, ItAsksForItsWidthAndWrapsAgainAtTheWidthGiven) {
     EXPECT_LT(text->GetMinSize().x, 100);
 }
 
+TEST_F(GuiWrapText, AtMostItsLinesShownTheLastEndingInAnEllipsis) {
+    wxString const ellipsis(wxUniChar(0x2026));
+    wxString long_;
+    for (int i = 0; i < 300; ++i) long_ += wxString::Format("word%d ", i);
+    struct case_t {
+        char const* name;
+        wxString text;
+        std::size_t lines;  // shown
+        bool cut;
+    };
+    for (case_t const& c : {case_t{"long", long_, 3, true}, case_t{"fits in the lines", "a short name", 1, false},
+                            case_t{"one long word", wxString(2000, 'w'), 3, true},
+                            case_t{"exactly the lines", "one\ntwo\nthree", 3, false}}) {
+        SCOPED_TRACE(c.name);
+        text->setMostLines(3);
+        text->setText(c.text);
+        testsupport::pump();
+        wxString const shown = text->GetLabelText();
+        EXPECT_EQ(lines(shown).size(), c.lines) << shown;
+        EXPECT_EQ(shown.EndsWith(ellipsis), c.cut) << shown;
+        EXPECT_LE(widest(), text->GetSize().x) << shown;
+        // What is shown is the text's start.
+        wxString start = shown;
+        start.Replace("\n", "");
+        start.Replace(" ", "");
+        if (c.cut) start.RemoveLast();
+        wxString whole = c.text;
+        whole.Replace("\n", "");
+        whole.Replace(" ", "");
+        EXPECT_TRUE(whole.StartsWith(start)) << shown;
+    }
+}
+
 }  // namespace
