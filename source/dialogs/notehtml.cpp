@@ -16,7 +16,7 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/richtext/richtextstyles.h>
 
-#include "dialogs/notehtml_entities.h"
+#include "dialogs/notehtml_chars.h"
 #include "globals.h"
 #include "gui/wxstring.h"
 #include "utility/zipresource.h"
@@ -24,33 +24,11 @@
 
 namespace {
 
-using iterator = std::string::const_iterator;
-
-constexpr wchar_t replacement = 0xFFFD;
-// The toolkit's line break inside a paragraph.
-constexpr wchar_t linebreak = 0x1D;
-
-bool _letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool _digit(char c) { return c >= '0' && c <= '9'; }
-char _lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-int _hexdigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool _scalar(std::uint64_t v) { return v != 0 && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF); }
+using namespace notehtml_chars;
 
 // -- the entity maps
 
 std::unordered_map<wchar_t, std::string> x1;  // code point -> "&name;"
-std::unordered_map<std::string, wchar_t> x2;  // "&name;" -> code point
 
 void init()
 {
@@ -58,7 +36,6 @@ void init()
         return;
     for (const notehtml_entities::entity_t* e = notehtml_entities::rawdata; e->codepoint != 0; ++e) {
         x1.emplace(e->codepoint, e->name);
-        x2.emplace(e->name, e->codepoint);
     }
 }
 
@@ -68,7 +45,7 @@ bool _same(const std::string& value, const char* name)
 {
     std::size_t i = 0;
     for (; name[i]; ++i)
-        if (i >= value.size() || _lower(value[i]) != name[i])
+        if (i >= value.size() || lower(value[i]) != name[i])
             return false;
     return i == value.size();
 }
@@ -120,8 +97,8 @@ tag::tag(iterator& it, iterator end)
         closing = true;
         ++it;
     }
-    while (it != end && _letter(*it))
-        name += _lower(*it++);
+    while (it != end && letter(*it))
+        name += lower(*it++);
     while (parseAttrib(it, end)) {
     }
     _skipSpaces(it, end);
@@ -138,11 +115,11 @@ bool tag::parseAttrib(iterator& it, iterator end)
 {
     const iterator mark = it;
     _skipSpaces(it, end);
-    if (it == end || !_letter(*it))
+    if (it == end || !letter(*it))
         return false;
     std::string key;
-    while (it != end && _letter(*it))
-        key += _lower(*it++);
+    while (it != end && letter(*it))
+        key += lower(*it++);
     _skipSpaces(it, end);
     if (it == end || *it != '=') {
         it = mark;
@@ -160,9 +137,9 @@ bool tag::parseAttrib(iterator& it, iterator end)
         if (it != end)
             ++it;
         raw.assign(from, it);
-    } else if (it != end && _digit(*it)) {
+    } else if (it != end && digit(*it)) {
         const iterator first = it;
-        while (it != end && _digit(*it))
+        while (it != end && digit(*it))
             ++it;
         value.assign(first, it);
         raw = value;
@@ -191,8 +168,8 @@ struct style {
     {
         _skipSpaces(it, end);
         std::string property;
-        while (it != end && (_letter(*it) || *it == '-'))
-            property += _lower(*it++);
+        while (it != end && (letter(*it) || *it == '-'))
+            property += lower(*it++);
         _skipSpaces(it, end);
         if (it != end && *it == ':')
             ++it;
@@ -212,39 +189,6 @@ struct style {
         return true;
     }
 };
-
-// -- character references
-
-// A numeric reference at "&#": hexadecimal digits and an optional ";". The
-// value is kept exact (saturated), so that a run that would wrap in 32 bits
-// is no scalar value either.
-wchar_t _numericReference(iterator& it, iterator end)
-{
-    it += 2;
-    std::uint64_t value = 0;
-    for (int d; it != end && (d = _hexdigit(*it)) >= 0; ++it)
-        value = value > 0x10FFFF ? value : value * 16 + std::uint64_t(d);
-    if (it != end && *it == ';')
-        ++it;
-    return _scalar(value) ? wchar_t(value) : replacement;
-}
-
-// At "&": the character of a reference, or "&" itself (moving past it only).
-wchar_t _reference(iterator& it, iterator end)
-{
-    if (it + 1 != end && it[1] == '#')
-        return _numericReference(it, end);
-    iterator run = it + 1;
-    while (run != end && (_letter(*run) || _digit(*run)))
-        ++run;
-    if (run == it + 1 || run == end || *run != ';') {
-        ++it;
-        return L'&';
-    }
-    auto found = x2.find(std::string(it, run + 1));
-    it = run + 1;
-    return found == x2.end() ? replacement : found->second;
-}
 
 // -- the toolkit's tags, for the bound on nesting
 
@@ -437,7 +381,7 @@ public:
                 tag t(it, end);
                 _apply(t);
             } else if (*it == '&') {
-                const wchar_t c = _reference(it, end);
+                const wchar_t c = reference(it, end);
                 // Written back as "<br>", the control's line break would read
                 // as a paragraph break: it is one from the start.
                 if (c == linebreak)
@@ -1103,7 +1047,7 @@ std::string _simplified(const std::string& html)
         if (*it == '&' && it + 1 != end && it[1] == '#') {
             // The HTML window reads "&#" digits as decimal; note HTML's are
             // hexadecimal.
-            const wchar_t c = _numericReference(it, end);
+            const wchar_t c = reference(it, end);  // at "&#": the numeric road
             out += "&#x";
             _appendHex(out, static_cast<unsigned long>(c));
             out += ';';

@@ -6,66 +6,19 @@
 
 #include <wx/string.h>
 
-#include "dialogs/notehtml_entities.h"
+#include "dialogs/notehtml_chars.h"
 #include "gui/wxstring.h"
 
 namespace {
 
-using iterator = std::string::const_iterator;
-
-constexpr wchar_t replacement = 0xFFFD;
-// The toolkit's line break inside a paragraph, as the reader writes &#1d;.
-constexpr wchar_t linebreak = 0x1D;
-
-bool _letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool _digit(char c) { return c >= '0' && c <= '9'; }
-char _lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-int _hexdigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::unordered_map<std::string, wchar_t> const& _names() {
-    static const std::unordered_map<std::string, wchar_t> names = [] {
-        std::unordered_map<std::string, wchar_t> m;
-        for (const notehtml_entities::entity_t* e = notehtml_entities::rawdata; e->codepoint != 0; ++e)
-            m.emplace(e->name, e->codepoint);
-        return m;
-    }();
-    return names;
-}
-
-// At "&": the character of a reference, or "&" itself (moving past it only).
-wchar_t _reference(iterator& it, iterator end) {
-    if (it + 1 != end && it[1] == '#') {
-        it += 2;
-        std::uint64_t value = 0;
-        for (int d; it != end && (d = _hexdigit(*it)) >= 0; ++it)
-            value = value > 0x10FFFF ? value : value * 16 + std::uint64_t(d);
-        if (it != end && *it == ';') ++it;
-        const bool scalar = value != 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
-        return scalar ? wchar_t(value) : replacement;
-    }
-    iterator run = it + 1;
-    while (run != end && (_letter(*run) || _digit(*run))) ++run;
-    if (run == it + 1 || run == end || *run != ';') {
-        ++it;
-        return L'&';
-    }
-    auto found = _names().find(std::string(it, run + 1));
-    it = run + 1;
-    return found == _names().end() ? replacement : found->second;
-}
+using namespace notehtml_chars;
 
 // Tags after which a reader sees a new line.
 bool _endsLine(const std::string& name) {
-    static const std::unordered_set<std::string> names{"br", "p",  "div", "li", "ul", "ol", "dl",
+    static const std::unordered_set<std::string> ends{"br", "p",  "div", "li", "ul", "ol", "dl",
                                                        "dt", "dd", "h1",  "h2", "h3", "h4", "h5",
                                                        "h6", "tr", "table", "blockquote", "pre", "hr"};
-    return names.count(name) != 0;
+    return ends.count(name) != 0;
 }
 
 bool _blank(wchar_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -89,13 +42,13 @@ std::string firstLine(const std::string& html) {
             iterator name = it + 1;
             if (name != end && *name == '/') ++name;
             std::string tagName;
-            while (name != end && _letter(*name)) tagName += _lower(*name++);
+            while (name != end && letter(*name)) tagName += lower(*name++);
             it = html.begin() + std::ptrdiff_t(close + 1);
             if (_endsLine(tagName) && !line.empty()) break;
             continue;
         }
         if (*it == '&') {
-            const wchar_t c = _reference(it, end);
+            const wchar_t c = reference(it, end);
             if (c != linebreak) {
                 keep(c);
                 continue;
