@@ -67,6 +67,13 @@ def shrink(s, frame, what):
     return size
 
 
+def keys_do_nothing(s, dialog, where):
+    """Steps: each navigation key into the dialog's focused empty list."""
+    for key in NAVIGATION:
+        s.step("%s in %s" % (key, where), "no assertion, the dialog still there",
+               lambda: s.program.running() and dialog.shown(), action=lambda: s.key(key, into=dialog), timeout=3)
+
+
 def grow(s, frame):
     s.maximize(frame)
     s.wait("the frame grown", lambda: frame.geometry()[2] >= 900, 10)
@@ -108,10 +115,7 @@ def scenario(s):
            action=lambda: (harness.click_row(s, frame, item["name"]), s.key("asterisk", into=frame)), timeout=20,
            seen=lambda: [w.title() for w in s.windows()])
     tags = s.window("^Edit Tags$")
-    for key in NAVIGATION:
-        s.step("%s in Edit Tags' empty list" % key, "no assertion, the dialog still there",
-               lambda: s.program.running() and tags.shown(),
-               action=lambda: s.key(key, into=tags), timeout=3)
+    keys_do_nothing(s, tags, "Edit Tags' empty list")
     mark = len(s.program.stderr())
     s.step("Edit Tags resized to 100x50 by the window manager", "nothing on standard error, the dialog still there",
            lambda: tags.shown() and not critical_since(s, mark), timeout=3,
@@ -141,10 +145,7 @@ def scenario(s):
            action=lambda: (harness.click_row(s, frame, LOOSE_NAME), s.key("bracketleft", into=frame)), timeout=20,
            seen=lambda: [w.title() for w in s.windows()])
     notebooks = s.window("^Edit Notebooks$")
-    for key in NAVIGATION:
-        s.step("%s in Edit Notebooks' empty Current Notebooks" % key, "no assertion, the dialog still there",
-               lambda: s.program.running() and notebooks.shown(),
-               action=lambda: s.key(key, into=notebooks), timeout=3)
+    keys_do_nothing(s, notebooks, "Edit Notebooks' empty Current Notebooks")
     s.step("Escape closes Edit Notebooks", "the dialog gone", lambda: not notebooks.shown(),
            action=lambda: s.key("Escape", into=notebooks), timeout=15)
 

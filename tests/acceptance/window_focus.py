@@ -179,6 +179,20 @@ def elsewhere(s, frame, item, commands, what):
            seen=lambda: "log tail %r" % s.program.log()[-3:])
 
 
+def deleted_then_escape(s, frame, item, window, what, closed):
+    """Steps: another device deletes the item, F5 brings it, the window
+    shows the deletion, and Escape closes the window (nothing else open)."""
+    elsewhere(s, frame, item, [["delete", item["uuid"]]], "deletes")
+    s.activate(window)
+    s.pointer_to(5, harness.SCREEN[1] - 5)
+    s.step("%s shows the deletion" % what, "'This item has been deleted.'",
+           lambda: s.shows("has been deleted", window), timeout=30, seen=lambda: s.text(window))
+    s.step("Escape closes %s of the deleted item" % what, closed,
+           lambda: not window.shown() and not others_than(s, frame),
+           action=lambda: s.key("Escape", into=window), timeout=15,
+           seen=lambda: "windows %r" % [w.title() for w in s.windows()])
+
+
 def deleted_elsewhere(s, frame, walk, item, edit_focused=False, renamed_first=False):
     """The item's viewer open; another device deletes the item (renames it
     first: the viewer shows the change, then the deletion); F5 brings each;
@@ -206,15 +220,7 @@ def deleted_elsewhere(s, frame, walk, item, edit_focused=False, renamed_first=Fa
         s.pointer_to(5, harness.SCREEN[1] - 5)
         s.step("the viewer shows the change", "'This item may have been changed'",
                lambda: s.shows("may have been changed", viewer), timeout=30, seen=lambda: s.text(viewer))
-    elsewhere(s, frame, item, [["delete", item["uuid"]]], "deletes")
-    s.activate(viewer)
-    s.pointer_to(5, harness.SCREEN[1] - 5)
-    s.step("the viewer shows the deletion", "'This item has been deleted.'",
-           lambda: s.shows("has been deleted", viewer), timeout=30, seen=lambda: s.text(viewer))
-    s.step("Escape closes the viewer of the deleted item", "the viewer gone, nothing else open",
-           lambda: not viewer.shown() and not others_than(s, frame),
-           action=lambda: s.key("Escape", into=viewer), timeout=15,
-           seen=lambda: "windows %r" % [w.title() for w in s.windows()])
+    deleted_then_escape(s, frame, item, viewer, "the viewer", "the viewer gone, nothing else open")
 
 
 def editor_of_deleted(s, frame, walk, item):
@@ -224,15 +230,7 @@ def editor_of_deleted(s, frame, walk, item):
     s.step("the %s view" % label, "%r listed" % item["name"], lambda: s.find_text(item["name"], frame),
            action=lambda: harness.click_point(s, *walk.labels[label]), timeout=30, seen=lambda: s.text(frame))
     editor = walk.editor(item, "to delete elsewhere")
-    elsewhere(s, frame, item, [["delete", item["uuid"]]], "deletes")
-    s.activate(editor)
-    s.pointer_to(5, harness.SCREEN[1] - 5)
-    s.step("the editor shows the deletion", "'This item has been deleted.'",
-           lambda: s.shows("has been deleted", editor), timeout=30, seen=lambda: s.text(editor))
-    s.step("Escape closes the untouched editor of the deleted item", "the editor gone without a question",
-           lambda: not editor.shown() and not others_than(s, frame),
-           action=lambda: s.key("Escape", into=editor), timeout=15,
-           seen=lambda: "windows %r" % [w.title() for w in s.windows()])
+    deleted_then_escape(s, frame, item, editor, "the untouched editor", "the editor gone without a question")
 
 
 def scenario(s):
