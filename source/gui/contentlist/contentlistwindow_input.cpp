@@ -61,8 +61,13 @@ bool _hasRibbon(const contentlistwindow::item_t& row)
     return row.summary.type != static_cast<std::uint32_t>(zuzedozav::type::gui_ellipses);
 }
 
-// The row's icon: a toggle box whose window id is the row's index for a
-// task, a passive picture that hands the mouse to the list otherwise.
+// A task box's window id is its row's index where the toolkit takes one; a
+// click is matched to its row by the control (onIconClicked), so past 32,766
+// rows, whose ids the toolkit refuses, the box takes an id of its own.
+int _boxId(int index) { return index >= 0 && index < 32767 ? index : wxID_ANY; }
+
+// The row's icon: a toggle box for a task, a passive picture that hands the
+// mouse to the list otherwise.
 boost::shared_ptr<activeicon_t> _makeIcon(contentlistwindow_t* list, const contentlistwindow::item_t& row,
                                           const zuzedozav::type_t& type, int iconSize)
 {
@@ -70,7 +75,7 @@ boost::shared_ptr<activeicon_t> _makeIcon(contentlistwindow_t* list, const conte
     const wxSize iconBox(iconSize, iconSize);
     if (_isTask(row)) {
         auto* box = new activeicon_t(
-            list, row.index, boost::optional<bool>(row.summary.complete),
+            list, _boxId(row.index), boost::optional<bool>(row.summary.complete),
             zuzedozav::type_t(zuzedozav::type::gui_todo_unchecked).icon(iconSize, zuzedozav::icontype::color),
             zuzedozav::type_t(zuzedozav::type::gui_todo_checked).icon(iconSize, zuzedozav::icontype::color), iconPos,
             iconBox, 0);
@@ -147,7 +152,7 @@ void contentlistwindow_t::_reuseControls(item_t& row, const zuzedozav::uuid_t& l
     if (icon.second) {
         row.icon = std::move(icon.second);
         if (_isTask(row)) {
-            row.icon->SetId(row.index);
+            row.icon->SetId(_boxId(row.index));
             row.icon->state(row.summary.complete);
         }
         if (!own) {
@@ -202,7 +207,7 @@ void contentlistwindow_t::_carryControls(item_t& row, const zuzedozav::uuid_t& l
     if (carried.icon && carried.icon->mode() == mode) {
         row.icon = std::move(carried.icon);
         if (_isTask(row)) {
-            row.icon->SetId(row.index);
+            row.icon->SetId(_boxId(row.index));
             row.icon->state(row.summary.complete);
         } else if (rewritten) {
             row.icon->setBitmap(row.bitmap);

@@ -340,6 +340,33 @@ TEST_F(GuiContentList, MouseFocusesAndTheTaskBoxToggles)
     EXPECT_EQ(changeRecords(), records + 1);
 }
 
+// A task far down a long list gets its box like any other: the toolkit
+// takes no window id past 32,766, so such a box takes one of its own.
+TEST_F(GuiContentList, ATaskPastTheToolkitsIdsGetsItsBox)
+{
+    constexpr unsigned count = 33000;
+    db->storeAll([] {
+        for (unsigned i = 0; i < count; ++i) {
+            char title[32];
+            std::snprintf(title, sizeof title, "task %05u", i);
+            add({100 + i, "Task", title, 1600001000000 + i});
+        }
+    });
+    auto* holder = makeList();
+    auto* list = holder->list();
+    holder->setNotebook(zuzedozav::uuid_t(notebookId), allTypes);
+    list->setSorting(gui::sortby::title);
+    ASSERT_GT(list->visibleRows().size(), std::size_t(count));
+    const int last = static_cast<int>(list->visibleRows().size()) - 1;
+    list->setFocusItem(last, false);
+    painted(list);
+    const auto& row = list->visibleRows()[static_cast<std::size_t>(last)];
+    ASSERT_GT(row.index, 32766);
+    ASSERT_TRUE(row.icon);
+    EXPECT_EQ(row.icon->mode(), gui::activeicon_t::toggle);
+    EXPECT_NE(row.icon->GetId(), row.index);
+}
+
 TEST_F(GuiContentList, CommandsActOnTheFocusedRow)
 {
     testsupport::scripted_prompt_t prompt;
