@@ -1,9 +1,10 @@
 // The home window over a real storage.sqlite, each figure with its peer or
-// limit in the same run:
+// limit in the same run, the big notebook of 10,000 items unless a size is
+// given (home_bench [1k|10k|100k|count] [benchmark options]):
 // - one repaint of the home screen with 200 notebooks in the square look
 //   (tiles with their count bars), against one frame (16 ms, BM_Frame); the
 //   SQL statements run during the paints are counted ("statements", zero);
-// - the summary pane's reads for a notebook of 10,000 items carrying 500
+// - the summary pane's reads for the big notebook carrying 500
 //   tags: the grouped statements it makes, against the per-line reads (one
 //   count for each type and each tag, three for the count lines, one list of
 //   types and one of tags) that give the same counts; and the pane's
@@ -12,11 +13,12 @@
 // - a data change with that notebook shown (one item renamed by a sync,
 //   stored before the signal and not timed): dataChanged fired on the GUI
 //   thread until both the summary pane and the content list have rebuilt
-//   and painted, against one SELECT of the same 10,000 summaries by
-//   python3's sqlite3 (a process kept for the run) plus the refresh and
-//   paint of a virtual wxListCtrl of 10,000 rows; and the same change when
-//   the list cannot tell what changed (its journal restarted) and reads
-//   every row again; the ratios are printed at the end;
+//   and painted, against the least program that shows the same titles
+//   sorted doing the same change (BM_PeerOneRowSortAndVirtualList: the
+//   changed row read, the titles sorted again, a virtual wxListCtrl
+//   refreshed and painted); and the same change when the list cannot tell
+//   what changed (its journal restarted) and reads every row again; the
+//   time ratios are printed at the end;
 // - the same change with the notebook left for the home screen: the hidden
 //   pane and list rebuild 0 times ("paneRebuilds", "listRebuilds"), and the
 //   change costs what it costs on a home screen that never showed a
@@ -25,16 +27,18 @@
 // Needs a display (tools/brindle.sh bench runs xvfb-run).
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 #include <sqlite3.h>
@@ -54,18 +58,19 @@
 #include "gui/shell/frame.h"
 #include "guisupport.h"
 #include "localdb.h"
+#include "localdb_tables.h"
 #include "signals.h"
 #include "utility/database.h"
 #include "utility/zipresource.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/quickinfo.h"
 #include "zuzedozav/type.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr int notebookCount = 200;
-constexpr int bigCount = 10000;
+// The big notebook's items: the size given, 10,000 unless told.
+int bigCount = 10000;
 constexpr int tagCount = 500;
 
 std::string uuidText(unsigned n)
@@ -281,7 +286,7 @@ bool dispatchUntil(F done)
     return done();
 }
 
-void storeOneRename();
+std::string storeOneRename();
 
 // Message 2 as the program posts it after a sync renamed one item (the list
 // held back, so the pane's is the only rebuild), timed from the post to the
@@ -320,13 +325,16 @@ struct mean_t {
 mean_t shownChange, wholeChange, peerChange;
 
 // A sync's store of one renamed item of the big notebook, as the sync
-// thread makes it before it signals the change: not timed.
-void storeOneRename()
+// thread makes it before it signals the change: not timed. The item's
+// identifier.
+std::string storeOneRename()
 {
     static unsigned n = 0;
-    zuzedozav::block_t item(zuzedozav::uuid_t(uuidText(1 + (n * 37) % bigCount)), zuzedozav::override::server);
+    const std::string id = uuidText(1 + (n * 37) % static_cast<unsigned>(bigCount));
+    zuzedozav::block_t item(zuzedozav::uuid_t(id), zuzedozav::override::server);
     item.name(velmora::u8string("Item renamed " + std::to_string(n++)));
     db->addOrUpdate(item, zuzedozav::override::server);
+    return id;
 }
 
 // `wholeRead`: the database's journal is restarted before each change, so
@@ -370,134 +378,122 @@ void dataChangeNotebookShown(benchmark::State& state, mean_t& mean, bool wholeRe
         benchmark::Counter(static_cast<double>(list->partialReads() - partial), benchmark::Counter::kAvgIterations);
 }
 
-void BM_DataChangeNotebookShown10000(benchmark::State& state) { dataChangeNotebookShown(state, shownChange, false); }
+void BM_DataChangeNotebookShown(benchmark::State& state) { dataChangeNotebookShown(state, shownChange, false); }
 
-void BM_DataChangeNotebookShownWholeRead10000(benchmark::State& state)
+void BM_DataChangeNotebookShownWholeRead(benchmark::State& state)
 {
     dataChangeNotebookShown(state, wholeChange, true);
 }
 
-// A python3 process kept for the run: each line it reads runs the SELECT
-// once, and it answers with the number of rows.
-class pythonpeer_t {
-public:
-    pythonpeer_t(const std::string& script, const std::vector<std::string>& args)
-    {
-        int in[2], out[2];
-        if (pipe(in) != 0)
-            return;
-        if (pipe(out) != 0) {
-            close(in[0]);
-            close(in[1]);
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> all = {"/usr/bin/python3", "-c", script};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            _pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        _to = in[1];
-        _from = out[0];
-    }
-    ~pythonpeer_t()
-    {
-        if (_to >= 0)
-            close(_to);  // the end of its input: it exits
-        if (_pid > 0) {
-            int status = 0;
-            waitpid(_pid, &status, 0);
-        }
-        if (_from >= 0)
-            close(_from);
-    }
-    pythonpeer_t(const pythonpeer_t&) = delete;
-    pythonpeer_t& operator=(const pythonpeer_t&) = delete;
-
-    // One request; the number answered, -1 when none came.
-    long ask()
-    {
-        if (_pid <= 0 || write(_to, "\n", 1) != 1)
-            return -1;
-        std::string line;
-        char c = 0;
-        while (read(_from, &c, 1) == 1 && c != '\n')
-            line += c;
-        return line.empty() ? -1 : std::stol(line);
-    }
-
-private:
-    pid_t _pid = 0;
-    int _to = -1;
-    int _from = -1;
+// The peer's rows: the notebook's visible items, title and identifier.
+struct peerrow_t {
+    std::string title;
+    std::string uuid;
 };
 
 class virtuallist_t : public wxListCtrl {
 public:
-    explicit virtuallist_t(wxWindow* parent)
-        : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL)
+    virtuallist_t(wxWindow* parent, const std::vector<peerrow_t>& rows)
+        : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL), _rows(rows)
     {
         AppendColumn("Title", wxLIST_FORMAT_LEFT, 400);
     }
-    wxString OnGetItemText(long item, long) const override { return wxString::Format("Item %ld", item); }
+    wxString OnGetItemText(long item, long) const override
+    {
+        return wxString::FromUTF8(_rows[static_cast<std::size_t>(item)].title);
+    }
+
+private:
+    const std::vector<peerrow_t>& _rows;
 };
 
-// The peer: the summaries read once by python3's sqlite3, then a virtual
-// list of as many rows refreshed and painted, in a frame of the same size.
-void BM_PeerSelectAndVirtualList10000(benchmark::State& state)
+// The title kept in a stored summary, decoded as any reader of the file
+// decodes it.
+std::string summaryTitle(sqlite3_stmt* st, int column)
+{
+    std::string problem;
+    const velmora::json_t quick = localdb::detail::decode(
+        sqlite3_column_blob(st, column), static_cast<unsigned long>(sqlite3_column_bytes(st, column)), problem);
+    return quick[zuzedozav::q::title].asString().string();
+}
+
+bool titleBefore(const peerrow_t& a, const peerrow_t& b) { return a.title < b.title; }
+
+// The peer: the least program that shows the notebook's titles sorted, doing
+// the same change. The same sync's store of one rename comes first (not
+// timed, as for the program); then, timed, the changed row read by its
+// identifier through sqlite3 (the list, too, learns from the database which
+// rows changed and reads only those), its title decoded from the stored
+// summary, the titles sorted again as the list sorts them (by their bytes),
+// and a virtual wxListCtrl of as many rows refreshed and painted, in a frame
+// of the program's frame's size. It keeps no pane, labels or row controls,
+// so what the program takes beyond it is its own cost; the rows are read
+// once beforehand (not timed), as the program's list holds them from its
+// first read.
+void BM_PeerOneRowSortAndVirtualList(benchmark::State& state)
 {
     setup_t& s = setup();
-    const char* script = "import sqlite3, sys\n"
-                         "c = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)\n"
-                         "sql = ('SELECT b.quick FROM blocks b JOIN \"notebook-%s\" n ON n.uuid = b.uuid'\n"
-                         "       ' WHERE b.visible != 0' % sys.argv[2])\n"
-                         "while sys.stdin.readline():\n"
-                         "    rows = c.execute(sql).fetchall()\n"
-                         "    sys.stdout.write('%d\\n' % len(rows))\n"
-                         "    sys.stdout.flush()\n";
-    pythonpeer_t peer(script, {s.storage(), bigNotebook});
+    sqlite3* c = nullptr;
+    if (sqlite3_open_v2(s.storage().c_str(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open the profile's database");
+        sqlite3_close(c);
+        return;
+    }
+    std::vector<peerrow_t> rows;
+    {
+        const std::string all = "SELECT b.uuid, b.quick FROM blocks b JOIN \"notebook-" + bigNotebook +
+                                "\" n ON n.uuid = b.uuid WHERE b.visible != 0";
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(c, all.c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows.push_back({summaryTitle(st, 1), reinterpret_cast<const char*>(sqlite3_column_text(st, 0))});
+        sqlite3_finalize(st);
+        std::sort(rows.begin(), rows.end(), titleBefore);
+    }
+    sqlite3_stmt* one = nullptr;
+    sqlite3_prepare_v2(c, "SELECT quick FROM blocks WHERE uuid = ?", -1, &one, nullptr);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "peer", wxDefaultPosition, wxSize(1200, 900));
-    auto* list = new virtuallist_t(frame);
+    auto* list = new virtuallist_t(frame, rows);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(list, 1, wxEXPAND);
     frame->SetSizer(sizer);
+    list->SetItemCount(static_cast<long>(rows.size()));
     frame->Show();
     testsupport::pump();
-    long rows = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const std::string id = storeOneRename();
+        state.ResumeTiming();
         const auto start = clock_type::now();
-        rows = peer.ask();
-        if (rows <= 0) {
-            state.SkipWithError("python3's sqlite3 gave no rows");
+        sqlite3_bind_text(one, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(one) != SQLITE_ROW) {
+            state.SkipWithError("sqlite3 read no row");
             break;
         }
-        list->SetItemCount(rows);
-        list->RefreshItems(0, rows - 1);
+        const std::string title = summaryTitle(one, 0);
+        sqlite3_reset(one);
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const peerrow_t& r) { return r.uuid == id; });
+        if (row != rows.end())
+            row->title = title;
+        std::sort(rows.begin(), rows.end(), titleBefore);
+        list->SetItemCount(static_cast<long>(rows.size()));
+        list->RefreshItems(0, static_cast<long>(rows.size()) - 1);
         list->Update();
         const double t = since(start);
         state.SetIterationTime(t);
         peerChange.seconds += t;
         peerChange.count += 1;
     }
-    state.counters["rows"] = static_cast<double>(rows);
+    sqlite3_finalize(one);
+    sqlite3_close(c);
+    state.counters["rows"] = static_cast<double>(rows.size());
     frame->Destroy();
     testsupport::pump();
 }
 
 // The notebook left for the home screen: the same change reaches neither
 // hidden window.
-void BM_DataChangeNotebookHidden10000(benchmark::State& state)
+void BM_DataChangeNotebookHidden(benchmark::State& state)
 {
     setup_t& s = setup();
     s.home()->setNotebookPersona(zuzedozav::uuid_t(bigNotebook), zuzedozav::type::everything);
@@ -544,23 +540,53 @@ BENCHMARK(BM_DataChangeHomeOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SummaryGroupedReads)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SummaryPerLineReads)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SummaryPaneRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_DataChangeNotebookShown10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DataChangeNotebookShownWholeRead10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PeerSelectAndVirtualList10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DataChangeNotebookHidden10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DataChangeNotebookShown)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DataChangeNotebookShownWholeRead)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PeerOneRowSortAndVirtualList)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DataChangeNotebookHidden)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// "1k", "100k" or a plain count; 0 for anything else.
+int itemCount(const std::string& text)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || n <= 0 || n > 10000000)
+        return 0;
+    const std::string unit(end);
+    if (unit.empty())
+        return static_cast<int>(n);
+    if (unit == "k" || unit == "K")
+        return static_cast<int>(n * 1000);
+    return 0;
+}
 
 int main(int argc, char** argv)
 {
+    // A size first, if given; the rest is the benchmark library's.
+    if (argc > 1 && argv[1][0] != '-') {
+        bigCount = itemCount(argv[1]);
+        if (bigCount <= 0) {
+            std::cerr << "usage: home_bench [size] [benchmark options]: a size of the big notebook such as 1k, 10k, "
+                         "100k or 2500"
+                      << std::endl;
+            return 2;
+        }
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     if (shownChange.count > 0 && peerChange.count > 0)
-        std::cout << "data change, 10,000-item notebook shown: " << shownChange.ms() << " ms; python3 sqlite3 SELECT + "
-                  << "virtual wxListCtrl refresh: " << peerChange.ms() << " ms; ratio "
+        std::cout << "data change, " << bigCount << "-item notebook shown: " << shownChange.ms()
+                  << " ms; the peer (one row read, titles sorted, virtual wxListCtrl refreshed and painted): "
+                  << peerChange.ms() << " ms; time ratio (brindle ms / peer ms; < 1: brindle faster): "
                   << shownChange.ms() / peerChange.ms() << "\n";
     if (wholeChange.count > 0 && peerChange.count > 0)
-        std::cout << "the same, every row read again: " << wholeChange.ms() << " ms; ratio "
+        std::cout << "the same, every row read again: " << wholeChange.ms()
+                  << " ms; time ratio (brindle ms / peer ms; < 1: brindle faster): "
                   << wholeChange.ms() / peerChange.ms() << "\n";
     benchmark::Shutdown();
     setupHolder().reset();
