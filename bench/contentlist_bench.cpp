@@ -1,13 +1,22 @@
 // The content list over a real storage.sqlite, each figure with its peer or
-// limit in the same run:
-// - collectData of a notebook of 10,000 items when it cannot tell what
-//   changed (the listed identifiers, one read of their summaries, the sort
-//   and the layout of the rows with their labels), against one SELECT of the same 10,000 summaries through sqlite3
-//   (the limit of any read of them); the goal is under 100 ms;
-// - one quick-search keystroke over those rows (the text set, message 7
-//   handled: the rows laid out again under the filter), alternating between a
-//   filter and that filter with one more character, against a
-//   std::string::find loop over the titles folded beforehand; under 16 ms;
+// limit in the same run, the big notebook of 10,000 items unless a size is
+// given (contentlist_bench [1k|10k|100k|count] [benchmark options]); the
+// time ratios are printed at the end:
+// - collectData of the big notebook when it cannot tell what changed (the
+//   listed identifiers, one read of their summaries, the sort and the layout
+//   of the rows with their labels) until its frame is painted, against the
+//   least program that shows the same titles sorted doing the same
+//   (BM_PeerSelectSortAndVirtualList: the summaries read through sqlite3,
+//   their titles decoded and sorted, a virtual wxListCtrl of as many rows
+//   painted); one SELECT of the summaries (BM_SelectSummaries) is the limit
+//   of any read of them; the goal is under 100 ms at 10,000;
+// - one quick-search keystroke over those rows (the text set, message 7 and
+//   what it caused handled as the main loop does, the frame painted: the
+//   search box and the list),
+//   alternating between a filter and that filter with one more character,
+//   against a virtual wxListCtrl of the same titles in a frame of the same
+//   size filtered by a find over the titles folded beforehand and painted
+//   (BM_PeerFilterVirtualList); under 16 ms;
 // - one scroll step of one row over a list of 1,000 rows, painted at once,
 //   the controls of each row made as it comes into view, against one frame
 //   (16 ms), which BM_Frame reports as its time;
@@ -16,7 +25,7 @@
 //   start, the memory after the last step within 10 MB of the start, and
 //   each step within 2x of a step of a virtual wxListCtrl of the same
 //   10,000 titles paged the same way, the peer's steps taken between the
-//   list's (BM_PageDown10000 tells the counters).
+//   list's (BM_PageDown tells the counters; run up to 10,000 rows).
 // Needs a display (tools/brindle.sh bench runs xvfb-run).
 #include <benchmark/benchmark.h>
 
@@ -26,7 +35,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <thread>
@@ -47,15 +58,18 @@
 #include "gui/quicksearch.h"
 #include "guisupport.h"
 #include "localdb.h"
+#include "localdb_tables.h"
 #include "utility/database.h"
 #include "utility/zipresource.h"
 #include "velmora/u16string.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/quickinfo.h"
 #include "zuzedozav/type.h"
 
 namespace {
 
-constexpr int bigCount = 10000;
+// The big notebook's items: the size given, 10,000 unless told.
+int bigCount = 10000;
 constexpr int scrollCount = 1000;
 
 std::string uuidText(unsigned n)
@@ -168,31 +182,52 @@ setup_t& setup()
     return *setupHolder();
 }
 
-void BM_CollectData10000(benchmark::State& state)
+using clock_type = std::chrono::steady_clock;
+double since(clock_type::time_point start) { return std::chrono::duration<double>(clock_type::now() - start).count(); }
+
+// Mean times of each figure and of its peer, for the ratios printed at the
+// end.
+struct mean_t {
+    double seconds = 0;
+    double count = 0;
+    void add(double t)
+    {
+        seconds += t;
+        count += 1;
+    }
+    double ms() const { return count > 0 ? seconds * 1000 / count : 0; }
+};
+mean_t collectMean, collectPeerMean, keystrokeMean, keystrokePeerMean;
+
+void BM_CollectData(benchmark::State& state)
 {
     setup_t& s = setup();
     s.show(bigNotebook);
     std::size_t rows = 0;
     for (auto _ : state) {
+        const auto start = clock_type::now();
         s.list()->collectData(true);
-        rows = s.list()->visibleRows().size();
-        state.PauseTiming();
         testsupport::pump();
+        s.frame->Update();
+        const double t = since(start);
+        state.SetIterationTime(t);
+        collectMean.add(t);
+        rows = s.list()->visibleRows().size();
         // Nothing is written between the rebuilds: with the journal kept,
         // the next one would find nothing to read.
         db->sql()->journal_changes(16384);
-        state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(rows);
 }
 
 // The limit: the same summaries in one statement, each blob touched.
-void BM_SelectSummaries10000(benchmark::State& state)
+void BM_SelectSummaries(benchmark::State& state)
 {
     setup_t& s = setup();
     sqlite3* c = nullptr;
     if (sqlite3_open_v2(s.storage().c_str(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         state.SkipWithError("cannot open the profile's database");
+        sqlite3_close(c);
         return;
     }
     const std::string sql = "SELECT b.quick FROM blocks b JOIN \"notebook-" + bigNotebook + "\" n ON n.uuid = b.uuid";
@@ -212,53 +247,175 @@ void BM_SelectSummaries10000(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(count);
 }
 
-void BM_QuickSearchKeystroke10000(benchmark::State& state)
+class titlelist_t : public wxListCtrl {
+public:
+    titlelist_t(wxWindow* parent, std::vector<wxString> titles)
+        : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL),
+          _titles(std::move(titles))
+    {
+        AppendColumn("Title", wxLIST_FORMAT_LEFT, 600);
+        SetItemCount(static_cast<long>(_titles.size()));
+    }
+    wxString OnGetItemText(long item, long) const override { return _titles[static_cast<std::size_t>(item)]; }
+    std::vector<wxString>& titles() { return _titles; }
+
+protected:
+    std::vector<wxString> _titles;
+};
+
+// A virtual list of titles showing those of the given indices.
+class filterlist_t : public titlelist_t {
+public:
+    using titlelist_t::titlelist_t;
+    wxString OnGetItemText(long item, long) const override
+    {
+        return _titles[_shown ? (*_shown)[static_cast<std::size_t>(item)] : static_cast<std::size_t>(item)];
+    }
+    void show(const std::vector<std::size_t>& rows)
+    {
+        _shown = &rows;
+        SetItemCount(static_cast<long>(rows.size()));
+    }
+
+private:
+    const std::vector<std::size_t>* _shown = nullptr;
+};
+
+// A frame for a peer, of the list's frame's size.
+wxFrame* peerFrame(wxWindow* list, int x)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "peer", wxPoint(x, 0), list->GetParent()->GetSize());
+    frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+    return frame;
+}
+
+// The peer of the whole read: the least program that shows the notebook's
+// titles sorted doing the same from the file. Its rows read by one SELECT
+// through sqlite3, each title decoded from the stored summary as any reader
+// of the file decodes it, the titles sorted as the list sorts them (by their
+// bytes), and a virtual wxListCtrl of as many rows painted, in a frame of the
+// list's frame's size. No labels, type pictures or row controls: what the
+// list takes beyond it is its own cost.
+void BM_PeerSelectSortAndVirtualList(benchmark::State& state)
+{
+    setup_t& s = setup();
+    sqlite3* c = nullptr;
+    if (sqlite3_open_v2(s.storage().c_str(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open the profile's database");
+        sqlite3_close(c);
+        return;
+    }
+    const std::string sql = "SELECT b.quick FROM blocks b JOIN \"notebook-" + bigNotebook + "\" n ON n.uuid = b.uuid";
+    wxFrame* frame = peerFrame(s.list(), 0);
+    auto* list = new titlelist_t(frame, {});
+    frame->GetSizer()->Add(list, 1, wxEXPAND);
+    frame->Show();
+    frame->Layout();
+    testsupport::pump();
+    std::size_t count = 0;
+    for (auto _ : state) {
+        const auto start = clock_type::now();
+        std::vector<std::string> titles;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string problem;
+            const velmora::json_t quick = localdb::detail::decode(
+                sqlite3_column_blob(st, 0), static_cast<unsigned long>(sqlite3_column_bytes(st, 0)), problem);
+            titles.push_back(quick[zuzedozav::q::title].asString().string());
+        }
+        sqlite3_finalize(st);
+        std::sort(titles.begin(), titles.end());
+        std::vector<wxString>& shown = list->titles();
+        shown.clear();
+        shown.reserve(titles.size());
+        for (const std::string& t : titles)
+            shown.push_back(wxString::FromUTF8(t));
+        list->SetItemCount(static_cast<long>(shown.size()));
+        list->Refresh();
+        testsupport::pump();
+        frame->Update();
+        const double t = since(start);
+        state.SetIterationTime(t);
+        collectPeerMean.add(t);
+        count = titles.size();
+    }
+    sqlite3_close(c);
+    state.counters["rows"] = static_cast<double>(count);
+    frame->Destroy();
+    testsupport::pump();
+}
+
+void BM_QuickSearchKeystroke(benchmark::State& state)
 {
     setup_t& s = setup();
     s.show(bigNotebook);
     gui::quicksearch_t* box = s.list()->quickSearch();
     bool longer = false;
     for (auto _ : state) {
+        const auto start = clock_type::now();
         box->content(velmora::u32string(longer ? "ark" : "ar"), false);
-        wxTheApp->ProcessPendingEvents();
-        longer = !longer;
-        state.PauseTiming();
         testsupport::pump();
-        state.ResumeTiming();
+        s.frame->Update();
+        const double t = since(start);
+        state.SetIterationTime(t);
+        keystrokeMean.add(t);
+        longer = !longer;
     }
     state.counters["rows"] = static_cast<double>(s.list()->visibleRows().size());
     box->clear();
     testsupport::pump();
 }
 
-// The peer: a find over titles folded once, counting the matches.
-void BM_FindOverFoldedTitles10000(benchmark::State& state)
+// The peer of the keystroke: a virtual wxListCtrl of the same titles in the
+// same order, in a frame of the list's frame's size, filtered by a find over
+// the titles folded once beforehand (as a program keeps them for its search)
+// and painted, the events it caused handled the same way: the least a
+// filtering list of these rows does per keystroke, so that what the list
+// takes beyond it is its own cost.
+void BM_PeerFilterVirtualList(benchmark::State& state)
 {
     setup_t& s = setup();
     s.show(bigNotebook);
     std::vector<std::string> folded;
+    std::vector<wxString> titles;
     for (const auto& row : s.list()->items()) {
         std::string t = row.summary.title.string();
+        titles.push_back(wxString::FromUTF8(t));
         for (char& c : t)
             if (c >= 'A' && c <= 'Z')
                 c = static_cast<char>(c - 'A' + 'a');
         folded.push_back(std::move(t));
     }
+    wxFrame* frame = peerFrame(s.list(), 0);
+    auto* list = new filterlist_t(frame, std::move(titles));
+    frame->GetSizer()->Add(list, 1, wxEXPAND);
+    frame->Show();
+    frame->Layout();
+    testsupport::pump();
     bool longer = false;
-    std::size_t matched = 0;
+    std::vector<std::size_t> matched;
     for (auto _ : state) {
+        const auto start = clock_type::now();
         const std::string needle = longer ? "ark" : "ar";
-        matched = 0;
-        for (const std::string& t : folded)
-            matched += t.find(needle) != std::string::npos;
-        benchmark::DoNotOptimize(matched);
+        matched.clear();
+        for (std::size_t i = 0; i < folded.size(); ++i)
+            if (folded[i].find(needle) != std::string::npos)
+                matched.push_back(i);
+        list->show(matched);
+        list->Refresh();
+        testsupport::pump();
+        frame->Update();
+        const double t = since(start);
+        state.SetIterationTime(t);
+        keystrokePeerMean.add(t);
         longer = !longer;
     }
-    state.counters["rows"] = static_cast<double>(folded.size());
+    state.counters["rows"] = static_cast<double>(matched.size());
+    frame->Destroy();
+    testsupport::pump();
 }
 
-// One row down and painted; at the bottom the rows are recorded anew
-// (untimed), so every step still makes the controls of the row it reveals.
 void BM_ScrollStep1000(benchmark::State& state)
 {
     setup_t& s = setup();
@@ -342,21 +499,6 @@ double medianMs(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-class titlelist_t : public wxListCtrl {
-public:
-    titlelist_t(wxWindow* parent, std::vector<wxString> titles)
-        : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL),
-          _titles(std::move(titles))
-    {
-        AppendColumn("Title", wxLIST_FORMAT_LEFT, 600);
-        SetItemCount(static_cast<long>(_titles.size()));
-    }
-    wxString OnGetItemText(long item, long) const override { return _titles[static_cast<std::size_t>(item)]; }
-
-private:
-    std::vector<wxString> _titles;
-};
-
 wxFrame* frameAt(int x, const char* title)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, title, wxPoint(x, 0), wxSize(620, 1000));
@@ -364,7 +506,7 @@ wxFrame* frameAt(int x, const char* title)
     return frame;
 }
 
-// Page Down from the first to the last of the 10,000 rows, three times, each
+// Page Down from the first to the last of the big notebook's rows, three times, each
 // pass from a list rebuilt afresh (its rows' controls all gone). The peer,
 // a virtual list of the toolkit's own with the same titles in the same
 // order, in a frame of the same size beside it, takes one step after each
@@ -377,8 +519,12 @@ wxFrame* frameAt(int x, const char* title)
 //   (the goal: within 10 MB);
 // - step_ms, peer_ms: the mean steps; step/peer their ratio (within 2);
 // - windows_max: the most child windows the list held.
-void BM_PageDown10000(benchmark::State& state)
+void BM_PageDown(benchmark::State& state)
 {
+    if (bigCount > 10000) {
+        state.SkipWithError("paged only up to 10,000 rows");
+        return;
+    }
     setup_t& s = setup();
     s.frame->Hide();
     wxFrame* mine = frameAt(0, "list");
@@ -468,22 +614,63 @@ void BM_Frame(benchmark::State& state)
         state.SetIterationTime(1.0 / 60.0);
 }
 
+
+// "1k", "100k" or a plain count; 0 for anything else.
+int itemCount(const std::string& text)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || n <= 0 || n > 10000000)
+        return 0;
+    const std::string unit(end);
+    if (unit.empty())
+        return static_cast<int>(n);
+    if (unit == "k" || unit == "K")
+        return static_cast<int>(n * 1000);
+    return 0;
+}
+
+void ratio(const char* what, const mean_t& ours, const char* peer, const mean_t& theirs)
+{
+    if (ours.count > 0 && theirs.count > 0)
+        std::cout << what << ", " << bigCount << " items: " << ours.ms() << " ms; " << peer << ": " << theirs.ms()
+                  << " ms; time ratio (brindle ms / peer ms; < 1: brindle faster): " << ours.ms() / theirs.ms() << "\n";
+}
+
 }  // namespace
 
-BENCHMARK(BM_SelectSummaries10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_CollectData10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FindOverFoldedTitles10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_QuickSearchKeystroke10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SelectSummaries)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_CollectData)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PeerSelectSortAndVirtualList)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_QuickSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PeerFilterVirtualList)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScrollStep1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PageDown10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PageDown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
+    // A size first, if given; the rest is the benchmark library's.
+    if (argc > 1 && argv[1][0] != '-') {
+        bigCount = itemCount(argv[1]);
+        if (bigCount <= 0) {
+            std::cerr << "usage: contentlist_bench [size] [benchmark options]: a size of the big notebook such as 1k, "
+                         "10k, 100k or 2500"
+                      << std::endl;
+            return 2;
+        }
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    ratio("collectData to its paint", collectMean, "sqlite3 SELECT, titles sorted, virtual wxListCtrl painted",
+          collectPeerMean);
+    ratio("quick-search keystroke to its paint", keystrokeMean, "virtual wxListCtrl filtered and painted",
+          keystrokePeerMean);
     benchmark::Shutdown();
     setupHolder().reset();
     return 0;
