@@ -8,14 +8,19 @@
 // message and keeps the last 500 lines. Figures: lines per second until the last line is
 // shown, and the longest stall of the GUI event loop (the largest gap
 // between the ticks of a 2 ms timer). The real log_t runs the batch mode
-// once more, through the sink. Needs a display (xvfb-run).
+// once more, through the sink, then 500 lines of 100 kB and 50 MB of short
+// lines; the 50 MB run's peer is a plain control fed the same flood by a
+// worker the same way and keeping the same last 500 lines (see keeper_t).
+// Needs a display (xvfb-run).
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -204,6 +209,82 @@ void _report(const char* name, const result_t& r)
                 r.stall * 1000);
 }
 
+// The 50 MB run's peer: the least window that shows the last 500 lines of
+// a flood from a worker thread, as the log window keeps them. The worker
+// writes each line to a file and flushes it, as the log writes its file,
+// and hands it to a locked pending list, queueing a message when the list
+// was empty; on each message the GUI thread takes the list, keeps the last
+// 500 lines and sets a plain control to them in one SetValue. The same
+// lines carried the same way into the same 500 kept, with none of the log's
+// sink, history or window: what the log takes beyond it is its own cost.
+class keeper_t : public wxFrame {
+public:
+    keeper_t(wxWindow* owner, const std::string& file)
+        : wxFrame(owner, wxID_ANY, "peer", wxDefaultPosition, wxSize(400, 300)), mFile(file)
+    {
+        Bind(wxEVT_MENU, [this](wxCommandEvent&) { _drain(); });
+        text = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY);
+        Show();
+    }
+
+    // Carries `count` lines made by `line`; the time from the first line
+    // to the last shown, and the longest stall meanwhile.
+    result_t run(int count, const std::function<std::string(int)>& line)
+    {
+        const auto start = clock_type::now();
+        std::thread worker([&] {
+            std::ofstream out(mFile, std::ios::binary | std::ios::app);
+            for (int i = 0; i < count; ++i) {
+                std::string l = line(i);
+                out << l;
+                out.flush();
+                bool wake = false;
+                {
+                    std::lock_guard<std::mutex> lock(mMutex);
+                    wake = mPending.empty();
+                    mPending.push_back(std::move(l));
+                }
+                if (wake)
+                    wxQueueEvent(GetEventHandler(), new wxCommandEvent(wxEVT_MENU, 16));
+            }
+        });
+        result_t r;
+        r.stall = _loopUntil([&] { return shown >= count; }, std::chrono::seconds(900));
+        r.seconds = _s(clock_type::now() - start);
+        worker.join();
+        return r;
+    }
+
+    wxTextCtrl* text;
+    int shown = 0;
+
+private:
+    void _drain()
+    {
+        std::vector<std::string> lines;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            lines.swap(mPending);
+        }
+        if (lines.empty())
+            return;
+        for (std::size_t i = lines.size() > cKeep ? lines.size() - cKeep : 0; i < lines.size(); ++i)
+            mKept.push_back(std::move(lines[i]));
+        while (mKept.size() > cKeep)
+            mKept.pop_front();
+        std::string all;
+        for (const std::string& l : mKept)
+            all += l;
+        text->SetValue(wxString::FromUTF8(all.data(), all.size()));
+        shown += static_cast<int>(lines.size());
+    }
+
+    std::string mFile;
+    std::mutex mMutex;
+    std::vector<std::string> mPending;
+    std::deque<std::string> mKept;
+};
+
 }  // namespace
 
 int main()
@@ -232,7 +313,8 @@ int main()
     _report("line by line", modes[0]);
     std::printf("%-34s %8.3f s  %10.0f lines/s (batch run), %8.3f s (line run)\n", "tail -f of the same file",
                 tails[1], cLines / tails[1], tails[0]);
-    std::printf("ratio line-by-line / batch: %.2f (time), %.2f (stall); batch / tail -f: %.2f\n",
+    std::printf("time ratio line-by-line s / batch s: %.2f (> 1: per batch faster); stall ratio: %.2f (> 1: per "
+                "batch stalls less); time ratio batch s / tail -f s: %.2f (< 1: the window faster)\n",
                 modes[0].seconds / modes[1].seconds, modes[0].stall / modes[1].stall, modes[1].seconds / tails[1]);
 
     // The real log: the sink, the log_t model and its window.
@@ -276,7 +358,8 @@ int main()
         std::printf("%-34s %8.3f s  longest stall %7.1f ms (bound: 50 ms)\n", "500 lines of 100 kB", r.seconds,
                     r.stall * 1000);
     }
-    // Many short lines: 50 MB, against one SetValue of the same text.
+    // Many short lines: 50 MB, against a plain control fed the same lines the
+    // same way and keeping the same 500.
     {
         const int count = 50 * 1000 * 1000 / 50;
         auto shortLine = [](int i) {
@@ -293,17 +376,10 @@ int main()
         r.stall = _loopUntil([&] { return lastShown() == last; }, std::chrono::seconds(900));
         r.seconds = _s(clock_type::now() - begin);
         writer.join();
-        std::string all;
-        all.reserve(std::size_t(count) * 50);
-        for (int i = 0; i < count; ++i) (all += "inf: " + shortLine(i)) += '\n';
-        auto* peer = new debuginfo_t(owner, wxID_ANY, "peer", wxDefaultPosition, wxSize(400, 300),
-                                     wxCAPTION | wxRESIZE_BORDER);
-        peer->Show();
+        auto* peer = new keeper_t(owner, base + "/peer.log");
         testsupport::pump();
-        const auto set = clock_type::now();
-        peer->text()->SetValue(wxString::FromUTF8(all.data(), all.size()));
-        testsupport::pump();
-        const double peerSeconds = _s(clock_type::now() - set);
+        const result_t p = peer->run(count, [&](int i) { return "inf: " + shortLine(i) + "\n"; });
+        const bool peerLast = peer->text->GetLineText(static_cast<long>(cKeep) - 1).utf8_string() == last;
         peer->Destroy();
         testsupport::pump();
         // The stall's peer: a plain control given the flood's last 500 lines
@@ -328,10 +404,11 @@ int main()
             std::chrono::seconds(60));
         plain->Destroy();
         testsupport::pump();
-        std::printf("%-34s %8.3f s  longest stall %7.1f ms; one SetValue of the %zu MB: %.3f s; ratio %.2f "
-                    "(bound: 2)\n",
-                    "50 MB of short lines", r.seconds, r.stall * 1000, all.size() >> 20, peerSeconds,
-                    r.seconds / peerSeconds);
+        std::printf("%-34s %8.3f s  longest stall %7.1f ms\n", "50 MB of short lines", r.seconds, r.stall * 1000);
+        std::printf("%-34s %8.3f s  longest stall %7.1f ms%s; time ratio (log s / peer s; < 1: the log faster) "
+                    "%.2f (bound: 2)\n",
+                    "  a plain control keeping 500", p.seconds, p.stall * 1000,
+                    peerLast ? "" : " (its last line is not the flood's)", r.seconds / p.seconds);
         std::printf("%-34s longest stall %7.1f ms against %7.1f ms of one append of the last 500 lines to a "
                     "plain control (bound: 50 ms)\n",
                     "  its stall", r.stall * 1000, plainStall * 1000);
