@@ -5,7 +5,12 @@
 #                           the same with a new demo account (see demo)
 #   tools/brindle.sh test   set up, build, and run the whole test suite
 #   tools/brindle.sh tsan   the same tests built with ThreadSanitizer (label threads)
-#   tools/brindle.sh bench  build the benchmarks (release) and run them
+#   tools/brindle.sh bench [SIZE] [options]
+#                           build the benchmarks (release) and run them; SIZE
+#                           (1k, 10k, 100k or a count; 10k unless given) is the
+#                           items of the sync, the content list and the data
+#                           change, the options go to every benchmark; each
+#                           ratio printed says which way is faster
 #   tools/brindle.sh killrun [N]
 #                           the kill run of the core tests with N kills
 #                           (default 120): edits of every command kind during
@@ -187,9 +192,22 @@ case "$cmd" in
   bench)
     bash "$root/tools/setup.sh"
     configure_and_build "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=ON
-    # The GUI benchmarks draw on a display of their own.
-    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c \
-      'for b in "$0"/build/bench/bench/bin/*; do [ -x "$b" ] && "$b" "$@"; done' "$root" "${@:2}"
+    size=""
+    if [[ "${2:-}" =~ ^[0-9]+[kK]?$ ]]; then
+      size="$2"
+      set -- "$1" "${@:3}"
+    fi
+    # The GUI benchmarks draw on a display of their own; the size goes only
+    # to those that take one.
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
+      root="$0" size="$1"; shift
+      for b in "$root"/build/bench/bench/bin/*; do
+        [ -x "$b" ] || continue
+        case "${b##*/}" in
+          sync_bench|home_bench|contentlist_bench) [ -n "$size" ] && { "$b" "$size" "$@"; continue; } ;;
+        esac
+        "$b" "$@"
+      done' "$root" "$size" "${@:2}"
     ;;
   killrun)
     bash "$root/tools/setup.sh"
