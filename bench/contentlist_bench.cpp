@@ -12,11 +12,11 @@
 //   of any read of them; the goal is under 100 ms at 10,000;
 // - one quick-search keystroke over those rows (the text set, message 7 and
 //   what it caused handled as the main loop does, the frame painted: the
-//   search box and the list),
-//   alternating between a filter and that filter with one more character,
-//   against a virtual wxListCtrl of the same titles in a frame of the same
-//   size filtered by a find over the titles folded beforehand and painted
-//   (BM_PeerFilterVirtualList); under 16 ms;
+//   search box and the list), alternating between a filter and that filter
+//   with one more character, against a virtual wxListCtrl of the same titles
+//   in a frame of the same size filtered by a find over the titles folded
+//   beforehand and painted (BM_PeerFilterVirtualList); under 16 ms and
+//   within 2x of the peer;
 // - one scroll step of one row over a list of 1,000 rows, painted at once,
 //   the controls of each row made as it comes into view, against one frame
 //   (16 ms), which BM_Frame reports as its time;
@@ -34,8 +34,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
