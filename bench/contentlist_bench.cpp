@@ -40,12 +40,14 @@
 #include <iostream>
 #include <memory>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include <boost/make_shared.hpp>
 #include <sqlite3.h>
 #include <wx/app.h>
+#include <wx/debug.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
@@ -82,11 +84,22 @@ std::string uuidText(unsigned n)
 const std::string bigNotebook = uuidText(900001);
 const std::string scrollNotebook = uuidText(900002);
 
+// A failed check of the toolkit is told once on the error output and the
+// run goes on: its dialog would wait for a click on a display nobody sees.
+void tellAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    static std::set<std::pair<std::string, int>> told;
+    if (told.insert({file.utf8_string(), line}).second)
+        std::cerr << "toolkit check failed at " << file.utf8_string() << ":" << line << " in " << func.utf8_string()
+                  << ": " << cond.utf8_string() << " " << msg.utf8_string() << std::endl;
+}
+
 // The profile and a shown list, made once for the run.
 struct setup_t {
     setup_t()
     {
         testsupport::startGui();
+        wxSetAssertHandler(tellAssert);
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxInitAllImageHandlers();
         folder = std::filesystem::temp_directory_path() / ("contentlist_bench_" + std::to_string(::getpid()));
