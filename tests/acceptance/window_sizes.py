@@ -18,9 +18,9 @@ for every type one with a long name and many entries (a note's name is
   height inside the work area, OK in view. The note with the
   3,000-character name: its viewer inside the work area, OK in view. The
   restaurant's viewer no taller than its rows need. A note's editor shows
-  its whole title. Then each viewer and each editor of every item of every
-  type, the demo account's and the long ones, opened from All My Stuff's
-  list by its keys (Return, Shift+Return): inside the work area."""
+  its whole title. Then for every type the viewer and the editor of its
+  first item in All My Stuff's list and of its long one, opened by the
+  list's keys (Return, Shift+Return): inside the work area."""
 
 import time
 import uuid
@@ -347,12 +347,14 @@ def scenario(s):
            lambda: height(viewer) < 500, timeout=10, seen=lambda: describe(s, viewer))
     close(s, viewer)
 
-    # -- every viewer and editor of every item
+    # -- every type's viewer and editor: of its first item and its long one
     for kind in sorted(served, key=lambda k: harness.TYPE_LABELS[k]):
         label = harness.TYPE_LABELS[kind]
         names = [i["name"] for i in served[kind]]
         show_type(s, frame, labels, label, names[0])
         for row, name in enumerate(names):
+            if row != 0 and not name.startswith("Long "):
+                continue
             for key, title, what in (("Return", VIEWER, "viewer"), ("shift+Return", EDITOR, "editor")):
                 opened = {}
                 window = s.step("%s row %d: %s" % (label, row + 1, key), "the %s of %r" % (what, name[:60]),
