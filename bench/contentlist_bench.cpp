@@ -53,6 +53,7 @@
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 
+#include "benchsize.h"
 #include "globals.h"
 #include "gui/contentlist/contentlistholder.h"
 #include "gui/contentlist/contentlistwindow.h"
@@ -628,20 +629,6 @@ void BM_Frame(benchmark::State& state)
 }
 
 
-// "1k", "100k" or a plain count; 0 for anything else.
-int itemCount(const std::string& text)
-{
-    char* end = nullptr;
-    const long n = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || n <= 0 || n > 10000000)
-        return 0;
-    const std::string unit(end);
-    if (unit.empty())
-        return static_cast<int>(n);
-    if (unit == "k" || unit == "K")
-        return static_cast<int>(n * 1000);
-    return 0;
-}
 
 void ratio(const char* what, const mean_t& ours, const char* peer, const mean_t& theirs)
 {
@@ -665,7 +652,7 @@ int main(int argc, char** argv)
 {
     // A size first, if given; the rest is the benchmark library's.
     if (argc > 1 && argv[1][0] != '-') {
-        bigCount = itemCount(argv[1]);
+        bigCount = benchsize::itemCount(argv[1]);
         if (bigCount <= 0) {
             std::cerr << "usage: contentlist_bench [size] [benchmark options]: a size of the big notebook such as 1k, "
                          "10k, 100k or 2500"

@@ -50,6 +50,7 @@
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 
+#include "benchsize.h"
 #include "config.h"
 #include "globals.h"
 #include "gui/contentlist/contentlistholder.h"
@@ -558,26 +559,12 @@ BENCHMARK(BM_DataChangeNotebookShownWholeRead)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_PeerOneRowSortAndVirtualList)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DataChangeNotebookHidden)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// "1k", "100k" or a plain count; 0 for anything else.
-int itemCount(const std::string& text)
-{
-    char* end = nullptr;
-    const long n = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || n <= 0 || n > 10000000)
-        return 0;
-    const std::string unit(end);
-    if (unit.empty())
-        return static_cast<int>(n);
-    if (unit == "k" || unit == "K")
-        return static_cast<int>(n * 1000);
-    return 0;
-}
 
 int main(int argc, char** argv)
 {
     // A size first, if given; the rest is the benchmark library's.
     if (argc > 1 && argv[1][0] != '-') {
-        bigCount = itemCount(argv[1]);
+        bigCount = benchsize::itemCount(argv[1]);
         if (bigCount <= 0) {
             std::cerr << "usage: home_bench [size] [benchmark options]: a size of the big notebook such as 1k, 10k, "
                          "100k or 2500"

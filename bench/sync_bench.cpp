@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "benchsize.h"
 #include "config.h"
 #include "constants.h"
 #include "globals.h"
@@ -51,22 +52,12 @@ std::size_t requests(const testsupport::standin_t& service) {
     return n;
 }
 
-// "1k", "100k" or a plain count; 0 for anything else.
-int itemCount(const std::string& text) {
-    char* end = nullptr;
-    const long n = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || n < 0) return 0;
-    const std::string unit(end);
-    if (unit.empty()) return int(n);
-    if (unit == "k" || unit == "K") return int(n * 1000);
-    return 0;
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // A size may be given; benchmark options meant for the others are not.
-    const int items = argc > 1 && argv[1][0] != '-' ? itemCount(argv[1]) : 10000;
+    const int items = argc > 1 && argv[1][0] != '-' ? benchsize::itemCount(argv[1]) : 10000;
     if (items <= 0) {
         std::cerr << "usage: sync_bench [size [turns]]: a size of items such as 1k, 10k, 100k or 2500" << std::endl;
         return 2;
