@@ -255,13 +255,7 @@ void editchecklist_t::setSelectedItem(int index) {
         selectedItem = index;
     } else {
         wxWindow* const focus = wxWindow::FindFocus();
-        for (int i = 0; focus && i < n; ++i) {
-            item_t const& row = items[i];
-            if (row.panel && (focus == row.check || focus == row.text || focus == row.deleteButton)) {
-                selectedItem = i;
-                break;
-            }
-        }
+        if (int const row = _rowOf(focus); row >= 0) selectedItem = row;
     }
     if (selectedItem < 0 || selectedItem >= n || !listWindow) return;
     // The row's slot in unscrolled coordinates (a row may not have windows yet).
@@ -421,6 +415,7 @@ void editchecklist_t::doOnEditKeyEvent(wxKeyEvent& event) {
         doOnChildKeyEvent(event);
         return;
     }
+    _selectSourceRow(event);
     int const n = static_cast<int>(items.size());
     if (n > 0 && selectedItem == n - 1) {
         item_t const& last = items[selectedItem];
@@ -442,7 +437,22 @@ void editchecklist_t::doOnEditKeyEvent(wxKeyEvent& event) {
     }
 }
 
+int editchecklist_t::_rowOf(wxObject const* control) const {
+    for (int i = 0; control && i < static_cast<int>(items.size()); ++i) {
+        item_t const& row = items[i];
+        if (row.panel && (control == row.check || control == row.text || control == row.deleteButton)) return i;
+    }
+    return -1;
+}
+
+void editchecklist_t::_selectSourceRow(wxKeyEvent const& event) {
+    // The selection follows the focus through a posted message, which can
+    // still be queued behind keys typed right after a click.
+    if (int const row = _rowOf(event.GetEventObject()); row >= 0) selectedItem = row;
+}
+
 void editchecklist_t::doOnChildKeyEvent(wxKeyEvent& event) {
+    _selectSourceRow(event);
     int const key = event.GetKeyCode();
     int const mods = event.GetModifiers();
     int const n = static_cast<int>(items.size());

@@ -105,6 +105,8 @@ private:
     void arrangeItemWindows(item_t const& row, int width);
     void setSelectedItem(int index);
     void _focusText(int index);
+    int _rowOf(wxObject const* control) const;
+    void _selectSourceRow(wxKeyEvent const& event);
 
     void onButton(wxCommandEvent& event);
     void onResize(wxSizeEvent& event);

@@ -142,6 +142,19 @@ TEST_F(GuiChecklistPanel, KeysMoveFocusReorderAndEndRows) {
     }
 }
 
+// A click moves the focus at once, but the selection follows through a posted
+// message: keys typed right after the click act on the row they reach.
+TEST_F(GuiChecklistPanel, AKeyActsOnTheRowItReaches) {
+    editchecklist_t* panel = open();
+    ASSERT_TRUE(panel);
+    focus(panel->rows()[0].text);
+    ASSERT_EQ(panel->selected(), 0);
+    testsupport::sendKey(panel->rows()[2].text, WXK_UP, wxMOD_CONTROL);
+    settle();
+    EXPECT_EQ(fetched(panel), "one/1/A three/1/C two/0/B");
+    EXPECT_EQ(panel->selected(), 1);
+}
+
 TEST_F(GuiChecklistPanel, AGripDragSwapsOncePastHalfARow) {
     editchecklist_t* panel = open();
     ASSERT_TRUE(panel);
