@@ -130,6 +130,7 @@ Item editors (edit, untouched)
 import argparse
 import ctypes
 import difflib
+import hashlib
 import json
 import os
 import re
@@ -616,6 +617,7 @@ class session_t:
         self.tmp = os.path.join(self.dir, "tmp")
         os.makedirs(self.home)
         os.makedirs(self.tmp)
+        self._ocr_cache = {}
         self.base_env = {k: v for k, v in os.environ.items()
                          if not k.startswith(("BRINDLE_", "DBUS_", "XDG_", "GTK_", "GDK_"))}
         self.base_env.update(HOME=self.home, TMPDIR=self.tmp, TZ="UTC", LANG="C.UTF-8", LC_ALL="C.UTF-8",
@@ -674,11 +676,15 @@ class session_t:
                 action()
             deadline = time.monotonic() + timeout
             again = time.monotonic() + repeat if repeat else None
+            checks = 0
             while True:
                 if not asserts_ok:
                     self._no_assert_box(since)
                 value = check()
-                if value or time.monotonic() > deadline:
+                checks += 1
+                # On a loaded machine one reading of the screen can take much
+                # of the timeout: a step gets at least three.
+                if value or (time.monotonic() > deadline and checks >= 3):
                     break
                 if again and time.monotonic() > again and action:
                     action()
@@ -908,6 +914,12 @@ class session_t:
         "light" only white ink (text on coloured tiles), "any" every shade."""
         origin = window.geometry()[:2] if window is not None else (0, 0)
         picture = self.image(window)
+        # Polling reads the same picture again and again: each picture is read once.
+        key = (ink, picture.size, hashlib.blake2b(picture.tobytes(), digest_size=16).digest())
+        if key in self._ocr_cache:
+            self._ocr_cache[key] = self._ocr_cache.pop(key)
+            return [dict(w, box=(origin[0] + w["box"][0], origin[1] + w["box"][1]) + w["box"][2:])
+                    for w in self._ocr_cache[key]]
         scale = 3  # small interface text reads better enlarged
         picture = picture.convert("L").resize((picture.width * scale, picture.height * scale), Image.LANCZOS)
         if ink == "dark":
@@ -926,9 +938,12 @@ class session_t:
             if len(cells) < 12 or not cells[11].strip():
                 continue
             left, top, width, height = (int(c) // scale for c in cells[6:10])
-            found.append({"text": cells[11].strip(), "line": tuple(cells[1:5]),
-                          "box": (origin[0] + left, origin[1] + top, width, height)})
-        return found
+            found.append({"text": cells[11].strip(), "line": tuple(cells[1:5]), "box": (left, top, width, height)})
+        if out.returncode == 0:
+            self._ocr_cache[key] = found
+            while len(self._ocr_cache) > 64:
+                del self._ocr_cache[next(iter(self._ocr_cache))]
+        return [dict(w, box=(origin[0] + w["box"][0], origin[1] + w["box"][1]) + w["box"][2:]) for w in found]
 
     def text(self, window=None):
         """What the screen shows, line by line (" / " between lines), for reports."""

@@ -17,6 +17,7 @@ import hashlib
 import json
 import os
 import subprocess
+import time
 
 import harness
 
@@ -136,12 +137,27 @@ def save_as(s, viewer, path, replace):
     before = set(s.windows())
     s.key("alt+s", into=viewer)
     chooser = s.wait("the save chooser", lambda: (s.windows("^Save downloaded file$") or [None])[-1], 20)
+    popups = set(s.popups())
     s.key("ctrl+a", into=chooser)
     s.type(path)
+    # The name box's completion list can open under the typed path and would
+    # take the Return: it is closed first (Escape closes it alone).
+    time.sleep(1)
+    if set(s.popups()) - popups:
+        s.key("Escape")
+        s.wait("the completion list closed", lambda: not set(s.popups()) - popups, 10)
     s.key("Return")
     if replace:
-        question = s.wait("the question whether to replace it", lambda: next(
-            (w for w in s.windows() if w not in before and w != chooser and s.shows("replace", w)), None), 20)
+        def asked():
+            return next((w for w in s.windows() if w not in before and w != chooser and s.shows("replace", w)), None)
+        try:
+            question = s.wait("the question whether to replace it", asked, 20)
+        except harness.failure_t:
+            # A Return the chooser let pass (nothing else opened): once more.
+            if not chooser.shown() or [w for w in s.windows() if w not in before and w != chooser]:
+                raise
+            s.key("Return", into=chooser)
+            question = s.wait("the question whether to replace it", asked, 20)
         # Its button by the mnemonic: the question's own text says "replace" too.
         s.key("alt+r", into=question)
     return s.wait("the chooser gone", lambda: not chooser.shown(), 20)

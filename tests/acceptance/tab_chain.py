@@ -81,6 +81,13 @@ def at_home(s, frame):
     return set(tiles) <= harness.titles_shown(s, tiles, frame)
 
 
+def go_home(s, frame):
+    """View > Home Screen, then the tiles: a notebook's heading names it too,
+    so a click on its name before the tiles show would land on the heading."""
+    harness.pick_with_mouse(s, frame, "View", "Home Screen")
+    s.wait("the home screen", lambda: at_home(s, frame), 30)
+
+
 def tile_mark(s, frame, name):
     """The selection colour's ring around the tile named `name`, or None."""
     box = s.find_text(name, frame)
@@ -140,7 +147,7 @@ def scenario(s):
     tab_chain(s, frame, "All My Stuff", everything[1])
 
     # -- the summary pane's filter ends with its view
-    harness.pick_with_mouse(s, frame, "View", "Home Screen")
+    go_home(s, frame)
     harness.open_notebook(s, frame, NOTEBOOK)
     pane = pane_region(s, frame)
     s.step("%r typed into the summary pane" % PANE_FILTER, "only its matches: 'Note' and 'more...', no 'Everything'",
@@ -168,12 +175,12 @@ def scenario(s):
     hidden = [t for t in inside[:6] if not harness.filter_keeps(t, LIST_FILTER)]
     if not kept or not hidden:
         raise failure_t("the filter %r must keep some of %r and hide others" % (LIST_FILTER, inside))
-    harness.pick_with_mouse(s, frame, "View", "Home Screen")
+    go_home(s, frame)
     harness.open_notebook(s, frame, NOTEBOOK)
     s.step("%r typed into the list" % LIST_FILTER, "the 'more...' row below its matches",
            lambda: s.shows("more...", frame),
            action=lambda: (harness.click_row(s, frame, inside[0]), s.type(LIST_FILTER, into=frame)), timeout=20)
-    harness.pick_with_mouse(s, frame, "View", "Home Screen")
+    go_home(s, frame)
     s.step("the notebook opened again", "its rows %r, no 'more...', no search box" % hidden[:2],
            lambda: set(hidden[:2]) <= harness.titles_shown(s, hidden[:2], frame) and not s.shows("more...", frame)
            and harness.search_box(s, frame) is None,
@@ -181,7 +188,7 @@ def scenario(s):
            seen=lambda: "search box %r; %s" % (harness.search_box(s, frame), s.text(frame)))
 
     # -- a press on a tile that opens nothing: the tile selected, with the keys
-    harness.pick_with_mouse(s, frame, "View", "Home Screen")
+    go_home(s, frame)
     books = [n for _, n in harness.notebook_order(s)]
     first, second = books[1], books[2]
 
