@@ -1,6 +1,7 @@
 #include "gui/contentlist/contentlistwindow.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <stdexcept>
 #include <string_view>
@@ -37,6 +38,10 @@ namespace {
 constexpr int cDebugInfoId = 10020;
 // Beyond this many rows written since the last read, all are read again.
 constexpr std::size_t cMostChanged = 400;
+// Up to this many rows written are moved into place one by one; beyond,
+// the rows are sorted and laid out again whole.
+constexpr std::size_t cMostMoved = 32;
+constexpr std::size_t cNoItem = static_cast<std::size_t>(-1);
 
 // Queues message 2 only while none waits, so a burst of changes costs one
 // rebuild; the beacon keeps a late post from reaching a destroyed list.
@@ -162,6 +167,7 @@ void contentlistwindow_t::clearNotebook()
     _readMark.reset();
     _dropRows();
     _visible.clear();
+    _visibleItem.clear();
     _focus = -1;
     _virtualHeight = 0;
     SetVirtualSize(GetClientSize().GetWidth(), 0);
@@ -233,6 +239,11 @@ bool contentlistwindow_t::collectData(bool keep)
         changes.reset();
     if (changes && changes->rows.empty() && changes->itemRows.empty() && _readMark->sort == _sort) {
         // Nothing the rows were read from was written: they stand as they are.
+        _readMark->mark = mark;
+        ++_partialReads;
+        return true;
+    }
+    if (changes && _readMark->sort == _sort && _applyChanges(changes->rows, changes->itemRows, type, height, keepId)) {
         _readMark->mark = mark;
         ++_partialReads;
         return true;
@@ -343,13 +354,292 @@ bool contentlistwindow_t::collectData(bool keep)
     const auto compare = sortby::sortFunctions[static_cast<int>(_sort)];
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return compare(rows[a], rows[b]); });
     _items.reserve(rows.size());
+    _itemSlot.resize(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         rows[order[i]].height = height;
         _items.push_back(std::move(rows[order[i]]));
         _read[order[i]].item = i;
+        _itemSlot[i] = order[i];
     }
     recordVisibleLines(keepId);
     return true;
+}
+
+bool contentlistwindow_t::_applyChanges(const std::vector<long long>& rows, const std::vector<long long>& itemRows,
+                                        unsigned long type, int height, const zuzedozav::uuid_t& focus)
+{
+    if (!_laidFilter.empty() || (_search && !_search->empty()) || _itemSlot.size() != _items.size() ||
+        _visibleItem.size() != _visible.size())
+        return false;
+    const auto written = [](const std::vector<long long>& numbers, long long n) {
+        return std::binary_search(numbers.begin(), numbers.end(), n);
+    };
+    // The rows read before that were written since, as the whole read
+    // would find them: a row without an item's row is read each time.
+    std::vector<std::size_t> slots;
+    for (std::size_t k = 0; k < _read.size(); ++k) {
+        const storedsummary_t& stored = _read[k];
+        if (stored.item >= _items.size())
+            continue;
+        if (written(rows, stored.row) || stored.itemRow == 0 || written(itemRows, stored.itemRow)) {
+            if (slots.size() == cMostMoved)
+                return false;
+            slots.push_back(k);
+        }
+    }
+    std::vector<zuzedozav::uuid_t> again;
+    again.reserve(slots.size());
+    for (const std::size_t k : slots)
+        again.push_back(_items[_read[k].item].uuid);
+    struct fresh_t {
+        zuzedozav::uuid_t uuid;
+        std::string bytes;
+        long long row = 0;
+        long long itemRow = 0;
+        std::size_t slot = cNoItem;
+    };
+    std::vector<fresh_t> fresh;
+    bool many = false;
+    const bool complete = db->readContents(_notebook, type, rows, again, [&](localdb::database_t::contentrow_t&& read) {
+        if (fresh.size() == cMostMoved) {
+            many = true;
+            return;
+        }
+        fresh.push_back({std::move(read.uuid), std::string(read.quick), read.row, read.itemRow});
+    });
+    if (!complete || many)
+        return false;
+    // Each row read again finds its place by its identifier; a row read
+    // twice counts once, as in the whole read.
+    {
+        std::unordered_map<std::string_view, std::size_t> slotOf;
+        for (const std::size_t k : slots)
+            slotOf.emplace(_items[_read[k].item].uuid.text, k);
+        std::unordered_map<std::string, std::size_t> seen;
+        for (std::size_t f = 0; f < fresh.size(); ++f) {
+            const auto [at, first] = seen.emplace(fresh[f].uuid.text, f);
+            if (!first) {
+                fresh[at->second].uuid.clear();
+                at->second = f;
+            }
+            if (const auto found = slotOf.find(fresh[f].uuid.text); found != slotOf.end())
+                fresh[f].slot = found->second;
+        }
+    }
+    const sortby::agepass_t pass;
+    boost::optional<int> place;
+    if (focus.isValid() && _focus >= 0 && _focus < static_cast<int>(_visible.size()) && _visible[_focus].uuid == focus)
+        place = _visible[_focus].pos.y - _viewTop();
+    const bool atTop = _viewTop() == 0;
+    const auto compare = sortby::sortFunctions[static_cast<int>(_sort)];
+    _allRewritten = false;
+    _rewritten.clear();
+    for (const fresh_t& f : fresh)
+        if (f.uuid.isValid())
+            _rewritten.insert(f.uuid.text);
+    // Spares stand where rows of the layout before stood.
+    {
+        std::vector<wxWeakRef<wxWindow>> going;
+        for (const auto& spare : _spareIcons)
+            if (spare.second.use_count() == 1)
+                going.emplace_back(spare.second.get());
+        for (const auto& spare : _spareRibbons)
+            if (spare.use_count() == 1)
+                going.emplace_back(spare.get());
+        _spareIcons.clear();
+        _spareRibbons.clear();
+        _destroyNow(going);
+    }
+    // The rows gone: read before, not found now.
+    std::vector<bool> found(slots.size(), false);
+    for (const fresh_t& f : fresh)
+        if (f.uuid.isValid() && f.slot != cNoItem)
+            found[static_cast<std::size_t>(std::find(slots.begin(), slots.end(), f.slot) - slots.begin())] = true;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (found[i])
+            continue;
+        storedsummary_t& stored = _read[slots[i]];
+        _eraseItem(stored.item);
+        stored = storedsummary_t();
+    }
+    const auto summaryOf = [](const fresh_t& f) {
+        const velmora::json_t quick = localdb::database_t::decodeQuickInfo(f.bytes, f.uuid);
+        return quick.isNull() ? zuzedozav::quickinfo_t() : zuzedozav::quickinfo_t::fromQuick(quick);
+    };
+    for (fresh_t& f : fresh) {
+        if (!f.uuid.isValid())
+            continue;
+        if (f.slot == cNoItem) {
+            // A row new to the list.
+            item_t row;
+            row.uuid = f.uuid;
+            row.summary = summaryOf(f);
+            row.height = height;
+            _read.push_back(storedsummary_t{std::move(f.bytes), cNoItem, f.row, f.itemRow});
+            _insertItem(std::move(row), _read.size() - 1);
+            continue;
+        }
+        storedsummary_t& stored = _read[f.slot];
+        const std::size_t at = stored.item;
+        stored.row = f.row;
+        stored.itemRow = f.itemRow;
+        item_t& row = _items[at];
+        row.uuid = f.uuid;
+        if (stored.bytes != f.bytes) {
+            row.summary = summaryOf(f);
+            stored.bytes = std::move(f.bytes);
+        }
+        const bool fits = (at == 0 || !compare(row, _items[at - 1])) &&
+                          (at + 1 == _items.size() || !compare(_items[at + 1], row));
+        if (fits) {
+            _relayout(at, at + 1, at + 1);
+            continue;
+        }
+        item_t moved = std::move(row);
+        _eraseItem(at);
+        _insertItem(std::move(moved), f.slot);
+    }
+    _dropCarried();
+    _allRewritten = false;
+    _rewritten.clear();
+    SetVirtualSize(GetClientSize().GetWidth(), _virtualHeight);
+    _settle(focus, place, atTop);
+    return true;
+}
+
+void contentlistwindow_t::_eraseItem(std::size_t at)
+{
+    _items.erase(_items.begin() + static_cast<std::ptrdiff_t>(at));
+    _itemSlot.erase(_itemSlot.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t i = at; i < _items.size(); ++i)
+        _read[_itemSlot[i]].item = i;
+    _relayout(at, at + 1, at);
+}
+
+void contentlistwindow_t::_insertItem(item_t&& row, std::size_t slot)
+{
+    // After the rows it ties with, as any place among them is the sort's.
+    const auto compare = sortby::sortFunctions[static_cast<int>(_sort)];
+    const auto to = std::upper_bound(_items.begin(), _items.end(), row, compare);
+    const auto at = static_cast<std::size_t>(to - _items.begin());
+    _items.insert(to, std::move(row));
+    _itemSlot.insert(_itemSlot.begin() + static_cast<std::ptrdiff_t>(at), slot);
+    for (std::size_t i = at; i < _items.size(); ++i)
+        _read[_itemSlot[i]].item = i;
+    _relayout(at, at, at + 1);
+}
+
+void contentlistwindow_t::_relayout(std::size_t lo, std::size_t oldHi, std::size_t newHi)
+{
+    // The item a visible row goes with: a label with the row under it.
+    const auto key = [&](std::size_t v) {
+        if (_visibleItem[v] == cNoItem && v + 1 < _visible.size())
+            return _visibleItem[v + 1];
+        return _visibleItem[v];
+    };
+    const auto firstOf = [&](std::size_t item) {
+        std::size_t a = 0, b = _visible.size();
+        while (a < b) {
+            const std::size_t m = a + (b - a) / 2;
+            if (key(m) < item)
+                a = m + 1;
+            else
+                b = m;
+        }
+        return a;
+    };
+    const std::size_t vStart = firstOf(lo);
+    std::size_t vEnd = firstOf(oldHi);
+    std::size_t newEnd = newHi;
+    // The row after the stretch is laid again too: its label may change.
+    if (vEnd < _visible.size() && key(vEnd) != cNoItem) {
+        if (_visibleItem[vEnd] == cNoItem)
+            ++vEnd;
+        ++vEnd;
+        ++newEnd;
+    }
+    const int oldBottom = vEnd < _visible.size() ? _visible[vEnd].pos.y : _virtualHeight;
+    // The stretch's controls wait for its new rows of the same items.
+    std::vector<int> live;
+    live.reserve(_live.size());
+    for (const int i : _live)
+        if (i >= 0 && (static_cast<std::size_t>(i) < vStart || static_cast<std::size_t>(i) >= vEnd))
+            live.push_back(i);
+    _live.swap(live);
+    zuzedozav::uuid_t focused;
+    const bool focusIn =
+        _focus >= 0 && static_cast<std::size_t>(_focus) >= vStart && static_cast<std::size_t>(_focus) < vEnd;
+    if (focusIn)
+        focused = _visible[static_cast<std::size_t>(_focus)].uuid;
+    for (std::size_t v = vStart; v < vEnd; ++v) {
+        item_t& row = _visible[v];
+        if (!row.isLabel() && (row.icon || row.ribbon) && row.icon.use_count() <= 1 && row.ribbon.use_count() <= 1)
+            _carried[row.uuid.text] = carried_t{std::move(row.icon), std::move(row.ribbon)};
+    }
+    const std::size_t liveBefore = _live.size();
+    data_t data;
+    data.listUuid = _ribbonNotebook();
+    data.first = lo == 0;
+    data.previous = lo > 0 ? &_items[lo - 1] : nullptr;
+    data.nextTop = vStart < _visible.size() ? _visible[vStart].pos.y : _virtualHeight;
+    data.segment = true;
+    data.base = vStart;
+    _segment.clear();
+    _segmentItems.clear();
+    for (std::size_t i = lo; i < newEnd; ++i) {
+        recordVisibleLines(&_items[i], data);
+        data.first = false;
+        data.previous = &_items[i];
+    }
+    const std::size_t oldCount = vEnd - vStart;
+    const std::size_t common = std::min(oldCount, _segment.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        _visible[vStart + i] = std::move(_segment[i]);
+        _visibleItem[vStart + i] = _segmentItems[i];
+    }
+    const auto from = static_cast<std::ptrdiff_t>(vStart + common);
+    if (_segment.size() > oldCount) {
+        _visible.insert(_visible.begin() + from, std::make_move_iterator(_segment.begin() + static_cast<std::ptrdiff_t>(common)),
+                        std::make_move_iterator(_segment.end()));
+        _visibleItem.insert(_visibleItem.begin() + from, _segmentItems.begin() + static_cast<std::ptrdiff_t>(common),
+                            _segmentItems.end());
+    } else if (_segment.size() < oldCount) {
+        _visible.erase(_visible.begin() + from, _visible.begin() + static_cast<std::ptrdiff_t>(vEnd));
+        _visibleItem.erase(_visibleItem.begin() + from, _visibleItem.begin() + static_cast<std::ptrdiff_t>(vEnd));
+    }
+    const std::size_t tail = vStart + _segment.size();
+    const auto shift = static_cast<std::ptrdiff_t>(_segment.size()) - static_cast<std::ptrdiff_t>(oldCount);
+    const int dy = data.nextTop - oldBottom;
+    const auto moved = static_cast<std::ptrdiff_t>(newHi) - static_cast<std::ptrdiff_t>(oldHi);
+    _segment.clear();
+    _segmentItems.clear();
+    // The rows after it move by what the stretch grew, with their controls.
+    for (std::size_t k = 0; k < liveBefore; ++k)
+        if (static_cast<std::size_t>(_live[k]) >= vEnd)
+            _live[k] = static_cast<int>(_live[k] + shift);
+    if (dy != 0 || shift != 0 || moved != 0) {
+        for (std::size_t v = tail; v < _visible.size(); ++v) {
+            item_t& row = _visible[v];
+            row.pos.y += dy;
+            row.textPos.y += dy;
+            row.index = row.isLabel() ? row.index : static_cast<int>(v);
+            if (_visibleItem[v] != cNoItem)
+                _visibleItem[v] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(_visibleItem[v]) + moved);
+            if (row.icon || row.ribbon)
+                _shiftControls(row);
+        }
+    }
+    _virtualHeight += dy;
+    if (focusIn) {
+        _focus = -1;
+        for (std::size_t v = vStart; v < tail; ++v)
+            if (_visible[v].uuid == focused) {
+                _focus = static_cast<int>(v);
+                break;
+            }
+    } else if (_focus >= 0 && static_cast<std::size_t>(_focus) >= vEnd) {
+        _focus = static_cast<int>(_focus + shift);
+    }
 }
 
 bool contentlistwindow_t::recordVisibleLines(bool keep)
@@ -375,8 +665,10 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
     if (_search)
         data.filter = _search->content();
     data.listUuid = _ribbonNotebook();
+    _laidFilter = data.filter;
     _dropRows(true);
     _visible.reserve(_items.size() + 64);
+    _visibleItem.resize(_visible.size());
     bool hidden = false;
     bool laid = false;
     for (const item_t& row : _items) {
@@ -398,19 +690,28 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
         recordVisibleLines(&more, data);
     }
     _visible.erase(_visible.begin() + static_cast<std::ptrdiff_t>(std::min(data.rows, _visible.size())), _visible.end());
+    _visibleItem.resize(_visible.size());
     _dropCarried();
     // A later layout without a read in between finds every item as it was.
     _allRewritten = false;
     _rewritten.clear();
     _virtualHeight = data.nextTop;
     SetVirtualSize(GetClientSize().GetWidth(), _virtualHeight);
+    _settle(focus, place, atTop);
+    return result;
+}
+
+void contentlistwindow_t::_settle(const zuzedozav::uuid_t& focus, const boost::optional<int>& place, bool atTop)
+{
     _laying = true;
     struct layingdone_t {
         bool& laying;
         ~layingdone_t() { laying = false; }
     } layingDone{_laying};
+    // The focused row where it already stands, else wherever it went.
+    const bool kept = _focus >= 0 && _focus < static_cast<int>(_visible.size()) && _visible[_focus].uuid == focus;
     if (!_visible.empty() && focus.isValid()) {
-        if (setFocusItem(focus, true)) {
+        if (kept ? (setFocusItem(_focus, true), true) : setFocusItem(focus, true)) {
             // Once the rebuild's old row controls are gone: scrolling moves
             // every child, and a hidden one cannot be moved. Those left for
             // the next turn (a handler was running) queue their deletion on
@@ -437,7 +738,6 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
         resetFocusItem();
     }
     Refresh();
-    return result;
 }
 
 void contentlistwindow_t::_dropRows(bool carry)
@@ -504,21 +804,28 @@ bool contentlistwindow_t::recordVisibleLines(const item_t* row, data_t& data)
     const boost::optional<wxString> label =
         labels(data.first || !data.previous ? boost::optional<const item_t&>() : boost::optional<const item_t&>(*data.previous),
                *row);
-    const auto place = [&](auto&& value) -> item_t& {
-        if (data.rows < _visible.size())
-            _visible[data.rows] = std::forward<decltype(value)>(value);
-        else
-            _visible.push_back(std::forward<decltype(value)>(value));
-        return _visible[data.rows++];
+    std::vector<item_t>& out = data.segment ? _segment : _visible;
+    std::vector<std::size_t>& outItems = data.segment ? _segmentItems : _visibleItem;
+    const auto place = [&](auto&& value, std::size_t item) -> item_t& {
+        if (data.rows < out.size()) {
+            out[data.rows] = std::forward<decltype(value)>(value);
+            outItems[data.rows] = item;
+        } else {
+            out.push_back(std::forward<decltype(value)>(value));
+            outItems.push_back(item);
+        }
+        return out[data.rows++];
     };
     if (label) {
-        item_t& labelRow = place(item_t(utf(*label), _labelHeight));
+        item_t& labelRow = place(item_t(utf(*label), _labelHeight), cNoItem);
         labelRow.pos = labelRow.textPos = wxPoint(0, data.nextTop);
         data.nextTop += labelRow.height;
     }
-    item_t& copy = place(*row);
+    const std::less_equal<const item_t*> notAfter;
+    const bool listed = !_items.empty() && notAfter(_items.data(), row) && notAfter(row, &_items.back());
+    item_t& copy = place(*row, listed ? static_cast<std::size_t>(row - _items.data()) : cNoItem);
     copy.pos = wxPoint(0, data.nextTop);
-    copy.index = static_cast<int>(data.rows - 1);
+    copy.index = static_cast<int>(data.base + data.rows - 1);
     data.nextTop += copy.height;
     if (!_carried.empty() && !copy.isLabel())
         _carryControls(copy, data.listUuid);

@@ -51,6 +51,10 @@ public:
         std::size_t rows = 0;
         // The notebook the rows' ribbons act in.
         zuzedozav::uuid_t listUuid;
+        // Laying a stretch of rows anew (see _relayout): they go to the
+        // segment, and the first of them takes the visible index `base`.
+        bool segment = false;
+        std::size_t base = 0;
     };
 
     contentlistwindow_t(contentlistholder_t* holder, int width);
@@ -156,6 +160,22 @@ private:
     // out of sight (see _arrangeControls).
     void _scheduleArrange();
     void _arrangeControls();
+    // A change of a few rows, applied to the sorted rows and their layout
+    // in place of a whole read, sort and layout: false when it cannot be
+    // (too many rows written, a filter shown, a read failed), nothing
+    // changed then.
+    bool _applyChanges(const std::vector<long long>& rows, const std::vector<long long>& itemRows, unsigned long type,
+                       int height, const zuzedozav::uuid_t& focus);
+    void _eraseItem(std::size_t at);
+    void _insertItem(item_t&& row, std::size_t slot);
+    // Items [lo, newHi) of _items took the place of the old items [lo,
+    // oldHi): their visible rows are laid anew, with the next row's (its
+    // label may change), and the rows after them move.
+    void _relayout(std::size_t lo, std::size_t oldHi, std::size_t newHi);
+    // A row that moved takes its controls along, renumbered.
+    void _shiftControls(item_t& row);
+    // The end of a layout: the focus found again and the view kept still.
+    void _settle(const zuzedozav::uuid_t& focus, const boost::optional<int>& place, bool atTop);
     // The visible rows [first, last) within a screen of the view.
     std::pair<std::size_t, std::size_t> _band() const;
     // The notebook a row's ribbon acts in: none for the alerts, all items
@@ -208,6 +228,14 @@ private:
         database::change_mark_t mark;
     };
     boost::optional<readmark_t> _readMark;
+    // The _read slot of each of _items, and the place in _items of each
+    // visible row (npos for labels and the "more..." row).
+    std::vector<std::size_t> _itemSlot;
+    std::vector<std::size_t> _visibleItem;
+    // The filter the visible rows were laid out with.
+    velmora::u8string _laidFilter;
+    std::vector<item_t> _segment;
+    std::vector<std::size_t> _segmentItems;
     // Set while the rows are laid out anew: their whole repaint follows, so
     // a focus change within paints nothing on its own.
     bool _laying = false;

@@ -232,6 +232,28 @@ void contentlistwindow_t::_carryControls(item_t& row, const zuzedozav::uuid_t& l
     }
 }
 
+void contentlistwindow_t::_shiftControls(item_t& row)
+{
+    const auto place = [&](wxWindow* control, const wxPoint& at, bool hovered) {
+        const wxPoint scrolled = adjustForScrolling(at);
+        if (control->GetPosition() == scrolled)
+            return;
+        if (hovered)
+            _leave(control);
+        control->Move(scrolled);
+    };
+    if (row.icon) {
+        if (_isTask(row))
+            row.icon->SetId(_boxId(row.index));
+        place(row.icon.get(), _iconPlace(row), row.icon->hover());
+    }
+    if (row.ribbon) {
+        row.ribbon->renumber(row.index);
+        place(row.ribbon.get(), _ribbonPlace(row), row.ribbon->hover() >= 0);
+    }
+    row.textPos = _textPlace(row, _lineHeight);
+}
+
 wxPoint contentlistwindow_t::adjustForScrolling(const wxPoint& pt) const { return CalcScrolledPosition(pt); }
 
 int contentlistwindow_t::_viewTop() const
