@@ -571,11 +571,23 @@ void contentlistwindow_t::_relayout(std::size_t lo, std::size_t oldHi, std::size
         _focus >= 0 && static_cast<std::size_t>(_focus) >= vStart && static_cast<std::size_t>(_focus) < vEnd;
     if (focusIn)
         focused = _visible[static_cast<std::size_t>(_focus)].uuid;
+    // Those someone else holds too stay with their holder, and the ones only
+    // the row held go now, as in a whole layout.
+    std::vector<wxWeakRef<wxWindow>> going;
     for (std::size_t v = vStart; v < vEnd; ++v) {
         item_t& row = _visible[v];
-        if (!row.isLabel() && (row.icon || row.ribbon) && row.icon.use_count() <= 1 && row.ribbon.use_count() <= 1)
+        if (!row.isLabel() && (row.icon || row.ribbon) && row.icon.use_count() <= 1 && row.ribbon.use_count() <= 1) {
             _carried[row.uuid.text] = carried_t{std::move(row.icon), std::move(row.ribbon)};
+            continue;
+        }
+        if (row.icon && row.icon.use_count() == 1)
+            going.emplace_back(row.icon.get());
+        if (row.ribbon && row.ribbon.use_count() == 1)
+            going.emplace_back(row.ribbon.get());
+        row.icon.reset();
+        row.ribbon.reset();
     }
+    _destroyNow(going);
     const std::size_t liveBefore = _live.size();
     data_t data;
     data.listUuid = _ribbonNotebook();
