@@ -42,6 +42,8 @@ constexpr std::size_t cMostChanged = 400;
 // the rows are sorted and laid out again whole.
 constexpr std::size_t cMostMoved = 32;
 constexpr std::size_t cNoItem = static_cast<std::size_t>(-1);
+// The filters whose matches are kept while the rows stay as they are.
+constexpr std::size_t cFiltersKept = 4;
 
 // Queues message 2 only while none waits, so a burst of changes costs one
 // rebuild; the beacon keeps a late post from reaching a destroyed list.
@@ -168,6 +170,8 @@ void contentlistwindow_t::clearNotebook()
     _dropRows();
     _visible.clear();
     _visibleItem.clear();
+    _spareRows.clear();
+    _matched.clear();
     _focus = -1;
     _virtualHeight = 0;
     SetVirtualSize(GetClientSize().GetWidth(), 0);
@@ -348,6 +352,7 @@ bool contentlistwindow_t::collectData(bool keep)
     if (!listed && complete)
         _readMark = readmark_t{_notebook, type, _sort, height, mark};
     previous.clear();
+    ++_itemsChanged;
     // Sorted through their places, which the next rebuild finds them by.
     std::vector<std::size_t> order(rows.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
@@ -426,6 +431,7 @@ bool contentlistwindow_t::_applyChanges(const std::vector<long long>& rows, cons
                 fresh[f].slot = found->second;
         }
     }
+    ++_itemsChanged;
     const sortby::agepass_t pass;
     boost::optional<int> place;
     if (focus.isValid() && _focus >= 0 && _focus < static_cast<int>(_visible.size()) && _visible[_focus].uuid == focus)
@@ -654,6 +660,42 @@ void contentlistwindow_t::_relayout(std::size_t lo, std::size_t oldHi, std::size
     }
 }
 
+const std::vector<std::uint32_t>& contentlistwindow_t::_match(const velmora::u8string& filter)
+{
+    if (_matchedAt != _itemsChanged) {
+        _matched.clear();
+        _matchedAt = _itemsChanged;
+    }
+    for (auto at = _matched.begin(); at != _matched.end(); ++at)
+        if (at->filter == filter) {
+            std::rotate(at, at + 1, _matched.end());
+            return _matched.back().rows;
+        }
+    // A filter contained in this one matched every row this one matches:
+    // the longest of them narrows the search.
+    const matched_t* wider = nullptr;
+    for (const matched_t& m : _matched)
+        if (containsAsciiNoCase(filter.string(), m.filter.string()) &&
+            (!wider || m.filter.string().size() > wider->filter.string().size()))
+            wider = &m;
+    matched_t found{filter, {}};
+    const auto test = [&](std::uint32_t i) {
+        if (containsAsciiNoCase(_items[i].summary.title.string(), filter.string()))
+            found.rows.push_back(i);
+    };
+    if (wider) {
+        for (const std::uint32_t i : wider->rows)
+            test(i);
+    } else {
+        for (std::size_t i = 0; i < _items.size(); ++i)
+            test(static_cast<std::uint32_t>(i));
+    }
+    if (_matched.size() >= cFiltersKept)
+        _matched.erase(_matched.begin());
+    _matched.push_back(std::move(found));
+    return _matched.back().rows;
+}
+
 bool contentlistwindow_t::recordVisibleLines(bool keep)
 {
     if (keep && _focus >= 0 && _focus < static_cast<int>(_visible.size()))
@@ -683,7 +725,7 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
     _visibleItem.resize(_visible.size());
     bool hidden = false;
     bool laid = false;
-    for (const item_t& row : _items) {
+    const auto lay = [&](const item_t& row) {
         if (recordVisibleLines(&row, data)) {
             data.first = false;
             data.previous = &row;
@@ -691,6 +733,21 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
         } else {
             hidden = true;
         }
+    };
+    if (data.filter.empty()) {
+        for (const item_t& row : _items)
+            lay(row);
+    } else {
+        // The rows the filter matches, found among those a filter it
+        // contains matched (every row of a text typed again passes), are
+        // laid out; the others are hidden.
+        const std::vector<std::uint32_t>& matched = _match(data.filter);
+        const velmora::u8string filter = std::move(data.filter);
+        data.filter.clear();
+        for (const std::uint32_t i : matched)
+            lay(_items[i]);
+        data.filter = filter;
+        hidden = matched.size() < _items.size();
     }
     bool result = true;
     if (hidden) {
@@ -701,7 +758,17 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
                           _iconSize);
         recordVisibleLines(&more, data);
     }
-    _visible.erase(_visible.begin() + static_cast<std::ptrdiff_t>(std::min(data.rows, _visible.size())), _visible.end());
+    // Rows left over stay for a longer layout to assign over.
+    const auto kept = static_cast<std::ptrdiff_t>(std::min(data.rows, _visible.size()));
+    // Reserved: a row's move may throw (its picture's copy), so a vector
+    // that grows copies its rows.
+    if (!data.filter.empty())
+        _spareRows.reserve(_spareRows.size() + _visible.size() - static_cast<std::size_t>(kept));
+    _spareRows.insert(_spareRows.end(), std::make_move_iterator(_visible.begin() + kept),
+                      std::make_move_iterator(_visible.end()));
+    _visible.erase(_visible.begin() + kept, _visible.end());
+    if (data.filter.empty())
+        _spareRows.clear();
     _visibleItem.resize(_visible.size());
     _dropCarried();
     // A later layout without a read in between finds every item as it was.
@@ -822,6 +889,11 @@ bool contentlistwindow_t::recordVisibleLines(const item_t* row, data_t& data)
         if (data.rows < out.size()) {
             out[data.rows] = std::forward<decltype(value)>(value);
             outItems[data.rows] = item;
+        } else if (!data.segment && !_spareRows.empty()) {
+            out.push_back(std::move(_spareRows.back()));
+            _spareRows.pop_back();
+            out.back() = std::forward<decltype(value)>(value);
+            outItems.push_back(item);
         } else {
             out.push_back(std::forward<decltype(value)>(value));
             outItems.push_back(item);

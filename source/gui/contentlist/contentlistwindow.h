@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -166,6 +167,8 @@ private:
     // changed then.
     bool _applyChanges(const std::vector<long long>& rows, const std::vector<long long>& itemRows, unsigned long type,
                        int height, const zuzedozav::uuid_t& focus);
+    // The rows of _items that `filter` matches, in order.
+    const std::vector<std::uint32_t>& _match(const velmora::u8string& filter);
     void _eraseItem(std::size_t at);
     void _insertItem(item_t&& row, std::size_t slot);
     // Items [lo, newHi) of _items took the place of the old items [lo,
@@ -236,6 +239,20 @@ private:
     velmora::u8string _laidFilter;
     std::vector<item_t> _segment;
     std::vector<std::size_t> _segmentItems;
+    // Rows a shorter layout left over, for the next longer one to assign
+    // over; none while every row is shown.
+    std::vector<item_t> _spareRows;
+    // The places in _items of the rows recent filters matched, the newest
+    // last, while the rows stay as they are (_itemsChanged counts their
+    // changes): a longer text searches only what a shorter one matched,
+    // and a text typed again nothing.
+    struct matched_t {
+        velmora::u8string filter;
+        std::vector<std::uint32_t> rows;
+    };
+    std::vector<matched_t> _matched;
+    unsigned long _itemsChanged = 0;
+    unsigned long _matchedAt = 0;
     // Set while the rows are laid out anew: their whole repaint follows, so
     // a focus change within paints nothing on its own.
     bool _laying = false;

@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "gui/activeicon.h"
 #include "gui/contentlist/controlribbon.h"
+#include "gui/filter.h"
 #include "gui/quicksearch.h"
 #include "utility/database.h"
 #include "velmora/u16string.h"
@@ -159,6 +160,47 @@ TEST_F(GuiContentListChanges, AChangeOfAFewRowsLeavesWhatAWholeReadGives)
         list->Update();
         pump();
         controlsInPlace(list, c.name);
+    }
+}
+
+// Typing on and back, the shown rows are those of the text as a first
+// search over every row gives them, also after a change to the rows.
+TEST_F(GuiContentListChanges, QuickSearchShowsWhatItsTextMatchesTypedOnOrBack)
+{
+    auto* holder = makeList();
+    auto* list = holder->list();
+    holder->setNotebook(zuzedozav::uuid_t(notebookId), allTypes);
+    list->setSorting(gui::sortby::title);
+    const auto expected = [&](const std::string& text) {
+        std::vector<std::string> out;
+        for (const auto& row : list->items())
+            if (gui::containsAsciiNoCase(row.summary.title.string(), text))
+                out.push_back(row.summary.title.string());
+        return out;
+    };
+    const auto matched = [&] {
+        std::vector<std::string> out;
+        for (const auto& row : list->visibleRows())
+            if (!row.isLabel() && !row.uuid.isEllipses())
+                out.push_back(row.summary.title.string());
+        return out;
+    };
+    const char* steps[] = {"a", "an", "ANA", "an", "a", "x", "", "an", "=rename", "an", "a", "an", "e 1", "E"};
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        if (std::string(step) == "=rename") {
+            // "Lemon 8" gains "an"; "banana 1" loses it.
+            rename(8, "Lemon and 8");
+            rename(1, "plum 1");
+            list->collectData(true);
+            pump();
+            continue;
+        }
+        list->quickSearch()->content(velmora::u32string(step), false);
+        pump();
+        EXPECT_EQ(matched(), expected(step));
+        const bool all = matched().size() == list->items().size();
+        EXPECT_EQ(list->visibleRows().back().uuid.isEllipses(), !all);
     }
 }
 
