@@ -186,6 +186,19 @@ boost::optional<wxString> labelByDate(const long& previous, const long& current)
 
 wchar_t classifyTitle(const velmora::u8string& title)
 {
+    // ASCII straight from the bytes, as every row's label asks for two.
+    for (const char byte : title.string()) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c >= 128)
+            break;
+        if (c == ' ' || c == '\t')
+            continue;
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            return c;
+        if (c >= 'a' && c <= 'z')
+            return c - 32;
+        return 0;
+    }
     for (auto it = title.begin(), end = title.end(); it != end; ++it) {
         const wchar_t c = *it;
         if (c == ' ' || c == '\t')

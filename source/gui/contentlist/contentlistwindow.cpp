@@ -762,12 +762,12 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
     const auto kept = static_cast<std::ptrdiff_t>(std::min(data.rows, _visible.size()));
     // Reserved: a row's move may throw (its picture's copy), so a vector
     // that grows copies its rows.
-    if (!data.filter.empty())
+    if (!_laidFilter.empty())
         _spareRows.reserve(_spareRows.size() + _visible.size() - static_cast<std::size_t>(kept));
     _spareRows.insert(_spareRows.end(), std::make_move_iterator(_visible.begin() + kept),
                       std::make_move_iterator(_visible.end()));
     _visible.erase(_visible.begin() + kept, _visible.end());
-    if (data.filter.empty())
+    if (_laidFilter.empty())
         _spareRows.clear();
     _visibleItem.resize(_visible.size());
     _dropCarried();
