@@ -52,6 +52,12 @@ void viewbookmark_t::CreateControls() {
                       this);
 }
 
+wxSize viewbookmark_t::wantedSize() {
+    wxSize const best = GetBestSize();
+    int const border = 2 * GetSizer()->GetItem(bodyHtml)->GetBorder();
+    return best + wxSize(0, bodyHtml->hiddenHeight(best.x - border));
+}
+
 wxBitmap viewbookmark_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
 
 wxIcon viewbookmark_t::GetIconResource(wxString const&) { return wxNullIcon; }

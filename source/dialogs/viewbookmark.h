@@ -38,6 +38,9 @@ public:
     gui::wraptext_t* urlText;
     viewhtml_t* bodyHtml;
 
+    // Tall enough for the whole text, up to what the viewer allows.
+    wxSize wantedSize() override;
+
 protected:
     void _fill(zuzedozav::typedata::basedata_t const& data,
                zuzedozav::typedata::extradata_t const* extra) override;

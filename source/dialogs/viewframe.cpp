@@ -233,7 +233,7 @@ void viewframe_t::_fitContent() {
         wxRect const work = workArea();
         wxSize const decoration = GetSize() - GetClientSize();
         mContent->InvalidateBestSize();
-        wxSize const panel = mContent->GetBestSize();
+        wxSize const panel = mContent->wantedSize();
         // What the header, the warnings and the buttons need without it.
         mScroller->SetMinSize(wxSize(0, 0));
         wxSize const rest = main->CalcMin();

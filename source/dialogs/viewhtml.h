@@ -15,6 +15,11 @@ public:
     wxHtmlOpeningStatus OnOpeningURL(wxHtmlURLType type, wxString const& url, wxString* redirect) const override;
     void OnLinkClicked(wxHtmlLinkInfo const& link) override;
 
+    // How much taller than its minimum size the window would have to be to
+    // show its whole page at `width` (at least its minimum width): 0 when
+    // the page fits.
+    int hiddenHeight(int width);
+
     // http:// or https:// (either case), the only links handed to the
     // browser. Inline: the video viewer asks it without the HTML library.
     static bool browsable(wxString const& url) {

@@ -53,6 +53,12 @@ void viewnote_t::CreateControls() {
     bodyHtml->SetFocus();
 }
 
+wxSize viewnote_t::wantedSize() {
+    wxSize const best = GetBestSize();
+    int const border = 2 * GetSizer()->GetItem(bodyHtml)->GetBorder();
+    return best + wxSize(0, bodyHtml->hiddenHeight(best.x - border));
+}
+
 wxBitmap viewnote_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
 
 wxIcon viewnote_t::GetIconResource(wxString const&) { return wxNullIcon; }

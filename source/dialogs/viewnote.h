@@ -37,6 +37,9 @@ public:
 
     viewhtml_t* bodyHtml;
 
+    // Tall enough for the whole text, up to what the viewer allows.
+    wxSize wantedSize() override;
+
     // The page for a note body: simplified note HTML, or plain text with the
     // markup characters escaped and each "\n" a "<br>".
     static std::string page(bool rich, std::string const& text);

@@ -38,6 +38,11 @@ public:
               zuzedozav::typedata::extradata_t const* extra);
     zuzedozav::uuid_t uuid() const { return mUuid; }
 
+    // The size the panel asks its viewer for: its best size, or more where
+    // a part of it scrolls by itself (a note's text) and would show whole.
+    // The viewer scrolls the panel only beyond its best size.
+    virtual wxSize wantedSize() { return GetBestSize(); }
+
     // One label/value row (label right-aligned, value left-aligned, both
     // wrapping at 300 pixels, the value at its column's width) appended to the panel's sizer, a two-column
     // grid made here when the panel has none. An empty value adds nothing.

@@ -120,11 +120,18 @@ Item editors (edit, untouched)
   edit_from_menu_bar(s, frame)   F10, Items, Edit... -> the new editor
   editor_name(s, editor, way) editor_shows(s, editor, name, others)
                              the title box read (its text may be selected)
+  typed_where_editor_starts(s, editor, item, typed)   the letters in the box
+                             the editor starts in (EDITOR_PANEL_FIRST)
   posted_records(s, since) -> one command list per POST to users/me/commands
   queued_records(s, profile)  records_of(records, item)  record_fields(record, item)
   click_point(s, x, y)  press_button(s, window, label)   clicks that do not
                              wait on a pointer already in place
   exit_from_home(s, frame)   steps: home, File > Exit from the keyboard
+Window geometry (the window manager's: _NET_WORKAREA, _NET_FRAME_EXTENTS)
+  work_area(s) -> (x, y, w, h)   frame_box(s, window) -> the frame with its
+                             decorations, None until framed
+  outside_work_area(s, window) -> "" or what sticks out   describe_frame(s, window)
+  inside_settled(s, window)  fits_step(s, window, what)   a step: inside
 """
 
 import argparse
@@ -1432,6 +1439,22 @@ def editor_shows(s, editor, name, others=()):
     return False
 
 
+# Editors of a named item that start in their panel rather than the title
+# box: a note and a bookmark in their text, a video in its Description.
+EDITOR_PANEL_FIRST = {"Note": "the body", "Bookmark": "the description", "Video": "the Description box"}
+
+
+def typed_where_editor_starts(s, editor, item, typed):
+    """Whether `typed` (one word), typed into the item's new editor, went
+    where the editor starts: its title box (the name, selected, replaced),
+    or for the types of EDITOR_PANEL_FIRST that box of its panel, the title
+    box still showing the name."""
+    if kind_of(item) not in EDITOR_PANEL_FIRST:
+        return editor_shows(s, editor, typed, [item["name"]])
+    # The letters run into the text's first word: read as part of it.
+    return typed in s.text(editor) and editor_shows(s, editor, item["name"], [typed])
+
+
 def item_ids(item):
     """The identifiers of a served item and of its sub-items, bare."""
     ids = {bare_uuid(item["uuid"])}
@@ -1509,6 +1532,71 @@ def press_button(s, window, label, timeout=20):
     """A click on the button whose label the window shows."""
     x, y, w, h = s.wait("the words %r on the screen" % label, lambda: s.find_text(label, window), timeout)
     click_point(s, x + w // 2, y + h // 2)
+
+
+# -- the window manager's geometry: frames inside the work area
+
+def work_area(s):
+    prop = s.x.root.get_full_property(s.x.atom("_NET_WORKAREA"), Xatom.CARDINAL)
+    if prop is None or len(prop.value) < 4:
+        raise failure_t("the window manager sets no _NET_WORKAREA")
+    return tuple(int(v) for v in prop.value[:4])
+
+
+def frame_box(s, window):
+    """The window's frame on the screen, decorations included: (x, y, w, h);
+    None until the window manager has framed it."""
+    try:
+        prop = window.w.get_full_property(s.x.atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
+        if prop is None or len(prop.value) < 4 or not window.shown():
+            return None
+        left, right, top, bottom = (int(v) for v in prop.value[:4])
+        x, y, w, h = window.geometry()
+    except Exception:
+        return None
+    return (x - left, y - top, w + left + right, h + top + bottom)
+
+
+def outside_work_area(s, window):
+    """What of the window's frame lies outside the work area ("" when
+    nothing does); None while it is not framed."""
+    box = frame_box(s, window)
+    if box is None:
+        return None
+    x, y, w, h = box
+    ax, ay, aw, ah = work_area(s)
+    out = []
+    if x < ax:
+        out.append("%d px left" % (ax - x))
+    if y < ay:
+        out.append("%d px above" % (ay - y))
+    if x + w > ax + aw:
+        out.append("%d px right" % (x + w - ax - aw))
+    if y + h > ay + ah:
+        out.append("%d px below" % (y + h - ay - ah))
+    return ", ".join(out)
+
+
+def inside_settled(s, window, hold=1.0):
+    """The frame inside the work area and unchanged for `hold` s."""
+    box = frame_box(s, window)
+    if box is None or outside_work_area(s, window) != "":
+        return False
+    time.sleep(hold)
+    return frame_box(s, window) == box and outside_work_area(s, window) == "" and box
+
+
+def describe_frame(s, window):
+    return "frame %r in the work area %r; outside: %r" % (frame_box(s, window), work_area(s),
+                                                         outside_work_area(s, window))
+
+
+def fits_step(s, window, what, known_fault=None):
+    """A step: the window's frame inside the work area, settled."""
+    return s.step("%s: its frame inside the work area" % what,
+                  "the frame, decorations included, inside %r" % (work_area(s),),
+                  lambda: inside_settled(s, window), timeout=15, seen=lambda: describe_frame(s, window),
+                  known_fault=known_fault)
 
 
 # -- roads of the browse and list-key scenarios: the content list

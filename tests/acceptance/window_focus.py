@@ -25,9 +25,6 @@ QUESTION_TITLE = r"^Confirm\?$"
 WARNING_TITLE = r"^Warning$"
 # Typed into an editor: one word, so that no space presses a focused button.
 TYPED = "Quokka"
-# Editors of a named item that start in their panel rather than the title
-# box: a note and a bookmark in their text, a video in its Description.
-PANEL_FIRST = {"Note": "the body", "Bookmark": "the description", "Video": "the Description box"}
 # The first download's request, held back so that the download lasts.
 SYNC_PATH = "/api/users/me/sync"
 STALL = 20
@@ -143,15 +140,10 @@ class walk_t:
 
         # -- the editor: typing goes where it starts; Escape closes it
         editor = self.editor(item, label)
-        panel = PANEL_FIRST.get(kind)
+        panel = harness.EDITOR_PANEL_FIRST.get(kind)
         where = "%s, the title box still showing the name" % panel if panel else "the title box"
-
-        def landed():
-            if not panel:
-                return harness.editor_shows(s, editor, TYPED, [item["name"]])
-            # The letters run into the text's first word: read as part of it.
-            return TYPED in s.text(editor) and harness.editor_shows(s, editor, item["name"], [TYPED])
-        s.step("%s editor: %r typed" % (label, TYPED), "the letters in %s" % where, landed,
+        s.step("%s editor: %r typed" % (label, TYPED), "the letters in %s" % where,
+               lambda: harness.typed_where_editor_starts(s, editor, item, TYPED),
                action=lambda: s.type(TYPED, into=editor), timeout=15,
                seen=lambda: "the title box reads %r; the editor shows: %s" % (harness.editor_name(s, editor),
                                                                             s.text(editor)))

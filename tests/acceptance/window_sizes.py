@@ -15,20 +15,22 @@ for every type one with a long name and many entries (a note's name is
   the user chose is the one the next opens at. Made as high as the work
   area and closed, the program ended and started again (twice: the first
   start asks before the update check): the first viewer opens at that
-  height inside the work area, OK in view. The note with the
-  3,000-character name: its viewer inside the work area, OK in view. The
-  restaurant's viewer no taller than its rows need. A note's editor shows
-  its whole title. Then for every type the viewer and the editor of its
-  first item in All My Stuff's list and of its long one, opened by the
-  list's keys (Return, Shift+Return): inside the work area."""
+  height inside the work area, OK in view. A short note's viewer stays
+  small. The note with the 3,000-character name and 120 lines: its viewer
+  inside the work area and as high as it (the text does not scroll in a
+  small box), OK in view, and it can be made smaller. The restaurant's
+  viewer no taller than its rows need. A note's editor shows its whole
+  title. Then for every type the viewer and the editor of its first item
+  in All My Stuff's list and of its long one, opened by the list's keys
+  (Return, Shift+Return): inside the work area; Space in the viewer
+  presses OK (it closes, nothing opens); letters typed into the long
+  item's editor go where it starts (its title box, a note's text...)."""
 
 import time
 import uuid
 
-from Xlib import Xatom
-
 import harness
-from harness import failure_t
+from harness import describe_frame as describe, fits_step, frame_box, work_area
 
 VIEWER = r"^Item Viewer$"
 EDITOR = r"^Item Editor$"
@@ -38,6 +40,8 @@ EMPTY_TASK = "Call the plumber"
 RESTAURANT = "Taberna da Rua"
 NOTE = "Meeting notes: spring planning"
 LONG_NOTE_LENGTH = 3000
+# Typed into an editor: one word, so that no space presses a focused button.
+TYPED = "Quokka"
 
 
 def wrap(text):
@@ -131,69 +135,6 @@ def make_items(s):
         s.standin.control("change", {"commands": commands})
 
 
-# -- the window manager's geometry
-
-def work_area(s):
-    prop = s.x.root.get_full_property(s.x.atom("_NET_WORKAREA"), Xatom.CARDINAL)
-    if prop is None or len(prop.value) < 4:
-        raise failure_t("the window manager sets no _NET_WORKAREA")
-    return tuple(int(v) for v in prop.value[:4])
-
-
-def frame_box(s, window):
-    """The window's frame on the screen, decorations included: (x, y, w, h);
-    None until the window manager has framed it."""
-    try:
-        prop = window.w.get_full_property(s.x.atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
-        if prop is None or len(prop.value) < 4 or not window.shown():
-            return None
-        left, right, top, bottom = (int(v) for v in prop.value[:4])
-        x, y, w, h = window.geometry()
-    except Exception:
-        return None
-    return (x - left, y - top, w + left + right, h + top + bottom)
-
-
-def outside(s, window):
-    """What of the window's frame lies outside the work area ("" when
-    nothing does); None while it is not framed."""
-    box = frame_box(s, window)
-    if box is None:
-        return None
-    x, y, w, h = box
-    ax, ay, aw, ah = work_area(s)
-    out = []
-    if x < ax:
-        out.append("%d px left" % (ax - x))
-    if y < ay:
-        out.append("%d px above" % (ay - y))
-    if x + w > ax + aw:
-        out.append("%d px right" % (x + w - ax - aw))
-    if y + h > ay + ah:
-        out.append("%d px below" % (y + h - ay - ah))
-    return ", ".join(out)
-
-
-def inside_settled(s, window, hold=1.0):
-    """The frame inside the work area and unchanged for `hold` s."""
-    box = frame_box(s, window)
-    if box is None or outside(s, window) != "":
-        return False
-    time.sleep(hold)
-    return frame_box(s, window) == box and outside(s, window) == "" and box
-
-
-def describe(s, window):
-    return "frame %r in the work area %r; outside: %r" % (frame_box(s, window), work_area(s), outside(s, window))
-
-
-def fits_step(s, window, what, known_fault=None):
-    return s.step("%s: its frame inside the work area" % what,
-                  "the frame, decorations included, inside %r" % (work_area(s),),
-                  lambda: inside_settled(s, window), timeout=15, seen=lambda: describe(s, window),
-                  known_fault=known_fault)
-
-
 # -- opening and closing from the list
 
 def new_window(s, title, before):
@@ -233,6 +174,24 @@ def start_again(s, frame, why, update_check=False):
     if update_check:
         harness.decline_update_check(s, why)
     return s.step(why, "the main frame active", lambda: s.is_active(harness.FRAME_TITLE) and s.frame(), timeout=120)
+
+
+def ok_focused(s, frame, viewer, what):
+    """A step: Space presses the viewer's focused button, which is OK: it
+    closes and nothing opens (Edit would open the editor, Attachments
+    theirs)."""
+    s.step("%s: Space presses the focused button" % what, "OK: the viewer closes, nothing opens",
+           lambda: not viewer.shown() and not [w for w in s.windows() if w != frame],
+           action=lambda: s.key("space", into=viewer), timeout=15,
+           seen=lambda: "windows %r" % [w.title() for w in s.windows()])
+
+
+def typed_where_it_starts(s, editor, item, what):
+    where = harness.EDITOR_PANEL_FIRST.get(harness.kind_of(item), "the title box")
+    s.step("%s: %r typed" % (what, TYPED), "the letters in %s" % where,
+           lambda: harness.typed_where_editor_starts(s, editor, item, TYPED), action=lambda: s.type(TYPED, into=editor),
+           timeout=15, seen=lambda: "the title box reads %r; the editor shows: %s" % (
+               harness.editor_name(s, editor), s.text(editor)))
 
 
 def height(window):
@@ -314,10 +273,24 @@ def scenario(s):
     notes = [i["name"] for i in served["Note"]]
     long_note = next(n for n in notes if len(n) == LONG_NOTE_LENGTH)
     show_type(s, frame, labels, "Note", notes[0])
+    viewer = open_row(s, frame, notes.index(NOTE), "Return", VIEWER)
+    fits_step(s, viewer, "the viewer of %r, a short note" % NOTE)
+    s.step("the short note's viewer stays small", "under half the work area's height",
+           lambda: frame_box(s, viewer) and frame_box(s, viewer)[3] < work_area(s)[3] / 2, timeout=10,
+           seen=lambda: describe(s, viewer))
+    close(s, viewer)
     viewer = open_row(s, frame, notes.index(long_note), "Return", VIEWER)
     fits_step(s, viewer, "the viewer of the note with a 3,000-character name")
+    s.step("the long note's viewer is as high as the work area, for its 120 lines",
+           "its frame at least 90% of the work area's height",
+           lambda: frame_box(s, viewer) and frame_box(s, viewer)[3] >= 0.9 * work_area(s)[3], timeout=10,
+           seen=lambda: describe(s, viewer))
     s.step("its OK in view", "the words 'OK' in the viewer", lambda: s.find_text("OK", viewer), timeout=15,
            seen=lambda: describe(s, viewer))
+    width = viewer.geometry()[2]
+    s.step("the long note's viewer resized to %dx450 by the window manager" % width,
+           "its height 450 or a little more", lambda: height(viewer) <= 470,
+           action=lambda: s.x.resize(viewer, width, 450), timeout=15, seen=lambda: describe(s, viewer))
     close(s, viewer)
     editor = open_row(s, frame, notes.index(long_note), "shift+Return", EDITOR)
     fits_step(s, editor, "the editor of the note with a 3,000-character name")
@@ -352,8 +325,10 @@ def scenario(s):
         label = harness.TYPE_LABELS[kind]
         names = [i["name"] for i in served[kind]]
         show_type(s, frame, labels, label, names[0])
-        for row, name in enumerate(names):
-            if row != 0 and not name.startswith("Long "):
+        for row, item in enumerate(served[kind]):
+            name = item["name"]
+            long_one = name.startswith("Long ")
+            if row != 0 and not long_one:
                 continue
             for key, title, what in (("Return", VIEWER, "viewer"), ("shift+Return", EDITOR, "editor")):
                 opened = {}
@@ -362,6 +337,11 @@ def scenario(s):
                                 action=lambda key=key, title=title, row=row: opened.update(
                                     w=open_row(s, frame, row, key, title)))
                 fits_step(s, window, "the %s of %s %r" % (what, label, name[:60]))
+                if what == "viewer":
+                    ok_focused(s, frame, window, "the viewer of %s %r" % (label, name[:60]))
+                    continue
+                if long_one:
+                    typed_where_it_starts(s, window, item, "the editor of %s %r" % (label, name[:60]))
                 close(s, window)
 
     harness.exit_from_home(s, frame)
