@@ -167,6 +167,7 @@ bool editattachments_t::Create(wxWindow* parent, int id, wxString const& caption
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
     CreateControls();
+    _mayShrink(listPanel);
     if (GetSizer()) GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);
     return true;

@@ -16,8 +16,8 @@
 
 #include <boost/shared_ptr.hpp>
 #include <wx/bmpbuttn.h>
-#include <wx/dialog.h>
 
+#include "gui/fitdialog.h"
 #include "velmora/json.h"
 #include "zuzedozav/type.h"
 #include "zuzedozav/uuid.h"
@@ -54,7 +54,7 @@ private:
 // description)" for none).
 wxString title(zuzedozav::block_t const& attachment);
 
-class editattachments_t : public wxDialog {
+class editattachments_t : public fitdialog_t {
     wxDECLARE_DYNAMIC_CLASS(editattachments_t);
     wxDECLARE_EVENT_TABLE();
 

@@ -58,6 +58,8 @@ bool editgenericlist_t::Create(wxWindow* parent, int id, const wxString& caption
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, caption, pos, size, style);
     CreateControls();
+    _mayShrink(current);
+    _mayShrink(other);
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
     return true;

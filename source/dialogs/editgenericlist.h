@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include <wx/dialog.h>
-
+#include "gui/fitdialog.h"
 #include "velmora/json.h"
 #include "velmora/u8string.h"
 
@@ -28,7 +27,7 @@ class genericlist_t;
 class wxMenu;
 class wxTextCtrl;
 
-class editgenericlist_t : public wxDialog {
+class editgenericlist_t : public fitdialog_t {
 public:
     editgenericlist_t();
     editgenericlist_t(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size,

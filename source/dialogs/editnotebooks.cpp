@@ -64,6 +64,8 @@ bool editnotebooks_t::Create(wxWindow* parent, int id, const wxPoint& pos, const
 {
     wxDialog::Create(parent, id, wxGetTranslation("Edit Notebooks", ""), pos, size, style, "dialog");
     CreateControls();
+    _mayShrink(current);
+    _mayShrink(other);
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
     return true;

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include <wx/dialog.h>
+#include "gui/fitdialog.h"
 
 namespace zuzedozav {
 class block_t;
 }
 class editnotebookitem_t;
 
-class editnotebooks_t : public wxDialog {
+class editnotebooks_t : public fitdialog_t {
 public:
     editnotebooks_t();
     editnotebooks_t(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,

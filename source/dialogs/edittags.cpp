@@ -52,6 +52,8 @@ bool edittags_t::Create(wxWindow* parent, int id, const wxString& caption, const
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, caption, pos, size, style);
     CreateControls();
+    _mayShrink(current);
+    _mayShrink(other);
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
     return true;

@@ -9,8 +9,7 @@
 
 #include <set>
 
-#include <wx/dialog.h>
-
+#include "gui/fitdialog.h"
 #include "velmora/u8string.h"
 
 namespace gui {
@@ -21,7 +20,7 @@ class block_t;
 }
 class wxTextCtrl;
 
-class edittags_t : public wxDialog {
+class edittags_t : public fitdialog_t {
 public:
     edittags_t();
     edittags_t(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size, long style);

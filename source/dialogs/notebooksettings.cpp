@@ -82,6 +82,8 @@ bool notebooksettings_t::Create(wxWindow* parent, int id, const wxString& captio
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
     CreateControls();
+    _mayShrink(themeCtrl);
+    _mayShrink(accentCtrl);
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);

@@ -13,8 +13,8 @@
 #include <map>
 
 #include <wx/bitmap.h>
-#include <wx/dialog.h>
 
+#include "gui/fitdialog.h"
 #include "velmora/json.h"
 #include "velmora/u8string.h"
 
@@ -25,7 +25,7 @@ class wxStaticText;
 class wxTextCtrl;
 class wxImage;
 
-class notebooksettings_t : public wxDialog {
+class notebooksettings_t : public fitdialog_t {
 public:
     static constexpr int cSwatch = 72;
 

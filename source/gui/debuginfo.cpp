@@ -52,6 +52,7 @@ bool debuginfo_t::Create(wxWindow* parent, wxWindowID id, const wxString& title,
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, title, pos, size, style);
     CreateControls();
+    _mayShrink(mText);
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
     return true;

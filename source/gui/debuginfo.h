@@ -8,8 +8,7 @@
 // GUI thread only.
 #pragma once
 
-#include <wx/dialog.h>
-
+#include "gui/fitdialog.h"
 #include "velmora/tracker.h"
 
 class wxTextCtrl;
@@ -22,7 +21,7 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-class debuginfo_t : public wxDialog {
+class debuginfo_t : public fitdialog_t {
     wxDECLARE_DYNAMIC_CLASS(debuginfo_t);
     wxDECLARE_EVENT_TABLE();
 
