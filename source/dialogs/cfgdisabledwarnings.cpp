@@ -10,9 +10,9 @@
 #include "gui/wxstring.h"
 #include "warning.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(cfgdisabledwarnings_t, wxPanel);
+wxIMPLEMENT_DYNAMIC_CLASS(cfgdisabledwarnings_t, wxScrolledWindow);
 
-wxBEGIN_EVENT_TABLE(cfgdisabledwarnings_t, wxPanel)
+wxBEGIN_EVENT_TABLE(cfgdisabledwarnings_t, wxScrolledWindow)
 wxEND_EVENT_TABLE()
 
 cfgdisabledwarnings_t::cfgdisabledwarnings_t(wxWindow* parent, wxWindowID id, const wxPoint& pos,
@@ -25,7 +25,9 @@ cfgdisabledwarnings_t::cfgdisabledwarnings_t(wxWindow* parent, wxWindowID id, co
 bool cfgdisabledwarnings_t::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                    long style)
 {
-    wxPanel::Create(parent, id, pos, size, style, "panel");
+    // A page scrolls when the user makes the options dialog smaller than it.
+    wxScrolledWindow::Create(parent, id, pos, size, style | wxHSCROLL | wxVSCROLL, "panel");
+    SetScrollRate(10, 10);
     CreateControls();
     if (GetSizer())
         GetSizer()->SetSizeHints(this);

@@ -6,12 +6,12 @@
 // change survives a crash. GUI thread only.
 #pragma once
 
-#include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 class config_t;
 class wxCheckListBox;
 
-class cfgdisabledwarnings_t : public wxPanel {
+class cfgdisabledwarnings_t : public wxScrolledWindow {
     wxDECLARE_DYNAMIC_CLASS(cfgdisabledwarnings_t);
     wxDECLARE_EVENT_TABLE();
 

@@ -18,9 +18,9 @@
 #include "gui/wxstring.h"
 #include "velmora/folders.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(cfglog_t, wxPanel);
+wxIMPLEMENT_DYNAMIC_CLASS(cfglog_t, wxScrolledWindow);
 
-wxBEGIN_EVENT_TABLE(cfglog_t, wxPanel)
+wxBEGIN_EVENT_TABLE(cfglog_t, wxScrolledWindow)
     EVT_RADIOBUTTON(cfglog_t::ID_NOFILE, cfglog_t::onLogFile)
     EVT_RADIOBUTTON(cfglog_t::ID_DESKTOP, cfglog_t::onLogFile)
     EVT_RADIOBUTTON(cfglog_t::ID_OTHER, cfglog_t::onLogFile)
@@ -41,7 +41,9 @@ cfglog_t::cfglog_t(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
 
 bool cfglog_t::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
 {
-    wxPanel::Create(parent, id, pos, size, style, "panel");
+    // A page scrolls when the user makes the options dialog smaller than it.
+    wxScrolledWindow::Create(parent, id, pos, size, style | wxHSCROLL | wxVSCROLL, "panel");
+    SetScrollRate(10, 10);
     CreateControls();
     if (GetSizer())
         GetSizer()->SetSizeHints(this);

@@ -6,7 +6,7 @@
 // prompt seam (gui/prompt.h). GUI thread only.
 #pragma once
 
-#include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 class config_t;
 class wxButton;
@@ -15,7 +15,7 @@ class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
 
-class cfglog_t : public wxPanel {
+class cfglog_t : public wxScrolledWindow {
     wxDECLARE_DYNAMIC_CLASS(cfglog_t);
     wxDECLARE_EVENT_TABLE();
 

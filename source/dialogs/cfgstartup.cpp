@@ -8,9 +8,9 @@
 
 #include "config.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(cfgstartup_t, wxPanel);
+wxIMPLEMENT_DYNAMIC_CLASS(cfgstartup_t, wxScrolledWindow);
 
-wxBEGIN_EVENT_TABLE(cfgstartup_t, wxPanel)
+wxBEGIN_EVENT_TABLE(cfgstartup_t, wxScrolledWindow)
 wxEND_EVENT_TABLE()
 
 cfgstartup_t::cfgstartup_t(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
@@ -21,7 +21,9 @@ cfgstartup_t::cfgstartup_t(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
 
 bool cfgstartup_t::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
 {
-    wxPanel::Create(parent, id, pos, size, style, "panel");
+    // A page scrolls when the user makes the options dialog smaller than it.
+    wxScrolledWindow::Create(parent, id, pos, size, style | wxHSCROLL | wxVSCROLL, "panel");
+    SetScrollRate(10, 10);
     CreateControls();
     if (GetSizer())
         GetSizer()->SetSizeHints(this);

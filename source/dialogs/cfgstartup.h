@@ -3,12 +3,12 @@
 // program's state. GUI thread only.
 #pragma once
 
-#include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 class config_t;
 class wxCheckBox;
 
-class cfgstartup_t : public wxPanel {
+class cfgstartup_t : public wxScrolledWindow {
     wxDECLARE_DYNAMIC_CLASS(cfgstartup_t);
     wxDECLARE_EVENT_TABLE();
 

@@ -12,9 +12,9 @@
 #include "gui/countbox.h"
 #include "velmora/datetime.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(cfgzuzedozav_t, wxPanel);
+wxIMPLEMENT_DYNAMIC_CLASS(cfgzuzedozav_t, wxScrolledWindow);
 
-wxBEGIN_EVENT_TABLE(cfgzuzedozav_t, wxPanel)
+wxBEGIN_EVENT_TABLE(cfgzuzedozav_t, wxScrolledWindow)
     EVT_RADIOBUTTON(cfgzuzedozav_t::ID_NEVER, cfgzuzedozav_t::onSelection)
     EVT_RADIOBUTTON(cfgzuzedozav_t::ID_SCHEDULED, cfgzuzedozav_t::onSelection)
     EVT_SPINCTRL(cfgzuzedozav_t::ID_HOURS, cfgzuzedozav_t::onHoursChanged)
@@ -28,7 +28,9 @@ cfgzuzedozav_t::cfgzuzedozav_t(wxWindow* parent, wxWindowID id, const wxPoint& p
 
 bool cfgzuzedozav_t::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
 {
-    wxPanel::Create(parent, id, pos, size, style, "panel");
+    // A page scrolls when the user makes the options dialog smaller than it.
+    wxScrolledWindow::Create(parent, id, pos, size, style | wxHSCROLL | wxVSCROLL, "panel");
+    SetScrollRate(10, 10);
     CreateControls();
     if (GetSizer())
         GetSizer()->SetSizeHints(this);

@@ -5,14 +5,14 @@
 // GUI thread only.
 #pragma once
 
-#include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 class config_t;
 class wxRadioButton;
 class wxSpinCtrl;
 class wxSpinEvent;
 
-class cfgzuzedozav_t : public wxPanel {
+class cfgzuzedozav_t : public wxScrolledWindow {
     wxDECLARE_DYNAMIC_CLASS(cfgzuzedozav_t);
     wxDECLARE_EVENT_TABLE();
 

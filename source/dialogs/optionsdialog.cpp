@@ -31,6 +31,10 @@ void optionsdialog_t::CreateControls(wxBoxSizer* top)
     mBook->AddPage(mStartup, _("Startup"), false);
     mWarnings = new cfgdisabledwarnings_t(mBook, 10215, wxDefaultPosition, pageSize, wxBORDER_SIMPLE);
     mBook->AddPage(mWarnings, _("Disabled Warnings"), false);
+    // Made smaller than their content, the pages scroll.
+    for (wxWindow* page : {static_cast<wxWindow*>(mAutoSync), static_cast<wxWindow*>(mLogging),
+                           static_cast<wxWindow*>(mStartup), static_cast<wxWindow*>(mWarnings)})
+        _mayShrink(page);
 
     auto* buttons = new wxStdDialogButtonSizer;
     top->Add(buttons, 0, wxEXPAND | wxALL, 5);

@@ -108,8 +108,7 @@ def scenario(s):
     s.step("the main frame maximised", "the frame maximised", lambda: s.x.maximized(frame),
            action=lambda: s.maximize(frame), timeout=15)
     window = opened(s, r"^Options$", lambda: s.key("ctrl+o", into=frame), "Ctrl+O")
-    check(s, window, "Options", known_fault="the options dialog cannot be made smaller than it opens: squeezed, "
-                                            "its pages' spin buttons fail to draw")
+    check(s, window, "Options")
     closed(s, window, "Options")
     window = opened(s, r"^Notebook Settings$", lambda: s.menu(frame, "alt+n", "n"),
                     "Notebook > New Notebook (Alt+N, n)")
