@@ -2,28 +2,34 @@
 // settings (WAL; the same synchronous level):
 //   - change-queue appends, each durable on return (synchronous=FULL commit);
 //   - key-value stores, each its own commit at synchronous=NORMAL;
-//   - item stores: 10^4 synthetic service items (3 tags, 2 notebooks, one
-//     attachment each) through addOrUpdate(..., 0), each with its notebook,
-//     tag and link upkeep, against python3's sqlite3 writing the very rows
+//   - item stores: 10^4 synthetic service items unless a size is given (1k,
+//     10k, 100k or a count; 3 tags, 2 notebooks, one attachment each)
+//     through addOrUpdate(..., 0), each with its notebook, tag and link
+//     upkeep, against python3's sqlite3 writing the very rows
 //     those stores left (blocks, notebook tables, tags, tag names, parent
 //     links) with executemany in one transaction: the limit, set against
 //     _oneTransaction (one storeAll unit); and the same rows committed page
-//     by page (25 items) as a sync commits them, set against _pages. The
+//     by page (25 items) as a sync commits them, set against _pages (which,
+//     as the first sync does, makes the tags' index by notebook at the end);
+//     _python_pages derives those rows from the item texts itself. The
 //     peers' own clock times their transactions (manual time); they run with
 //     the local database's page cache size.
 // Count the syncs with
 //   strace -c -f -e trace=fsync,fdatasync <bench> --benchmark_filter=<name>
+//   localdb_bench [size] [benchmark options]
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -31,6 +37,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include "benchsize.h"
 #include "globals.h"
 #include "localdb.h"
 #include "utility/database.h"
@@ -150,7 +157,7 @@ void BM_KeyValueWrite_raw(benchmark::State& state) {
 
 // --- item stores ---
 
-constexpr int items = 10000;
+int items = 10000;
 
 std::string uuidText(unsigned kind, unsigned n) {
     char buf[40];
@@ -248,6 +255,8 @@ void BM_ItemStore_localdb_pages(benchmark::State& state) {
         const bool listStatements = std::getenv("BENCH_SQL") != nullptr;
         if (listStatements) sqlite3_trace_v2(subject->db->sql()->raw(), SQLITE_TRACE_STMT, countStatement, nullptr);
         state.ResumeTiming();
+        // As the first sync stores them.
+        std::optional<localdb::database_t::bulkload_t> bulk(std::in_place, *subject->db);
         for (std::size_t first = 0; first < all.size(); first += 25) {
             const std::size_t end = std::min(all.size(), first + 25);
             std::vector<zuzedozav::uuid_t> page;
@@ -258,6 +267,7 @@ void BM_ItemStore_localdb_pages(benchmark::State& state) {
                         throw std::runtime_error("item not stored");
             }, page);
         }
+        bulk.reset();
         state.PauseTiming();
         if (listStatements) {
             sqlite3_trace_v2(subject->db->sql()->raw(), 0, nullptr, nullptr);
@@ -485,3 +495,23 @@ BENCHMARK(BM_ChangeQueueAppend_localdb)->Iterations(1)->UseRealTime()->Unit(benc
 BENCHMARK(BM_ChangeQueueAppend_raw)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyValueWrite_localdb)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyValueWrite_raw)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    // A size first, if given; the rest is the benchmark library's.
+    if (argc > 1 && argv[1][0] != '-') {
+        items = benchsize::itemCount(argv[1]);
+        if (items <= 0) {
+            std::cerr << "usage: localdb_bench [size] [benchmark options]: a size of items such as 1k, 10k, 100k or 2500"
+                      << std::endl;
+            return 2;
+        }
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -198,6 +198,8 @@ void database_t::_open(boost::shared_ptr<database::base_connection_t> early) {
         refusalsTable = connection->open_or_create_table("changerefusals", schema::changeRefusals, nullptr);
         setAsideTable = connection->open_or_create_table("setaside", schema::setAside, nullptr);
         if (isNew) databaseVersion(2);
+        // A first download stopped while it left the tags' index out.
+        if (numericSettingsTable("tagIndexLeftOut")) _restoreTagIndex();
         tx.commit();
     }
 

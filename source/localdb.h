@@ -148,6 +148,27 @@ public:
     // those not stored yet are found with one statement, and their stores
     // then skip the read of a stored copy.
     void storeAll(const std::function<void()>& steps, const std::vector<zuzedozav::uuid_t>& page = {});
+    // A first download into a store that holds no tag rows yet: while one
+    // lives, the tag rows' index by notebook and tag is left out, and it is
+    // made over all the rows when the guard goes. Grown a row at a time, that
+    // index takes each row to one of its many (notebook, tag) ends, so once
+    // it is large every page's commit wrote a page of it per row. Reads give
+    // the same answers meanwhile, by notebook and tag more slowly. The index
+    // is made at the next open of a program stopped meanwhile. Nothing is
+    // left out when the store holds tag rows already, or the guard is nested.
+    class bulkload_t {
+    public:
+        explicit bulkload_t(database_t& db);
+        ~bulkload_t();
+        bulkload_t(const bulkload_t&) = delete;
+        bulkload_t& operator=(const bulkload_t&) = delete;
+        // The index was left out by this guard.
+        bool deferred() const { return mDeferred; }
+
+    private:
+        database_t& mDb;
+        bool mDeferred = false;
+    };
     void setparent(const zuzedozav::uuid_t& child, boost::none_t, bool attachment);
     zuzedozav::uuid_t getparent(const zuzedozav::uuid_t& child, bool attachment);
     // kind: 0 both link kinds, 1 plain links only, 2 attachment links only.
@@ -450,6 +471,10 @@ private:
     // links (but those of `attachments`) of an item whose stored copy is lost.
     void _forgetDerived(const zuzedozav::uuid_t& uuid, const std::vector<std::string>& attachments);
     void _reportUnreadable(const zuzedozav::uuid_t& uuid, const std::string& what);
+    // The tag rows' index by notebook, left out (true when it was) or made
+    // again with the mark that says it is missing.
+    bool _deferTagIndex();
+    void _restoreTagIndex();
     // tagtable_t::tagId, answered from the unit's numbers inside storeAll.
     unsigned long _tagId(const std::string& name, int change);
     velmora::json_t _catalogue(const char* member);

@@ -580,6 +580,70 @@ void database_t::storeAll(const std::function<void()>& steps, const std::vector<
     }
 }
 
+// --- the tag rows' index by notebook, left out while a first download fills the store ---
+
+namespace {
+const char* const tagNotebookIndex = "tagNotebookIdx";
+// Set (in "numericsettings") while that index is left out.
+const char* const tagIndexLeftOut = "tagIndexLeftOut";
+}  // namespace
+
+database_t::bulkload_t::bulkload_t(database_t& db) : mDb(db), mDeferred(db._deferTagIndex()) {}
+
+database_t::bulkload_t::~bulkload_t() {
+    if (!mDeferred) return;
+    try {
+        mDb._restoreTagIndex();
+    } catch (const std::exception& e) {
+        // The mark stays: the next open makes it.
+        mainlog.error << "the tags' index by notebook not made again: " << e.what() << std::endl;
+    }
+}
+
+bool database_t::_deferTagIndex() {
+    try {
+        std::lock_guard<std::recursive_mutex> notebooks(notebookLock);
+        if (batch) return false;
+        const table_ptr& tags = tagTables.tagsTable;
+        database::transaction_t tx(connection);
+        const bool indexed = !connection
+                                  ->query("SELECT 1 FROM sqlite_master WHERE type='index' AND name=? AND tbl_name=?",
+                                          {database::value_t(std::string(tagNotebookIndex)),
+                                           database::value_t(tags->name())})
+                                  ->done();
+        if (!indexed) return false;
+        if (!connection->query("SELECT 1 FROM " + database::quote_name(tags->name()) + " LIMIT 1")->done())
+            return false;
+        // A held read would keep the drop from its table.
+        reset();
+        connection->query("DROP INDEX " + database::quote_name(tagNotebookIndex));
+        numericSettingsTable(tagIndexLeftOut, 1LL);
+        tx.commit();
+        return true;
+    } catch (const database_error& e) {
+        // Another thread's read in the way: the download keeps the index.
+        mainlog.debug << "the tags' index by notebook kept: " << e.what() << std::endl;
+        return false;
+    }
+}
+
+void database_t::_restoreTagIndex() {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            std::lock_guard<std::recursive_mutex> notebooks(notebookLock);
+            database::transaction_t tx(connection);
+            connection->query("CREATE INDEX IF NOT EXISTS " + database::quote_name(tagNotebookIndex) + " ON " +
+                              database::quote_name(tagTables.tagsTable->name()) + " (notebook, tag)");
+            numericSettingsTable(tagIndexLeftOut, boost::optional<long long>());
+            tx.commit();
+            return;
+        } catch (const database_error& e) {
+            if (e.code() != SQLITE_LOCKED || attempt >= cLockedAttempts || connection->in_transaction()) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+}
+
 bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::override::type_t mode) {
     const uuid_t id = block.uuid();
     if (_keptInParent(block)) return _storeDependent(block, mode);

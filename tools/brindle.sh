@@ -8,8 +8,8 @@
 #   tools/brindle.sh bench [SIZE] [options]
 #                           build the benchmarks (release) and run them; SIZE
 #                           (1k, 10k, 100k or a count; 10k unless given) is the
-#                           items of the sync, the content list and the data
-#                           change, the options go to every benchmark; each
+#                           items of the sync, the item store, the content list
+#                           and the data change, the options go to every benchmark; each
 #                           ratio printed says which way is faster
 #   tools/brindle.sh killrun [N]
 #                           the kill run of the core tests with N kills
@@ -216,7 +216,7 @@ case "$cmd" in
       for b in "$root"/build/bench/bench/bin/*; do
         [ -x "$b" ] || continue
         case "${b##*/}" in
-          sync_bench|home_bench|contentlist_bench) [ -n "$size" ] && { "$b" "$size" "$@"; continue; } ;;
+          sync_bench|home_bench|contentlist_bench|localdb_bench) [ -n "$size" ] && { "$b" "$size" "$@"; continue; } ;;
         esac
         "$b" "$@"
       done' "$root" "$size" "${@:2}"
