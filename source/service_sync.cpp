@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <cstdlib>
 #include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -294,24 +296,35 @@ void zuzedozav_t::_retrySetAsideItems() {
 
 namespace {
 
+// Pages fetched and waiting for their store, at most.
+constexpr std::size_t cPagesAhead = 4;
+
 struct fetched_t {
     http::response_t response;
     boost::optional<velmora::json_t> page;
+    // The call's error, for a page without JSON.
+    std::string error;
 };
 
-// Fetches the page ahead on a thread made once per pass and kept waiting
-// between pages: a thread made for each page starts only when the scheduler
-// gets to it, which while this thread stores can take milliseconds; a
-// waiting one wakes at once.
+// Fetches the pass's pages ahead of their stores, in order, on a thread made
+// once per pass: a page's request goes out as soon as the page before it has
+// come (its header names the cursor), not when that page has been stored, so
+// the service and the store work at once and the pass takes the longer of
+// the two instead of their sum. It stops after a page that is not full, has
+// no usable next cursor or failed, and while `depth` pages wait unstored.
 class pageFetcher_t {
 public:
     using fetch_t = std::function<fetched_t(const std::string&)>;
 
-    explicit pageFetcher_t(fetch_t fetch) : mFetch(std::move(fetch)) {}
+    // `base` + cursor is the path of each page; `cursorOf` reads the next
+    // cursor of a page that may be followed by another, none otherwise.
+    pageFetcher_t(fetch_t fetch, std::string base, std::function<boost::optional<long long>(const fetched_t&)> cursorOf,
+                  std::size_t depth)
+        : mFetch(std::move(fetch)), mBase(std::move(base)), mCursorOf(std::move(cursorOf)), mDepth(depth) {}
     pageFetcher_t(const pageFetcher_t&) = delete;
     pageFetcher_t& operator=(const pageFetcher_t&) = delete;
 
-    // Waits for a fetch under way; one asked for and not begun is dropped.
+    // Waits for a fetch under way; the pages fetched and not taken are dropped.
     ~pageFetcher_t() {
         {
             std::lock_guard<std::mutex> lock(mLock);
@@ -321,62 +334,62 @@ public:
         if (mThread.joinable()) mThread.join();
     }
 
-    void start(std::string path) {
-        {
-            std::lock_guard<std::mutex> lock(mLock);
-            mPath = std::move(path);
-            mAsked = true;
-            mDone = false;
-        }
-        if (!mThread.joinable()) mThread = std::thread([this] { _run(); });
-        mWake.notify_all();
+    // The first page's cursor; once per fetcher.
+    void start(long long cursor) {
+        mThread = std::thread([this, cursor] { _run(cursor); });
     }
 
-    // The page asked for last; what its fetch threw is thrown here.
+    // The next page in order; what its fetch threw is thrown here.
     fetched_t take() {
         std::unique_lock<std::mutex> lock(mLock);
-        mWake.wait(lock, [this] { return mDone; });
-        mDone = false;
-        if (mError) std::rethrow_exception(std::exchange(mError, nullptr));
-        fetched_t out = std::move(*mResult);
-        mResult.reset();
+        mWake.wait(lock, [this] { return !mReady.empty() || mError || mEnded; });
+        if (mReady.empty() && mError) std::rethrow_exception(std::exchange(mError, nullptr));
+        if (mReady.empty()) throw std::logic_error("a page asked for past the pass's last");
+        fetched_t out = std::move(mReady.front());
+        mReady.pop_front();
+        mWake.notify_all();
         return out;
     }
 
 private:
-    void _run() {
-        std::unique_lock<std::mutex> lock(mLock);
+    void _run(long long cursor) {
         for (;;) {
-            mWake.wait(lock, [this] { return mAsked || mQuit; });
-            if (mQuit) return;
-            mAsked = false;
-            const std::string path = std::move(mPath);
-            lock.unlock();
             boost::optional<fetched_t> result;
             std::exception_ptr error;
             try {
-                result = mFetch(path);
+                result = mFetch(mBase + std::to_string(cursor));
             } catch (...) {
                 error = std::current_exception();
             }
-            lock.lock();
-            mResult = std::move(result);
+            const boost::optional<long long> next = result ? mCursorOf(*result) : boost::none;
+            std::unique_lock<std::mutex> lock(mLock);
+            if (result) mReady.push_back(std::move(*result));
             mError = error;
-            mDone = true;
+            if (!next || mQuit) {
+                mEnded = true;
+                mWake.notify_all();
+                return;
+            }
             mWake.notify_all();
+            cursor = *next;
+            mWake.wait(lock, [this] { return mReady.size() < mDepth || mQuit; });
+            if (mQuit) return;
         }
     }
 
     const fetch_t mFetch;
+    const std::string mBase;
+    const std::function<boost::optional<long long>(const fetched_t&)> mCursorOf;
+    const std::size_t mDepth;
     std::thread mThread;
     std::mutex mLock;
-    // Both ways: a page asked for, a page done.
+    // Both ways: a page ready or a fetch failed, a page taken or the end asked.
     std::condition_variable mWake;
-    // Guarded by mLock.
-    std::string mPath;
-    bool mAsked = false, mDone = false, mQuit = false;
-    boost::optional<fetched_t> mResult;
+    // Guarded by mLock: the pages fetched and not taken, oldest first; what
+    // the last fetch threw (it was the last).
+    std::deque<fetched_t> mReady;
     std::exception_ptr mError;
+    bool mQuit = false, mEnded = false;
 };
 
 }  // namespace
@@ -389,31 +402,38 @@ boost::optional<zuzedozav::date_t> zuzedozav_t::_sync(zuzedozav::status_t* statu
     unsigned long long number = 1;
     unsigned received = 0;
 
-    // While a full page is stored, the next one is already on the wire: the
-    // store costs about what a page's round trip does, so a sync waits for
-    // the slower of the two instead of both. The cursor still moves only
-    // after a page's commit; a page fetched ahead of a failure is dropped.
-    // (The fetcher waits for the fetch under way when it goes, so no fetch
-    // outlives the pass; abortCalls ends one that is under way.)
+    // While a page is stored, the pages after it are already on the wire.
+    // The cursor still moves only after a page's commit, in the pages'
+    // order; the pages fetched beyond a failure are dropped. (The fetcher
+    // waits for the fetch under way when it goes, so no fetch outlives the
+    // pass; abortCalls ends one that is under way.)
     const auto fetch = [this](const std::string& path) {
         fetched_t f;
         f.page = call(path, f.response);
+        if (!f.page) f.error = mLastCallError ? *mLastCallError : std::string();
         return f;
     };
-    pageFetcher_t ahead(fetch);
-    bool fetchingAhead = false;
+    // A page may hold more than the limit (a service ends it with the
+    // last item of its last stamp); only a shorter one is the last.
+    const auto followed = [](const fetched_t& f) -> boost::optional<long long> {
+        if (!f.page || !f.page->isArray() || f.page->size() < static_cast<std::size_t>(cPageSize))
+            return boost::none;
+        const boost::optional<std::string> next = f.response.findHeader("X-Zuzedozav-Next-Page-Date");
+        return next ? _number(*next) : boost::none;
+    };
+    pageFetcher_t ahead(fetch, base, followed, cPagesAhead);
+    ahead.start(cursor);
 
     for (;;) {
         _interruptionPoint();
         mainlog.info << (initial ? "initialSync: " : "updateSync: ") << cursor << std::endl;
         mainlog.debug << "  " << base << cursor << std::endl;
 
-        fetched_t fetched = fetchingAhead ? ahead.take() : fetch(base + std::to_string(cursor));
-        fetchingAhead = false;
+        fetched_t fetched = ahead.take();
         http::response_t& response = fetched.response;
         boost::optional<velmora::json_t>& page = fetched.page;
         if (!page) {
-            errorText = mLastCallError ? *mLastCallError : std::string();
+            errorText = fetched.error;
             mainlog.error << "!json: " << errorText << std::endl;
             *status = zuzedozav::status_error;
             return boost::none;
@@ -447,12 +467,6 @@ boost::optional<zuzedozav::date_t> zuzedozav_t::_sync(zuzedozav::status_t* statu
         if (count == 0) break;
 
         received += static_cast<unsigned>(count);
-        // A page may hold more than the limit (a service ends it with the
-        // last item of its last stamp); only a shorter one is the last.
-        if (count >= static_cast<std::size_t>(cPageSize)) {
-            ahead.start(base + std::to_string(*nextCursor));
-            fetchingAhead = true;
-        }
         mainlog.info << "Digesting..." << std::endl;
         // The page is stored in one transaction: a program stopped inside it
         // loses that page alone, which the next round fetches again (the
@@ -503,7 +517,13 @@ bool zuzedozav_t::_downloadStage(zuzedozav::status_t* status, std::string& error
 
     if (initial) {
         mCookies.clear();
-        const boost::optional<zuzedozav::date_t> time = _sync(status, errorText, cursor, &items, true);
+        boost::optional<zuzedozav::date_t> time;
+        {
+            // A first download fills an empty store: its tag index is made once, at the end.
+            std::optional<localdb::database_t::bulkload_t> bulk;
+            if (db) bulk.emplace(*db);
+            time = _sync(status, errorText, cursor, &items, true);
+        }
         if (!time) {
             // The next round resumes from the last page taken in.
             if (cursor != 0 && cfg) cfg->initialSyncTime(cursor);
