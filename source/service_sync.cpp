@@ -522,7 +522,13 @@ bool zuzedozav_t::_downloadStage(zuzedozav::status_t* status, std::string& error
             // A first download fills an empty store: its tag index is made once, at the end.
             std::optional<localdb::database_t::bulkload_t> bulk;
             if (db) bulk.emplace(*db);
-            time = _sync(status, errorText, cursor, &items, true);
+            try {
+                time = _sync(status, errorText, cursor, &items, true);
+            } catch (...) {
+                // A store that threw, too, leaves the pages committed before it.
+                if (cursor != 0 && cfg) cfg->initialSyncTime(cursor);
+                throw;
+            }
         }
         if (!time) {
             // The next round resumes from the last page taken in.
@@ -536,9 +542,18 @@ bool zuzedozav_t::_downloadStage(zuzedozav::status_t* status, std::string& error
         }
     }
     const long long before = cursor;
-    const bool updated = bool(_sync(status, errorText, cursor, &items, false));
     // Kept even after a failure, so the pages taken in are not fetched again.
-    if (cfg && cursor != start && cursor != before) cfg->updateSyncTime(cursor);
+    const auto keep = [&] {
+        if (cfg && cursor != start && cursor != before) cfg->updateSyncTime(cursor);
+    };
+    bool updated = false;
+    try {
+        updated = bool(_sync(status, errorText, cursor, &items, false));
+    } catch (...) {
+        keep();
+        throw;
+    }
+    keep();
     return finish(updated);
 }
 

@@ -99,6 +99,69 @@ TEST_F(ItemStore, StoreFilesTagsAndErasesAgain) {
               "0\n");
 }
 
+// A first download into an empty store leaves the tags' index by notebook
+// out while it lasts and makes it at its end: the reads by notebook and tag
+// answer the same meanwhile, and the file ends with its usual schema. A store
+// that holds tag rows, or a nested guard, keeps the index; a program stopped
+// meanwhile gets it at its next open.
+TEST_F(ItemStore, AFirstDownloadMakesTheTagsIndexByNotebookAtItsEnd) {
+    const std::string indexes =
+        "import sqlite3,sys;c=sqlite3.connect(sys.argv[1]);"
+        "print(c.execute(\"SELECT count(*) FROM sqlite_master WHERE name='tagNotebookIdx'\").fetchone()[0],"
+        "c.execute(\"SELECT count(*) FROM numericsettings WHERE name='tagIndexLeftOut'\").fetchone()[0])";
+    auto& d = open();
+    const std::string n1 = uuidText(1), n2 = uuidText(2);
+    const uuid_t nb1(n1), nb2(n2);
+    {
+        localdb::database_t::bulkload_t bulk(d);
+        ASSERT_TRUE(bulk.deferred());
+        EXPECT_EQ(python(indexes), "0 1\n");
+        {
+            localdb::database_t::bulkload_t nested(d);
+            EXPECT_FALSE(nested.deferred());
+        }
+        EXPECT_EQ(python(indexes), "0 1\n");
+        for (unsigned page = 0; page < 3; ++page) {
+            std::vector<uuid_t> ids;
+            for (unsigned n = 0; n < 25; ++n) ids.emplace_back(uuidText(100 + page * 25 + n));
+            d.storeAll([&] {
+                for (unsigned n = 0; n < 25; ++n) {
+                    const unsigned k = page * 25 + n;
+                    const std::vector<std::string> tags = k % 2 ? std::vector<std::string>{"a", "b"}
+                                                                : std::vector<std::string>{"a"};
+                    ASSERT_TRUE(d.addOrUpdate(zuzedozav::block_t(parse(item(uuidText(100 + k), "Note", k,
+                                                                            {k % 3 ? n1 : n2}, tags))),
+                                              zuzedozav::override::server));
+                }
+            }, ids);
+        }
+        EXPECT_EQ(d.getTagCounts(nb1, velmora::u8string("a")), 50u);
+        EXPECT_EQ(d.getTagCounts(nb2, velmora::u8string("b")), 12u);
+        EXPECT_EQ(d.getContents(nb2, velmora::u8string("a")).size(), 25u);
+    }
+    EXPECT_EQ(python(indexes), "1 0\n");
+    EXPECT_EQ(d.getTagCounts(nb1, velmora::u8string("b")), 25u);
+    EXPECT_EQ(python("import sqlite3,sys;c=sqlite3.connect(sys.argv[1]);print(' '.join(r[3] for r in c.execute("
+                     "'EXPLAIN QUERY PLAN SELECT uuid FROM tags WHERE tag==1 AND notebook==?', ('x',))))"),
+              "SEARCH tags USING INDEX tagNotebookIdx (notebook=? AND tag=?)\n");
+    {
+        localdb::database_t::bulkload_t again(d);
+        EXPECT_FALSE(again.deferred());
+    }
+    close();
+    const auto schema = testsupport::run_process({"sqlite3", file().string(), ".schema tags"});
+    EXPECT_NE(schema.out.find("CREATE INDEX \"tagNotebookIdx\" ON \"tags\" (notebook, tag);"), std::string::npos)
+        << schema.out;
+
+    // Stopped while the index was left out.
+    python("import sqlite3,sys;c=sqlite3.connect(sys.argv[1]);c.execute('DROP INDEX tagNotebookIdx');"
+           "c.execute(\"INSERT INTO numericsettings (name, value) VALUES ('tagIndexLeftOut', 1)\");c.commit()");
+    EXPECT_EQ(python(indexes), "0 1\n");
+    open();
+    EXPECT_EQ(python(indexes), "1 0\n");
+    EXPECT_EQ(db->getTagCounts(nb1, velmora::u8string("a")), 50u);
+}
+
 // Many summaries in one read: in the asked order, repeats answered each
 // time, absent ones Null, and each equal to the single read; more
 // identifiers than a statement could bind one by one.

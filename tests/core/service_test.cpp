@@ -249,6 +249,55 @@ TEST_F(NetService, AFaultOnPageThreeFailsTheRoundAndTheNextOneResumes) {
     }
 }
 
+// The pages of a first download are fetched ahead of their stores: a store
+// that fails on page 3, while the pages after it are already fetched, leaves
+// pages 1 and 2 whole and nothing of the rest, and the next round resumes
+// after page 2 and takes in every item once.
+TEST_F(NetService, AStoreThatFailsWhilePagesAreFetchedAheadLeavesTheRestToTheNextRound) {
+    start(300);
+    // The 60th row of "blocks" (on page 3) is refused, on this connection only.
+    db->sql()->query("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.blocks "
+                     "WHEN (SELECT count(*) FROM main.blocks) >= 59 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    bool failed = false;
+    try {
+        failed = !round();
+    } catch (const std::exception& e) {
+        failed = true;
+        error = e.what();
+    }
+    EXPECT_TRUE(failed);
+    std::vector<std::string> q = syncQueries();
+    ASSERT_GE(q.size(), 4u);
+    const std::string after = "limit=25&createdAfter=";
+    ASSERT_EQ(q[2].rfind(after, 0), 0u) << q[2];
+    const long long page2 = std::stoll(q[2].substr(after.size()));
+    ASSERT_TRUE(cfg->initialSyncTime()) << error;
+    EXPECT_EQ(*cfg->initialSyncTime(), page2);
+    // Stored: exactly the items of pages 1 and 2, those created up to the
+    // cursor that page 2 gave.
+    std::set<std::string> expected, stored;
+    const velmora::json_t all = account();
+    for (const velmora::json_t& item : all["items"]) {
+        const zuzedozav::block_t block(item);
+        if (!block.isDeleted() && block.created().value() <= page2) expected.insert(block.uuid().value());
+    }
+    for (auto st = db->sql()->query("SELECT uuid FROM blocks"); !st->done(); st->step()) stored.insert(st->value(0).string());
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(db->sql()->query("PRAGMA integrity_check")->value(0), velmora::u8string("ok"));
+
+    db->sql()->query("DROP TRIGGER temp.refuse");
+    ASSERT_TRUE(round()) << error;
+    q = syncQueries();
+    ASSERT_FALSE(q.empty());
+    EXPECT_EQ(q[0], after + std::to_string(page2));
+    expectStoreMatchesAccount();
+    // Each page was asked for once, in order: the cursors rise.
+    for (std::size_t i = 1; i + 1 < q.size(); ++i) {
+        if (q[i].rfind(after, 0) != 0 || q[i - 1].rfind(after, 0) != 0) continue;
+        EXPECT_LT(std::stoll(q[i - 1].substr(after.size())), std::stoll(q[i].substr(after.size()))) << i;
+    }
+}
+
 // A refused row ends each round with status 1 and stays first in the
 // queue; the third refusal sets it aside and the rows behind it go. Other
 // failures (a 5xx, 401) never set a row aside, whatever their number.
