@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <deque>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
