@@ -1,9 +1,11 @@
 #include "gui/background.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <wx/brush.h>
 #include <wx/dc.h>
+#include <wx/region.h>
 #include <wx/scrolwin.h>
 #include <wx/window.h>
 
@@ -32,8 +34,12 @@ background_t::~background_t()
 
 void background_t::enable(bool on)
 {
+    const bool was = _enabled;
     _enabled = on;
-    if (on) _sizeBackground();
+    if (!on) return;
+    // What `draw` paints changes only with the switch itself.
+    if (!was) _repaint();
+    _sizeBackground();
 }
 
 void background_t::setBackground(const wxColour& colour)
@@ -45,21 +51,25 @@ void background_t::setBackground(const wxColour& colour)
 
 void background_t::setBackground()
 {
+    const bool had = bool(_image);
     _image.reset();
-    _sizeBackground();
+    if (had && _enabled) _repaint();
 }
 
 void background_t::setBackground(const wxBitmap& picture, drawtype::type_t type)
 {
-    _image.reset(picture);
-    _drawType = type;
-    _sizeBackground();
+    setBackground(picture.IsOk() ? picture.ConvertToImage() : wxImage(), type);
 }
 
 void background_t::setBackground(const wxImage& picture, drawtype::type_t type)
 {
     _image.reset(picture);
     _drawType = type;
+    _awaitScaling = true;
+    _pictureSet = std::chrono::steady_clock::now();
+    // A picture that is not scaled shows as it is; a scaled one shows when
+    // its scaling lands.
+    if (_enabled && (!_image || !_scaled())) _repaint();
     _sizeBackground();
 }
 
@@ -67,7 +77,12 @@ void background_t::Notify() { _sizeBackground(); }
 
 void background_t::onResize(wxSizeEvent& event)
 {
-    _startResizeDelay();
+    if (std::chrono::steady_clock::now() - _pictureSet < std::chrono::milliseconds(freshPictureMs)) {
+        Stop();
+        _sizeBackground();
+    } else {
+        _startResizeDelay();
+    }
     event.Skip();
 }
 
@@ -80,11 +95,8 @@ void background_t::_repaint() { _target->Refresh(true); }
 
 void background_t::_sizeBackground()
 {
-    if (!_enabled) return;
-    if (!_image || _drawType == drawtype::tile) {
-        _repaint();
-        return;
-    }
+    // Nothing to scale: what is shown stays as it is.
+    if (!_enabled || !_image || !_scaled()) return;
     const wxSize client = _target->GetClientSize();
     if (_drawType == drawtype::stretch) {
         _image.resizeInBackground(client.x, client.y, this, wxID_ANY, tracker::remote_t(*_alive));
@@ -92,16 +104,20 @@ void background_t::_sizeBackground()
         // Measured on the source, so repeated sizings do not drift, and at
         // least 1, so a picture larger than the window stays drawn.
         const wxSize source = _image.sourceSize();
-        if (source.x <= 0 || source.y <= 0) {
-            _repaint();
-            return;
-        }
+        if (source.x <= 0 || source.y <= 0) return;
         const int k = std::max({1, client.y / source.y, client.x / source.x});
         _image.resizeInBackground(source.x * k, source.y * k, this, wxID_ANY, tracker::remote_t(*_alive));
     }
 }
 
-void background_t::_onResizeDone(wxCommandEvent&) { _repaint(); }
+bool background_t::_scaled() const { return _drawType == drawtype::stretch || _drawType == drawtype::integral; }
+
+void background_t::_onResizeDone(wxCommandEvent&)
+{
+    // A size that did not change, or a result that a whole paint has shown
+    // already (the first paint waits for it), needs no repaint.
+    if (_image.undrawn() || _image.drawnSerial() != _shownSerial) _repaint();
+}
 
 void background_t::_enableOnIdle(wxIdleEvent& event)
 {
@@ -117,6 +133,13 @@ void background_t::draw(wxDC& dc)
     dc.SetTextBackground(_colour);
     dc.Clear();
     if (!_image) return;
+    // A picture just set is first drawn at its scaled size: rather than the
+    // source now and the scaled picture at once after, the first draw
+    // waits for its scaling, within a bound.
+    if (_awaitScaling && _scaled()) {
+        _awaitScaling = false;
+        _image.waitForResult(std::chrono::milliseconds(firstDrawWaitMs));
+    }
     wxPoint offset(0, 0);
     if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(_target))
         offset = scrolled->CalcScrolledPosition(wxPoint(0, 0));
@@ -124,8 +147,10 @@ void background_t::draw(wxDC& dc)
         offset = plain->CalcScrolledPosition(wxPoint(0, 0));
     if (_drawType == drawtype::tile)
         _image.drawTiled(dc, offset, false);
-    else if (_drawType == drawtype::stretch || _drawType == drawtype::integral)
+    else if (_scaled())
         _image.drawCentered(dc, offset, false);
+    const wxRect whole(_target->GetClientSize());
+    if (_target->GetUpdateRegion().Contains(whole) == wxInRegion) _shownSerial = _image.drawnSerial();
 }
 
 }  // namespace gui

@@ -1,6 +1,7 @@
 #include "gui/sizedimage.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -101,6 +102,22 @@ void _signal(wxEvtHandler* handler, int id)
 
 }  // namespace
 
+// Set by a worker once its result is stored or dropped.
+struct sizedimage_t::pending_t {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;  // guarded by lock
+
+    void finish()
+    {
+        {
+            std::scoped_lock hold(lock);
+            done = true;
+        }
+        ended.notify_all();
+    }
+};
+
 void sizedimage_t::baseimage_t::img(const wxImage& picture)
 {
     scaled = picture;
@@ -112,6 +129,7 @@ void sizedimage_t::reset(const wxBitmap& picture) { reset(picture.IsOk() ? pictu
 void sizedimage_t::reset(const wxImage& picture)
 {
     _source = picture;
+    _pending.reset();
     auto record = _shared.data();
     ++record->generation;
     record->img(_source.IsOk() ? _source.Copy() : wxImage());
@@ -129,6 +147,7 @@ wxSize sizedimage_t::GetSize() const
 void sizedimage_t::resize(int width, int height)
 {
     if (!_source.IsOk()) return;
+    _pending.reset();
     wxImage scaled = _scale(_source, width, height);
     if (scaled.IsOk()) scaled = scaled.Copy();  // shares nothing with the source
     auto record = _shared.data();
@@ -143,11 +162,13 @@ bool sizedimage_t::_quicksize(int width, int height)
     auto record = _shared.data();
     if (record->scaled.IsOk() && record->scaled.GetWidth() == width && record->scaled.GetHeight() == height) {
         ++record->generation;  // a result still being made is older than this request
+        _pending.reset();
         return true;
     }
     if (_source.GetWidth() == width && _source.GetHeight() == height) {
         ++record->generation;
         record->img(_source.Copy());
+        _pending.reset();
         return true;
     }
     return false;
@@ -184,10 +205,11 @@ void sizedimage_t::_start(int width, int height, wxEvtHandler* handler, int id, 
     // The lock is held while the thread starts, so the worker cannot store
     // before its generation is the record's; when starting throws, nothing
     // has changed.
+    auto pending = std::make_shared<pending_t>();
     auto record = _shared.data();
     const std::uint64_t generation = record->generation + 1;
     tracker::remote_t watch = alive ? *alive : tracker::remote_t();
-    workers_t::instance().start([shared = _shared, pixels, width, height, handler, id, watch, generation,
+    workers_t::instance().start([shared = _shared, pixels, width, height, handler, id, watch, generation, pending,
                                  done = std::move(done)]() mutable {
         wxImage scaled = _scale(*pixels, width, height);
         if (scaled.IsOk() && scaled.IsSameAs(*pixels)) scaled = scaled.Copy();
@@ -203,16 +225,36 @@ void sizedimage_t::_start(int width, int height, wxEvtHandler* handler, int id, 
             // The record holds the only reference to these pixels now.
             scaled = wxImage();
         }
+        pending->finish();
         if (kept && done) done();
     });
     record->generation = generation;
+    _pending = std::move(pending);
 }
 
 void sizedimage_t::cancel(const std::function<void()>& whileLocked)
 {
+    _pending.reset();
     auto record = _shared.data();
     ++record->generation;
     if (whileLocked) whileLocked();
+}
+
+bool sizedimage_t::waitForResult(std::chrono::milliseconds bound)
+{
+    if (!_pending) return true;
+    const std::shared_ptr<pending_t> pending = _pending;
+    std::unique_lock hold(pending->lock);
+    if (!pending->ended.wait_for(hold, bound, [&] { return pending->done; })) return false;
+    _pending.reset();
+    return true;
+}
+
+bool sizedimage_t::undrawn() const
+{
+    if (!_source.IsOk()) return false;
+    auto record = _shared.data();
+    return record->fresh;
 }
 
 void sizedimage_t::_update()
@@ -222,6 +264,7 @@ void sizedimage_t::_update()
     const wxImage& scaled = record->scaled;
     _bitmap = scaled.IsOk() && scaled.GetWidth() > 0 && scaled.GetHeight() > 0 ? wxBitmap(scaled) : wxBitmap();
     record->fresh = false;
+    ++_drawnSerial;
 }
 
 void sizedimage_t::draw(wxDC& dc, int x, int y, bool useMask)

@@ -18,8 +18,10 @@
 // OnExit once its windows are gone, and calling it again is harmless.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <boost/function.hpp>
 #include <boost/thread/recursive_mutex.hpp>
@@ -77,6 +79,16 @@ public:
     // record's lock (an owner destroys its liveness beacon there).
     void cancel(const std::function<void()>& whileLocked = {});
 
+    // Waits up to `bound` for the latest request's worker to store its
+    // result; true when none is still being made.
+    bool waitForResult(std::chrono::milliseconds bound);
+    // A stored picture (scaled, or the source after a reset) that no draw
+    // has shown yet.
+    bool undrawn() const;
+    // Counts the drawable bitmaps made: each draw that shows a new picture
+    // makes one.
+    std::uint64_t drawnSerial() const { return _drawnSerial; }
+
     void draw(wxDC& dc, int x, int y, bool useMask);
     void draw(wxDC& dc, const wxPoint& at, bool useMask) { draw(dc, at.x, at.y, useMask); }
     void drawCentered(wxDC& dc, const wxPoint& offset, bool useMask);
@@ -89,6 +101,7 @@ public:
 
 private:
     using shared_t = velmora::thread::dataobject_t<baseimage_t, boost::recursive_timed_mutex>;
+    struct pending_t;
 
     bool _quicksize(int width, int height);
     void _start(int width, int height, wxEvtHandler* handler, int id, const tracker::remote_t* alive,
@@ -98,6 +111,10 @@ private:
     shared_t _shared;
     wxImage _source;
     wxBitmap _bitmap;
+    std::uint64_t _drawnSerial = 0;
+    // The latest request's worker, until a wait has seen it end or a newer
+    // request needs none.
+    std::shared_ptr<pending_t> _pending;
 };
 
 }  // namespace gui

@@ -383,8 +383,15 @@ TEST_F(GuiBackground, DisabledDrawsNothingAndSizeEventsArmTheDelay)
 
     painter.setBackground(_numbered(30, 30), gui::drawtype::stretch);
     settle(painter, wxSize(350, 250));
-    const auto started = gui::sizedimage_t::workersStarted();
+    // Right after the picture is set (a window's first sizes), a size
+    // change rescales at once; later ones wait for the delay.
+    auto started = gui::sizedimage_t::workersStarted();
     wxSizeEvent size(wxSize(500, 400));
+    frame->GetEventHandler()->ProcessEvent(size);
+    EXPECT_FALSE(painter.IsRunning());
+    EXPECT_EQ(gui::sizedimage_t::workersStarted(), started);  // the client size it holds already
+    std::this_thread::sleep_for(std::chrono::milliseconds(gui::background_t::freshPictureMs + 50));
+    started = gui::sizedimage_t::workersStarted();
     frame->GetEventHandler()->ProcessEvent(size);
     EXPECT_TRUE(painter.IsRunning());
     EXPECT_TRUE(painter.IsOneShot());
