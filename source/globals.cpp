@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <boost/filesystem/operations.hpp>
+#include <sqlite3.h>
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
 #include <wx/app.h>
@@ -24,6 +25,7 @@
 #include "oauth.h"
 #include "signals.h"
 #include "taskmanager.h"
+#include "utility/database_connection.h"
 #include "utility/zipresource.h"
 #include "velmora/comms/connector.h"
 #include "velmora/comms/trust.h"
@@ -211,6 +213,18 @@ void _alarmCheck(localdb::database_t* database) { database->checkPendingAlerts()
 // The alarm check's slot, kept so that deinit removes exactly that one.
 boost::signals2::connection alarmConnection;
 
+// A paintFirst init's last steps have not run yet.
+bool finishPending = false;
+
+// Init's last steps: the alarm check, now and every minute, and the sync
+// thread's start.
+void _alarmsAndSync() {
+    db->checkPendingAlerts();
+    localdb::database_t* database = db.get();
+    alarmConnection = tickMinute1.connect([database] { _alarmCheck(database); });
+    svcsync->start();
+}
+
 // Ends the process: the program cannot run without its pictures.
 [[noreturn]] void _fatalIcons(const std::string& logline, const wxString& text, const wxString& caption) {
     mainlog.fatal << logline << std::endl;
@@ -263,7 +277,9 @@ int globals::answerOnConsole(const wxString& caption, const wxString& text, long
     return (buttons & wxCANCEL) && !(buttons & wxOK) ? wxCANCEL : wxOK;
 }
 
-bool globals::init(const velmora::u8string& profile, bool online, boost::optional<velmora::u8string> logfile) {
+bool globals::init(const velmora::u8string& profile, bool online, boost::optional<velmora::u8string> logfile,
+                   startup_t road) {
+    finishPending = false;
     _registerFileSystems();
     if (!validProfileName(profile)) {
         mainlog.error << "Invalid profile name '" << profile.string() << "'" << std::endl;
@@ -323,18 +339,33 @@ bool globals::init(const velmora::u8string& profile, bool online, boost::optiona
     svc.reset(new zuzedozav_t(constants::oauthInfo, zuzedozav_t::tokensource_t([settings] {
                                   return oauth::readToken(settings->authToken());
                               })));
-    db->startupMaintenance();
+    if (road == startup_t::whole) db->startupMaintenance();
     svcsync.reset(new zuzedozav::thread::sync());
 
     userInfoUpdated();
     syncStatusChanged();
     dataChanged();
     alertsChanged();
-    db->checkPendingAlerts();
-    localdb::database_t* database = db.get();
-    alarmConnection = tickMinute1.connect([database] { _alarmCheck(database); });
-    svcsync->start();
+    if (road == startup_t::paintFirst) {
+        finishPending = true;
+        return true;
+    }
+    _alarmsAndSync();
     return true;
+}
+
+void globals::finishInit() {
+    if (!finishPending || !db || !svcsync) return;
+    finishPending = false;
+    // The windows have shown the rows as they were: they hear of what the
+    // maintenance changed.
+    const long long before = sqlite3_total_changes64(db->sql()->raw());
+    db->startupMaintenance();
+    if (sqlite3_total_changes64(db->sql()->raw()) != before) {
+        dataChanged();
+        alertsChanged();
+    }
+    _alarmsAndSync();
 }
 
 bool globals::initToRead(const velmora::u8string& profile, boost::optional<velmora::u8string> logfile) {
@@ -358,6 +389,7 @@ bool globals::initToRead(const velmora::u8string& profile, boost::optional<velmo
 }
 
 void globals::deinit() {
+    finishPending = false;
     alarmConnection.disconnect();
     // The thread's round uses the client and the database: it stops first,
     // then the workers; a finishing download still wakes the thread, so the

@@ -87,7 +87,18 @@ int answerOnConsole(const wxString& caption, const wxString& text, long buttons)
 // in reverse order; each step does nothing when its object is gone, so it
 // is safe after a failed start-up and a second time. The sync thread goes
 // first, then the worker pool (downloads end while the database is there).
-bool init(const velmora::u8string& profile, bool online, boost::optional<velmora::u8string> logfile);
+// The windowed start-up passes paintFirst: the start-up maintenance, the
+// first alarm check and the sync thread's start then wait for finishInit,
+// which the application calls once its window is painted, so that the first
+// paint waits for none of them.
+enum class startup_t { whole, paintFirst };
+bool init(const velmora::u8string& profile, bool online, boost::optional<velmora::u8string> logfile,
+          startup_t road = startup_t::whole);
+// What a paintFirst init left, in init's order: the maintenance (then
+// dataChanged and alertsChanged once more when it changed stored rows), the
+// alarm check with its minute slot, the sync thread's start. Runs once;
+// nothing after a whole init, a failed one or deinit.
+void finishInit();
 void deinit();
 // What a console command that only prints stored items needs, with
 // nothing on disk written or made: the paths, the settings as "profile.cfg"

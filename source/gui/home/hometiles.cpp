@@ -45,7 +45,7 @@ void drawOutline(wxDC& dc, const wxRect& tile, std::uint64_t phase)
 
 // --- which tiles, and where ---
 
-bool homewindow_t::setConfigInfo()
+bool homewindow_t::setConfigInfo(bool refresh)
 {
     homedata_t& h = homeState;
     if (!cfg) {
@@ -68,7 +68,8 @@ bool homewindow_t::setConfigInfo()
             if (frame)
                 frame->fitMinSize();
         }
-        Refresh();
+        if (refresh)
+            Refresh();
         h.geometryReady = true;
     }
     return true;
@@ -136,7 +137,9 @@ void homewindow_t::layoutTiles()
     h.tileInfo.clear();
     for (const home::tileplace_t& t : layout.tiles)
         h.tileInfo.push_back({t.column, t.row, t.rect});
-    if (GetVirtualSize() != layout.virtualSize)
+    // Set only when it changes: each setting has the toolkit lay the
+    // window out again, and from a paint that is one more paint.
+    if (h.virtualSize != layout.virtualSize)
         SetVirtualSize(layout.virtualSize);
 }
 
@@ -148,8 +151,9 @@ void homewindow_t::OnPaintHome(wxPaintEvent&)
     DoPrepareDC(dc);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
-    if (!setConfigInfo()) {
+    if (!setConfigInfo(false)) {
         homeState.background.draw(dc);
+        _painted();
         return;
     }
     dc.SetFont(GetFont());
@@ -172,6 +176,7 @@ void homewindow_t::OnPaintHome(wxPaintEvent&)
         if (i >= 0 && i < static_cast<int>(homeState.tileInfo.size()))
             drawOutline(dc, homeState.tileInfo[i].rect, homeState.outlinePhase);
     }
+    _painted();
 }
 
 void homewindow_t::drawNotebook(wxDC& dc, int x, int y, const zuzedozav::notebook_t& notebook)

@@ -76,7 +76,7 @@ homewindow_t::notebookdata_t::~notebookdata_t()
 }
 
 homewindow_t::homewindow_t(frame_t* parent)
-    : frame(parent), homeState(this, true), notebookState(this, false)
+    : frame(parent), homeState(this, false), notebookState(this, false)
 {
     Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxFULL_REPAINT_ON_RESIZE,
            "panel");
@@ -141,9 +141,7 @@ void homewindow_t::setHomePersona()
     if (persona == 1)
         return;
     setNoPersona();
-    if (homeState.handler) {
-        homeState.background.enable(true);
-    } else {
+    if (!homeState.handler) {
         auto* h = new wxEvtHandler;
         h->Bind(wxEVT_PAINT, &homewindow_t::OnPaintHome, this);
         h->Bind(wxEVT_KEY_DOWN, &homewindow_t::onKeyDownHome, this);
@@ -157,6 +155,9 @@ void homewindow_t::setHomePersona()
         h->Bind(wxEVT_KILL_FOCUS, &homewindow_t::onSetKillFocusHome, this);
         homeState.handler = h;
     }
+    // Enabled from the start, so that the first paint draws it: enabled
+    // later, it would paint the screen a second time.
+    homeState.background.enable(true);
     ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
     SetMinSize(homeState.cellSize);
     if (frame)
@@ -348,6 +349,7 @@ void homewindow_t::OnPaintNotebook(wxPaintEvent&)
         const wxBitmap bottom = bottomBarColor(W - 72, 16, frameColour, n.cornerRadius);
         dc.DrawBitmap(bottom, 48, H - 24, true);
     }
+    _painted();
 }
 
 void homewindow_t::onKeyDownNotebook(wxKeyEvent& event)
@@ -364,6 +366,15 @@ void homewindow_t::onFirstIdle(wxIdleEvent& event)
         return;
     }
     Unbind(wxEVT_IDLE, &homewindow_t::onFirstIdle, this);
+    // Read with the first data where the settings came before it.
+    if (!homeState.pictureRead)
+        _readHomePicture();
+    event.Skip();
+}
+
+void homewindow_t::_readHomePicture()
+{
+    homeState.pictureRead = true;
     const wxString name = cfg->backgroundImage();
     wxImage image;
     if (name.StartsWith("#")) {
@@ -373,13 +384,21 @@ void homewindow_t::onFirstIdle(wxIdleEvent& event)
         wxLogNull quiet;
         image.LoadFile(name, wxBITMAP_TYPE_ANY);
     }
+    // Its scaling to the window runs beside the rest of the start-up.
     if (image.IsOk())
         homeState.background.setBackground(image, drawtype::stretch);
-    event.Skip();
+}
+
+void homewindow_t::_settingsArrived()
+{
+    if (homeState.pictureRead || !setConfigInfo())
+        return;
+    _readHomePicture();
 }
 
 void homewindow_t::updateData()
 {
+    _settingsArrived();
     if (persona != 1) {
         homeState.stale = true;
         // The shown notebook's name and accent may have changed.
@@ -431,6 +450,26 @@ void homewindow_t::onItemMenuCommand(menuid::type_t id)
         notebookState.contentHolder->onMenuCommand(id);
 }
 
+void homewindow_t::afterFirstPaint(std::function<void()> work)
+{
+    if (_paintedOnce)
+        CallAfter(std::move(work));
+    else
+        _afterPaint = std::move(work);
+}
+
+void homewindow_t::_painted()
+{
+    if (_paintedOnce)
+        return;
+    _paintedOnce = true;
+    if (!_afterPaint)
+        return;
+    // After the handler: the paint reaches the screen as it returns.
+    CallAfter(std::move(_afterPaint));
+    _afterPaint = nullptr;
+}
+
 void homewindow_t::onHomeButton(wxCommandEvent&) { postMessage(this, menuid::viewHome); }
 
 void homewindow_t::onEditButton(wxCommandEvent&)
@@ -446,6 +485,7 @@ void homewindow_t::ScrollWindow(int, int, const wxRect*) { Refresh(); }
 void homewindow_t::DoSetVirtualSize(int x, int y)
 {
     wxNavigationEnabled<wxScrolled<wxWindow>>::DoSetVirtualSize(x, y);
+    homeState.virtualSize = wxSize(x, y);
     if (GetSizer() && frame) {
         SetMinSize(GetSizer()->GetMinSize());
         frame->fitMinSize();

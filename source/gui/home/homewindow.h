@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -85,6 +86,12 @@ public:
         // A change came while the tiles were not shown: the home screen
         // reloads them as it comes back.
         bool stale = false;
+        // The virtual size last set (the window's own answer is never
+        // below its client size).
+        wxSize virtualSize;
+        // The backgroundImage setting has been read (once, with the first
+        // settings).
+        bool pictureRead = false;
     };
 
     struct notebookdata_t {
@@ -125,9 +132,15 @@ public:
     void updateData();
     // New Item (35) here; the other item commands through the content list.
     void onItemMenuCommand(menuid::type_t id);
+    // `work` runs once, after the window's first paint has been handled
+    // (at once, queued, when that is past).
+    void afterFirstPaint(std::function<void()> work);
 
     // --- tiles (hometiles.cpp) ---
-    bool setConfigInfo();
+    // Computes the tile geometry once settings exist; false until then.
+    // `refresh`: repaint the window when the geometry is new (not from
+    // the paint, which draws it already).
+    bool setConfigInfo(bool refresh = true);
     bool updateVisibleNotebooks();
     void validateSelection();
     bool isVisible(const zuzedozav::uuid_t& uuid) const;
@@ -207,6 +220,12 @@ private:
     void _applyTheme(const zuzedozav::uuid_t& uuid);
     void _reloadTiles();
     bool _filterActive() const;
+    // With the first settings: the tile geometry, and the background
+    // picture read and set, so that the first paint shows both.
+    void _settingsArrived();
+    void _readHomePicture();
+    // Called as each paint ends.
+    void _painted();
 
     int persona = 0;
     frame_t* frame;
@@ -215,6 +234,8 @@ private:
     homedata_t homeState;
     notebookdata_t notebookState;
     popup_t _popup;
+    bool _paintedOnce = false;
+    std::function<void()> _afterPaint;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -31,6 +31,9 @@ using detail::options;
 // The schema this program writes.
 constexpr unsigned long cDatabaseVersion = 2;
 
+// The longest the steps left for after the first paint wait for it.
+constexpr int cFirstPaintBoundMs = 1000;
+
 void _rebuildDatabases() { svc->rebuildDatabases(); }
 
 // False when the program must end (status 1).
@@ -169,15 +172,23 @@ int app_t::OnRun() {
     try {
         new messagewindow_t();
         frame_t* frame = new frame_t();
-        if (!globals::init(options.profilename, false, options.logfile)) return 1;
+        if (!globals::init(options.profilename, false, options.logfile, globals::startup_t::paintFirst)) return 1;
         if (!_checkDatabaseVersion()) return 1;
         _probeAlpha(frame);
-        // The first icon row waits until the frame is up: it is the dearest
-        // to make and, as the bundle keeps one icon per size, rarely kept.
-        frame->SetIcons(detail::getIconBundle(false));
+        frame->updateBars();
         _allocateBeforeFirstShow(frame);
         frame->Show(true);
-        frame->CallAfter([frame] { detail::completeIcons(*frame); });
+        // The icons, the start-up's maintenance, the first alarm check and
+        // the sync thread's start follow the first paint: it shows none of
+        // them. The icons' first row comes last: it is the dearest to make
+        // and, as the bundle keeps one icon per size, rarely kept.
+        frame->afterFirstPaint(
+            [frame] {
+                globals::finishInit();
+                frame->SetIcons(detail::getIconBundle(false));
+                detail::completeIcons(*frame);
+            },
+            cFirstPaintBoundMs);
         timer.Start(50, wxTIMER_CONTINUOUS);
         const bool goOnline = options.startOnline ? *options.startOnline : !cfg->startOffline();
         if (goOnline)

@@ -148,6 +148,13 @@ frame_t::frame_t()
     detail::takeWarmFonts();
     CreateStatusBar();
     _moveAlertControl(true);
+    // The indicator follows the bar as the bar is laid out, before the
+    // paint that follows: from the frame's size handler it would move after
+    // the first paint and have the bar painted again.
+    GetStatusBar()->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        _moveAlertControl(false);
+    });
     wxUpdateUIEvent::SetUpdateInterval(500);
 
     wxSize least = homewindow->GetMinSize();
@@ -165,8 +172,11 @@ frame_t::frame_t()
         const wxSize cell = home::tileGeometry(nameWidth, nameHeight, 1).cellSize;
         const wxDisplay display(static_cast<unsigned>(std::max(wxDisplay::GetFromWindow(this), 0)));
         const wxRect work = display.GetClientArea();
-        SetClientSize(wxSize(5 * cell.x, 3 * cell.y));
-        const wxSize first = GetSize();
+        // Sized as a whole: the toolkit's client sizing of a frame not
+        // shown yet holds the client area's request until an idle moment
+        // after the first paint, whose release lays the frame out and
+        // paints it a second time.
+        const wxSize first = ClientToWindowSize(wxSize(5 * cell.x, 3 * cell.y));
         SetSize(wxSize(std::min(first.x, work.width), std::min(first.y, work.height)));
         Centre(wxBOTH);
     }

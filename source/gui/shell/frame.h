@@ -19,6 +19,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include <boost/signals2/connection.hpp>
@@ -56,6 +57,16 @@ public:
     void fitMinSize();
     alertcontrol_t* alertControl() const { return alertcontrol; }
     const accel_t& accelerators() const { return accel; }
+
+    // The title and the status line as their messages would set them: the
+    // start-up sets them before the frame is first shown, so that its first
+    // paint has them (the messages, queued meanwhile, then change nothing).
+    void updateBars();
+
+    // `work` runs once, after the home window's first paint has been
+    // handled, or `boundMs` after this call when no paint came by then (a
+    // frame the window manager keeps unseen).
+    void afterFirstPaint(std::function<void()> work, int boundMs);
 
     // --- messages ---
     void onUpdateTitleBar(wxCommandEvent& event);
@@ -173,6 +184,7 @@ private:
     std::shared_ptr<std::atomic<bool>> dataPending;
 
     wxTimer sizeTimer;
+    std::unique_ptr<wxTimer> firstPaintTimer;
     bool sizePending = false;
     wxSize pendingSize;
 

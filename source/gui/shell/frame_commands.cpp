@@ -62,6 +62,29 @@ void _offerUpdate(wxWindow* parent)
 
 // --- messages ---
 
+void frame_t::afterFirstPaint(std::function<void()> work, int boundMs)
+{
+    auto once = std::make_shared<std::function<void()>>(std::move(work));
+    const auto run = [once] {
+        if (!*once)
+            return;
+        const std::function<void()> now = std::move(*once);
+        *once = nullptr;
+        now();
+    };
+    homewindow->afterFirstPaint(run);
+    firstPaintTimer = std::make_unique<wxTimer>(this);
+    Bind(wxEVT_TIMER, [run](wxTimerEvent&) { run(); }, firstPaintTimer->GetId());
+    firstPaintTimer->StartOnce(boundMs);
+}
+
+void frame_t::updateBars()
+{
+    wxCommandEvent none;
+    onUpdateTitleBar(none);
+    onUpdateStatusBar(none);
+}
+
 void frame_t::onUpdateTitleBar(wxCommandEvent&)
 {
     if (db) {
@@ -354,13 +377,9 @@ void frame_t::enableItemAttachments(wxUpdateUIEvent& event) { _applyRule(event);
 
 void frame_t::onSize(wxSizeEvent& event)
 {
-    // The status bar takes its new place in the frame's own handling of
-    // this event: the indicator follows once that is done.
-    // The bars' heights are known from the first size on.
-    CallAfter([this] {
-        _moveAlertControl(false);
-        fitMinSize();
-    });
+    // The bars' heights are known from the first size on; the alert
+    // indicator follows the status bar's own size.
+    CallAfter([this] { fitMinSize(); });
     if (sizeRestored && db) {
         pendingSize = event.GetSize();
         sizePending = true;
