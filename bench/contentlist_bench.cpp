@@ -25,7 +25,14 @@
 //   start, the memory after the last step within 10 MB of the start, and
 //   each step within 2x of a step of a virtual wxListCtrl of the same
 //   10,000 titles paged the same way, the peer's steps taken between the
-//   list's (BM_PageDown tells the counters; run up to 10,000 rows).
+//   list's (BM_PageDown tells the counters; run up to 10,000 rows);
+// - the memory of the shown big notebook: the anonymous resident memory (the
+//   process's resident pages less those of mapped files, so the database's
+//   own pages, mapped, do not count) that a new list adds from before its
+//   notebook is set to its painted rows, divided by the rows, against a
+//   virtual wxListCtrl holding the same titles sorted, read the same way
+//   (BM_PeerListMemory: the least a list of these titles holds); the goal is
+//   at most 1 kB a row at 100,000.
 // Needs a display (tools/brindle.sh bench runs xvfb-run).
 #include <benchmark/benchmark.h>
 
@@ -497,6 +504,44 @@ double residentMb()
 
 double heapMb() { return static_cast<double>(::mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
+// The resident pages not backed by a file, and the heap in use (its chunks
+// and the blocks it mapped), in bytes.
+double anonymousBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0, shared = 0;
+    statm >> pages >> resident >> shared;
+    return static_cast<double>(resident - shared) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+double heapBytes()
+{
+    const struct mallinfo2 m = ::mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+// What a shown list holds: the memory it added, each figure per row. Freed
+// memory goes back first, so that what is used again is counted again.
+struct memoryfig_t {
+    double anonymous = 0, heap = 0, rows = 0;
+    void start()
+    {
+        ::malloc_trim(0);
+        anonymous = anonymousBytes();
+        heap = heapBytes();
+    }
+    void stop(std::size_t count, benchmark::State& state)
+    {
+        rows = static_cast<double>(count);
+        anonymous = (anonymousBytes() - anonymous) / std::max(1.0, rows);
+        heap = (heapBytes() - heap) / std::max(1.0, rows);
+        state.counters["rows"] = rows;
+        state.counters["resident_bytes_per_row"] = anonymous;
+        state.counters["heap_bytes_per_row"] = heap;
+    }
+};
+memoryfig_t listMemory, peerMemory;
+
 double meanMs(const std::vector<double>& v)
 {
     double sum = 0;
@@ -621,6 +666,93 @@ void BM_PageDown(benchmark::State& state)
     testsupport::pump();
 }
 
+// The big notebook shown in a new list, in a frame of the bench's list's
+// size, from before its notebook is set to its painted rows.
+void BM_ListMemory(benchmark::State& state)
+{
+    setup_t& s = setup();
+    s.show(bigNotebook);
+    s.frame->Hide();
+    for (auto _ : state) {
+        wxFrame* frame = peerFrame(s.list(), 0);
+        auto* holder = new gui::contentlistholder_t(frame, 300);
+        frame->GetSizer()->Add(holder, 1, wxEXPAND);
+        frame->Show();
+        frame->Layout();
+        testsupport::pump();
+        listMemory.start();
+        holder->setNotebook(zuzedozav::uuid_t(bigNotebook), static_cast<zuzedozav::type::type_t>(-1));
+        testsupport::pump();
+        frame->Update();
+        testsupport::pump();
+        listMemory.stop(holder->list()->items().size(), state);
+        state.SetIterationTime(1);
+        frame->Destroy();
+        testsupport::pump();
+    }
+    s.frame->Show();
+    testsupport::pump();
+}
+
+// Its peer: the titles read through sqlite3 and decoded from the stored
+// summaries, sorted, held by a virtual wxListCtrl and painted, in a frame of
+// the same size; its connection has read them once before, as the list's
+// has.
+void BM_PeerListMemory(benchmark::State& state)
+{
+    setup_t& s = setup();
+    sqlite3* c = nullptr;
+    if (sqlite3_open_v2(s.storage().c_str(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open the profile's database");
+        sqlite3_close(c);
+        return;
+    }
+    const std::string sql = "SELECT b.quick FROM blocks b JOIN \"notebook-" + bigNotebook + "\" n ON n.uuid = b.uuid";
+    const auto read = [&] {
+        std::vector<std::string> titles;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string problem;
+            const velmora::json_t quick = localdb::detail::decode(
+                sqlite3_column_blob(st, 0), static_cast<unsigned long>(sqlite3_column_bytes(st, 0)), problem);
+            titles.push_back(quick[zuzedozav::q::title].asString().string());
+        }
+        sqlite3_finalize(st);
+        std::sort(titles.begin(), titles.end());
+        return titles;
+    };
+    read();
+    s.frame->Hide();
+    for (auto _ : state) {
+        wxFrame* frame = peerFrame(s.list(), 0);
+        frame->Show();
+        frame->Layout();
+        testsupport::pump();
+        peerMemory.start();
+        std::vector<wxString> shown;
+        {
+            const std::vector<std::string> titles = read();
+            shown.reserve(titles.size());
+            for (const std::string& t : titles)
+                shown.push_back(wxString::FromUTF8(t));
+        }
+        auto* list = new titlelist_t(frame, std::move(shown));
+        frame->GetSizer()->Add(list, 1, wxEXPAND);
+        frame->Layout();
+        testsupport::pump();
+        frame->Update();
+        testsupport::pump();
+        peerMemory.stop(static_cast<std::size_t>(list->GetItemCount()), state);
+        state.SetIterationTime(1);
+        frame->Destroy();
+        testsupport::pump();
+    }
+    sqlite3_close(c);
+    s.frame->Show();
+    testsupport::pump();
+}
+
 // The limit: one frame at 60 Hz.
 void BM_Frame(benchmark::State& state)
 {
@@ -644,6 +776,8 @@ BENCHMARK(BM_CollectData)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTi
 BENCHMARK(BM_PeerSelectSortAndVirtualList)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_QuickSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PeerFilterVirtualList)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ListMemory)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_PeerListMemory)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScrollStep1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PageDown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -671,6 +805,12 @@ int main(int argc, char** argv)
           collectPeerMean);
     ratio("quick-search keystroke to its paint", keystrokeMean, "virtual wxListCtrl filtered and painted",
           keystrokePeerMean);
+    if (listMemory.rows > 0 && peerMemory.rows > 0)
+        std::cout << "memory of the shown list, " << bigCount << " items: " << listMemory.anonymous
+                  << " bytes a row resident (heap " << listMemory.heap
+                  << "); virtual wxListCtrl holding the titles: " << peerMemory.anonymous << " (heap "
+                  << peerMemory.heap << "); size ratio (brindle / peer; < 1: brindle smaller): "
+                  << listMemory.anonymous / std::max(1.0, peerMemory.anonymous) << "\n";
     benchmark::Shutdown();
     setupHolder().reset();
     return 0;
