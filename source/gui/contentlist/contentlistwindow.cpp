@@ -1,7 +1,9 @@
 #include "gui/contentlist/contentlistwindow.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <string_view>
@@ -168,9 +170,8 @@ void contentlistwindow_t::clearNotebook()
     _notebook.clear();
     _readMark.reset();
     _dropRows();
-    _visible.clear();
+    _visible._entries.clear();
     _visibleItem.clear();
-    _spareRows.clear();
     _matched.clear();
     _focus = -1;
     _virtualHeight = 0;
@@ -257,15 +258,16 @@ bool contentlistwindow_t::collectData(bool keep)
     // are unchanged: only the others are decoded. Rows come in the same
     // order from one read to the next, so the row read before in the same
     // place (or a few places on) is tried first, any other found by name.
-    std::vector<item_t> previous;
-    previous.swap(_items);
+    // They live until the new rows are laid out: the visible rows refer to them.
+    std::vector<std::unique_ptr<item_t>> previous;
+    previous.swap(_items._entries);
     std::vector<storedsummary_t> before;
     before.swap(_read);
     std::size_t expected = 0;
     std::unordered_map<std::string_view, std::size_t> byName;
     const auto known = [&](std::string_view id) -> storedsummary_t* {
         const auto named = [&](std::size_t k) {
-            return before[k].item < previous.size() && previous[before[k].item].uuid.text == id;
+            return before[k].item < previous.size() && previous[before[k].item]->uuid.text == id;
         };
         for (std::size_t k = expected; k < std::min(before.size(), expected + 4); ++k)
             if (named(k)) {
@@ -276,7 +278,7 @@ bool contentlistwindow_t::collectData(bool keep)
             byName.reserve(before.size());
             for (std::size_t k = 0; k < before.size(); ++k)
                 if (before[k].item < previous.size())
-                    byName.emplace(previous[before[k].item].uuid.text, k);
+                    byName.emplace(previous[before[k].item]->uuid.text, k);
         }
         const auto found = byName.find(id);
         if (found == byName.end() || !named(found->second))
@@ -284,13 +286,27 @@ bool contentlistwindow_t::collectData(bool keep)
         expected = found->second + 1;
         return &before[found->second];
     };
-    std::vector<item_t> rows;
+    std::vector<std::unique_ptr<item_t>> rows;
+    // A read that throws leaves no visible row referring to the rows gone.
+    const struct unlaid_t {
+        contentlistwindow_t& list;
+        int unwinding = std::uncaught_exceptions();
+        ~unlaid_t()
+        {
+            if (std::uncaught_exceptions() <= unwinding)
+                return;
+            list._dropRows();
+            list._visible._entries.clear();
+            list._visibleItem.clear();
+            list._focus = -1;
+        }
+    } unlaid{*this};
     const auto take = [&](std::size_t at, std::string_view bytes) {
-        item_t& row = rows[at];
+        item_t& row = *rows[at];
         storedsummary_t& stored = _read[at];
         storedsummary_t* last = known(row.uuid.text);
         if (last && last->bytes == bytes) {
-            row.summary = std::move(previous[last->item].summary);
+            row.summary = std::move(previous[last->item]->summary);
             stored.bytes = std::move(last->bytes);
             last->item = static_cast<std::size_t>(-1);  // given: never twice
         } else {
@@ -305,8 +321,8 @@ bool contentlistwindow_t::collectData(bool keep)
     const auto add = [&](localdb::database_t::contentrow_t&& read) {
         if (changes)
             _rewritten.insert(read.uuid.text);
-        rows.emplace_back();
-        rows.back().uuid = std::move(read.uuid);
+        rows.push_back(std::make_unique<item_t>());
+        rows.back()->uuid = std::move(read.uuid);
         _read.emplace_back();
         _read.back().row = read.row;
         _read.back().itemRow = read.itemRow;
@@ -314,10 +330,12 @@ bool contentlistwindow_t::collectData(bool keep)
     };
     bool complete = true;
     if (listed) {
-        rows.resize(ids.size());
+        rows.reserve(ids.size());
         _read.resize(ids.size());
-        for (std::size_t i = 0; i < ids.size(); ++i)
-            rows[i].uuid = ids[i];
+        for (const zuzedozav::uuid_t& id : ids) {
+            rows.push_back(std::make_unique<item_t>());
+            rows.back()->uuid = id;
+        }
         db->readQuickInfo(ids, [&](std::size_t i, std::string_view bytes) { take(i, bytes); });
     } else if (changes) {
         // The rows written since the last read are read again, with every
@@ -331,11 +349,11 @@ bool contentlistwindow_t::collectData(bool keep)
         for (storedsummary_t& stored : before) {
             if (stored.item >= previous.size())
                 continue;
-            item_t& row = previous[stored.item];
+            std::unique_ptr<item_t>& row = previous[stored.item];
             // A row without an item's row is read again each time: the
             // item's row may have come since, under a number not known here.
             if (written(changes->rows, stored.row) || stored.itemRow == 0 || written(changes->itemRows, stored.itemRow)) {
-                again.push_back(row.uuid);
+                again.push_back(row->uuid);
                 continue;
             }
             rows.push_back(std::move(row));
@@ -351,18 +369,17 @@ bool contentlistwindow_t::collectData(bool keep)
     }
     if (!listed && complete)
         _readMark = readmark_t{_notebook, type, _sort, height, mark};
-    previous.clear();
     ++_itemsChanged;
     // Sorted through their places, which the next rebuild finds them by.
     std::vector<std::size_t> order(rows.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     const auto compare = sortby::sortFunctions[static_cast<int>(_sort)];
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return compare(rows[a], rows[b]); });
-    _items.reserve(rows.size());
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return compare(*rows[a], *rows[b]); });
+    _items._entries.reserve(rows.size());
     _itemSlot.resize(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
-        rows[order[i]].height = height;
-        _items.push_back(std::move(rows[order[i]]));
+        rows[order[i]]->height = height;
+        _items._entries.push_back(std::move(rows[order[i]]));
         _read[order[i]].item = i;
         _itemSlot[i] = order[i];
     }
@@ -477,10 +494,10 @@ bool contentlistwindow_t::_applyChanges(const std::vector<long long>& rows, cons
             continue;
         if (f.slot == cNoItem) {
             // A row new to the list.
-            item_t row;
-            row.uuid = f.uuid;
-            row.summary = summaryOf(f);
-            row.height = height;
+            auto row = std::make_unique<item_t>();
+            row->uuid = f.uuid;
+            row->summary = summaryOf(f);
+            row->height = height;
             _read.push_back(storedsummary_t{std::move(f.bytes), cNoItem, f.row, f.itemRow});
             _insertItem(std::move(row), _read.size() - 1);
             continue;
@@ -501,9 +518,7 @@ bool contentlistwindow_t::_applyChanges(const std::vector<long long>& rows, cons
             _relayout(at, at + 1, at + 1);
             continue;
         }
-        item_t moved = std::move(row);
-        _eraseItem(at);
-        _insertItem(std::move(moved), f.slot);
+        _insertItem(_eraseItem(at), f.slot);
     }
     _dropCarried();
     _allRewritten = false;
@@ -513,22 +528,24 @@ bool contentlistwindow_t::_applyChanges(const std::vector<long long>& rows, cons
     return true;
 }
 
-void contentlistwindow_t::_eraseItem(std::size_t at)
+std::unique_ptr<contentlistwindow_t::item_t> contentlistwindow_t::_eraseItem(std::size_t at)
 {
-    _items.erase(_items.begin() + static_cast<std::ptrdiff_t>(at));
+    std::unique_ptr<item_t> row = std::move(_items._entries[at]);
+    _items._entries.erase(_items._entries.begin() + static_cast<std::ptrdiff_t>(at));
     _itemSlot.erase(_itemSlot.begin() + static_cast<std::ptrdiff_t>(at));
     for (std::size_t i = at; i < _items.size(); ++i)
         _read[_itemSlot[i]].item = i;
     _relayout(at, at + 1, at);
+    return row;
 }
 
-void contentlistwindow_t::_insertItem(item_t&& row, std::size_t slot)
+void contentlistwindow_t::_insertItem(std::unique_ptr<item_t> row, std::size_t slot)
 {
     // After the rows it ties with, as any place among them is the sort's.
     const auto compare = sortby::sortFunctions[static_cast<int>(_sort)];
-    const auto to = std::upper_bound(_items.begin(), _items.end(), row, compare);
+    const auto to = std::upper_bound(_items.begin(), _items.end(), *row, compare);
     const auto at = static_cast<std::size_t>(to - _items.begin());
-    _items.insert(to, std::move(row));
+    _items._entries.insert(_items._entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
     _itemSlot.insert(_itemSlot.begin() + static_cast<std::ptrdiff_t>(at), slot);
     for (std::size_t i = at; i < _items.size(); ++i)
         _read[_itemSlot[i]].item = i;
@@ -605,24 +622,25 @@ void contentlistwindow_t::_relayout(std::size_t lo, std::size_t oldHi, std::size
     _segment.clear();
     _segmentItems.clear();
     for (std::size_t i = lo; i < newEnd; ++i) {
-        recordVisibleLines(&_items[i], data);
+        _recordRow(&_items[i], i, data);
         data.first = false;
         data.previous = &_items[i];
     }
     const std::size_t oldCount = vEnd - vStart;
     const std::size_t common = std::min(oldCount, _segment.size());
+    std::vector<contentlistwindow::shown_t>& shown = _visible._entries;
     for (std::size_t i = 0; i < common; ++i) {
-        _visible[vStart + i] = std::move(_segment[i]);
+        shown[vStart + i] = std::move(_segment[i]);
         _visibleItem[vStart + i] = _segmentItems[i];
     }
     const auto from = static_cast<std::ptrdiff_t>(vStart + common);
     if (_segment.size() > oldCount) {
-        _visible.insert(_visible.begin() + from, std::make_move_iterator(_segment.begin() + static_cast<std::ptrdiff_t>(common)),
-                        std::make_move_iterator(_segment.end()));
+        shown.insert(shown.begin() + from, std::make_move_iterator(_segment.begin() + static_cast<std::ptrdiff_t>(common)),
+                     std::make_move_iterator(_segment.end()));
         _visibleItem.insert(_visibleItem.begin() + from, _segmentItems.begin() + static_cast<std::ptrdiff_t>(common),
                             _segmentItems.end());
     } else if (_segment.size() < oldCount) {
-        _visible.erase(_visible.begin() + from, _visible.begin() + static_cast<std::ptrdiff_t>(vEnd));
+        shown.erase(shown.begin() + from, shown.begin() + static_cast<std::ptrdiff_t>(vEnd));
         _visibleItem.erase(_visibleItem.begin() + from, _visibleItem.begin() + static_cast<std::ptrdiff_t>(vEnd));
     }
     const std::size_t tail = vStart + _segment.size();
@@ -721,22 +739,22 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
     data.listUuid = _ribbonNotebook();
     _laidFilter = data.filter;
     _dropRows(true);
-    _visible.reserve(_items.size() + 64);
     _visibleItem.resize(_visible.size());
     bool hidden = false;
     bool laid = false;
-    const auto lay = [&](const item_t& row) {
-        if (recordVisibleLines(&row, data)) {
+    const auto lay = [&](std::size_t i) {
+        if (_recordRow(&_items[i], i, data)) {
             data.first = false;
-            data.previous = &row;
+            data.previous = &_items[i];
             laid = true;
         } else {
             hidden = true;
         }
     };
     if (data.filter.empty()) {
-        for (const item_t& row : _items)
-            lay(row);
+        _visible._entries.reserve(_items.size() + 64);
+        for (std::size_t i = 0; i < _items.size(); ++i)
+            lay(i);
     } else {
         // The rows the filter matches, found among those a filter it
         // contains matched (every row of a text typed again passes), are
@@ -745,7 +763,7 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
         const velmora::u8string filter = std::move(data.filter);
         data.filter.clear();
         for (const std::uint32_t i : matched)
-            lay(_items[i]);
+            lay(i);
         data.filter = filter;
         hidden = matched.size() < _items.size();
     }
@@ -758,17 +776,9 @@ bool contentlistwindow_t::recordVisibleLines(const zuzedozav::uuid_t& focus)
                           _iconSize);
         recordVisibleLines(&more, data);
     }
-    // Rows left over stay for a longer layout to assign over.
+    // The entries left over go, with the labels they held.
     const auto kept = static_cast<std::ptrdiff_t>(std::min(data.rows, _visible.size()));
-    // Reserved: a row's move may throw (its picture's copy), so a vector
-    // that grows copies its rows.
-    if (!_laidFilter.empty())
-        _spareRows.reserve(_spareRows.size() + _visible.size() - static_cast<std::size_t>(kept));
-    _spareRows.insert(_spareRows.end(), std::make_move_iterator(_visible.begin() + kept),
-                      std::make_move_iterator(_visible.end()));
-    _visible.erase(_visible.begin() + kept, _visible.end());
-    if (_laidFilter.empty())
-        _spareRows.clear();
+    _visible._entries.erase(_visible._entries.begin() + kept, _visible._entries.end());
     _visibleItem.resize(_visible.size());
     _dropCarried();
     // A later layout without a read in between finds every item as it was.
@@ -877,42 +887,55 @@ void contentlistwindow_t::_destroyNow(const std::vector<wxWeakRef<wxWindow>>& go
 
 bool contentlistwindow_t::recordVisibleLines(const item_t* row, data_t& data)
 {
+    return _recordRow(row, cNoItem, data);
+}
+
+bool contentlistwindow_t::_recordRow(const item_t* row, std::size_t item, data_t& data)
+{
     if (!data.filter.empty() && !containsAsciiNoCase(row->summary.title.string(), data.filter.string()))
         return false;
     const auto labels = sortby::labelFunctions[static_cast<int>(_sort)];
     const boost::optional<wxString> label =
         labels(data.first || !data.previous ? boost::optional<const item_t&>() : boost::optional<const item_t&>(*data.previous),
                *row);
-    std::vector<item_t>& out = data.segment ? _segment : _visible;
+    std::vector<contentlistwindow::shown_t>& out = data.segment ? _segment : _visible._entries;
     std::vector<std::size_t>& outItems = data.segment ? _segmentItems : _visibleItem;
-    const auto place = [&](auto&& value, std::size_t item) -> item_t& {
+    const auto next = [&](std::size_t at) -> contentlistwindow::shown_t& {
         if (data.rows < out.size()) {
-            out[data.rows] = std::forward<decltype(value)>(value);
-            outItems[data.rows] = item;
-        } else if (!data.segment && !_spareRows.empty()) {
-            out.push_back(std::move(_spareRows.back()));
-            _spareRows.pop_back();
-            out.back() = std::forward<decltype(value)>(value);
-            outItems.push_back(item);
+            outItems[data.rows] = at;
         } else {
-            out.push_back(std::forward<decltype(value)>(value));
-            outItems.push_back(item);
+            out.emplace_back();
+            outItems.push_back(at);
         }
         return out[data.rows++];
     };
+    // A row of the entry's own: the one it held before is assigned over.
+    const auto hold = [](contentlistwindow::shown_t& entry, item_t&& value) -> item_t& {
+        if (entry.own)
+            *entry.own = std::move(value);
+        else
+            entry.own = std::make_unique<item_t>(std::move(value));
+        entry.row = entry.own.get();
+        return *entry.row;
+    };
     if (label) {
-        item_t& labelRow = place(item_t(utf(*label), _labelHeight), cNoItem);
+        item_t& labelRow = hold(next(cNoItem), item_t(utf(*label), _labelHeight));
         labelRow.pos = labelRow.textPos = wxPoint(0, data.nextTop);
         data.nextTop += labelRow.height;
     }
-    const std::less_equal<const item_t*> notAfter;
-    const bool listed = !_items.empty() && notAfter(_items.data(), row) && notAfter(row, &_items.back());
-    item_t& copy = place(*row, listed ? static_cast<std::size_t>(row - _items.data()) : cNoItem);
-    copy.pos = wxPoint(0, data.nextTop);
-    copy.index = static_cast<int>(data.base + data.rows - 1);
-    data.nextTop += copy.height;
-    if (!_carried.empty() && !copy.isLabel())
-        _carryControls(copy, data.listUuid);
+    contentlistwindow::shown_t& entry = next(item);
+    if (item == cNoItem) {
+        hold(entry, item_t(*row));
+    } else {
+        entry.own.reset();
+        entry.row = &_items[item];
+    }
+    item_t& shown = *entry.row;
+    shown.pos = wxPoint(0, data.nextTop);
+    shown.index = static_cast<int>(data.base + data.rows - 1);
+    data.nextTop += shown.height;
+    if (!_carried.empty() && !shown.isLabel())
+        _carryControls(shown, data.listUuid);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include <boost/iterator/iterator_adaptor.hpp>
 #include <boost/optional.hpp>
 #include <boost/signals2/connection.hpp>
 #include <wx/scrolwin.h>
@@ -34,8 +35,60 @@
 namespace gui {
 
 class contentlistholder_t;
+class contentlistwindow_t;
 class quicksearch_t;
 class summarywindow_t;
+
+namespace contentlistwindow {
+
+// Rows in order, read as rows of item_t, each kept as an entry that leads to
+// it (`*entry` is the row): the list's items own theirs, and a laid-out row
+// refers to its item's row rather than holding a copy of it.
+template <class Entry>
+class rows_t {
+    template <class Row, class Base>
+    class iter_t : public boost::iterator_adaptor<iter_t<Row, Base>, Base, Row, boost::use_default, Row&> {
+    public:
+        iter_t() = default;
+        explicit iter_t(Base at) : iter_t::iterator_adaptor_(at) {}
+
+    private:
+        friend class boost::iterator_core_access;
+        Row& dereference() const { return **this->base(); }
+    };
+
+public:
+    using iterator = iter_t<item_t, typename std::vector<Entry>::iterator>;
+    using const_iterator = iter_t<const item_t, typename std::vector<Entry>::const_iterator>;
+
+    std::size_t size() const { return _entries.size(); }
+    bool empty() const { return _entries.empty(); }
+    item_t& operator[](std::size_t i) { return *_entries[i]; }
+    const item_t& operator[](std::size_t i) const { return *_entries[i]; }
+    item_t& front() { return *_entries.front(); }
+    const item_t& front() const { return *_entries.front(); }
+    item_t& back() { return *_entries.back(); }
+    const item_t& back() const { return *_entries.back(); }
+    iterator begin() { return iterator(_entries.begin()); }
+    iterator end() { return iterator(_entries.end()); }
+    const_iterator begin() const { return const_iterator(_entries.begin()); }
+    const_iterator end() const { return const_iterator(_entries.end()); }
+
+private:
+    friend class gui::contentlistwindow_t;
+    std::vector<Entry> _entries;
+};
+
+// A laid-out row: an item's row of the list's items, or a label or the
+// "more..." row that the entry holds itself. The row's place, index and
+// controls are kept in the row referred to: an item is laid out once at most.
+struct shown_t {
+    item_t* row = nullptr;
+    std::unique_ptr<item_t> own;
+    item_t& operator*() const { return *row; }
+};
+
+}  // namespace contentlistwindow
 
 class contentlistwindow_t : public wxScrolled<wxWindow> {
 public:
@@ -47,8 +100,8 @@ public:
         bool first = true;
         velmora::u8string filter;
         const item_t* previous = nullptr;
-        // Rows laid so far: the shown rows' places are reused in turn, so a
-        // rebuild assigns over the texts and tags it had (no new memory).
+        // Rows laid so far: the shown rows' entries are reused in turn, and
+        // the labels they hold assigned over.
         std::size_t rows = 0;
         // The notebook the rows' ribbons act in.
         zuzedozav::uuid_t listUuid;
@@ -82,6 +135,8 @@ public:
     bool collectData(bool keep);
     bool recordVisibleLines(bool keep);
     bool recordVisibleLines(const zuzedozav::uuid_t& focus);
+    // The one-row step for a row of no item of the list: the visible rows
+    // keep a copy of it.
     bool recordVisibleLines(const item_t* row, data_t& data);
 
     // The item commands 36 to 46 on the focused row; any other id throws
@@ -114,8 +169,10 @@ public:
     zuzedozav::type::type_t viewType() const { return _viewType; }
     const velmora::u8string& tag() const { return _tag; }
     sortby::type_t sorting() const { return _sort; }
-    const std::vector<item_t>& items() const { return _items; }
-    const std::vector<item_t>& visibleRows() const { return _visible; }
+    using itemrows_t = contentlistwindow::rows_t<std::unique_ptr<item_t>>;
+    using shownrows_t = contentlistwindow::rows_t<contentlistwindow::shown_t>;
+    const itemrows_t& items() const { return _items; }
+    const shownrows_t& visibleRows() const { return _visible; }
     int focusIndex() const { return _focus; }
     bool hasFocus() const { return _hasFocus; }
     quicksearch_t* quickSearch() const { return _search; }
@@ -169,8 +226,13 @@ private:
                        int height, const zuzedozav::uuid_t& focus);
     // The rows of _items that `filter` matches, in order.
     const std::vector<std::uint32_t>& _match(const velmora::u8string& filter);
-    void _eraseItem(std::size_t at);
-    void _insertItem(item_t&& row, std::size_t slot);
+    // The one-row step for items[item], or, with cNoItem, for a row the
+    // visible rows hold a copy of (the "more..." row).
+    bool _recordRow(const item_t* row, std::size_t item, data_t& data);
+    // Takes items[at] out and lays out what changes; the row is handed back
+    // once no visible row refers to it.
+    std::unique_ptr<item_t> _eraseItem(std::size_t at);
+    void _insertItem(std::unique_ptr<item_t> row, std::size_t slot);
     // Items [lo, newHi) of _items took the place of the old items [lo,
     // oldHi): their visible rows are laid anew, with the next row's (its
     // label may change), and the rows after them move.
@@ -207,8 +269,8 @@ private:
     zuzedozav::type::type_t _viewType = static_cast<zuzedozav::type::type_t>(-1);
     velmora::u8string _tag;
     sortby::type_t _sort = sortby::title;
-    std::vector<item_t> _items;
-    std::vector<item_t> _visible;
+    itemrows_t _items;
+    shownrows_t _visible;
     // In the order the last rebuild read the rows: the stored bytes each
     // row's summary was read from and the row's place in _items. A rebuild
     // decodes only the summaries whose bytes changed and takes the others
@@ -237,11 +299,8 @@ private:
     std::vector<std::size_t> _visibleItem;
     // The filter the visible rows were laid out with.
     velmora::u8string _laidFilter;
-    std::vector<item_t> _segment;
+    std::vector<contentlistwindow::shown_t> _segment;
     std::vector<std::size_t> _segmentItems;
-    // Rows a shorter layout left over, for the next longer one to assign
-    // over; none while every row is shown.
-    std::vector<item_t> _spareRows;
     // The places in _items of the rows recent filters matched, the newest
     // last, while the rows stay as they are (_itemsChanged counts their
     // changes): a longer text searches only what a shorter one matched,
