@@ -203,9 +203,10 @@ void database_t::_open(boost::shared_ptr<database::base_connection_t> early) {
         tx.commit();
     }
 
-    dataUuid = zuzedozav::uuid_t(user.data().string());
-    if (dataUuid.isValid()) {
-        zuzedozav::block_t item = getData(dataUuid, nullptr, zuzedozav::override::local);
+    const zuzedozav::uuid_t data(user.data().string());
+    _updateDataUuid(data);
+    if (data.isValid()) {
+        zuzedozav::block_t item = getData(data, nullptr, zuzedozav::override::local);
         if (!item.isNull()) mainThemeName(item.prop("theme-class").asString());
     }
 }

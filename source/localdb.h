@@ -14,8 +14,9 @@
 //
 // Thread-safety: the GUI, sync and worker threads share the object; each
 // operation is one statement (or a transaction) under its connection's lock.
-// mainTheme is guarded by its data object; dataUuid is written only while
-// the user's information is stored (sync thread) and read without a lock.
+// mainTheme and dataUuid are each guarded by their data object: dataUuid is
+// written while the user's information is stored (sync thread) and read by
+// every store.
 #pragma once
 
 #include <functional>
@@ -491,7 +492,7 @@ private:
     changetable_t changeQueueTable;
     table_ptr refusalsTable;
     table_ptr setAsideTable;
-    zuzedozav::uuid_t dataUuid;
+    velmora::thread::dataobject_t<zuzedozav::uuid_t> dataUuid;
     boost::signals2::connection onlineConnection;
     velmora::thread::dataobject_t<velmora::u8string> mainTheme;
 

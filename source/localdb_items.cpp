@@ -672,7 +672,8 @@ bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::overrid
         } failed{batch};
         bool overrideUnreadable = false;
         bool absent = false;
-        if (dataUuid.isValid() && id == dataUuid) {
+        const bool userData = *dataUuid.data() == id && id.isValid();
+        if (userData) {
             mainThemeName(block.prop("theme-class").asString());
         } else {
             block.recordChildItems();
@@ -687,7 +688,7 @@ bool database_t::addOrUpdate(const zuzedozav::block_t& block, zuzedozav::overrid
         // The alarm commits with the item: never the new copy with the
         // previous copy's time, or with none. (A due alarm's alert takes the
         // message of the copy just written.)
-        if (block.isAlertType() && !(dataUuid.isValid() && id == dataUuid))
+        if (block.isAlertType() && !userData)
             alarmsFired = _armStored(block, _storingLocalEdit() || mode == zuzedozav::override::local);
         if (tx) tx->commit();
         failed.done = true;

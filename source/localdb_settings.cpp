@@ -76,7 +76,7 @@ std::string database_t::getStr(const std::string& name, const std::string& fallb
     return value ? value->string() : fallback;
 }
 
-void database_t::_updateDataUuid(const zuzedozav::uuid_t& id) { dataUuid = id; }
+void database_t::_updateDataUuid(const zuzedozav::uuid_t& id) { *dataUuid.data() = id; }
 
 void database_t::mainThemeName(const velmora::u8string& name) { *mainTheme.data() = name; }
 
