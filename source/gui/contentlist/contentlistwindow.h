@@ -239,6 +239,8 @@ private:
     void _relayout(std::size_t lo, std::size_t oldHi, std::size_t newHi);
     // A row that moved takes its controls along, renumbered.
     void _shiftControls(item_t& row);
+    // Moves a row's control to `at` (unscrolled), leaving its hover first.
+    void _placeControl(wxWindow* control, const wxPoint& at, bool hovered);
     // The end of a layout: the focus found again and the view kept still.
     void _settle(const zuzedozav::uuid_t& focus, const boost::optional<int>& place, bool atTop);
     // The visible rows [first, last) within a screen of the view.

@@ -193,14 +193,6 @@ void contentlistwindow_t::_carryControls(item_t& row, const zuzedozav::uuid_t& l
     const bool rewritten = _allRewritten || _rewritten.count(row.uuid.text) > 0;
     const zuzedozav::type_t type(row.summary.type);
     row.bitmap = type.icon(_iconSize, zuzedozav::icontype::color);
-    const auto place = [&](wxWindow* control, const wxPoint& at, bool hovered) {
-        const wxPoint scrolled = adjustForScrolling(at);
-        if (control->GetPosition() == scrolled)
-            return;
-        if (hovered)
-            _leave(control);
-        control->Move(scrolled);
-    };
     // A task box for a task, a passive picture for any other row: one of
     // the other kind is left to go.
     const auto mode = _isTask(row) ? activeicon_t::toggle : activeicon_t::passive;
@@ -213,7 +205,7 @@ void contentlistwindow_t::_carryControls(item_t& row, const zuzedozav::uuid_t& l
             row.icon->setBitmap(row.bitmap);
             row.icon->SetToolTip(type.display());
         }
-        place(row.icon.get(), _iconPlace(row), row.icon->hover());
+        _placeControl(row.icon.get(), _iconPlace(row), row.icon->hover());
     }
     if (carried.ribbon && _hasRibbon(row)) {
         row.ribbon = std::move(carried.ribbon);
@@ -224,7 +216,7 @@ void contentlistwindow_t::_carryControls(item_t& row, const zuzedozav::uuid_t& l
         } else {
             row.ribbon->renumber(row.index);
         }
-        place(row.ribbon.get(), _ribbonPlace(row), row.ribbon->hover() >= 0);
+        _placeControl(row.ribbon.get(), _ribbonPlace(row), row.ribbon->hover() >= 0);
     }
     if (row.icon || row.ribbon) {
         row.textPos = _textPlace(row, _lineHeight);
@@ -232,24 +224,26 @@ void contentlistwindow_t::_carryControls(item_t& row, const zuzedozav::uuid_t& l
     }
 }
 
+void contentlistwindow_t::_placeControl(wxWindow* control, const wxPoint& at, bool hovered)
+{
+    const wxPoint scrolled = adjustForScrolling(at);
+    if (control->GetPosition() == scrolled)
+        return;
+    if (hovered)
+        _leave(control);
+    control->Move(scrolled);
+}
+
 void contentlistwindow_t::_shiftControls(item_t& row)
 {
-    const auto place = [&](wxWindow* control, const wxPoint& at, bool hovered) {
-        const wxPoint scrolled = adjustForScrolling(at);
-        if (control->GetPosition() == scrolled)
-            return;
-        if (hovered)
-            _leave(control);
-        control->Move(scrolled);
-    };
     if (row.icon) {
         if (_isTask(row))
             row.icon->SetId(_boxId(row.index));
-        place(row.icon.get(), _iconPlace(row), row.icon->hover());
+        _placeControl(row.icon.get(), _iconPlace(row), row.icon->hover());
     }
     if (row.ribbon) {
         row.ribbon->renumber(row.index);
-        place(row.ribbon.get(), _ribbonPlace(row), row.ribbon->hover() >= 0);
+        _placeControl(row.ribbon.get(), _ribbonPlace(row), row.ribbon->hover() >= 0);
     }
     row.textPos = _textPlace(row, _lineHeight);
 }
