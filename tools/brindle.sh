@@ -84,21 +84,14 @@ run_tests() {  # <build dir> [ctest args...]
   scratch="$(mktemp -d)"
   trap 'rm -rf "$scratch"' RETURN
   mkdir -p "$scratch/home" "$scratch/tmp"
-  # At least four at a time: the acceptance scenarios, the longest tests,
-  # spend most of their time waiting for the display, so on a small machine
-  # two of them would hold both slots while the unit tests queue.
+  # One slot a core, eight at least. A scenario takes two, so a big machine
+  # runs scenarios on at most about half its cores, and a small one still runs
+  # four: they spend much of their time waiting for the display.
   local slots="$jobs"
-  [ "$slots" -ge 4 ] || slots=4
-  # At most two thirds of the cores run scenarios (four at least): all of
-  # them at once on a big machine slowed each past its steps' timeouts.
-  local displays=$((jobs * 2 / 3))
-  [ "$displays" -ge 4 ] || displays=4
-  printf '{"version": {"major": 1, "minor": 0}, "local": [{"display": [{"id": "0", "slots": %d}]}]}\n' \
-    "$displays" >"$scratch/resources.json"
+  [ "$slots" -ge 8 ] || slots=8
   HOME="$scratch/home" TMPDIR="$scratch/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --test-dir "$dir" --output-on-failure -j "$slots" --resource-spec-file "$scratch/resources.json" \
-    "$@" || status=$?
+    ctest --test-dir "$dir" --output-on-failure -j "$slots" "$@" || status=$?
   # A long run's output is cut in the middle where it is shown; a failed
   # scenario's report comes again at the end.
   if [ "$status" -ne 0 ] && [ -f "$dir/Testing/Temporary/LastTest.log" ]; then
