@@ -71,13 +71,17 @@ int main(int argc, char** argv) {
 
     // The first full sync. The peer (sync_peer.py) fetches the very pages
     // the client fetches, one signed HTTPS connection a page as the client
-    // makes them, from the same stand-in, and writes every fetched row with
-    // python3's sqlite3 in one transaction: the least work that takes the
-    // account in, with no item model, notebook tables, tags or summaries,
-    // in a plain interpreter, so that what the client spends beyond it is
-    // its own cost. Rated as a speed, items per second over the items the
+    // makes them, from the same stand-in, and writes each page's rows with
+    // python3's sqlite3 in a commit of its own as the page arrives, in a
+    // log-mode file synced as the client's is: the client also commits page
+    // by page, so that a sync cut short keeps what it took in, and one
+    // commit for the whole account would rate a sync that keeps nothing
+    // until its end. It is the least work that takes the account in that
+    // way, with no item model, notebook tables, tags or summaries, in a
+    // plain interpreter, so that what the client spends beyond it is its
+    // own cost. Rated as a speed, items per second over the items the
     // account served: a ratio above 1 is the client faster.
-    // The limit and the client, in turns: on a busy machine the load moves
+    // The peer and the client, in turns: on a busy machine the load moves
     // between runs, so each pair is rated on its own and the median pair is
     // the figure.
     ::setenv("BRINDLE_SERVICE", service.origin().c_str(), 1);

@@ -1,6 +1,8 @@
-"""The limit for the first full sync: the same pages fetched by a plain
+"""The yardstick for the first full sync: the same pages fetched by a plain
 python3 client (one signed HTTPS connection a page, as the program makes),
-then the same rows written by sqlite3 in one transaction.
+each page's rows written by sqlite3 in a commit of its own as it arrives,
+in a log-mode file synced as the program's is, so that a sync stopped
+midway keeps every page taken in, as the program's does.
 
 usage: sync_peer.py ORIGIN CA CONSUMER_KEY CONSUMER_SECRET TOKEN_KEY TOKEN_SECRET DBFILE
 Prints: items seconds_fetch seconds_store
@@ -56,10 +58,15 @@ def main():
     host = urllib.parse.urlsplit(origin)
     context = ssl.create_default_context(cafile=ca)
     client = oauth1.Client(ck, client_secret=cs, resource_owner_key=tk, resource_owner_secret=ts)
-    items = []
+    db = sqlite3.connect(dbfile, isolation_level=None)
+    db.execute("PRAGMA journal_mode=WAL")
+    db.execute("PRAGMA synchronous=NORMAL")
+    db.execute("CREATE TABLE blocks (key INTEGER PRIMARY KEY, uuid TEXT UNIQUE, type INTEGER, json TEXT)")
+    items = 0
     cursor = 0
-    began = time.perf_counter()
+    fetching = storing = 0.0
     while True:
+        began = time.perf_counter()
         url = "%s/api/users/me/sync?limit=25&createdAfter=%d" % (origin, cursor)
         signed, headers, _ = client.sign(url, "GET")
         headers["X-Zuzedozav-Api-Version"] = "7"
@@ -73,18 +80,19 @@ def main():
         page = json.loads(body)
         cursor = int(reply.getheader("X-Zuzedozav-Next-Page-Date"))
         conn.close()
-        items.extend(page)
+        fetched = time.perf_counter()
+        db.execute("BEGIN")
+        db.executemany("INSERT OR REPLACE INTO blocks (uuid, type, json) VALUES (?, ?, ?)",
+                       ((str(i.get("uuid")), len(str(i.get("type"))), json.dumps(i)) for i in page))
+        db.execute("COMMIT")
+        stored = time.perf_counter()
+        fetching += fetched - began
+        storing += stored - fetched
+        items += len(page)
         if len(page) < 25:
             break
-    fetched = time.perf_counter()
-    db = sqlite3.connect(dbfile)
-    db.execute("CREATE TABLE blocks (key INTEGER PRIMARY KEY, uuid TEXT UNIQUE, type INTEGER, json TEXT)")
-    with db:
-        db.executemany("INSERT OR REPLACE INTO blocks (uuid, type, json) VALUES (?, ?, ?)",
-                       ((str(i.get("uuid")), len(str(i.get("type"))), json.dumps(i)) for i in items))
     db.close()
-    stored = time.perf_counter()
-    print(len(items), fetched - began, stored - fetched)
+    print(items, fetching, storing)
 
 
 if __name__ == "__main__":

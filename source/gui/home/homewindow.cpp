@@ -1,6 +1,9 @@
 #include "gui/home/homewindow.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <wx/bmpbuttn.h>
 #include <wx/dcbuffer.h>
@@ -406,24 +409,42 @@ void homewindow_t::updateData()
             RefreshRect(wxRect(0, 0, GetClientSize().x, notebookState.barHeight + 8));
         return;
     }
-    _reloadTiles();
+    _reloadTiles(false);
 }
 
-void homewindow_t::_reloadTiles()
+namespace {
+
+// What a tile draws of its notebook.
+bool drawnAlike(const zuzedozav::notebook_t& a, const zuzedozav::notebook_t& b)
+{
+    return a.uuid == b.uuid && a.name == b.name && a.exists == b.exists && a.accentBg() == b.accentBg() &&
+           a.accentFg() == b.accentFg();
+}
+
+}  // namespace
+
+void homewindow_t::_reloadTiles(bool always)
 {
     homeState.stale = false;
-    homeState.allNotebooks.clear();
-    homeState.allNotebooks.push_back(zuzedozav::notebook_t::allMyStuff());
+    std::vector<zuzedozav::notebook_t> notebooks{zuzedozav::notebook_t::allMyStuff()};
     std::vector<zuzedozav::uuid_t> ids{zuzedozav::uuid_t::all()};
     for (const zuzedozav::notebook_t& n : zuzedozav::getNotebooks()) {
-        homeState.allNotebooks.push_back(n);
+        notebooks.push_back(n);
         ids.push_back(n.uuid);
     }
-    homeState.allNotebooks.push_back(zuzedozav::notebook_t::newNotebook());
-    homeState.leadingPseudoTiles = 1;
-    homeState.counts.clear();
+    notebooks.push_back(zuzedozav::notebook_t::newNotebook());
+    std::map<std::string, unsigned long> counts;
     if (db)
-        homeState.counts = db->getVisibleCounts(ids);
+        counts = db->getVisibleCounts(ids);
+    // Most data changes touch items and leave every tile as it was: the
+    // screen is not painted again for them.
+    if (!always && counts == homeState.counts &&
+        std::equal(notebooks.begin(), notebooks.end(), homeState.allNotebooks.begin(), homeState.allNotebooks.end(),
+                   drawnAlike))
+        return;
+    homeState.allNotebooks = std::move(notebooks);
+    homeState.leadingPseudoTiles = 1;
+    homeState.counts = std::move(counts);
     updateVisibleNotebooks();
 }
 

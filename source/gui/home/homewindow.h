@@ -218,7 +218,9 @@ protected:
 private:
     void _makeNotebookPersona();
     void _applyTheme(const zuzedozav::uuid_t& uuid);
-    void _reloadTiles();
+    // `always` false: nothing is laid out or drawn again when every tile
+    // would come out as it is.
+    void _reloadTiles(bool always = true);
     bool _filterActive() const;
     // With the first settings: the tile geometry, and the background
     // picture read and set, so that the first paint shows both.

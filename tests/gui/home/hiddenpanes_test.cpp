@@ -229,5 +229,53 @@ TEST_F(GuiHiddenPanes, TheTilesFollowNoDataWhileANotebookIsShown)
     EXPECT_EQ(std::to_string(home()->heldCount(shelf)), sqliteCounts(shelf.value(), zuzedozav::type::note).first);
 }
 
+// The home screen through data changes: one that leaves every tile as it
+// was (an item renamed elsewhere) paints nothing; one that changes a count
+// paints the tiles with it.
+TEST_F(GuiHiddenPanes, TheHomeScreenIsPaintedAgainOnlyWhenATileChanges)
+{
+    connect(0);
+    const zuzedozav::uuid_t shelf = notebooks[0].uuid;
+    const std::string note = makeElsewhere("Note", "first name", shelf);
+    syncRound();
+    const unsigned long held = home()->heldCount(shelf);
+    ASSERT_TRUE(home()->isHomePersona());
+
+    // Counted above the home window's own handlers, letting each paint on.
+    int paints = 0;
+    wxEvtHandler counter;
+    counter.Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        ++paints;
+        e.Skip();
+    });
+    home()->PushEventHandler(&counter);
+    struct pop_t {
+        wxWindow* w;
+        ~pop_t() { w->PopEventHandler(false); }
+    } pop{home()};
+    home()->Refresh();
+    home()->Update();
+    pump();
+    ASSERT_GT(paints, 0) << "the counter sees no paint";
+
+    paints = 0;
+    const std::string wrapped = "\"/UUID(" + note + ")/\"";
+    ASSERT_TRUE(parse(service->control("POST", "change",
+                                       "{\"commands\": [[\"set\", " + wrapped + ", \"name\", \"second name\"]]}"))["ok"]
+                    .asBool(false));
+    syncRound();
+    home()->Update();
+    pump();
+    EXPECT_EQ(home()->heldCount(shelf), held);
+    EXPECT_EQ(paints, 0) << "an unchanged home screen was painted again";
+
+    makeElsewhere("Note", "one more", shelf);
+    syncRound();
+    home()->Update();
+    pump();
+    EXPECT_EQ(home()->heldCount(shelf), held + 1);
+    EXPECT_GT(paints, 0) << "a new count was not painted";
+}
+
 }  // namespace
 }  // namespace hometest
