@@ -73,6 +73,20 @@ void background_t::setBackground(const wxImage& picture, drawtype::type_t type)
     _sizeBackground();
 }
 
+void background_t::setBackground(sizedimage_t::loader_t load, drawtype::type_t type)
+{
+    // Only a stretched picture's scaled size is known before it is decoded.
+    if (type != drawtype::stretch || !_enabled || !load) {
+        setBackground(load ? load() : wxImage(), type);
+        return;
+    }
+    _drawType = type;
+    _awaitScaling = true;
+    _pictureSet = std::chrono::steady_clock::now();
+    const wxSize client = _target->GetClientSize();
+    _image.reset(std::move(load), client.x, client.y, this, wxID_ANY, tracker::remote_t(*_alive));
+}
+
 void background_t::Notify() { _sizeBackground(); }
 
 void background_t::onResize(wxSizeEvent& event)

@@ -57,6 +57,9 @@ public:
     void setBackground();
     void setBackground(const wxBitmap& picture, drawtype::type_t type);
     void setBackground(const wxImage& picture, drawtype::type_t type);
+    // A picture that `load` decodes on a worker, beside the GUI thread's
+    // work: stretched, it is scaled there too, to the window's size then.
+    void setBackground(sizedimage_t::loader_t load, drawtype::type_t type);
 
     void draw(wxDC& dc);
     void Notify() override;

@@ -104,9 +104,15 @@ void _signal(wxEvtHandler* handler, int id)
 
 // Set by a worker once its result is stored or dropped.
 struct sizedimage_t::pending_t {
+    // The request, as made.
+    int width = 0, height = 0;
+    wxEvtHandler* handler = nullptr;
+    int id = 0;
     std::mutex lock;
     std::condition_variable ended;
     bool done = false;  // guarded by lock
+    // A load's source: the worker's until done, then the GUI thread's.
+    wxImage source;
 
     void finish()
     {
@@ -130,6 +136,7 @@ void sizedimage_t::reset(const wxImage& picture)
 {
     _source = picture;
     _pending.reset();
+    _loading.reset();
     auto record = _shared.data();
     ++record->generation;
     record->img(_source.IsOk() ? _source.Copy() : wxImage());
@@ -137,8 +144,80 @@ void sizedimage_t::reset(const wxImage& picture)
 
 void sizedimage_t::reset() { reset(wxImage()); }
 
+void sizedimage_t::reset(loader_t load, int width, int height, wxEvtHandler* handler, int id,
+                         const tracker::remote_t& alive)
+{
+    _source = wxImage();
+    _pending.reset();
+    _loading.reset();
+    auto pending = std::make_shared<pending_t>();
+    pending->width = width;
+    pending->height = height;
+    pending->handler = handler;
+    pending->id = id;
+    auto record = _shared.data();
+    const std::uint64_t generation = record->generation + 1;
+    record->img(wxImage());
+    workers_t::instance().start([shared = _shared, load = std::move(load), width, height, handler, id,
+                                 watch = alive, generation, pending]() mutable {
+        wxImage source;
+        try {
+            source = load();
+        } catch (...) {
+            source = wxImage();
+        }
+        wxImage scaled = source.IsOk() ? _scale(source, width, height) : wxImage();
+        if (scaled.IsOk() && scaled.IsSameAs(source)) scaled = scaled.Copy();
+        {
+            auto rec = shared.data();
+            if (rec->generation == generation && (!handler || watch.valid())) {
+                rec->img(scaled);
+                if (handler) _signal(handler, id);
+            }
+            scaled = wxImage();
+        }
+        {
+            std::scoped_lock hold(pending->lock);
+            pending->source = source;
+            source = wxImage();  // the pending record's alone now
+            pending->done = true;
+        }
+        pending->ended.notify_all();
+    });
+    record->generation = generation;
+    _pending = pending;
+    _loading = std::move(pending);
+}
+
+void sizedimage_t::_adopt(bool wait) const
+{
+    if (!_loading) return;
+    const std::shared_ptr<pending_t> loading = _loading;
+    std::unique_lock hold(loading->lock);
+    if (!loading->done) {
+        if (!wait) return;
+        loading->ended.wait(hold, [&] { return loading->done; });
+    }
+    _source = loading->source;
+    loading->source = wxImage();
+    _loading.reset();
+}
+
+bool sizedimage_t::safe_bool() const
+{
+    _adopt(false);
+    return _source.IsOk() || _loading;
+}
+
+wxSize sizedimage_t::sourceSize() const
+{
+    _adopt(true);
+    return _source.IsOk() ? _source.GetSize() : wxSize(0, 0);
+}
+
 wxSize sizedimage_t::GetSize() const
 {
+    _adopt(false);
     if (!_source.IsOk()) return wxSize(0, 0);
     auto record = _shared.data();
     return record->scaled.IsOk() ? record->scaled.GetSize() : wxSize(0, 0);
@@ -146,6 +225,7 @@ wxSize sizedimage_t::GetSize() const
 
 void sizedimage_t::resize(int width, int height)
 {
+    _adopt(true);
     if (!_source.IsOk()) return;
     _pending.reset();
     wxImage scaled = _scale(_source, width, height);
@@ -158,6 +238,7 @@ void sizedimage_t::resize(int width, int height)
 
 bool sizedimage_t::_quicksize(int width, int height)
 {
+    _adopt(true);
     if (!_source.IsOk()) return true;
     auto record = _shared.data();
     if (record->scaled.IsOk() && record->scaled.GetWidth() == width && record->scaled.GetHeight() == height) {
@@ -174,9 +255,22 @@ bool sizedimage_t::_quicksize(int width, int height)
     return false;
 }
 
+bool sizedimage_t::_underWay(int width, int height, wxEvtHandler* handler, int id) const
+{
+    if (!_pending || _pending->width != width || _pending->height != height || _pending->handler != handler ||
+        _pending->id != id)
+        return false;
+    std::scoped_lock hold(_pending->lock);
+    return !_pending->done;
+}
+
 void sizedimage_t::resizeInBackground(int width, int height, wxEvtHandler* handler, int id,
                                       const tracker::remote_t& alive)
 {
+    // The same request again while its scaling (or load) is under way: a
+    // window that is placed and sized as it first shows asks more than
+    // once. It waits for that one rather than starting it over.
+    if (_underWay(width, height, handler, id)) return;
     if (_quicksize(width, height)) {
         if (handler && alive.valid()) _signal(handler, id);
         return;
@@ -206,6 +300,10 @@ void sizedimage_t::_start(int width, int height, wxEvtHandler* handler, int id, 
     // before its generation is the record's; when starting throws, nothing
     // has changed.
     auto pending = std::make_shared<pending_t>();
+    pending->width = width;
+    pending->height = height;
+    pending->handler = handler;
+    pending->id = id;
     auto record = _shared.data();
     const std::uint64_t generation = record->generation + 1;
     tracker::remote_t watch = alive ? *alive : tracker::remote_t();
@@ -235,6 +333,7 @@ void sizedimage_t::_start(int width, int height, wxEvtHandler* handler, int id, 
 void sizedimage_t::cancel(const std::function<void()>& whileLocked)
 {
     _pending.reset();
+    _loading.reset();
     auto record = _shared.data();
     ++record->generation;
     if (whileLocked) whileLocked();
@@ -246,13 +345,15 @@ bool sizedimage_t::waitForResult(std::chrono::milliseconds bound)
     const std::shared_ptr<pending_t> pending = _pending;
     std::unique_lock hold(pending->lock);
     if (!pending->ended.wait_for(hold, bound, [&] { return pending->done; })) return false;
+    hold.unlock();
     _pending.reset();
+    _adopt(false);
     return true;
 }
 
 bool sizedimage_t::undrawn() const
 {
-    if (!_source.IsOk()) return false;
+    if (!*this) return false;
     auto record = _shared.data();
     return record->fresh;
 }
@@ -269,14 +370,14 @@ void sizedimage_t::_update()
 
 void sizedimage_t::draw(wxDC& dc, int x, int y, bool useMask)
 {
-    if (!_source.IsOk()) return;
+    if (!*this) return;
     _update();
     if (_bitmap.IsOk()) dc.DrawBitmap(_bitmap, x, y, useMask);
 }
 
 void sizedimage_t::drawCentered(wxDC& dc, const wxPoint& offset, bool useMask)
 {
-    if (!_source.IsOk()) return;
+    if (!*this) return;
     _update();
     if (!_bitmap.IsOk()) return;
     const wxSize surface = dc.GetSize();
@@ -286,7 +387,7 @@ void sizedimage_t::drawCentered(wxDC& dc, const wxPoint& offset, bool useMask)
 
 void sizedimage_t::drawTiled(wxDC& dc, const wxPoint& offset, bool useMask)
 {
-    if (!_source.IsOk()) return;
+    if (!*this) return;
     _update();
     if (!_bitmap.IsOk() || _bitmap.GetWidth() <= 0 || _bitmap.GetHeight() <= 0) return;
     wxBitmap tile = _bitmap;

@@ -59,11 +59,19 @@ public:
     void reset(const wxBitmap& picture);
     void reset(const wxImage& picture);
     void reset();
+    // The source is made by `load` on a worker, which scales it to `width`
+    // x `height` and signals as resizeInBackground does: a picture decoded
+    // off the GUI thread (`load` touches nothing the GUI thread uses). Until
+    // it arrives the picture counts as set, with no size, and draws
+    // nothing; what needs the source (a resize, its size) waits for it. An
+    // invalid result, or one that throws, leaves no picture.
+    using loader_t = std::function<wxImage()>;
+    void reset(loader_t load, int width, int height, wxEvtHandler* handler, int id, const tracker::remote_t& alive);
 
-    bool safe_bool() const { return _source.IsOk(); }
+    bool safe_bool() const;
     // The latest scaled size; (0, 0) without a source.
     wxSize GetSize() const;
-    wxSize sourceSize() const { return _source.IsOk() ? _source.GetSize() : wxSize(0, 0); }
+    wxSize sourceSize() const;
 
     // Scales now, on the calling thread.
     void resize(int width, int height);
@@ -103,18 +111,25 @@ private:
     using shared_t = velmora::thread::dataobject_t<baseimage_t, boost::recursive_timed_mutex>;
     struct pending_t;
 
+    // Takes over the source that a load made, waiting for it if `wait`.
+    void _adopt(bool wait) const;
     bool _quicksize(int width, int height);
+    // The latest request is this one, and its worker still runs.
+    bool _underWay(int width, int height, wxEvtHandler* handler, int id) const;
     void _start(int width, int height, wxEvtHandler* handler, int id, const tracker::remote_t* alive,
                 boost::function<void()> done);
     void _update();
 
     shared_t _shared;
-    wxImage _source;
+    // Taken over from a finished load by whichever member first looks.
+    mutable wxImage _source;
     wxBitmap _bitmap;
     std::uint64_t _drawnSerial = 0;
     // The latest request's worker, until a wait has seen it end or a newer
     // request needs none.
     std::shared_ptr<pending_t> _pending;
+    // The load whose source has not been taken over yet.
+    mutable std::shared_ptr<pending_t> _loading;
 };
 
 }  // namespace gui

@@ -14,13 +14,8 @@ wxImage resource_t::readImage(const boost::shared_ptr<wxZipEntry>& entry)
 {
     if (!entry) return wxImage();
     const boost::shared_ptr<rawbuffer_t> bytes = read(entry);
-    if (!bytes || bytes->size() == 0) return wxImage();
-    pictures::useImageHandlers();
-    wxLogNull quiet;
-    wxMemoryInputStream memory(bytes->data(), bytes->size());
-    wxImage image;
-    image.LoadFile(memory, wxBITMAP_TYPE_ANY, -1);
-    return image;
+    if (!bytes) return wxImage();
+    return pictures::decodeImage(bytes->data(), bytes->size());
 }
 
 wxImage resource_t::readImage(const wxString& name) { return readImage(find(name)); }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 
@@ -231,6 +232,97 @@ TEST_F(ThreadsSizedImage, TheLastOfManyRequestsWinsAndOlderResultsAreDropped)
     EXPECT_EQ(image.GetSize(), wxSize(129, 119));
 }
 
+// A window placed and sized as it first shows asks for one size again and
+// again: the scaling under way serves them all.
+TEST_F(ThreadsSizedImage, TheSameRequestWhileItsScalingRunsStartsNoOther)
+{
+    gui::sizedimage_t image;
+    image.reset(_numbered(1500, 1200));
+    wxEvtHandler handler;
+    int events = 0;
+    handler.Bind(gui::wxEVT_BACKGROUND_RESIZE_DONE, [&](wxCommandEvent&) { ++events; });
+    tracker::beacon_t alive;
+    const auto started = gui::sizedimage_t::workersStarted();
+    for (int i = 0; i < 3; ++i)
+        image.resizeInBackground(700, 500, &handler, 1, alive);
+    EXPECT_EQ(gui::sizedimage_t::workersStarted(), started + 1);
+    gui::sizedimage_t::joinWorkers();
+    pump();
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(image.GetSize(), wxSize(700, 500));
+    // Another size is another request.
+    image.resizeInBackground(300, 200, &handler, 1, alive);
+    image.resizeInBackground(700, 500, &handler, 1, alive);
+    EXPECT_EQ(gui::sizedimage_t::workersStarted(), started + 2);
+    gui::sizedimage_t::joinWorkers();
+    EXPECT_EQ(image.GetSize(), wxSize(700, 500));
+}
+
+// A picture decoded on its worker: set, with no size, until it arrives;
+// what needs the source waits for it; a reset drops it; a failed or
+// throwing load leaves no picture.
+TEST_F(ThreadsSizedImage, ALoadRunsOnItsWorkerAndWhatNeedsTheSourceWaitsForIt)
+{
+    wxEvtHandler handler;
+    int events = 0;
+    handler.Bind(gui::wxEVT_BACKGROUND_RESIZE_DONE, [&](wxCommandEvent&) { ++events; });
+    tracker::beacon_t alive;
+    std::atomic<bool> release{false};
+    const auto slow = [&release] {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return _numbered(50, 40);
+    };
+
+    gui::sizedimage_t image;
+    image.reset(slow, 80, 60, &handler, 1, alive);
+    EXPECT_TRUE(image);
+    EXPECT_EQ(image.GetSize(), wxSize(0, 0));
+    EXPECT_FALSE(image.waitForResult(std::chrono::milliseconds(20)));
+    // The same size again waits for the load's own scaling.
+    const auto started = gui::sizedimage_t::workersStarted();
+    image.resizeInBackground(80, 60, &handler, 1, alive);
+    EXPECT_EQ(gui::sizedimage_t::workersStarted(), started);
+    release = true;
+    EXPECT_TRUE(image.waitForResult(std::chrono::seconds(5)));
+    EXPECT_EQ(image.GetSize(), wxSize(80, 60));
+    EXPECT_EQ(image.sourceSize(), wxSize(50, 40));
+    pump();
+    EXPECT_EQ(events, 1);
+
+    // Another size while it loads: the request waits for the source.
+    release = false;
+    image.reset(slow, 80, 60, &handler, 1, alive);
+    std::thread later([&release] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release = true;
+    });
+    image.resizeInBackground(100, 30, &handler, 1, alive);
+    later.join();
+    gui::sizedimage_t::joinWorkers();
+    EXPECT_EQ(image.GetSize(), wxSize(100, 30));
+    EXPECT_EQ(image.sourceSize(), wxSize(50, 40));
+
+    // A reset while it loads: the loaded picture is dropped.
+    release = false;
+    image.reset(slow, 80, 60, &handler, 1, alive);
+    image.reset(_numbered(20, 10));
+    release = true;
+    gui::sizedimage_t::joinWorkers();
+    EXPECT_EQ(image.GetSize(), wxSize(20, 10));
+    EXPECT_EQ(image.sourceSize(), wxSize(20, 10));
+
+    for (const gui::sizedimage_t::loader_t& failing :
+         {gui::sizedimage_t::loader_t([] { return wxImage(); }),
+          gui::sizedimage_t::loader_t([]() -> wxImage { throw std::runtime_error("unreadable"); })}) {
+        image.reset(failing, 80, 60, &handler, 1, alive);
+        gui::sizedimage_t::joinWorkers();
+        EXPECT_FALSE(image);
+        EXPECT_EQ(image.GetSize(), wxSize(0, 0));
+        EXPECT_EQ(image.sourceSize(), wxSize(0, 0));
+    }
+}
+
 // Counts completions outside itself, so they can be read after it is gone.
 class owner_t : public wxEvtHandler {
 public:
@@ -367,6 +459,29 @@ TEST_F(GuiBackground, StretchFillsTheClientAreaAndTilesAreNeverScaled)
     painter.setBackground(wxColour(10, 200, 30));
     const wxImage plain = guitest::render(50, 50, ground, [&](wxMemoryDC& dc) { painter.draw(dc); });
     EXPECT_EQ(guitest::at(plain, 25, 25), wxColour(10, 200, 30));
+    EXPECT_FALSE(painter.image());
+}
+
+// A picture decoded on a worker is drawn stretched by the first draw, which
+// waits for it; before it arrives nothing but the colour is drawn.
+TEST_F(GuiBackground, ALoadedPictureIsDrawnStretchedByTheFirstDraw)
+{
+    gui::background_t painter(frame, false);
+    painter.enable(true);
+    painter.setBackground(wxColour(10, 200, 30));
+    const auto started = gui::sizedimage_t::workersStarted();
+    painter.setBackground(gui::sizedimage_t::loader_t([] { return _numbered(37, 11); }), gui::drawtype::stretch);
+    EXPECT_TRUE(painter.image());
+    const wxImage drawn = guitest::render(350, 250, ground, [&](wxMemoryDC& dc) { painter.draw(dc); });
+    EXPECT_EQ(gui::sizedimage_t::workersStarted(), started + 1);
+    EXPECT_EQ(painter.image().GetSize(), wxSize(350, 250));
+    EXPECT_NE(guitest::at(drawn, 0, 0), wxColour(10, 200, 30));
+    EXPECT_NE(guitest::at(drawn, 349, 249), wxColour(10, 200, 30));
+
+    // Undecodable: the colour alone.
+    painter.setBackground(gui::sizedimage_t::loader_t([] { return wxImage(); }), gui::drawtype::stretch);
+    const wxImage plain = guitest::render(350, 250, ground, [&](wxMemoryDC& dc) { painter.draw(dc); });
+    EXPECT_EQ(guitest::at(plain, 175, 125), wxColour(10, 200, 30));
     EXPECT_FALSE(painter.image());
 }
 

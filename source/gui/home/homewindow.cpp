@@ -28,6 +28,7 @@
 #include "gui/titlebar.h"
 #include "gui/wxstring.h"
 #include "localdb.h"
+#include "pictures/handlers.h"
 #include "signals.h"
 #include "utility/zipresource.h"
 #include "velmora/log.h"
@@ -379,17 +380,25 @@ void homewindow_t::_readHomePicture()
 {
     homeState.pictureRead = true;
     const wxString name = cfg->backgroundImage();
-    wxImage image;
+    // Decoded and scaled to the window on a worker, beside the rest of the
+    // start-up; the archive is read here, as it is the GUI thread's.
     if (name.StartsWith("#")) {
-        if (iconres)
-            image = iconres->readImage(name.Mid(1));
+        const boost::shared_ptr<zip::rawbuffer_t> bytes = iconres ? iconres->read(name.Mid(1)) : nullptr;
+        if (bytes && bytes->size() > 0)
+            homeState.background.setBackground(
+                [bytes] { return pictures::decodeImage(bytes->data(), bytes->size()); }, drawtype::stretch);
     } else if (!name.empty()) {
-        wxLogNull quiet;
-        image.LoadFile(name, wxBITMAP_TYPE_ANY);
+        const std::string file = name.utf8_string();
+        homeState.background.setBackground(
+            [file] {
+                pictures::useImageHandlers();
+                wxLogNull quiet;
+                wxImage image;
+                image.LoadFile(wxString::FromUTF8(file), wxBITMAP_TYPE_ANY);
+                return image;
+            },
+            drawtype::stretch);
     }
-    // Its scaling to the window runs beside the rest of the start-up.
-    if (image.IsOk())
-        homeState.background.setBackground(image, drawtype::stretch);
 }
 
 void homewindow_t::_settingsArrived()
