@@ -155,7 +155,7 @@ from PIL import Image, ImageChops
 from Xlib import X, Xatom, display as xdisplay, error as xerror
 from Xlib.protocol import event as xevent
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 STANDIN = os.path.join(ROOT, "tools", "standin")
 WAIT = 60            # seconds: the default bound of a step
