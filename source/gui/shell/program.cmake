@@ -18,7 +18,7 @@ set_target_properties(brindle PROPERTIES ENABLE_EXPORTS ON)
 # The note and bookmark panels and what only they use: the toolkit's
 # rich-text, HTML and XML libraries are loaded with them, at the first such
 # panel (dialogs/richnotes.h). Object files by source name.
-set(BRINDLE_RICHNOTES_SOURCES notehtml richtextctrl editnote_toolbar editnote editbookmark viewhtml viewnote viewbookmark richnotes)
+set(BRINDLE_RICHNOTES_SOURCES notehtml_lex notehtml_read notehtml_write notehtml_form richtextctrl editnote_toolbar editnote editbookmark viewhtml viewnote viewbookmark richnotes)
 list(JOIN BRINDLE_RICHNOTES_SOURCES "|" _richnames)
 set(_richobject "/(${_richnames})\\.cpp\\.o$")
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS richtext html xml core base)
