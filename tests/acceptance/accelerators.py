@@ -174,7 +174,7 @@ class places_t:
         window = s.step("%s: %s opened from the row" % (title.strip("^$"), self.item["name"]), "a window %r" % title,
                         lambda: ([w for w in s.windows(title) if w not in before] or [None])[0],
                         action=lambda: s.key(key, into=self.frame), timeout=30)
-        s._xdotool("windowmove", str(window.id), "700", "480")
+        s.xdotool("windowmove", str(window.id), "700", "480")
         s.wait("the window moved aside", lambda: window.geometry()[0] >= 690, 10)
         setattr(self, attr, window)
         return window

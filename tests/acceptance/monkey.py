@@ -155,7 +155,7 @@ class monkey_t:
         for _ in range(4):
             if not self.popups():
                 return
-            self.s._xdotool("key", "Escape")
+            self.s.xdotool("key", "Escape")
             time.sleep(0.3)
 
     def back_out(self):
@@ -177,9 +177,9 @@ class monkey_t:
             if tries >= 2:
                 self.s.x.close_window(window)
             elif harness.re.search(QUESTION, window.title()):
-                self.s._xdotool("key", "alt+n")
+                self.s.xdotool("key", "alt+n")
             else:
-                self.s._xdotool("key", "Escape")
+                self.s.xdotool("key", "Escape")
             deadline = time.monotonic() + 5
             while window.shown() and time.monotonic() < deadline:
                 time.sleep(harness.POLL)

@@ -57,7 +57,7 @@ def shrink(s, frame, what):
         return g[2] < before[2] and s.program.running() and g
     size = s.step("%s: the frame resized to 100x50 by the window manager" % what,
                   "a size above 100x50, the program running, nothing on standard error",
-                  settled, action=lambda: s._xdotool("windowsize", str(frame.id), "100", "50"), timeout=15,
+                  settled, action=lambda: s.xdotool("windowsize", str(frame.id), "100", "50"), timeout=15,
                   seen=lambda: "geometry %r (before %r)" % (frame.geometry(), before))
     # A second's grace for whatever the toolkit logs on the next layout.
     s.step("%s: after the resize" % what, "nothing on standard error, the program running",
@@ -119,7 +119,7 @@ def scenario(s):
     mark = len(s.program.stderr())
     s.step("Edit Tags resized to 100x50 by the window manager", "nothing on standard error, the dialog still there",
            lambda: tags.shown() and not critical_since(s, mark), timeout=3,
-           action=lambda: (s._xdotool("windowsize", str(tags.id), "100", "50"), time.sleep(1)),
+           action=lambda: (s.xdotool("windowsize", str(tags.id), "100", "50"), time.sleep(1)),
            seen=lambda: "geometry %r; %r" % (tags.geometry(), critical_since(s, mark)[:5]))
     s.step("Escape closes Edit Tags", "the dialog gone", lambda: not tags.shown(),
            action=lambda: s.key("Escape", into=tags), timeout=15)

@@ -196,9 +196,9 @@ def scenario(s):
         s.wait("the home screen", lambda: at_home(s, frame), 20)
         x, y, w, h = s.wait("the tile %r" % first, lambda: s.find_text(first, frame), 20)
         s.pointer_to(x + w // 2, y + h // 2)
-        s._xdotool("mousedown", "1")
+        s.xdotool("mousedown", "1")
         time.sleep(2.5)
-        s._xdotool("mouseup", "1")
+        s.xdotool("mouseup", "1")
     s.step("a press held on the tile %r" % first, "the tile ringed in the selection colour, still the home screen",
            lambda: tile_mark(s, frame, first) and at_home(s, frame), action=long_press, timeout=10,
            seen=lambda: "rings: %r %r" % (tile_mark(s, frame, first), tile_mark(s, frame, second)))

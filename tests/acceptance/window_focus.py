@@ -200,9 +200,9 @@ def deleted_elsewhere(s, frame, walk, item, edit_focused=False, renamed_first=Fa
             x, y, w, h = viewer.geometry()
             s.activate(viewer)
             s.pointer_to(x + w - 28, y + 28)
-            s._xdotool("mousedown", "1")
+            s.xdotool("mousedown", "1")
             s.pointer_to(x + w // 2, y + h // 2)
-            s._xdotool("mouseup", "1")
+            s.xdotool("mouseup", "1")
         s.step("the Edit button pressed and the pointer slid off it", "the viewer still open, alone",
                lambda: viewer.shown() and others_than(s, frame) == [viewer], action=press_and_slide_off,
                timeout=10, seen=lambda: "windows %r" % [w.title() for w in s.windows()])

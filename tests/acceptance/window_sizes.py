@@ -299,11 +299,11 @@ def scenario(s):
     # -- a note's editor shows its whole title
     editor = open_row(s, frame, notes.index(NOTE), "shift+Return", EDITOR)
     fits_step(s, editor, "the editor of %r" % NOTE)
-    first, last = harness._norm(NOTE.split()[0]), harness._norm(NOTE.split()[-1])
+    first, last = harness.norm(NOTE.split()[0]), harness.norm(NOTE.split()[-1])
 
     def whole():
         for way in (0, 1):
-            seen = harness._norm(harness.editor_name(s, editor, way))
+            seen = harness.norm(harness.editor_name(s, editor, way))
             if first in seen and last in seen:
                 return seen
         return False
