@@ -185,6 +185,14 @@ case "$cmd" in
     ;;
   test)
     bash "$root/tools/setup.sh"
+    # Without the precompiled headers a unit that leans on them for an include
+    # of its own fails: the core and the largest GUI component are built so,
+    # unoptimised and without debug information, each library without the
+    # libraries it links (about a minute on 8 cores without a compiler cache).
+    configure "$root/build/nopch" -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_PCH=OFF -DBRINDLE_TESTS=OFF \
+      -DCMAKE_OPTIMIZE_DEPENDENCIES=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g0" "-DCMAKE_C_FLAGS_DEBUG=-O0 -g0"
+    echo "build: build/nopch (brindle_core, dialogs) with $jobs jobs"
+    cmake --build "$root/build/nopch" -j "$jobs" --target brindle_core dialogs
     configure_and_build "$root/build/debug" -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=address
     run_tests "$root/build/debug" "${@:2}"
     ;;
