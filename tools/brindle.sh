@@ -185,16 +185,27 @@ case "$cmd" in
     ;;
   test)
     bash "$root/tools/setup.sh"
+    configure_and_build "$root/build/debug" -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=address
     # Without the precompiled headers a unit that leans on them for an include
     # of its own fails: the core and the largest GUI component are built so,
     # unoptimised and without debug information, each library without the
-    # libraries it links (about a minute on 8 cores without a compiler cache).
+    # libraries it links (about a minute of 8 cores without a compiler cache).
+    # It builds at the lowest priority beside the tests, which mostly wait on
+    # the display, and its result counts with theirs.
     configure "$root/build/nopch" -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_PCH=OFF -DBRINDLE_TESTS=OFF \
       -DCMAKE_OPTIMIZE_DEPENDENCIES=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g0" "-DCMAKE_C_FLAGS_DEBUG=-O0 -g0"
-    echo "build: build/nopch (brindle_core, dialogs) with $jobs jobs"
-    cmake --build "$root/build/nopch" -j "$jobs" --target brindle_core dialogs
-    configure_and_build "$root/build/debug" -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_SANITIZE=address
-    run_tests "$root/build/debug" "${@:2}"
+    echo "build: build/nopch (brindle_core, dialogs) with $jobs jobs, beside the tests"
+    nice -n 19 cmake --build "$root/build/nopch" -j "$jobs" --target brindle_core dialogs \
+      >"$root/build/nopch/build.log" 2>&1 &
+    nopch=$!
+    status=0
+    run_tests "$root/build/debug" "${@:2}" || status=$?
+    if ! wait "$nopch"; then
+      echo "== the build without precompiled headers failed (build/nopch/build.log):"
+      grep -E -A5 'error|FAILED' "$root/build/nopch/build.log" | head -n 80 || true
+      [ "$status" -ne 0 ] || status=1
+    fi
+    exit "$status"
     ;;
   tsan)
     bash "$root/tools/setup.sh"
