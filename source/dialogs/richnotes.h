@@ -2,7 +2,8 @@
 // rich-text and HTML libraries. Those libraries are the dearest part of
 // the windowed program's load, so the program loads these panels (and
 // them) as a module of their own when the first such panel opens; the item
-// types make these panels only through here. GUI thread only.
+// types' table of windows (itemwindows.cpp) makes these panels only through
+// here. GUI thread only.
 #pragma once
 
 class editframe_t;

@@ -11,6 +11,7 @@
 #include "config.h"
 #include "console/startup.h"
 #include "dialogs/dlgwarning.h"
+#include "dialogs/itemwindows.h"
 #include "globals.h"
 #include "gui/message.h"
 #include "gui/prompt.h"
@@ -120,6 +121,8 @@ wxLayoutDirection app_t::GetLayoutDirection() const {
 
 bool app_t::OnInit() {
     detail::installAssertHandler();
+    // The item types open their windows through the dialogs' table.
+    itemwindows::registerMakers();
     // The font configuration loads while the toolkit reads its settings
     // (the first of them below), the desktop font after them, beside the
     // first windows.

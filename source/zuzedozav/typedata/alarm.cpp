@@ -2,11 +2,8 @@
 
 #include <wx/intl.h>
 
-#include "dialogs/editframe.h"
-#include "dialogs/editalarm.h"
-#include "dialogs/viewframe.h"
-#include "dialogs/viewalarm.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/typedata/windows.h"
 
 namespace zuzedozav::typedata {
 
@@ -38,13 +35,11 @@ void alarm_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* alarm_t::_makeEdit(editframe_t* frame) const {
-    return new editalarm_t(frame, 10045, wxGetTranslation("Alarm Editor"), wxDefaultPosition,
-                           wxSize(400, 300),
-                           wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::editAlarm, "editAlarm", frame);
 }
 
 viewpanel_t* alarm_t::_makeView(viewframe_t* frame) const {
-    return new viewalarm_t(frame, 10044, wxDefaultPosition, wxDefaultSize, 0);
+    return windows::make(&windows::makers_t::viewAlarm, "viewAlarm", frame);
 }
 
 }  // namespace zuzedozav::typedata

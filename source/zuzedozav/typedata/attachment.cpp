@@ -3,14 +3,11 @@
 #include <wx/intl.h>
 #include <boost/make_shared.hpp>
 
-#include "dialogs/editframe.h"
-#include "dialogs/editattachment.h"
-#include "dialogs/richnotes.h"
-#include "dialogs/viewframe.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
 #include "velmora/textutil.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/typedata/windows.h"
 
 namespace zuzedozav::typedata {
 
@@ -90,7 +87,7 @@ void attachment_t::writeblock(block_t& block) const {
 }
 
 viewpanel_t* attachment_t::_makeView(viewframe_t* frame) const {
-    if (mData.type == type::note) return richnotes::make(&richnotes::parts_t::viewNote, frame);
+    if (mData.type == type::note) return windows::make(&windows::makers_t::viewNote, "viewNote", frame);
     boost::optional<std::string> const address = mData.viewurl();
     // Only web addresses reach the browser: a "file:" or "javascript:"
     // address from the service opens nothing.
@@ -110,8 +107,8 @@ viewpanel_t* attachment_t::_makeView(viewframe_t* frame) const {
 }
 
 editpanel_t* attachment_t::_makeEdit(editframe_t* frame) const {
-    if (mData.type == type::note) return richnotes::make(&richnotes::parts_t::editNote, frame);
-    return new editattachment_t(frame, 10064, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    if (mData.type == type::note) return windows::make(&windows::makers_t::editNote, "editNote", frame);
+    return windows::make(&windows::makers_t::editAttachment, "editAttachment", frame);
 }
 
 boost::shared_ptr<basedata_t> attachment_t::_newdata() const {

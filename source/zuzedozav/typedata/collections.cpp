@@ -4,16 +4,9 @@
 #include <boost/make_shared.hpp>
 #include <cmath>
 
-#include "dialogs/editframe.h"
-#include "dialogs/editproduct.h"
-#include "dialogs/editrecipe.h"
-#include "dialogs/editwine.h"
-#include "dialogs/viewframe.h"
-#include "dialogs/viewproduct.h"
-#include "dialogs/viewrecipe.h"
-#include "dialogs/viewwine.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/services.h"
+#include "zuzedozav/typedata/windows.h"
 #include "zuzedozav/uuid.h"
 
 namespace zuzedozav::typedata {
@@ -113,11 +106,11 @@ void recipe_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* recipe_t::_makeEdit(editframe_t* frame) const {
-    return new editrecipe_t(frame, 10135, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::editRecipe, "editRecipe", frame);
 }
 
 viewpanel_t* recipe_t::_makeView(viewframe_t* frame) const {
-    return new viewrecipe_t(frame, 10133, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::viewRecipe, "viewRecipe", frame);
 }
 
 bool wine_t::data_t::operator==(basedata_t const& other) const {
@@ -150,12 +143,11 @@ void wine_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* wine_t::_makeEdit(editframe_t* frame) const {
-    return new editwine_t(frame, 10163, wxDefaultPosition, wxSize(400, 300),
-                          wxTAB_TRAVERSAL | wxRESIZE_BORDER);
+    return windows::make(&windows::makers_t::editWine, "editWine", frame);
 }
 
 viewpanel_t* wine_t::_makeView(viewframe_t* frame) const {
-    return new viewwine_t(frame, 10160, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::viewWine, "viewWine", frame);
 }
 
 bool product_t::data_t::operator==(basedata_t const& other) const {
@@ -186,11 +178,11 @@ void product_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* product_t::_makeEdit(editframe_t* frame) const {
-    return new editproduct_t(frame, 10111, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::editProduct, "editProduct", frame);
 }
 
 viewpanel_t* product_t::_makeView(viewframe_t* frame) const {
-    return new viewproduct_t(frame, 10008, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::viewProduct, "viewProduct", frame);
 }
 
 }  // namespace zuzedozav::typedata

@@ -7,15 +7,8 @@
 #include <utility>
 #include <boost/make_shared.hpp>
 
-#include "dialogs/editframe.h"
-#include "dialogs/editbusiness.h"
-#include "dialogs/editperson.h"
-#include "dialogs/editrestaurant.h"
-#include "dialogs/viewframe.h"
-#include "dialogs/viewbusiness.h"
-#include "dialogs/viewperson.h"
-#include "dialogs/viewrestaurant.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/typedata/windows.h"
 
 namespace zuzedozav::typedata {
 
@@ -48,11 +41,11 @@ void business_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* business_t::_makeEdit(editframe_t* frame) const {
-    return new editbusiness_t(frame, 10124, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::editBusiness, "editBusiness", frame);
 }
 
 viewpanel_t* business_t::_makeView(viewframe_t* frame) const {
-    return new viewbusiness_t(frame, 10121, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::viewBusiness, "viewBusiness", frame);
 }
 
 bool restaurant_t::data_t::operator==(basedata_t const& other) const {
@@ -83,11 +76,11 @@ void restaurant_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* restaurant_t::_makeEdit(editframe_t* frame) const {
-    return new editrestaurant_t(frame, 10124, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::editRestaurant, "editRestaurant", frame);
 }
 
 viewpanel_t* restaurant_t::_makeView(viewframe_t* frame) const {
-    return new viewrestaurant_t(frame, 10121, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::viewRestaurant, "viewRestaurant", frame);
 }
 
 bool person_t::data_t::operator==(basedata_t const& other) const {
@@ -111,11 +104,11 @@ void person_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* person_t::_makeEdit(editframe_t* frame) const {
-    return new editperson_t(frame, 10123, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::editPerson, "editPerson", frame);
 }
 
 viewpanel_t* person_t::_makeView(viewframe_t* frame) const {
-    return new viewperson_t(frame, 10122, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::viewPerson, "viewPerson", frame);
 }
 
 }  // namespace zuzedozav::typedata

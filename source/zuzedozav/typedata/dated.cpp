@@ -3,13 +3,8 @@
 #include <wx/intl.h>
 #include <boost/make_shared.hpp>
 
-#include "dialogs/editframe.h"
-#include "dialogs/editevent.h"
-#include "dialogs/edittask.h"
-#include "dialogs/viewframe.h"
-#include "dialogs/viewevent.h"
-#include "dialogs/viewtask.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/typedata/windows.h"
 
 namespace zuzedozav::typedata {
 
@@ -54,11 +49,11 @@ void task_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* task_t::_makeEdit(editframe_t* frame) const {
-    return new edittask_t(frame, wxID_ANY, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::editTask, "editTask", frame);
 }
 
 viewpanel_t* task_t::_makeView(viewframe_t* frame) const {
-    return new viewtask_t(frame, 10046, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::viewTask, "viewTask", frame);
 }
 
 bool event_t::data_t::operator==(basedata_t const& other) const {
@@ -93,11 +88,11 @@ void event_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* event_t::_makeEdit(editframe_t* frame) const {
-    return new editevent_t(frame, 10100, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::editEvent, "editEvent", frame);
 }
 
 viewpanel_t* event_t::_makeView(viewframe_t* frame) const {
-    return new viewevent_t(frame, 10098, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::viewEvent, "viewEvent", frame);
 }
 
 }  // namespace zuzedozav::typedata

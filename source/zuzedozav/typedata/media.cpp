@@ -3,15 +3,8 @@
 #include <wx/intl.h>
 #include <boost/make_shared.hpp>
 
-#include "dialogs/editframe.h"
-#include "dialogs/editfile.h"
-#include "dialogs/editphoto.h"
-#include "dialogs/editvideo.h"
-#include "dialogs/viewframe.h"
-#include "dialogs/viewfile.h"
-#include "dialogs/viewphoto.h"
-#include "dialogs/viewvideo.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/typedata/windows.h"
 
 namespace zuzedozav::typedata {
 
@@ -47,11 +40,11 @@ void file_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* file_t::_makeEdit(editframe_t* frame) const {
-    return new editfile_t(frame, 10206, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::editFile, "editFile", frame);
 }
 
 viewpanel_t* file_t::_makeView(viewframe_t* frame) const {
-    return new viewfile_t(frame, 10205, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::viewFile, "viewFile", frame);
 }
 
 bool photo_t::data_t::operator==(basedata_t const& other) const {
@@ -70,11 +63,11 @@ void photo_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* photo_t::_makeEdit(editframe_t* frame) const {
-    return new editphoto_t(frame, 10206, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::editPhoto, "editPhoto", frame);
 }
 
 viewpanel_t* photo_t::_makeView(viewframe_t* frame) const {
-    return new viewphoto_t(frame, 10205, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::viewPhoto, "viewPhoto", frame);
 }
 
 bool video_t::data_t::operator==(basedata_t const& other) const {
@@ -93,11 +86,11 @@ void video_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* video_t::_makeEdit(editframe_t* frame) const {
-    return new editvideo_t(frame, 10206, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::editVideo, "editVideo", frame);
 }
 
 viewpanel_t* video_t::_makeView(viewframe_t* frame) const {
-    return new viewvideo_t(frame, 10205, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::viewVideo, "viewVideo", frame);
 }
 
 }  // namespace zuzedozav::typedata

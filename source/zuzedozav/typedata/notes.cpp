@@ -3,17 +3,13 @@
 #include <wx/intl.h>
 #include <boost/make_shared.hpp>
 
-#include "dialogs/editframe.h"
-#include "dialogs/editchecklist.h"
-#include "dialogs/viewframe.h"
-#include "dialogs/viewchecklist.h"
-#include "dialogs/richnotes.h"
 #include <map>
 #include <utility>
 
 #include "velmora/iter.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/subitems.h"
+#include "zuzedozav/typedata/windows.h"
 
 namespace zuzedozav::typedata {
 
@@ -33,11 +29,11 @@ void note_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* note_t::_makeEdit(editframe_t* frame) const {
-    return richnotes::make(&richnotes::parts_t::editNote, frame);
+    return windows::make(&windows::makers_t::editNote, "editNote", frame);
 }
 
 viewpanel_t* note_t::_makeView(viewframe_t* frame) const {
-    return richnotes::make(&richnotes::parts_t::viewNote, frame);
+    return windows::make(&windows::makers_t::viewNote, "viewNote", frame);
 }
 
 bool bookmark_t::data_t::operator==(basedata_t const& other) const {
@@ -61,11 +57,11 @@ void bookmark_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* bookmark_t::_makeEdit(editframe_t* frame) const {
-    return richnotes::make(&richnotes::parts_t::editBookmark, frame);
+    return windows::make(&windows::makers_t::editBookmark, "editBookmark", frame);
 }
 
 viewpanel_t* bookmark_t::_makeView(viewframe_t* frame) const {
-    return richnotes::make(&richnotes::parts_t::viewBookmark, frame);
+    return windows::make(&windows::makers_t::viewBookmark, "viewBookmark", frame);
 }
 
 bool checklist_t::data_t::operator==(basedata_t const& other) const {
@@ -115,13 +111,11 @@ void checklist_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* checklist_t::_makeEdit(editframe_t* frame) const {
-    return new editchecklist_t(frame, 10053, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::editChecklist, "editChecklist", frame);
 }
 
 viewpanel_t* checklist_t::_makeView(viewframe_t* frame) const {
-    return new viewchecklist_t(frame, 10051, wxGetTranslation("Checklist Viewer"), wxDefaultPosition,
-                               wxDefaultSize,
-                               wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::viewChecklist, "viewChecklist", frame);
 }
 
 }  // namespace zuzedozav::typedata

@@ -8,16 +8,9 @@
 
 #include "velmora/textutil.h"
 
-#include "dialogs/editframe.h"
-#include "dialogs/editbook.h"
-#include "dialogs/editmovie.h"
-#include "dialogs/edittvshow.h"
-#include "dialogs/viewframe.h"
-#include "dialogs/viewbook.h"
-#include "dialogs/viewmovie.h"
-#include "dialogs/viewtvshow.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/date.h"
+#include "zuzedozav/typedata/windows.h"
 
 namespace zuzedozav::typedata {
 
@@ -135,11 +128,11 @@ void book_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* book_t::_makeEdit(editframe_t* frame) const {
-    return new editbook_t(frame, 10136, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::editBook, "editBook", frame);
 }
 
 viewpanel_t* book_t::_makeView(viewframe_t* frame) const {
-    return new viewbook_t(frame, 10134, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::viewBook, "viewBook", frame);
 }
 
 bool movie_t::data_t::operator==(basedata_t const& other) const {
@@ -166,12 +159,11 @@ void movie_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* movie_t::_makeEdit(editframe_t* frame) const {
-    return new editmovie_t(frame, 10161, wxDefaultPosition, wxSize(400, 300),
-                           wxTAB_TRAVERSAL | wxRESIZE_BORDER);
+    return windows::make(&windows::makers_t::editMovie, "editMovie", frame);
 }
 
 viewpanel_t* movie_t::_makeView(viewframe_t* frame) const {
-    return new viewmovie_t(frame, 10160, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::viewMovie, "viewMovie", frame);
 }
 
 bool tvshow_t::data_t::operator==(basedata_t const& other) const {
@@ -198,11 +190,11 @@ void tvshow_t::writeblock(block_t& block) const {
 }
 
 editpanel_t* tvshow_t::_makeEdit(editframe_t* frame) const {
-    return new edittvshow_t(frame, 10162, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::editTvshow, "editTvshow", frame);
 }
 
 viewpanel_t* tvshow_t::_makeView(viewframe_t* frame) const {
-    return new viewtvshow_t(frame, 10160, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    return windows::make(&windows::makers_t::viewTvshow, "viewTvshow", frame);
 }
 
 }  // namespace zuzedozav::typedata

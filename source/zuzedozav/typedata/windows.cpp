@@ -1,19 +1,17 @@
-// The item's windows from its type object: opening viewers and editors,
-// OK and Cancel, and the entry points by identifier.
+// The item's windows from its type object: the table of makers, opening
+// viewers and editors, OK and Cancel, and the entry points by identifier.
+#include "zuzedozav/typedata/windows.h"
+
 #include <stdexcept>
 #include <typeinfo>
 
 #include <wx/intl.h>
 #include <boost/make_shared.hpp>
-#include <wx/toplevel.h>
 
-#include "dialogs/editframe.h"
-#include "dialogs/viewframe.h"
-#include "dialogs/viewpanel.h"
 #include "globals.h"
 #include "gui/prompt.h"
 #include "localdb.h"
-#include "signals.h"
+#include "velmora/log.h"
 #include "zuzedozav/typedata/basetype.h"
 #include "zuzedozav/typedata/edits.h"
 
@@ -21,10 +19,7 @@ namespace zuzedozav::typedata {
 
 namespace {
 
-constexpr long cFrameStyle =
-    wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL | wxDIALOG_NO_PARENT;
-constexpr int cViewerId = 10005;
-constexpr int cEditorId = 10012;
+constinit windows::makers_t const* gMakers = nullptr;
 
 void notReady(char const* text) {
     gui::prompt().ask(nullptr, wxGetTranslation("Feature Not Yet Ready"), wxGetTranslation(text), wxOK,
@@ -40,112 +35,65 @@ char const* const cNotViewable =
 
 }  // namespace
 
+// --- the table of makers
+
+void windows::registerMakers(makers_t const* table) {
+    gMakers = table;
+}
+
+windows::makers_t const* windows::makers(char const* what) {
+    if (!gMakers) reportMissing(what);
+    return gMakers;
+}
+
+void windows::reportMissing(char const* what) {
+    // Only a build that forgot the registration gets here: the item's
+    // window does not open, and nothing else ends.
+    mainlog.error << "The item windows are not registered (" << what << ")" << std::endl;
+    gui::prompt().ask(nullptr, wxGetTranslation("Error"),
+                      wxGetTranslation("This item's window cannot be opened."), wxOK, wxICON_ERROR);
+}
+
+// --- the windows
+
 viewframe_t* basetype_t::view(wxPoint const& pos, extradata_t const* extra) {
-    auto* frame = new viewframe_t(*this, pos, wxSize(400, 300), nullptr, cViewerId,
-                                  wxGetTranslation("Item Viewer"), cFrameStyle);
-    _add(watcher_t(frame->beacon()));
-    viewpanel_t* panel = _makeView(frame);
-    if (!panel) {
-        frame->Destroy();
-        return nullptr;
-    }
-    frame->setContent(panel, type_t(type()), attachmentCount());
-    try {
-        frame->fill(uuid(), _data(), extra);
-    } catch (std::bad_cast const&) {
-        _reportBadCast("view");
-    }
-    frame->Show(true);
-    return frame;
+    return windows::make(&windows::makers_t::view, "view", *this, pos, extra);
 }
 
 editframe_t* basetype_t::edit(wxPoint const& pos, extradata_t const* extra) {
-    if (uuid().isValid()) {
-        if (wxWindow* open = findEditWindow(uuid())) {
-            open->Raise();
-            return dynamic_cast<editframe_t*>(open);
-        }
-    }
-    auto* frame = new editframe_t(*this, pos, wxSize(400, 300), nullptr, cEditorId,
-                                  wxGetTranslation("Item Editor"), cFrameStyle);
-    _add(watcher_t(frame->beacon()));
-    editpanel_t* panel = _makeEdit(frame);
-    if (!panel) {
-        frame->Destroy();
-        return nullptr;
-    }
-    frame->setContent(panel, type_t(type()), attachmentCount());
-    if (!uuid().isValid()) frame->setNewItem();
-    try {
-        frame->fill(uuid(), _data(), extra);
-    } catch (std::bad_cast const&) {
-        _reportBadCast("edit");
-    }
-    frame->Show(true);
-    return frame;
+    return windows::make(&windows::makers_t::edit, "edit", *this, pos, extra);
 }
 
 int basetype_t::editModal(wxWindow* parent, extradata_t const* extra) {
-    auto* frame = new editframe_t(*this, parent, cEditorId, wxGetTranslation("Item Editor"), wxDefaultPosition,
-                                  wxSize(400, 300), cFrameStyle);
-    _add(watcher_t(frame->beacon()));
-    editpanel_t* panel = _makeEdit(frame);
-    if (!panel) {
-        frame->Destroy();
-        return 0;
-    }
-    frame->setContent(panel, type_t(type()), attachmentCount());
-    if (!uuid().isValid()) frame->setNewItem();
-    try {
-        frame->fill(uuid(), _data(), extra);
-    } catch (std::bad_cast const&) {
-        _reportBadCast("edit");
-    }
-    int const result = frame->ShowModal();
-    // Gone before returning: no hidden editor answers findEditWindow.
-    delete frame;
-    return result;
+    return windows::make(&windows::makers_t::editModal, "editModal", *this, parent, extra);
 }
 
 int basetype_t::viewModal(wxWindow* parent, extradata_t const* extra) {
-    auto* frame = new viewframe_t(*this, parent, cViewerId, wxGetTranslation("Item Viewer"), wxDefaultPosition,
-                                  wxSize(400, 300), cFrameStyle);
-    _add(watcher_t(frame->beacon()));
-    viewpanel_t* panel = _makeView(frame);
-    if (!panel) {
-        frame->Destroy();
-        return 0;
-    }
-    frame->setContent(panel, type_t(type()), attachmentCount());
-    try {
-        frame->fill(uuid(), _data(), extra);
-    } catch (std::bad_cast const&) {
-        _reportBadCast("view");
-    }
-    int const result = frame->ShowModal();
-    delete frame;
-    return result;
+    return windows::make(&windows::makers_t::viewModal, "viewModal", *this, parent, extra);
 }
 
 bool basetype_t::storeChanges(editframe_t* frame) {
+    windows::makers_t const* editor = windows::makers("storeChanges");
+    if (!editor) return false;
     try {
-        frame->fetch(_data());
+        editor->fetch(*frame, _data());
     } catch (std::bad_cast const&) {
         _reportBadCast("storeChanges");
         // The header may have reached the record: back to what is stored.
         readblock(mWorkingCopy ? *mWorkingCopy : mBlock);
         return false;
     }
-    if (!frame->untouched().isNull() && mUuid.isValid()) {
-        _storeEdit(frame->untouched());
+    if (!editor->untouched(*frame).isNull() && mUuid.isValid()) {
+        _storeEdit(editor->untouched(*frame));
         return true;
     }
     try {
         _storeWorkingCopy();
     } catch (std::runtime_error const& e) {
-        gui::prompt().ask(frame, wxGetTranslation("Error"),
-                          wxGetTranslation("This item could not be saved yet: ") + wxString::FromUTF8(e.what()),
-                          wxOK, wxICON_ERROR);
+        gui::prompt().ask(
+            editor->window(*frame), wxGetTranslation("Error"),
+            wxGetTranslation("This item could not be saved yet: ") + wxString::FromUTF8(e.what()), wxOK,
+            wxICON_ERROR);
         return false;
     }
     if (mWorkingCopy && mWorkingCopy->isTracking()) {
@@ -158,7 +106,9 @@ bool basetype_t::storeChanges(editframe_t* frame) {
 }
 
 block_t basetype_t::_writtenUntouched(editframe_t& frame) {
-    frame.fetchForComparison(_data());
+    windows::makers_t const* editor = windows::makers("_writtenUntouched");
+    if (!editor) return block_t(velmora::json_t(velmora::json::Null));
+    editor->fetchForComparison(frame, _data());
     block_t written = mBlock.dupe();
     writeblock(written);
     return written;
@@ -192,14 +142,16 @@ void basetype_t::_reread() {
 }
 
 bool basetype_t::checkForChanges(editframe_t* frame) const {
+    windows::makers_t const* editor = windows::makers("checkForChanges");
+    if (!editor) return true;
     boost::shared_ptr<basedata_t> const fresh = _newdata();
     try {
-        frame->fetchForComparison(*fresh);
+        editor->fetchForComparison(*frame, *fresh);
     } catch (std::bad_cast const&) {
         _reportBadCast("checkForChanges");
         return true;
     }
-    if (boost::shared_ptr<basedata_t> const& baseline = frame->baseline()) return *fresh != *baseline;
+    if (boost::shared_ptr<basedata_t> const& baseline = editor->baseline(*frame)) return *fresh != *baseline;
     return _hasChanges(*fresh);
 }
 

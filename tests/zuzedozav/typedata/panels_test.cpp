@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/toplevel.h>
 
 #include "dialogs/editframe.h"
 #include "dialogs/editalarm.h"
@@ -46,6 +47,7 @@
 #include "dialogs/viewtask.h"
 #include "dialogs/viewtvshow.h"
 #include "dialogs/viewwine.h"
+#include "dialogs/itemwindows.h"
 #include "guisupport.h"
 #include "scripted_prompt.h"
 #include "zuzedozav/services.h"
@@ -57,6 +59,7 @@
 #include "zuzedozav/typedata/media.h"
 #include "zuzedozav/typedata/notes.h"
 #include "zuzedozav/typedata/titles.h"
+#include "zuzedozav/typedata/windows.h"
 
 using namespace zuzedozav;
 using namespace zuzedozav::typedata;
@@ -270,4 +273,47 @@ TEST_F(GuiPanels, BadCastBox) {
     create(type_t(type::alrm))->_reportBadCast("storeChanges");
     ASSERT_EQ(prompt.boxes.size(), 1u);
     EXPECT_EQ(prompt.boxes[0].icon, wxICON_ERROR);
+}
+
+// The types reach their windows only through the table the dialogs
+// register: without it, or without one of its makers, nothing opens and the
+// user is told, and nothing else ends.
+TEST_F(GuiPanels, NoWindowWithoutItsMaker) {
+    // The dialogs' table again after the test, whatever it does.
+    struct restore_t {
+        ~restore_t() { itemwindows::registerMakers(); }
+    } const restore;
+    wxString const cannot = "This item's window cannot be opened.";
+    object_t const wine = create(type_t(type::wine));
+    std::size_t const open = wxTopLevelWindows.GetCount();
+
+    windows::registerMakers(nullptr);
+    {
+        testsupport::scripted_prompt_t prompt;
+        for (int i = 0; i < 4; ++i) prompt.expect("Error", wxOK, cannot);
+        EXPECT_EQ(wine->view(wxDefaultPosition, nullptr), nullptr);
+        EXPECT_EQ(wine->edit(wxDefaultPosition, nullptr), nullptr);
+        EXPECT_EQ(wine->viewModal(nullptr, nullptr), 0);
+        EXPECT_EQ(wine->editModal(nullptr, nullptr), 0);
+        EXPECT_EQ(prompt.boxes.size(), 4u);
+    }
+    EXPECT_EQ(wxTopLevelWindows.GetCount(), open);
+
+    // One maker missing: that panel's frame closes again, the others open.
+    itemwindows::registerMakers();
+    windows::makers_t partial = *windows::makers("test");
+    partial.editWine = nullptr;
+    windows::registerMakers(&partial);
+    {
+        testsupport::scripted_prompt_t prompt;
+        prompt.expect("Error", wxOK, cannot);
+        EXPECT_EQ(wine->edit(wxDefaultPosition, nullptr), nullptr);
+        EXPECT_EQ(prompt.boxes.size(), 1u);
+        testsupport::pump();
+        EXPECT_EQ(wxTopLevelWindows.GetCount(), open);
+        viewframe_t* const shown = wine->view(wxDefaultPosition, nullptr);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(dynamic_cast<viewwine_t*>(shown->getContent()));
+        shown->Destroy();
+    }
 }
