@@ -16,9 +16,9 @@
 #include "gui/contentlist/contentlistwindow.h"
 #include "gui/contentlist/controlribbon.h"
 #include "gui/focusitem.h"
+#include "gui/hostframe.h"
 #include "gui/message.h"
 #include "gui/quicksearch.h"
-#include "gui/shell/frame.h"
 #include "gui/wxstring.h"
 #include "velmora/log.h"
 #include "zuzedozav/block.h"
@@ -800,7 +800,7 @@ void contentlistwindow_t::onContextMenu(wxContextMenuEvent& event)
         return;
     setFocusItem(row, false);
     for (wxWindow* w = GetParent(); w; w = w->GetParent()) {
-        if (auto* frame = dynamic_cast<frame_t*>(w)) {
+        if (auto* frame = dynamic_cast<hostframe_t*>(w)) {
             if (wxMenu* menu = frame->itemMenu()) {
                 // The menu's loop runs inside the handler of the control the
                 // click came up from, the row's icon or ribbon: rebuilds wait

@@ -20,10 +20,10 @@
 #include "gui/home/homelayout.h"
 #include "gui/home/spacerwindow.h"
 #include "gui/home/summarywindow.h"
+#include "gui/hostframe.h"
 #include "gui/message.h"
 #include "gui/prompt.h"
 #include "gui/quicksearch.h"
-#include "gui/shell/frame.h"
 #include "gui/slideout.h"
 #include "gui/titlebar.h"
 #include "gui/wxstring.h"
@@ -79,8 +79,8 @@ homewindow_t::notebookdata_t::~notebookdata_t()
     delete handler;
 }
 
-homewindow_t::homewindow_t(frame_t* parent)
-    : frame(parent), homeState(this, false), notebookState(this, false)
+homewindow_t::homewindow_t(wxWindow* parent, hostframe_t* host)
+    : frame(host), homeState(this, false), notebookState(this, false)
 {
     Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxFULL_REPAINT_ON_RESIZE,
            "panel");
@@ -270,7 +270,7 @@ void homewindow_t::setNotebookPersona(const zuzedozav::uuid_t& notebook, zuzedoz
         frame->fitMinSize();
     Layout();
     n.outerSizer.ShowItems(true);
-    postFakeSizeEvent(frame);
+    postFakeSizeEvent(GetParent());
     n.contentHolder->SetFocus();
     n.uuid = notebook;
     n.editButton->Enable(!notebook.isSpecial());

@@ -39,7 +39,7 @@ class wxBitmapButton;
 namespace gui {
 
 class contentlistholder_t;
-class frame_t;
+class hostframe_t;
 class quicksearch_t;
 class slideout_t;
 class spacerwindow_t;
@@ -113,9 +113,9 @@ public:
         background_t background;
     };
 
-    // A child of `frame` (kept, not owned: the notebook pop-up is the
-    // frame's), in the home persona.
-    explicit homewindow_t(frame_t* frame);
+    // A child of `parent`, the main frame, which `host` is (kept, not
+    // owned: the notebook pop-up is the frame's), in the home persona.
+    homewindow_t(wxWindow* parent, hostframe_t* host);
     ~homewindow_t() override;
 
     void setHomePersona();
@@ -230,7 +230,7 @@ private:
     void _painted();
 
     int persona = 0;
-    frame_t* frame;
+    hostframe_t* frame;
     quicksearch_t* quickSearch = nullptr;
     bool inContextMenu = false;
     homedata_t homeState;

@@ -127,7 +127,7 @@ frame_t::frame_t()
       dataPending(std::make_shared<std::atomic<bool>>(false)),
       sizeTimer(this)
 {
-    homewindow = new homewindow_t(this);
+    homewindow = new homewindow_t(this, this);
     homewindow->SetFocus();
 
     auto* sizer = new wxFlexGridSizer(1, wxSize(0, 0));

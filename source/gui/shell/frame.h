@@ -27,6 +27,7 @@
 #include <wx/timer.h>
 
 #include "gui/accel.h"
+#include "gui/hostframe.h"
 #include "velmora/tracker.h"
 
 class wxMenu;
@@ -37,7 +38,7 @@ namespace gui {
 class alertcontrol_t;
 class homewindow_t;
 
-class frame_t : public wxFrame {
+class frame_t : public wxFrame, public hostframe_t {
 public:
     // How long the size must rest before it is stored.
     static constexpr int cSizeStoreDelayMs = 500;
@@ -49,12 +50,12 @@ public:
 
     // The pop-up menus: owned by the frame, attached to no window, made at
     // their first use (nothing reads them before a pop-up is wanted).
-    wxMenu* itemMenu() const;
-    wxMenu* notebookMenu() const;
+    wxMenu* itemMenu() const override;
+    wxMenu* notebookMenu() const override;
     homewindow_t* home() const { return homewindow; }
     // The frame's minimum: the home window's, with the menu bar, the status
     // bar and the border that the frame adds around its client area.
-    void fitMinSize();
+    void fitMinSize() override;
     alertcontrol_t* alertControl() const { return alertcontrol; }
     const accel_t& accelerators() const { return accel; }
 
