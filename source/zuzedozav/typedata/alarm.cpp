@@ -3,22 +3,33 @@
 #include <wx/intl.h>
 
 #include "zuzedozav/block.h"
+#include "zuzedozav/typedata/fields.h"
 #include "zuzedozav/typedata/windows.h"
 
 namespace zuzedozav::typedata {
 
+namespace {
+
+using alarm = alarm_t::data_t;
+
+// The moment and the repeat rule are the alarm's own, by hand.
+constexpr fields::field_t<alarm> alarmFields[] = {
+    fields::text("notes", &alarm::notes),
+    fields::flag("enabled", &alarm::enabled).missingReads(true),
+};
+
+}  // namespace
+
 bool alarm_t::data_t::operator==(basedata_t const& other) const {
     data_t const& o = dynamic_cast<data_t const&>(other);
-    return parts::basic_t::data_t::operator==(o) && date == o.date && frequency == o.frequency &&
-           notes == o.notes && enabled == o.enabled;
+    return fields::equal(alarmFields, *this, other) && date == o.date && frequency == o.frequency;
 }
 
 void alarm_t::readblock(block_t const& block) {
     mData.readblock_basic_t(block);
     mData.date = date_t(block_t(block.prop("date"), false));
     mData.frequency = repeat_t(block_t(block.prop("frequency"), false));
-    mData.notes = block.prop("notes").asString();
-    mData.enabled = block.prop("enabled").asBool(true);
+    fields::readFields(alarmFields, block, mData);
 }
 
 void alarm_t::writeblock(block_t& block) const {
@@ -30,8 +41,7 @@ void alarm_t::writeblock(block_t& block) const {
         mData.frequency.frequencyBlock(block_t(block.prop("frequency"), false)).json();
     block.prop("date") = date;
     block.prop("frequency") = frequency;
-    block.prop("notes") = mData.notes;
-    block.prop("enabled") = mData.enabled;
+    fields::writeFields(alarmFields, mData, block);
 }
 
 editpanel_t* alarm_t::_makeEdit(editframe_t* frame) const {

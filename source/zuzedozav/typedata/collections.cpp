@@ -6,21 +6,13 @@
 
 #include "zuzedozav/block.h"
 #include "zuzedozav/services.h"
+#include "zuzedozav/typedata/fields.h"
 #include "zuzedozav/typedata/windows.h"
 #include "zuzedozav/uuid.h"
 
 namespace zuzedozav::typedata {
 
 namespace {
-
-// A recipe's time counts hours unless its period says exactly "min".
-bool inHours(velmora::json_t const& period) {
-    return period.asString() != velmora::u8string("min");
-}
-
-velmora::json_t period(bool hours) {
-    return velmora::json_t(hours ? "hour" : "min");
-}
 
 // The TrackingNumber item a product names, as the local database holds it
 // (its local copy preferred); a null block when the name is no identifier,
@@ -59,50 +51,57 @@ void writeTrackingNumber(trackingnumber_t const& number, block_t& product) {
     product.prop("trackingNumber") = fresh.uuid().str();
 }
 
+using recipe = recipe_t::data_t;
+using wine = wine_t::data_t;
+using product = product_t::data_t;
+
+constexpr fields::field_t<recipe> recipeFields[] = {
+    fields::text("servings", &recipe::servings),
+    fields::text("course", &recipe::course),
+    fields::text("cuisine", &recipe::cuisine),
+    fields::text("mainIngredient", &recipe::mainIngredient),
+    fields::text("ingredientsText", &recipe::ingredientsText),
+    fields::text("preparationText", &recipe::preparationText),
+    fields::whole("prepTime", &recipe::prepTime),
+    fields::whole("cookTime", &recipe::cookTime),
+    fields::whole("totalTime", &recipe::totalTime),
+    fields::period("prepPeriod", &recipe::prepInHours),
+    fields::period("cookPeriod", &recipe::cookInHours),
+    fields::period("totalPeriod", &recipe::totalInHours),
+    fields::flag("sourceAdapted", &recipe::sourceAdapted),
+};
+
+constexpr fields::field_t<wine> wineFields[] = {
+    fields::text("label", &wine::label),
+    fields::text("region", &wine::region),
+    fields::text("varietal", &wine::varietal),
+    fields::text("vineyard", &wine::vineyard),
+    fields::text("vintage", &wine::vintage),
+    fields::text("wineType", &wine::wineType),
+    fields::real("price", &wine::price).withinACent(),
+};
+
+// The tracking number is the product's own, by hand.
+constexpr fields::field_t<product> productFields[] = {
+    fields::text("category", &product::category),
+    fields::text("description", &product::description),
+    fields::text("manufacturer", &product::manufacturer),
+    fields::text("model", &product::model),
+    fields::text("price", &product::price),
+};
+
 }  // namespace
 
 bool recipe_t::data_t::operator==(basedata_t const& other) const {
-    data_t const& o = dynamic_cast<data_t const&>(other);
-    return parts::basic_t::data_t::operator==(o) && servings == o.servings && course == o.course &&
-           cuisine == o.cuisine && mainIngredient == o.mainIngredient &&
-           ingredientsText == o.ingredientsText && preparationText == o.preparationText &&
-           prepTime == o.prepTime && cookTime == o.cookTime && totalTime == o.totalTime &&
-           prepInHours == o.prepInHours && cookInHours == o.cookInHours && totalInHours == o.totalInHours &&
-           sourceAdapted == o.sourceAdapted;
+    return fields::equal(recipeFields, *this, other);
 }
 
 void recipe_t::readblock(block_t const& block) {
-    mData.readblock_basic_t(block);
-    mData.servings = block.prop("servings").asString();
-    mData.course = block.prop("course").asString();
-    mData.cuisine = block.prop("cuisine").asString();
-    mData.mainIngredient = block.prop("mainIngredient").asString();
-    mData.ingredientsText = block.prop("ingredientsText").asString();
-    mData.preparationText = block.prop("preparationText").asString();
-    mData.prepTime = block.prop("prepTime").asInteger(0);
-    mData.cookTime = block.prop("cookTime").asInteger(0);
-    mData.totalTime = block.prop("totalTime").asInteger(0);
-    mData.prepInHours = inHours(block.prop("prepPeriod"));
-    mData.cookInHours = inHours(block.prop("cookPeriod"));
-    mData.totalInHours = inHours(block.prop("totalPeriod"));
-    mData.sourceAdapted = block.prop("sourceAdapted").asBool(false);
+    fields::read(recipeFields, block, mData);
 }
 
 void recipe_t::writeblock(block_t& block) const {
-    mData.writeblock_basic_t(block);
-    block.prop("servings") = mData.servings;
-    block.prop("course") = mData.course;
-    block.prop("cuisine") = mData.cuisine;
-    block.prop("mainIngredient") = mData.mainIngredient;
-    block.prop("ingredientsText") = mData.ingredientsText;
-    block.prop("preparationText") = mData.preparationText;
-    block.prop("prepTime") = mData.prepTime;
-    block.prop("cookTime") = mData.cookTime;
-    block.prop("totalTime") = mData.totalTime;
-    block.prop("prepPeriod") = period(mData.prepInHours);
-    block.prop("cookPeriod") = period(mData.cookInHours);
-    block.prop("totalPeriod") = period(mData.totalInHours);
-    block.prop("sourceAdapted") = mData.sourceAdapted;
+    fields::write(recipeFields, mData, block);
 }
 
 editpanel_t* recipe_t::_makeEdit(editframe_t* frame) const {
@@ -114,32 +113,15 @@ viewpanel_t* recipe_t::_makeView(viewframe_t* frame) const {
 }
 
 bool wine_t::data_t::operator==(basedata_t const& other) const {
-    data_t const& o = dynamic_cast<data_t const&>(other);
-    return parts::basic_t::data_t::operator==(o) && label == o.label && region == o.region &&
-           varietal == o.varietal && vineyard == o.vineyard && vintage == o.vintage &&
-           wineType == o.wineType && std::abs(price - o.price) < 0.01;
+    return fields::equal(wineFields, *this, other);
 }
 
 void wine_t::readblock(block_t const& block) {
-    mData.readblock_basic_t(block);
-    mData.label = block.prop("label").asString();
-    mData.region = block.prop("region").asString();
-    mData.varietal = block.prop("varietal").asString();
-    mData.vineyard = block.prop("vineyard").asString();
-    mData.vintage = block.prop("vintage").asString();
-    mData.wineType = block.prop("wineType").asString();
-    mData.price = block.prop("price").asReal(0.0);
+    fields::read(wineFields, block, mData);
 }
 
 void wine_t::writeblock(block_t& block) const {
-    mData.writeblock_basic_t(block);
-    block.prop("label") = mData.label;
-    block.prop("region") = mData.region;
-    block.prop("varietal") = mData.varietal;
-    block.prop("vineyard") = mData.vineyard;
-    block.prop("vintage") = mData.vintage;
-    block.prop("wineType") = mData.wineType;
-    block.prop("price") = mData.price;
+    fields::write(wineFields, mData, block);
 }
 
 editpanel_t* wine_t::_makeEdit(editframe_t* frame) const {
@@ -151,29 +133,17 @@ viewpanel_t* wine_t::_makeView(viewframe_t* frame) const {
 }
 
 bool product_t::data_t::operator==(basedata_t const& other) const {
-    data_t const& o = dynamic_cast<data_t const&>(other);
-    return category == o.category && description == o.description && manufacturer == o.manufacturer &&
-           model == o.model && price == o.price && trackingNumber == o.trackingNumber &&
-           parts::basic_t::data_t::operator==(o);
+    return fields::equal(productFields, *this, other) &&
+           trackingNumber == dynamic_cast<data_t const&>(other).trackingNumber;
 }
 
 void product_t::readblock(block_t const& block) {
-    mData.readblock_basic_t(block);
-    mData.category = block.prop("category").asString();
-    mData.description = block.prop("description").asString();
-    mData.manufacturer = block.prop("manufacturer").asString();
-    mData.model = block.prop("model").asString();
-    mData.price = block.prop("price").asString();
+    fields::read(productFields, block, mData);
     readTrackingNumber(block, mData.trackingNumber);
 }
 
 void product_t::writeblock(block_t& block) const {
-    mData.writeblock_basic_t(block);
-    block.prop("category") = mData.category;
-    block.prop("description") = mData.description;
-    block.prop("manufacturer") = mData.manufacturer;
-    block.prop("model") = mData.model;
-    block.prop("price") = mData.price;
+    fields::write(productFields, mData, block);
     writeTrackingNumber(mData.trackingNumber, block);
 }
 

@@ -8,36 +8,47 @@
 #include <boost/make_shared.hpp>
 
 #include "zuzedozav/block.h"
+#include "zuzedozav/typedata/fields.h"
 #include "zuzedozav/typedata/windows.h"
 
 namespace zuzedozav::typedata {
 
-bool business_t::data_t::operator==(basedata_t const& other) const {
-    data_t const& o = dynamic_cast<data_t const&>(other);
-    return parts::basic_t::data_t::operator==(o) && neighborhood == o.neighborhood && items == o.items;
-}
-
 namespace {
 
+using business = business_t::data_t;
+using restaurant = restaurant_t::data_t;
+using person = person_t::data_t;
+
 // The service sends an empty neighborhood as the text "[]".
-velmora::u8string neighborhoodOf(block_t const& block) {
-    velmora::u8string text = block.prop("neighborhood").asString();
-    if (text == velmora::u8string("[]")) text.clear();
-    return text;
-}
+constexpr fields::field_t<business> businessFields[] = {
+    fields::text("neighborhood", &business::neighborhood).emptyWhen("[]"),
+};
+
+constexpr fields::field_t<restaurant> restaurantFields[] = {
+    fields::text("neighborhood", &restaurant::neighborhood).emptyWhen("[]"),
+    fields::text("price", &restaurant::price),
+    fields::text("menuUrl", &restaurant::menuUrl),
+    fields::flag("hasNewMenuFile", &restaurant::hasNewMenuFile),
+    fields::list("cuisines", &restaurant::cuisines),
+};
+
+constexpr fields::field_t<person> personFields[] = {
+    fields::text("company", &person::company),
+    fields::text("title", &person::title),
+};
 
 }  // namespace
 
+bool business_t::data_t::operator==(basedata_t const& other) const {
+    return fields::equal(businessFields, *this, other);
+}
+
 void business_t::readblock(block_t const& block) {
-    mData.readblock_basic_t(block);
-    mData.readblock_contactinfo_t(block);
-    mData.neighborhood = neighborhoodOf(block);
+    fields::read(businessFields, block, mData);
 }
 
 void business_t::writeblock(block_t& block) const {
-    mData.writeblock_basic_t(block);
-    mData.writeblock_contactinfo_t(block);
-    block.prop("neighborhood") = mData.neighborhood;
+    fields::write(businessFields, mData, block);
 }
 
 editpanel_t* business_t::_makeEdit(editframe_t* frame) const {
@@ -49,30 +60,15 @@ viewpanel_t* business_t::_makeView(viewframe_t* frame) const {
 }
 
 bool restaurant_t::data_t::operator==(basedata_t const& other) const {
-    data_t const& o = dynamic_cast<data_t const&>(other);
-    return parts::basic_t::data_t::operator==(o) && hasNewMenuFile == o.hasNewMenuFile &&
-           neighborhood == o.neighborhood && price == o.price && menuUrl == o.menuUrl &&
-           cuisines == o.cuisines && items == o.items;
+    return fields::equal(restaurantFields, *this, other);
 }
 
 void restaurant_t::readblock(block_t const& block) {
-    mData.readblock_basic_t(block);
-    mData.readblock_contactinfo_t(block);
-    mData.neighborhood = neighborhoodOf(block);
-    mData.price = block.prop("price").asString();
-    mData.menuUrl = block.prop("menuUrl").asString();
-    mData.hasNewMenuFile = block.prop("hasNewMenuFile").asBool(false);
-    mData.cuisines = block.prop("cuisines").asArrayCopy();
+    fields::read(restaurantFields, block, mData);
 }
 
 void restaurant_t::writeblock(block_t& block) const {
-    mData.writeblock_basic_t(block);
-    mData.writeblock_contactinfo_t(block);
-    block.prop("neighborhood") = mData.neighborhood;
-    block.prop("price") = mData.price;
-    block.prop("menuUrl") = mData.menuUrl;
-    block.prop("hasNewMenuFile") = mData.hasNewMenuFile;
-    block.prop("cuisines") = velmora::json_t(mData.cuisines);
+    fields::write(restaurantFields, mData, block);
 }
 
 editpanel_t* restaurant_t::_makeEdit(editframe_t* frame) const {
@@ -84,23 +80,15 @@ viewpanel_t* restaurant_t::_makeView(viewframe_t* frame) const {
 }
 
 bool person_t::data_t::operator==(basedata_t const& other) const {
-    data_t const& o = dynamic_cast<data_t const&>(other);
-    return parts::basic_t::data_t::operator==(o) && company == o.company && title == o.title &&
-           items == o.items;
+    return fields::equal(personFields, *this, other);
 }
 
 void person_t::readblock(block_t const& block) {
-    mData.readblock_basic_t(block);
-    mData.readblock_contactinfo_t(block);
-    mData.company = block.prop("company").asString();
-    mData.title = block.prop("title").asString();
+    fields::read(personFields, block, mData);
 }
 
 void person_t::writeblock(block_t& block) const {
-    mData.writeblock_basic_t(block);
-    mData.writeblock_contactinfo_t(block);
-    block.prop("company") = mData.company;
-    block.prop("title") = mData.title;
+    fields::write(personFields, mData, block);
 }
 
 editpanel_t* person_t::_makeEdit(editframe_t* frame) const {

@@ -4,48 +4,48 @@
 #include <boost/make_shared.hpp>
 
 #include "zuzedozav/block.h"
+#include "zuzedozav/typedata/fields.h"
 #include "zuzedozav/typedata/windows.h"
 
 namespace zuzedozav::typedata {
 
-bool task_t::data_t::operator==(basedata_t const& other) const {
-    data_t const& o = dynamic_cast<data_t const&>(other);
-    return hasDueDate == o.hasDueDate && (!hasDueDate || date == o.date) && description == o.description &&
-           complete == o.complete && parts::basic_t::data_t::operator==(o);
-}
-
 namespace {
 
-date_t readDate(block_t const& block, char const* key) {
-    return date_t::fromSubitem(block.prop(key));
-}
+using task = task_t::data_t;
+using event = event_t::data_t;
 
-// The stored sub-item is updated in place (keeping its identifier and other
-// fields); without one (or in place of a value that is no sub-item) a new
-// DateObject is made.
-void writeDate(block_t& block, char const* key, date_t const& when) {
-    velmora::json_t& property = block.prop(key);
-    property = when.dateSubitem(property.isObject() ? property : velmora::json_t(velmora::json::Null));
-}
+// Without a due date the stored one stays, so that setting it again finds
+// the same sub-item.
+constexpr fields::field_t<task> taskFields[] = {
+    fields::flag("hasDueDate", &task::hasDueDate),
+    fields::date("date", &task::date).onlyWhile(&task::hasDueDate),
+    fields::text("description", &task::description),
+    fields::flag("complete", &task::complete),
+};
+
+// A cleared description keeps the stored text.
+constexpr fields::field_t<event> eventFields[] = {
+    fields::date("date", &event::date),
+    fields::date("toDate", &event::toDate),
+    fields::frequency("frequency", &event::frequency),
+    fields::text("where", &event::where),
+    fields::flag("allDay", &event::allDay),
+    fields::flag("hasDescription", &event::hasDescription),
+    fields::text("note", &event::note).writtenWhile(&event::hasDescription),
+};
 
 }  // namespace
 
+bool task_t::data_t::operator==(basedata_t const& other) const {
+    return fields::equal(taskFields, *this, other);
+}
+
 void task_t::readblock(block_t const& block) {
-    mData.readblock_basic_t(block);
-    mData.hasDueDate = block.prop("hasDueDate").asBool(false);
-    mData.date = readDate(block, "date");
-    mData.description = block.prop("description").asString();
-    mData.complete = block.prop("complete").asBool(false);
+    fields::read(taskFields, block, mData);
 }
 
 void task_t::writeblock(block_t& block) const {
-    mData.writeblock_basic_t(block);
-    // Without a due date the stored one stays, so that setting it again
-    // finds the same sub-item.
-    block.prop("hasDueDate") = mData.hasDueDate;
-    if (mData.hasDueDate) writeDate(block, "date", mData.date);
-    block.prop("description") = mData.description;
-    block.prop("complete") = mData.complete;
+    fields::write(taskFields, mData, block);
 }
 
 editpanel_t* task_t::_makeEdit(editframe_t* frame) const {
@@ -57,34 +57,15 @@ viewpanel_t* task_t::_makeView(viewframe_t* frame) const {
 }
 
 bool event_t::data_t::operator==(basedata_t const& other) const {
-    data_t const& o = dynamic_cast<data_t const&>(other);
-    return date == o.date && toDate == o.toDate && frequency == o.frequency && where == o.where &&
-           note == o.note && allDay == o.allDay && hasDescription == o.hasDescription &&
-           parts::basic_t::data_t::operator==(o);
+    return fields::equal(eventFields, *this, other);
 }
 
 void event_t::readblock(block_t const& block) {
-    mData.readblock_basic_t(block);
-    mData.date = readDate(block, "date");
-    mData.toDate = readDate(block, "toDate");
-    mData.frequency = repeat_t::fromSubitem(block.prop("frequency"));
-    mData.where = block.prop("where").asString();
-    mData.note = block.prop("note").asString();
-    mData.allDay = block.prop("allDay").asBool(false);
-    mData.hasDescription = block.prop("hasDescription").asBool(false);
+    fields::read(eventFields, block, mData);
 }
 
 void event_t::writeblock(block_t& block) const {
-    mData.writeblock_basic_t(block);
-    writeDate(block, "date", mData.date);
-    writeDate(block, "toDate", mData.toDate);
-    velmora::json_t& frequency = block.prop("frequency");
-    frequency = mData.frequency.frequencySubitem(frequency.isObject() ? frequency : velmora::json_t(velmora::json::Null));
-    block.prop("where") = mData.where;
-    block.prop("allDay") = mData.allDay;
-    block.prop("hasDescription") = mData.hasDescription;
-    // A cleared description keeps the stored text.
-    if (mData.hasDescription) block.prop("note") = mData.note;
+    fields::write(eventFields, mData, block);
 }
 
 editpanel_t* event_t::_makeEdit(editframe_t* frame) const {

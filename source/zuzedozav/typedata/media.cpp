@@ -4,39 +4,47 @@
 #include <boost/make_shared.hpp>
 
 #include "zuzedozav/block.h"
+#include "zuzedozav/typedata/fields.h"
 #include "zuzedozav/typedata/windows.h"
 
 namespace zuzedozav::typedata {
 
 namespace {
 
-// What files, photos and videos hold beside the basic part; the service's
-// other properties (size, MIME type) stay in the block untouched.
-void readMedia(block_t const& block, velmora::u8string& description, std::string& url) {
-    description = block.prop("description").asString();
-    url = block.prop("url").asString().native();
-}
+using file = file_t::data_t;
+using photo = photo_t::data_t;
+using video = video_t::data_t;
 
-void writeMedia(block_t& block, velmora::u8string const& description, std::string const& url) {
-    block.prop("description") = description;
-    block.prop("url") = url;
-}
+// What files, photos and videos hold beside the basic part; the service's
+// other properties (size, MIME type) stay in the block untouched. A file's
+// or photo's address is the service's, a video's the user's own edit.
+constexpr fields::field_t<file> fileFields[] = {
+    fields::text("description", &file::description),
+    fields::bytes("url", &file::url).uncompared(),
+};
+
+constexpr fields::field_t<photo> photoFields[] = {
+    fields::text("description", &photo::description),
+    fields::bytes("url", &photo::url).uncompared(),
+};
+
+constexpr fields::field_t<video> videoFields[] = {
+    fields::text("description", &video::description),
+    fields::bytes("url", &video::url),
+};
 
 }  // namespace
 
 bool file_t::data_t::operator==(basedata_t const& other) const {
-    data_t const& o = dynamic_cast<data_t const&>(other);
-    return parts::basic_t::data_t::operator==(o) && description == o.description;
+    return fields::equal(fileFields, *this, other);
 }
 
 void file_t::readblock(block_t const& block) {
-    mData.readblock_basic_t(block);
-    readMedia(block, mData.description, mData.url);
+    fields::read(fileFields, block, mData);
 }
 
 void file_t::writeblock(block_t& block) const {
-    mData.writeblock_basic_t(block);
-    writeMedia(block, mData.description, mData.url);
+    fields::write(fileFields, mData, block);
 }
 
 editpanel_t* file_t::_makeEdit(editframe_t* frame) const {
@@ -48,18 +56,15 @@ viewpanel_t* file_t::_makeView(viewframe_t* frame) const {
 }
 
 bool photo_t::data_t::operator==(basedata_t const& other) const {
-    data_t const& o = dynamic_cast<data_t const&>(other);
-    return parts::basic_t::data_t::operator==(o) && description == o.description;
+    return fields::equal(photoFields, *this, other);
 }
 
 void photo_t::readblock(block_t const& block) {
-    mData.readblock_basic_t(block);
-    readMedia(block, mData.description, mData.url);
+    fields::read(photoFields, block, mData);
 }
 
 void photo_t::writeblock(block_t& block) const {
-    mData.writeblock_basic_t(block);
-    writeMedia(block, mData.description, mData.url);
+    fields::write(photoFields, mData, block);
 }
 
 editpanel_t* photo_t::_makeEdit(editframe_t* frame) const {
@@ -71,18 +76,15 @@ viewpanel_t* photo_t::_makeView(viewframe_t* frame) const {
 }
 
 bool video_t::data_t::operator==(basedata_t const& other) const {
-    data_t const& o = dynamic_cast<data_t const&>(other);
-    return parts::basic_t::data_t::operator==(o) && description == o.description && url == o.url;
+    return fields::equal(videoFields, *this, other);
 }
 
 void video_t::readblock(block_t const& block) {
-    mData.readblock_basic_t(block);
-    readMedia(block, mData.description, mData.url);
+    fields::read(videoFields, block, mData);
 }
 
 void video_t::writeblock(block_t& block) const {
-    mData.writeblock_basic_t(block);
-    writeMedia(block, mData.description, mData.url);
+    fields::write(videoFields, mData, block);
 }
 
 editpanel_t* video_t::_makeEdit(editframe_t* frame) const {

@@ -9,23 +9,33 @@
 #include "velmora/iter.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/subitems.h"
+#include "zuzedozav/typedata/fields.h"
 #include "zuzedozav/typedata/windows.h"
 
 namespace zuzedozav::typedata {
 
+namespace {
+
+using bookmark = bookmark_t::data_t;
+
+constexpr fields::field_t<bookmark> bookmarkFields[] = {
+    fields::text("url", &bookmark::url),
+    fields::flag("hasDescription", &bookmark::hasDescription),
+};
+
+}  // namespace
+
+// A note is its parts alone.
 bool note_t::data_t::operator==(basedata_t const& other) const {
-    data_t const& o = dynamic_cast<data_t const&>(other);
-    return parts::basic_t::data_t::operator==(o) && parts::note_t::data_t::operator==(o);
+    return fields::equal<data_t>({}, *this, other);
 }
 
 void note_t::readblock(block_t const& block) {
-    mData.readblock_basic_t(block);
-    mData.readblock_note_t(block);
+    fields::read<data_t>({}, block, mData);
 }
 
 void note_t::writeblock(block_t& block) const {
-    mData.writeblock_basic_t(block);
-    mData.writeblock_note_t(block);
+    fields::write<data_t>({}, mData, block);
 }
 
 editpanel_t* note_t::_makeEdit(editframe_t* frame) const {
@@ -37,23 +47,15 @@ viewpanel_t* note_t::_makeView(viewframe_t* frame) const {
 }
 
 bool bookmark_t::data_t::operator==(basedata_t const& other) const {
-    data_t const& o = dynamic_cast<data_t const&>(other);
-    return url == o.url && hasDescription == o.hasDescription && parts::note_t::data_t::operator==(o) &&
-           parts::basic_t::data_t::operator==(o);
+    return fields::equal(bookmarkFields, *this, other);
 }
 
 void bookmark_t::readblock(block_t const& block) {
-    mData.readblock_basic_t(block);
-    mData.readblock_note_t(block);
-    mData.url = block.prop("url").asString();
-    mData.hasDescription = block.prop("hasDescription").asBool(false);
+    fields::read(bookmarkFields, block, mData);
 }
 
 void bookmark_t::writeblock(block_t& block) const {
-    mData.writeblock_basic_t(block);
-    mData.writeblock_note_t(block);
-    block.prop("url") = mData.url;
-    block.prop("hasDescription") = mData.hasDescription;
+    fields::write(bookmarkFields, mData, block);
 }
 
 editpanel_t* bookmark_t::_makeEdit(editframe_t* frame) const {

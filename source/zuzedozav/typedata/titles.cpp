@@ -10,6 +10,7 @@
 
 #include "zuzedozav/block.h"
 #include "zuzedozav/date.h"
+#include "zuzedozav/typedata/fields.h"
 #include "zuzedozav/typedata/windows.h"
 
 namespace zuzedozav::typedata {
@@ -73,58 +74,56 @@ void writeReleaseDate(movie_t::data_t const& data, block_t& block) {
         property = date_t(ms).str();
 }
 
-// The five name lists movies and shows share.
-template <class R>
-void readCredits(block_t const& block, R& data) {
-    data.awards = block.prop("awards").asArrayCopy();
-    data.cast = block.prop("cast").asArrayCopy();
-    data.directors = block.prop("directors").asArrayCopy();
-    data.producers = block.prop("producers").asArrayCopy();
-    data.writers = block.prop("writers").asArrayCopy();
-}
+using book = book_t::data_t;
+using movie = movie_t::data_t;
+using tvshow = tvshow_t::data_t;
 
-template <class R>
-void writeCredits(R const& data, block_t& block) {
-    block.prop("awards") = velmora::json_t(data.awards);
-    block.prop("cast") = velmora::json_t(data.cast);
-    block.prop("directors") = velmora::json_t(data.directors);
-    block.prop("producers") = velmora::json_t(data.producers);
-    block.prop("writers") = velmora::json_t(data.writers);
-}
+constexpr fields::field_t<book> bookFields[] = {
+    fields::text("description", &book::description),
+    fields::text("author", &book::author),
+    fields::text("price", &book::price),
+    fields::text("publicationDate", &book::publicationDate),
+    fields::text("format", &book::format),
+    fields::text("cover", &book::cover),
+    fields::text("level", &book::level),
+    fields::whole("pages", &book::pages),
+    fields::list("genres", &book::genres),
+};
+
+// The release date is the movie's own, by hand.
+constexpr fields::field_t<movie> movieFields[] = {
+    fields::text("plot", &movie::plot),
+    fields::text("rating", &movie::rating),
+    fields::list("awards", &movie::awards),
+    fields::list("cast", &movie::cast),
+    fields::list("directors", &movie::directors),
+    fields::list("producers", &movie::producers),
+    fields::list("writers", &movie::writers),
+};
+
+constexpr fields::field_t<tvshow> tvshowFields[] = {
+    fields::text("plot", &tvshow::plot),
+    fields::text("rating", &tvshow::rating),
+    fields::text("season", &tvshow::season),
+    fields::list("awards", &tvshow::awards),
+    fields::list("cast", &tvshow::cast),
+    fields::list("directors", &tvshow::directors),
+    fields::list("producers", &tvshow::producers),
+    fields::list("writers", &tvshow::writers),
+};
 
 }  // namespace
 
 bool book_t::data_t::operator==(basedata_t const& other) const {
-    data_t const& o = dynamic_cast<data_t const&>(other);
-    return parts::basic_t::data_t::operator==(o) && description == o.description && author == o.author &&
-           price == o.price && publicationDate == o.publicationDate && format == o.format &&
-           cover == o.cover && level == o.level && pages == o.pages && genres == o.genres;
+    return fields::equal(bookFields, *this, other);
 }
 
 void book_t::readblock(block_t const& block) {
-    mData.readblock_basic_t(block);
-    mData.description = block.prop("description").asString();
-    mData.author = block.prop("author").asString();
-    mData.price = block.prop("price").asString();
-    mData.publicationDate = block.prop("publicationDate").asString();
-    mData.format = block.prop("format").asString();
-    mData.cover = block.prop("cover").asString();
-    mData.level = block.prop("level").asString();
-    mData.pages = block.prop("pages").asInteger(0);
-    mData.genres = block.prop("genres").asArrayCopy();
+    fields::read(bookFields, block, mData);
 }
 
 void book_t::writeblock(block_t& block) const {
-    mData.writeblock_basic_t(block);
-    block.prop("description") = mData.description;
-    block.prop("author") = mData.author;
-    block.prop("price") = mData.price;
-    block.prop("publicationDate") = mData.publicationDate;
-    block.prop("format") = mData.format;
-    block.prop("cover") = mData.cover;
-    block.prop("level") = mData.level;
-    block.prop("pages") = mData.pages;
-    block.prop("genres") = velmora::json_t(mData.genres);
+    fields::write(bookFields, mData, block);
 }
 
 editpanel_t* book_t::_makeEdit(editframe_t* frame) const {
@@ -136,26 +135,18 @@ viewpanel_t* book_t::_makeView(viewframe_t* frame) const {
 }
 
 bool movie_t::data_t::operator==(basedata_t const& other) const {
-    data_t const& o = dynamic_cast<data_t const&>(other);
-    return parts::basic_t::data_t::operator==(o) && plot == o.plot && rating == o.rating &&
-           releaseDate == o.releaseDate && awards == o.awards && cast == o.cast && directors == o.directors &&
-           producers == o.producers && writers == o.writers;
+    return fields::equal(movieFields, *this, other) &&
+           releaseDate == dynamic_cast<data_t const&>(other).releaseDate;
 }
 
 void movie_t::readblock(block_t const& block) {
-    mData.readblock_basic_t(block);
-    mData.plot = block.prop("plot").asString();
-    mData.rating = block.prop("rating").asString();
+    fields::read(movieFields, block, mData);
     readReleaseDate(block, mData);
-    readCredits(block, mData);
 }
 
 void movie_t::writeblock(block_t& block) const {
-    mData.writeblock_basic_t(block);
-    block.prop("plot") = mData.plot;
-    block.prop("rating") = mData.rating;
+    fields::write(movieFields, mData, block);
     writeReleaseDate(mData, block);
-    writeCredits(mData, block);
 }
 
 editpanel_t* movie_t::_makeEdit(editframe_t* frame) const {
@@ -167,26 +158,15 @@ viewpanel_t* movie_t::_makeView(viewframe_t* frame) const {
 }
 
 bool tvshow_t::data_t::operator==(basedata_t const& other) const {
-    data_t const& o = dynamic_cast<data_t const&>(other);
-    return parts::basic_t::data_t::operator==(o) && plot == o.plot && rating == o.rating &&
-           season == o.season && awards == o.awards && cast == o.cast && directors == o.directors &&
-           producers == o.producers && writers == o.writers;
+    return fields::equal(tvshowFields, *this, other);
 }
 
 void tvshow_t::readblock(block_t const& block) {
-    mData.readblock_basic_t(block);
-    mData.plot = block.prop("plot").asString();
-    mData.rating = block.prop("rating").asString();
-    mData.season = block.prop("season").asString();
-    readCredits(block, mData);
+    fields::read(tvshowFields, block, mData);
 }
 
 void tvshow_t::writeblock(block_t& block) const {
-    mData.writeblock_basic_t(block);
-    block.prop("plot") = mData.plot;
-    block.prop("rating") = mData.rating;
-    block.prop("season") = mData.season;
-    writeCredits(mData, block);
+    fields::write(tvshowFields, mData, block);
 }
 
 editpanel_t* tvshow_t::_makeEdit(editframe_t* frame) const {
