@@ -27,7 +27,7 @@
 #include "testca.h"
 #include "testsupport.h"
 #include "utility/zipresource.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace {
 

@@ -26,13 +26,14 @@
 #include "downloads.h"
 #include "globals.h"
 #include "localdb.h"
+#include "pictures/themepictures.h"
 #include "standin.h"
 #include "taskmanager.h"
 #include "testca.h"
 #include "testsupport.h"
 #include "velmora/comms/connector.h"
 #include "velmora/comms/trust.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ void BM_big_200mb_curl(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(bigFile) * state.iterations());
 }
 
-// The longest getBackground while another thread checks a theme cache of 50
+// The longest themeBackground while another thread checks a theme cache of 50
 // pictures not yet decoded (each check starts from a new file set).
 void BM_background_wait_during_decode(benchmark::State& state) {
     wxInitAllImageHandlers();
@@ -167,7 +168,7 @@ void BM_background_wait_during_decode(benchmark::State& state) {
     small.SaveFile(wxString::FromUTF8((std::filesystem::path(paths::themecache.string()) / "-shown.png").string().c_str()),
                    wxBITMAP_TYPE_PNG);
     const velmora::u8string shown("/shown.png");
-    client.getBackground(shown);
+    pictures::themeBackground(client, shown);
     int round = 0;
     double longest = 0;
     for (auto _ : state) {
@@ -198,7 +199,7 @@ void BM_background_wait_during_decode(benchmark::State& state) {
         });
         while (!finished) {
             const auto t0 = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(client.getBackground(shown));
+            benchmark::DoNotOptimize(pictures::themeBackground(client, shown));
             longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
         checker.join();

@@ -30,8 +30,8 @@
 #include "testca.h"
 #include "testsupport.h"
 #include "velmora/json.h"
-#include "zuzedozav/sync.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/sync.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "testsupport.h"
 #include "velmora/comms/connector.h"
 #include "velmora/json.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include "velmora/log.h"
 #include "velmora/random.h"
 #include "velmora/sha1.h"
-#include "zuzedozav/sync.h"
 
 namespace http {
 
@@ -342,7 +341,7 @@ public:
         taskmanager.submit(d);
     }
     void triggerSync() override {
-        if (svcsync) svcsync->trigger();
+        if (globals::serviceparts_t* parts = globals::serviceParts()) parts->triggerSync();
     }
     std::chrono::milliseconds timeout{120000};
 };

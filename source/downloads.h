@@ -113,7 +113,7 @@ boost::filesystem::path localname(const velmora::u8string& url);
 int status(const std::string& url);
 
 // Makes the local database's download queue fetch through the program-wide
-// pool (and trigger `svcsync` after a "sync" download); none removes it.
+// pool (and trigger the sync thread after a "sync" download); none removes it.
 // `timeout` limits each exchange.
 void installDownloader(bool install, std::chrono::milliseconds timeout = std::chrono::seconds(120));
 

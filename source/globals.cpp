@@ -22,7 +22,6 @@
 #include "localdb.h"
 #include "localdb_downloads.h"
 #include "logging.h"
-#include "oauth.h"
 #include "signals.h"
 #include "taskmanager.h"
 #include "utility/database_connection.h"
@@ -33,17 +32,13 @@
 #include "velmora/folders.h"
 #include "velmora/log.h"
 #include "zuzedozav/services.h"
-#include "zuzedozav/sync.h"
 #include "zuzedozav/type.h"
 #include "zuzedozav/uuid.h"
-#include "zuzedozav/zuzedozav.h"
 
 // Defined together so that they are made in this order at program load and
 // destroyed in reverse order at exit.
 boost::scoped_ptr<localdb::database_t> db;
 boost::scoped_ptr<config_t> cfg;
-boost::scoped_ptr<zuzedozav_t> svc;
-boost::scoped_ptr<zuzedozav::thread::sync> svcsync;
 boost::shared_ptr<zuzedozav::type> typeinfo;
 comms::taskmanager_t taskmanager;
 
@@ -83,6 +78,10 @@ bool shouldUseAlpha = false;
 
 // The application's box for start-up's errors; set before init.
 globals::box_t startupBox;
+
+// Constant-initialised: the service component installs its parts while the
+// program loads.
+std::atomic<globals::serviceparts_t*> installedParts{nullptr};
 
 wxString _wx(const std::string& utf8) { return wxString::FromUTF8(utf8.data(), utf8.size()); }
 
@@ -222,7 +221,7 @@ void _alarmsAndSync() {
     db->checkPendingAlerts();
     localdb::database_t* database = db.get();
     alarmConnection = tickMinute1.connect([database] { _alarmCheck(database); });
-    svcsync->start();
+    if (globals::serviceparts_t* parts = globals::serviceParts()) parts->startSyncThread();
 }
 
 // Ends the process: the program cannot run without its pictures.
@@ -265,6 +264,10 @@ bool hasProfile(const velmora::u8string& name) {
 }
 
 void globals::box(box_t show) { startupBox = std::move(show); }
+
+void globals::serviceParts(serviceparts_t* parts) { installedParts = parts; }
+
+globals::serviceparts_t* globals::serviceParts() { return installedParts; }
 
 int globals::ask(const wxString& caption, const wxString& text, long buttons, long icon) {
     if (startupBox) return startupBox(caption, text, buttons, icon);
@@ -335,12 +338,10 @@ bool globals::init(const velmora::u8string& profile, bool online, boost::optiona
     cfg->readDb();
     // The token is read at its first use, after the first frame: asking the
     // credential store may wait on (or start) a session bus.
-    config_t* settings = cfg.get();
-    svc.reset(new zuzedozav_t(constants::oauthInfo, zuzedozav_t::tokensource_t([settings] {
-                                  return oauth::readToken(settings->authToken());
-                              })));
+    serviceparts_t* parts = serviceParts();
+    if (parts) parts->makeClient();
     if (road == startup_t::whole) db->startupMaintenance();
-    svcsync.reset(new zuzedozav::thread::sync());
+    if (parts) parts->makeSyncThread();
 
     userInfoUpdated();
     syncStatusChanged();
@@ -355,7 +356,8 @@ bool globals::init(const velmora::u8string& profile, bool online, boost::optiona
 }
 
 void globals::finishInit() {
-    if (!finishPending || !db || !svcsync) return;
+    serviceparts_t* parts = serviceParts();
+    if (!finishPending || !db || (parts && !parts->hasSyncThread())) return;
     finishPending = false;
     // The windows have shown the rows as they were: they hear of what the
     // maintenance changed.
@@ -394,10 +396,10 @@ void globals::deinit() {
     // The thread's round uses the client and the database: it stops first,
     // then the workers; a finishing download still wakes the thread, so the
     // object goes only after the workers have.
-    if (svcsync) svcsync->stop();
+    serviceparts_t* parts = serviceParts();
+    if (parts) parts->stopSyncThread();
     _stopDownloads();
-    svcsync.reset();
-    svc.reset();
+    if (parts) parts->end();
     cfg.reset();
     zuzedozav::services::setDataChanged({});
     zuzedozav::services::setLog(nullptr);

@@ -4,7 +4,11 @@
 // made at program load, empty (pointers) or silent (the log); the start-up
 // code fills them in a fixed order and empties them in reverse order at
 // shut-down. Only class names are needed here: code that uses an object
-// includes that class's own header.
+// includes that class's own header. The service client `svc` and the sync
+// thread `svcsync` are declared beside their classes
+// (zuzedozav/service/zuzedozav.h, sync.h): their component links this one,
+// and init and deinit reach them through the parts it installs
+// (serviceParts below).
 // Thread-safety: the pointers are set and cleared on one thread while no
 // other thread runs; in between any thread may use the objects as their own
 // classes allow.
@@ -27,10 +31,7 @@ class database_t;
 }
 namespace zuzedozav {
 class type;
-namespace thread {
-class sync;
 }
-}  // namespace zuzedozav
 namespace comms {
 class taskmanager_t;
 }
@@ -38,13 +39,10 @@ namespace zip {
 class resource_t;
 }
 class config_t;
-class zuzedozav_t;
 class wxString;
 
 extern boost::scoped_ptr<localdb::database_t> db;
 extern boost::scoped_ptr<config_t> cfg;
-extern boost::scoped_ptr<zuzedozav_t> svc;
-extern boost::scoped_ptr<zuzedozav::thread::sync> svcsync;
 extern boost::shared_ptr<zuzedozav::type> typeinfo;
 // An object, not a pointer: it needs no thread before its first task.
 extern comms::taskmanager_t taskmanager;
@@ -109,6 +107,33 @@ void deinit();
 // check or sync thread. False, after an error box, for a profile name that
 // is not one path component. deinit tears it down as it does init's.
 bool initToRead(const velmora::u8string& profile, boost::optional<velmora::u8string> logfile);
+
+// What init, finishInit, deinit and the download queue do to the service
+// client and the sync thread, whose component sits above this one: it
+// installs its parts at program load wherever `svc` or `svcsync` is linked
+// in (zuzedozav/service/program.cpp). With none installed init makes
+// neither.
+class serviceparts_t {
+public:
+    // `svc`, its access token read from the settings at its first use.
+    virtual void makeClient() = 0;
+    // `svcsync`, not started.
+    virtual void makeSyncThread() = 0;
+    virtual bool hasSyncThread() const = 0;
+    // These three do nothing without `svcsync`; triggerSync on any thread.
+    virtual void startSyncThread() = 0;
+    virtual void stopSyncThread() = 0;
+    virtual void triggerSync() = 0;
+    // `svcsync`, then `svc`.
+    virtual void end() = 0;
+
+protected:
+    ~serviceparts_t() = default;
+};
+// Installs `parts` (not owned; they live for the process), any thread; the
+// same parts again change nothing.
+void serviceParts(serviceparts_t* parts);
+serviceparts_t* serviceParts();
 
 // The service's addresses, part of init and deinit. Two environment
 // variables, read once per call, serve tests and demonstrations:

@@ -1,4 +1,4 @@
-#include "gui/guithread.h"
+#include "guithread.h"
 
 #include "velmora/thread_id.h"
 

@@ -2,8 +2,8 @@
 // and may touch windows. The application records it first thing in its
 // start-up, before any other thread of the program exists.
 // Thread-safety: setGuiThread before other threads start; isGuiThread from
-// any thread after. Defined in console/guithread.cpp: the console road
-// records the thread too.
+// any thread after. Beside the core: the console road records the thread
+// too, and the prompt seam checks it.
 #pragma once
 
 namespace gui {

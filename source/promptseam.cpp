@@ -1,9 +1,9 @@
-// The prompt seam itself (gui/prompt.h): the installed prompt and its
-// checks. The toolkit's prompt is the GUI's (gui/prompt.cpp).
+// The prompt seam: the installed prompt and its checks. The toolkit's
+// prompt is the GUI's (gui/prompt.cpp).
 #include <stdexcept>
 
-#include "gui/guithread.h"
-#include "gui/prompt.h"
+#include "guithread.h"
+#include "promptseam.h"
 
 namespace gui {
 

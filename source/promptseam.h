@@ -3,8 +3,9 @@
 // with nothing installed, or from a thread other than the GUI thread, is a
 // logic error (std::logic_error), never a silent box.
 // Thread-safety: GUI thread only; install before the first ask.
-// The seam (prompt, setPrompt) is defined in console/, which needs no
-// toolkit GUI; toolkitPrompt in gui/.
+// It needs no toolkit GUI: the service client's authorisation flow and the
+// console roads ask through it as the windows do; the toolkit's own prompt
+// is gui/prompt.h's.
 #pragma once
 
 #include <optional>
@@ -46,7 +47,5 @@ public:
 prompt_t& prompt();
 // Installs `p` (not owned; null uninstalls) and returns the one it replaces.
 prompt_t* setPrompt(prompt_t* p);
-// The toolkit's message box and default browser; lives for the process.
-prompt_t& toolkitPrompt();
 
 }  // namespace gui

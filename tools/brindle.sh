@@ -241,7 +241,7 @@ case "$cmd" in
     mkdir -p "$scratch/home" "$scratch/tmp"
     HOME="$scratch/home" TMPDIR="$scratch/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
       BRINDLE_KILLRUN_KILLS="${2:-120}" \
-      "$root/build/debug/tests/bin/core_tests" --gtest_filter='NetKillRun.*'
+      "$root/build/debug/tests/bin/service_tests" --gtest_filter='NetKillRun.*'
     ;;
   monkey)
     bash "$root/tools/setup.sh"

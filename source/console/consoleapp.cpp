@@ -4,7 +4,7 @@
 
 #include "console/startup.h"
 #include "globals.h"
-#include "gui/prompt.h"
+#include "promptseam.h"
 
 namespace gui {
 

@@ -8,8 +8,8 @@
 #include "globals.h"
 #include "localdb.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/uuid.h"
-#include "zuzedozav/zuzedozav.h"
 
 namespace gui {
 

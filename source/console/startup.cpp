@@ -15,8 +15,8 @@
 
 #include "globals.h"
 #include "localdb.h"
-#include "gui/guithread.h"
-#include "gui/prompt.h"
+#include "guithread.h"
+#include "promptseam.h"
 #include "utility/commandline.h"
 #include "velmora/folders.h"
 #include "velmora/json.h"

@@ -21,8 +21,8 @@
 #include "signals.h"
 #include "utility/zipresource.h"
 #include "velmora/log.h"
-#include "zuzedozav/sync.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/sync.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace {
 

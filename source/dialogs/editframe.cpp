@@ -31,9 +31,9 @@
 #include "signals.h"
 #include "utility/mimetype.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/typedata/basetype.h"
 #include "zuzedozav/typedata/parts.h"
-#include "zuzedozav/zuzedozav.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "velmora/json.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/notebook.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "config.h"
 #include "globals.h"
 #include "localdb.h"
+#include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/typedata/basetype.h"
-#include "zuzedozav/zuzedozav.h"
 
 namespace {
 

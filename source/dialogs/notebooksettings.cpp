@@ -15,7 +15,8 @@
 #include "globals.h"
 #include "gui/limitedtext.h"
 #include "gui/wxstring.h"
-#include "zuzedozav/zuzedozav.h"
+#include "pictures/themepictures.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ void notebooksettings_t::_fillList(wxListCtrl* list, descriptions_t& listed,
         const velmora::u8string pattern = read["backgroundPattern"].asString();
         wxBitmap swatch;
         if (themeSet && !pattern.empty())
-            swatch = makeSwatch(svc ? svc->getBackground(pattern) : wxImage());
+            swatch = makeSwatch(svc ? pictures::themeBackground(*svc, pattern) : wxImage());
         else
             swatch = makeSwatch(wxColour(gui::wx(read["backgroundColor"].asString())));
         swatches[key] = swatch;

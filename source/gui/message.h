@@ -14,7 +14,7 @@
 
 #include <optional>
 
-#include "gui/guithread.h"
+#include "guithread.h"
 #include "velmora/tracker.h"
 
 class wxEvent;

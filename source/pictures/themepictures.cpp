@@ -1,5 +1,7 @@
 // The theme picture cache's decoder (installed when this file is linked in)
 // and the background reader over the cache.
+#include "pictures/themepictures.h"
+
 #include <memory>
 #include <string>
 
@@ -7,7 +9,7 @@
 #include <wx/log.h>
 
 #include "pictures/handlers.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 // Never changed once decoded: wxImage's shared data is not safe to share
 // between threads, so readers hand out deep copies.
@@ -33,8 +35,12 @@ const bool installed = (zuzedozav_t::setThemeDecoder(&_decode), true);
 
 }  // namespace
 
-wxImage zuzedozav_t::getBackground(velmora::u8string const& pattern) const {
+namespace pictures {
+
+wxImage themeBackground(const zuzedozav_t& client, velmora::u8string const& pattern) {
     (void)installed;
-    const std::shared_ptr<const themepicture_t> picture = _background(pattern);
+    const std::shared_ptr<const themepicture_t> picture = client._background(pattern);
     return picture ? picture->image.Copy() : wxImage();
 }
+
+}  // namespace pictures

@@ -5,6 +5,8 @@
 
 #include "globals.h"
 #include "signals.h"
+#include "zuzedozav/service/sync.h"
+#include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/uuid.h"
 
 namespace coretest {

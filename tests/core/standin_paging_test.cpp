@@ -33,7 +33,7 @@
 #include "velmora/json.h"
 #include "velmora/log.h"
 #include "zuzedozav/block.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace coretest {
 namespace {

@@ -29,7 +29,7 @@
 #include "velmora/comms/http.h"
 #include "velmora/json.h"
 #include "zuzedozav/block.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace coretest {
 namespace {

@@ -45,8 +45,8 @@
 #include "wizard_driver.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/services.h"
-#include "zuzedozav/sync.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/sync.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace dialogstest {
 namespace {

@@ -24,9 +24,9 @@
 #include "itemframes_fixture.h"
 #include "keys.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/typedata/alarm.h"
 #include "zuzedozav/typedata/dated.h"
-#include "zuzedozav/zuzedozav.h"
 
 using namespace itemframes;
 using namespace zuzedozav;

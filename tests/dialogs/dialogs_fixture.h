@@ -35,8 +35,8 @@
 #include "velmora/comms/connector.h"
 #include "velmora/json.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/status.h"
-#include "zuzedozav/zuzedozav.h"
 
 namespace dialogstest {
 

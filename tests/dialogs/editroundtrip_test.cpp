@@ -33,7 +33,7 @@
 #include "velmora/comms/connector.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/status.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 using namespace itemframes;
 using namespace zuzedozav;

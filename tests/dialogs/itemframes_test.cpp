@@ -16,7 +16,7 @@
 #include "itemframes_fixture.h"
 #include "constants.h"
 #include "signals.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/typedata/notes.h"
 

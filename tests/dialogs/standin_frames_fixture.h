@@ -21,8 +21,8 @@
 #include "taskmanager.h"
 #include "testca.h"
 #include "velmora/comms/connector.h"
+#include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/status.h"
-#include "zuzedozav/zuzedozav.h"
 
 namespace itemframes {
 

@@ -12,7 +12,7 @@
 #include "screenshot.h"
 #include "updatecheck.h"
 #include "version_site.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace dialogstest {
 namespace {

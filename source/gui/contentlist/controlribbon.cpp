@@ -14,8 +14,8 @@
 #include "gui/prompt.h"
 #include "localdb.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/typedata/basetype.h"
-#include "zuzedozav/zuzedozav.h"
 
 namespace gui {
 

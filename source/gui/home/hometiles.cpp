@@ -20,7 +20,7 @@
 #include "gui/quicksearch.h"
 #include "gui/wxstring.h"
 #include "velmora/log.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace gui {
 

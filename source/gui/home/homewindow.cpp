@@ -29,11 +29,12 @@
 #include "gui/wxstring.h"
 #include "localdb.h"
 #include "pictures/handlers.h"
+#include "pictures/themepictures.h"
 #include "signals.h"
 #include "utility/zipresource.h"
 #include "velmora/log.h"
+#include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/typedata/basetype.h"
-#include "zuzedozav/zuzedozav.h"
 
 namespace gui {
 
@@ -300,7 +301,7 @@ void homewindow_t::_applyTheme(const zuzedozav::uuid_t& uuid)
             }
             const velmora::json_t& pattern = record["backgroundPattern"];
             if (!pattern.isNull()) {
-                const wxImage picture = svc->getBackground(pattern.asString());
+                const wxImage picture = pictures::themeBackground(*svc, pattern.asString());
                 if (picture.IsOk())
                     notebookState.background.setBackground(picture, drawtype::tile);
             }

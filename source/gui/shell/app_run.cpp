@@ -20,7 +20,7 @@
 #include "localdb.h"
 #include "gui/messagewindow.h"
 #include "velmora/log.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace gui {
 

@@ -30,7 +30,7 @@
 #include "velmora/comms/connector.h"
 #include "velmora/log.h"
 #include "zuzedozav/block.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace gui {
 

@@ -1,9 +1,9 @@
 #include "gui/shell/frame_service.h"
 
 #include "globals.h"
-#include "zuzedozav/sync.h"
+#include "zuzedozav/service/sync.h"
+#include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/uuid.h"
-#include "zuzedozav/zuzedozav.h"
 
 namespace gui {
 namespace frame {

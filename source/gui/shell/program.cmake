@@ -4,7 +4,7 @@
 #    components' objects, links the toolkit's GUI libraries and resolves the
 #    core against the program, so every global exists once. The console
 #    roads load no GUI library.
-set(BRINDLE_PROGRAM_CORE console brindle_core zuzedozav utility velmora_comms velmora)
+set(BRINDLE_PROGRAM_CORE console service brindle_core zuzedozav utility velmora_comms velmora)
 add_executable(brindle source/gui/shell/main.cpp)
 target_link_libraries(brindle PRIVATE ${BRINDLE_PROGRAM_CORE})
 set(_whole "")

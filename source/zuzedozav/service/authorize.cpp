@@ -1,9 +1,9 @@
 // The service client's authorisation flow: the confirmation before
 // (re)authorising, the launch (temporary token and browser), the
 // verification (access token, stored), the deauthorisation, and the
-// all-in-one form. Its members of zuzedozav_t live here, beside the prompt
-// seam every box and the browser go through, and need no toolkit GUI.
-#include "console/authorize.h"
+// all-in-one form. Every box and the browser go through the prompt seam,
+// so the flow needs no toolkit GUI.
+#include "zuzedozav/service/authorize.h"
 
 #include <cctype>
 
@@ -14,12 +14,12 @@
 
 #include "config.h"
 #include "globals.h"
-#include "gui/prompt.h"
+#include "promptseam.h"
 #include "signals.h"
 #include "velmora/comms/connector.h"
 #include "velmora/comms/url.h"
 #include "velmora/log.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace gui {
 

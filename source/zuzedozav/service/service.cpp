@@ -15,9 +15,9 @@
 #include "velmora/log.h"
 #include "velmora/logmask.h"
 #include "zuzedozav/notebook.h"
+#include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/type.h"
 #include "zuzedozav/uuid.h"
-#include "zuzedozav/zuzedozav.h"
 
 namespace http = velmora::comms::http;
 

@@ -11,9 +11,9 @@
 #include "velmora/log.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/notebook.h"
-#include "zuzedozav/sync.h"
+#include "zuzedozav/service/sync.h"
+#include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/type.h"
-#include "zuzedozav/zuzedozav.h"
 
 namespace {
 

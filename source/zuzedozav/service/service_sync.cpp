@@ -28,7 +28,7 @@
 #include "zuzedozav/block.h"
 #include "zuzedozav/type.h"
 #include "zuzedozav/uuid.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace http = velmora::comms::http;
 

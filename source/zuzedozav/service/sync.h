@@ -21,6 +21,7 @@
 
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/optional.hpp>
+#include <boost/scoped_ptr.hpp>
 #include <boost/signals2/connection.hpp>
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
@@ -163,3 +164,7 @@ private:
 
 }  // namespace thread
 }  // namespace zuzedozav
+
+// The program's sync thread, made by globals::init and ended by
+// globals::deinit (program.cpp); the set-up rules are globals.h's.
+extern boost::scoped_ptr<zuzedozav::thread::sync> svcsync;

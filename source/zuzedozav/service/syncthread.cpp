@@ -15,8 +15,8 @@
 #include "signals.h"
 #include "velmora/comms/connector.h"
 #include "velmora/log.h"
-#include "zuzedozav/sync.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/sync.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace zuzedozav {
 namespace thread {

@@ -18,8 +18,8 @@
 #include "velmora/comms/url.h"
 #include "velmora/log.h"
 #include "zuzedozav/notebook.h"
+#include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/type.h"
-#include "zuzedozav/zuzedozav.h"
 
 namespace {
 

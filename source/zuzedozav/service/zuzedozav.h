@@ -52,7 +52,7 @@
 // change-queue lock). authorized() reads a copy kept beside the signer
 // and never waits, so the GUI's menu states do not stall behind a call;
 // authorizationKeys() takes the signer's lock. The theme readers (getTheme,
-// getAccent, getBackground, all...) run on any thread: the theme lock
+// getAccent, _background, all...) run on any thread: the theme lock
 // guards the maps and the picture cache for short moments only, never
 // across a decode or a request.
 #pragma once
@@ -68,6 +68,7 @@
 #include <vector>
 
 #include <boost/optional.hpp>
+#include <boost/scoped_ptr.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 
 #include "oauth.h"
@@ -88,7 +89,6 @@ class response_t;
 namespace zuzedozav::notebooks {
 class accentsource_t;
 }
-class wxImage;
 // A decoded theme picture; defined by the pictures component, which decodes.
 struct themepicture_t;
 
@@ -190,13 +190,9 @@ public:
     // Null when unknown; an empty name stands for the default name.
     velmora::json_t getTheme(velmora::anystring_t const& name) const;
     velmora::json_t getAccent(velmora::anystring_t const& name) const;
-    // The picture of a "backgroundPattern" from memory or the theme cache,
-    // never downloaded; an invalid image when there is none. The image
-    // shares nothing with the cache. Defined by the pictures component
-    // (source/pictures), which links the toolkit's image classes.
-    wxImage getBackground(velmora::u8string const& pattern) const;
-    // The cached picture of a pattern (null when there is none), as
-    // getBackground reads it.
+    // The cached picture of a "backgroundPattern" from memory or the theme
+    // cache, never downloaded; null when there is none. The pictures
+    // component reads it (pictures/themepictures.h: themeBackground).
     std::shared_ptr<const themepicture_t> _background(velmora::u8string const& pattern) const;
     // Decodes one theme picture file; null when it does not decode. The
     // pictures component installs its decoder when it is linked in; with
@@ -238,12 +234,12 @@ public:
     // ("Switching to online mode"), set, and announced with onlineChanged.
     static void _online(bool on);
 
-    // --- authorisation (gui/authorize.cpp, in the GUI library) ---
+    // --- authorisation (authorize.cpp) ---
     // GUI thread only: every box and the browser go through gui::prompt().
     // The token steps hold the signer's lock, so they wait for a running
     // API call; the call's time limit bounds that wait and each token
     // request. Each returns false when the user cancelled or a step failed
-    // (its box shown, its line logged); see gui/authorize.h for the seam
+    // (its box shown, its line logged); see authorize.h for the seam
     // that ends the program after the local data were erased.
     bool authorizeAccessPreConfirm();
     bool authorizeAccessLaunch();
@@ -320,3 +316,7 @@ private:
     velmora::u8string mDefaultAccentName;
     std::unique_ptr<zuzedozav::notebooks::accentsource_t> mAccentSource;
 };
+
+// The program's client, made by globals::init and ended by globals::deinit
+// (program.cpp); the set-up rules are globals.h's.
+extern boost::scoped_ptr<zuzedozav_t> svc;

@@ -28,7 +28,7 @@
 #include "testsupport.h"
 #include "utility/zipresource.h"
 #include "zuzedozav/block.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace contentlisttest {
 

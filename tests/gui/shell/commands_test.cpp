@@ -23,7 +23,7 @@
 #include "velmora/json.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/services.h"
-#include "zuzedozav/sync.h"
+#include "zuzedozav/service/sync.h"
 
 namespace shelltest {
 namespace {

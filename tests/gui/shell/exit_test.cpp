@@ -27,8 +27,8 @@
 #include "taskmanager.h"
 #include "testca.h"
 #include "velmora/json.h"
+#include "zuzedozav/service/sync.h"
 #include "zuzedozav/services.h"
-#include "zuzedozav/sync.h"
 #include "zuzedozav/type.h"
 
 namespace shelltest {

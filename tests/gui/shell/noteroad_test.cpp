@@ -34,8 +34,8 @@
 #include "velmora/comms/connector.h"
 #include "velmora/json.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/service/sync.h"
 #include "zuzedozav/services.h"
-#include "zuzedozav/sync.h"
 
 namespace shelltest {
 namespace {

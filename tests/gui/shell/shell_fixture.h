@@ -23,7 +23,7 @@
 #include "guisupport.h"
 #include "localdb.h"
 #include "testsupport.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace shelltest {
 

@@ -24,12 +24,12 @@
 #include <wx/defs.h>
 #include <wx/string.h>
 
-#include "../core/json_text.h"
+#include "../../core/json_text.h"
 #include "config.h"
 #include "constants.h"
 #include "credentials.h"
 #include "globals.h"
-#include "console/authorize.h"
+#include "zuzedozav/service/authorize.h"
 #include "guisupport.h"
 #include "localdb.h"
 #include "scripted_prompt.h"
@@ -41,8 +41,8 @@
 #include "velmora/json.h"
 #include "velmora/log.h"
 #include "zuzedozav/block.h"
-#include "zuzedozav/sync.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/sync.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace oauth {
 // Failure messages name the key only.

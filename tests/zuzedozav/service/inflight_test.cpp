@@ -25,7 +25,7 @@
 #include "config.h"
 #include "constants.h"
 #include "globals.h"
-#include "json_text.h"
+#include "../../core/json_text.h"
 #include "localdb.h"
 #include "standin.h"
 #include "testca.h"
@@ -34,7 +34,7 @@
 #include "velmora/comms/connector.h"
 #include "velmora/log.h"
 #include "zuzedozav/block.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace coretest {
 namespace {

@@ -37,7 +37,7 @@
 #include "config.h"
 #include "constants.h"
 #include "globals.h"
-#include "json_text.h"
+#include "../../core/json_text.h"
 #include "localdb.h"
 #include "standin.h"
 #include "testca.h"
@@ -45,7 +45,7 @@
 #include "utility/database.h"
 #include "velmora/comms/connector.h"
 #include "zuzedozav/block.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace coretest {
 namespace {

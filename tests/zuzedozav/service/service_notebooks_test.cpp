@@ -17,7 +17,7 @@
 #include "config.h"
 #include "constants.h"
 #include "globals.h"
-#include "json_text.h"
+#include "../../core/json_text.h"
 #include "localdb.h"
 #include "signals.h"
 #include "standin.h"
@@ -28,8 +28,8 @@
 #include "velmora/log.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/notebook.h"
-#include "zuzedozav/sync.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/sync.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace coretest {
 namespace {

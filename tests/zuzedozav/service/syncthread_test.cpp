@@ -20,7 +20,7 @@
 #include <wx/string.h>
 
 #include "config.h"
-#include "eventually.h"
+#include "../../core/eventually.h"
 #include "constants.h"
 #include "globals.h"
 #include "localdb.h"
@@ -31,9 +31,9 @@
 #include "velmora/comms/connector.h"
 #include "velmora/json.h"
 #include "zuzedozav/change.h"
-#include "zuzedozav/sync.h"
+#include "zuzedozav/service/sync.h"
 #include "zuzedozav/uuid.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace coretest {
 namespace {

@@ -14,16 +14,17 @@
 
 #include "config.h"
 #include "constants.h"
-#include "eventually.h"
+#include "../../core/eventually.h"
 #include "globals.h"
 #include "localdb.h"
+#include "pictures/themepictures.h"
 #include "standin.h"
 #include "taskmanager.h"
 #include "testca.h"
 #include "testsupport.h"
 #include "velmora/comms/connector.h"
 #include "velmora/json.h"
-#include "zuzedozav/zuzedozav.h"
+#include "zuzedozav/service/zuzedozav.h"
 
 namespace coretest {
 namespace {
@@ -91,7 +92,7 @@ TEST_F(NetThemes, SetsAreStoredAndMissingPicturesCachedUnderTheirNames) {
     // A fresh profile: nothing known, nothing looked at.
     EXPECT_FALSE(svc->themeCacheComplete(true));
     EXPECT_TRUE(svc->getTheme("paper").isNull());
-    EXPECT_FALSE(svc->getBackground(velmora::u8string("/backgrounds/paper.png")).IsOk());
+    EXPECT_FALSE(pictures::themeBackground(*svc, velmora::u8string("/backgrounds/paper.png")).IsOk());
     EXPECT_TRUE(db->backgroundDownloads().empty());
 
     ASSERT_TRUE(svc->updateThemeCaches());
@@ -108,7 +109,7 @@ TEST_F(NetThemes, SetsAreStoredAndMissingPicturesCachedUnderTheirNames) {
         EXPECT_TRUE(fs::exists(cached(name))) << name;
     EXPECT_EQ(requests("/backgrounds/paper.png"), 1);  // the pattern as the path, unchanged
     for (const char* pattern : {"/backgrounds/paper.png", "/backgrounds/wood.jpg", "/backgrounds/dots.gif"}) {
-        const wxImage image = svc->getBackground(velmora::u8string(pattern));
+        const wxImage image = pictures::themeBackground(*svc, velmora::u8string(pattern));
         ASSERT_TRUE(image.IsOk()) << pattern;
         EXPECT_EQ(image.GetWidth(), 48);
         EXPECT_EQ(image.GetHeight(), 32);
@@ -127,12 +128,12 @@ TEST_F(NetThemes, ADamagedPictureIsFetchedAgainOnceARun) {
     ASSERT_TRUE(svc->updateThemeCaches());
     ASSERT_TRUE(settled());
     // The GUI's lookup neither deletes nor fetches.
-    EXPECT_FALSE(svc->getBackground(velmora::u8string("/backgrounds/wood.jpg")).IsOk());
+    EXPECT_FALSE(pictures::themeBackground(*svc, velmora::u8string("/backgrounds/wood.jpg")).IsOk());
     EXPECT_TRUE(fs::exists(cached("-backgrounds-wood.jpg")));
 
     EXPECT_FALSE(svc->themeCacheComplete(true));  // both deleted and queued again
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(svc->getBackground(velmora::u8string("/backgrounds/wood.jpg")).IsOk());
+    EXPECT_TRUE(pictures::themeBackground(*svc, velmora::u8string("/backgrounds/wood.jpg")).IsOk());
     EXPECT_EQ(requests("/backgrounds/wood.jpg"), 2);
 
     // The second bad copy stays: no further request.
@@ -163,7 +164,7 @@ TEST_F(NetThemes, PatternsThatAreNotPlainPathsAreRefused) {
             ++pictures;
         }
     EXPECT_EQ(pictures, 1);
-    EXPECT_FALSE(svc->getBackground(velmora::u8string("/backgrounds/../b.png")).IsOk());
+    EXPECT_FALSE(pictures::themeBackground(*svc, velmora::u8string("/backgrounds/../b.png")).IsOk());
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(dir.path() / "theme-cache")) files.push_back(e.path().filename());
     EXPECT_EQ(files, std::vector<std::string>{"-backgrounds-e.png"});

@@ -63,8 +63,8 @@
 #include "velmora/comms/connector.h"
 #include "velmora/iter.h"
 #include "zuzedozav/block.h"
+#include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/typedata/basetype.h"
-#include "zuzedozav/zuzedozav.h"
 
 namespace typedatatest {
 namespace {
