@@ -1,12 +1,9 @@
 // The item store: the item table "blocks" and the notebook tables, the tag
-// tables, the parent links and their upkeep on every store and erasure.
-//
-// Override modes of a row: 0 writes the server copy (json) and keeps a local
-// override copy, 1 writes the override copy, 2 writes the server copy and
-// drops the override; reads with 1 prefer the override. Any other value is 0.
+// tables, the parent links and their upkeep on every store and erasure (the
+// table objects themselves, and what a row's override modes are:
+// localdb_tables.cpp).
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -38,7 +35,6 @@ const char* const notebookPrefix = "notebook-";
 constexpr unsigned long everything = zuzedozav::type::everything;
 // Tries of an erase that finds a notebook's table in use (about 2 s).
 constexpr int cLockedAttempts = 400;
-constexpr unsigned long flaggedType = zuzedozav::type::gui_flagged;
 constexpr unsigned long alertsType = zuzedozav::type::gui_alerts;
 
 database::value_t _text(const uuid_t& id) { return database::value_t(id.value()); }
@@ -58,45 +54,6 @@ std::string _placeholders(const Values& list, std::vector<database::value_t>& va
         values.emplace_back(bind(v));
     }
     return out;
-}
-
-std::vector<uuid_t> _uuids(const database::statement_ptr& st) {
-    std::vector<uuid_t> out;
-    for (; !st->done(); st->step()) out.emplace_back(st->value(0).string());
-    return out;
-}
-
-// The identifiers' value texts as a JSON array, bound as one value for
-// json_each.
-std::string _jsonList(const std::vector<uuid_t>& uuids) {
-    std::string list = "[";
-    for (const uuid_t& id : uuids) {
-        if (list.size() > 1) list += ',';
-        list += '"';
-        for (const char c : id.value()) {
-            if (c == '"' || c == '\\') {
-                list += '\\';
-                list += c;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                list += escaped;
-            } else {
-                list += c;
-            }
-        }
-        list += '"';
-    }
-    list += ']';
-    return list;
-}
-
-// The where-clause of a type or pseudo type.
-std::string _typeClause(unsigned long type, std::vector<database::value_t>& values) {
-    if (type == everything) return "visible!=0";
-    if (type == flaggedType) return "flagged!=0";
-    values.emplace_back(static_cast<long long>(type));
-    return "[type]==?";
 }
 
 void _addStrings(texts_t& list, const velmora::json_t& json) {
@@ -163,292 +120,6 @@ texts_t _attachments(const zuzedozav::block_t& block) {
 }
 
 }  // namespace
-
-// --- blocktable_t ---
-
-unsigned long blocktable_t::addOrUpdate(const uuid_t& uuid, unsigned long type, long long modified, bool flagged,
-                                        const velmora::json_t& json, int mode, bool absent) {
-    velmora::json_t quick = velmora::json::Null;
-    if (!json.isNull()) quick = zuzedozav::quickinfo_t::fromFull(zuzedozav::block_t(json, false)).toQuick();
-    std::string jsonBlob = detail::toblob(json);
-    std::string quickBlob = detail::toblob(quick);
-    database::value_t jb(database::value_t::blob_t(jsonBlob.data(), jsonBlob.size()));
-    database::value_t qb(database::value_t::blob_t(quickBlob.data(), quickBlob.size()));
-    int visible = zuzedozav::type::isListed(static_cast<unsigned>(type)) ? 1 : 0;
-    std::vector<database::value_t> values{static_cast<long long>(type), modified, flagged ? 1 : 0, visible};
-    std::string set = "[type]=?, modified=?, flagged=?, visible=?, ";
-    if (mode == 1) {
-        set += "quick=?, override=?";
-        values.insert(values.end(), {qb, jb});
-    } else if (mode == 2) {
-        set += "json=?, quick=?, override=?";
-        values.insert(values.end(), {jb, qb, database::value_t()});
-    } else {
-        set += "json=?, quick=?";
-        values.insert(values.end(), {jb, qb});
-    }
-    std::string columns = std::string("uuid, type, modified, flagged, visible, ") + (mode == 1 ? "override" : "json") +
-                          ", quick";
-    if (absent) {
-        // An upsert, not a plain insert: should a row be there after all, it
-        // is updated rather than the store failing. (A conflicting upsert
-        // uses up a row number, so rows known to exist are updated instead.)
-        std::string assign = "[type]=excluded.[type], modified=excluded.modified, flagged=excluded.flagged, "
-                             "visible=excluded.visible, ";
-        if (mode == 1) assign += "quick=excluded.quick, override=excluded.override";
-        else if (mode == 2) assign += "json=excluded.json, quick=excluded.quick, override=NULL";
-        else assign += "json=excluded.json, quick=excluded.quick";
-        auto st = table->upsert(columns, "?,?,?,?,?,?,?", "uuid", assign,
-                                {_text(uuid), static_cast<long long>(type), modified, flagged ? 1 : 0, visible, jb, qb});
-        return st->done() && *st->done() > 0 ? jsonBlob.size() : 0;
-    }
-    values.push_back(_text(uuid));
-    auto st = table->update(set, "uuid==?", values);
-    if (st->done() && *st->done() > 0) return jsonBlob.size();
-    st = table->insert(columns, "?,?,?,?,?,?,?",
-                       {_text(uuid), static_cast<long long>(type), modified, flagged ? 1 : 0, visible, jb, qb});
-    return st->done() && *st->done() > 0 ? jsonBlob.size() : 0;
-}
-
-velmora::json_t blocktable_t::getData(const uuid_t& uuid, unsigned long* type, int mode, bool* found) {
-    auto st = table->select(mode == 1 ? "json, type, override" : "json, type", "uuid==?", _text(uuid));
-    if (found) *found = !st->done();
-    if (st->done()) {
-        if (type) *type = 0;
-        return velmora::json::Null;
-    }
-    if (type) *type = static_cast<unsigned long>(st->value_as_int64(1) & 0xffffffffll);
-    int column = (mode == 1 && !st->value_is_null(2)) ? 2 : 0;
-    std::string problem;
-    velmora::json_t json = detail::decode(st->value_as_blob(column), st->value_bytes(column), problem);
-    if (!problem.empty())
-        throw unreadable_error("stored " + std::string(column == 2 ? "local" : "server") + " copy of item " +
-                                   uuid.value() + " " + problem,
-                               column == 2);
-    return json;
-}
-
-bool blocktable_t::erase(const uuid_t& uuid, int mode) {
-    auto st = mode == 2 ? table->update("override=?", "uuid==?", database::value_t(), _text(uuid))
-                        : table->erase("uuid==?", _text(uuid));
-    return st->done() && *st->done() > 0;
-}
-
-bool blocktable_t::setServerCopy(const uuid_t& uuid, const velmora::json_t& json) {
-    const std::string blob = detail::toblob(json);
-    auto st = table->update("json=?", "uuid==?",
-                            database::value_t(database::value_t::blob_t(blob.data(), blob.size())), _text(uuid));
-    return st->done() && *st->done() > 0;
-}
-
-bool blocktable_t::hasOverride(const uuid_t& uuid) {
-    return !table->select("uuid", "uuid==? AND override NOTNULL", _text(uuid))->done();
-}
-
-std::vector<uuid_t> blocktable_t::getItemsWithOverrides() { return _uuids(table->select("uuid", "override NOTNULL")); }
-
-std::vector<uuid_t> blocktable_t::getItems(unsigned long type) {
-    std::vector<database::value_t> values;
-    std::string where = _typeClause(type, values);
-    return _uuids(table->select("uuid", where, values));
-}
-
-unsigned long blocktable_t::getTypeCounts(unsigned long type) {
-    std::vector<database::value_t> values;
-    std::string where = _typeClause(type, values);
-    return table->count(where, values);
-}
-
-std::vector<unsigned long> blocktable_t::getTypes() {
-    std::vector<unsigned long> out;
-    for (auto st = table->select_distinct("[type]", "visible!=0"); !st->done(); st->step())
-        out.push_back(static_cast<unsigned long>(st->value_as_int64(0) & 0xffffffffll));
-    return out;
-}
-
-long long blocktable_t::getLastModified() {
-    auto st = table->select("max(modified)", "");
-    return st->done() ? 0 : st->value_as_int64(0);
-}
-
-long long blocktable_t::getLastModified(const uuid_t& uuid) {
-    auto st = table->select("modified", "uuid==?", _text(uuid));
-    return st->done() ? 0 : st->value_as_int64(0);
-}
-
-bool blocktable_t::updateLastModified(const uuid_t& uuid, long long modified) {
-    auto st = table->update("modified=?", "uuid==?", modified, _text(uuid));
-    return st->done() && *st->done() > 0;
-}
-
-bool blocktable_t::updateLastModified(unsigned long index, long long modified) {
-    auto st = table->update("modified=?", "[index]==?", modified, static_cast<long long>(index));
-    return st->done() && *st->done() > 0;
-}
-
-unsigned long blocktable_t::index(const uuid_t& uuid) {
-    auto st = table->select("[index]", "uuid==?", _text(uuid));
-    return st->done() ? 0 : static_cast<unsigned long>(st->value_as_int64(0));
-}
-
-uuid_t blocktable_t::uuid(unsigned long index) {
-    auto st = table->select("uuid", "[index]==?", static_cast<long long>(index));
-    return st->done() ? uuid_t() : uuid_t(st->value(0).string());
-}
-
-velmora::json_t blocktable_t::getQuickInfo(const uuid_t& uuid) {
-    try {
-        auto st = table->select("quick", "uuid==?", _text(uuid));
-        if (st->done()) return velmora::json::Null;
-        return detail::tojson(st->value_as_blob(0), st->value_bytes(0), "summary " + uuid.value());
-    } catch (const std::exception& e) {
-        mainlog.error << "summary of " << uuid.value() << " unreadable: " << e.what() << std::endl;
-        return velmora::json::Null;
-    }
-}
-
-bool blocktable_t::readQuickInfo(const std::vector<uuid_t>& uuids,
-                                 const std::function<void(std::size_t, std::string_view)>& row) {
-    if (uuids.empty()) return true;
-    // One statement for any count: the identifiers go in as one bound JSON
-    // array (no statement of thousands of placeholders to compile), and each
-    // row comes back with its position in that array.
-    const std::string list = _jsonList(uuids);
-    try {
-        const std::string sql = "SELECT j.key, b.quick FROM json_each(?) AS j JOIN " +
-                                database::quote_name(table->name()) + " AS b ON b.uuid = j.value";
-        for (auto st = table->query(sql, {database::value_t(list)}); !st->done(); st->step()) {
-            const long long index = st->value_as_int64(0);
-            if (index < 0 || static_cast<std::size_t>(index) >= uuids.size()) continue;
-            row(static_cast<std::size_t>(index), _bytes(st, 1));
-        }
-        return true;
-    } catch (const std::exception& e) {
-        mainlog.error << "summaries unreadable: " << e.what() << std::endl;
-        return false;
-    }
-}
-
-std::vector<velmora::json_t> blocktable_t::getQuickInfo(const std::vector<uuid_t>& uuids) {
-    std::vector<velmora::json_t> out(uuids.size(), velmora::json_t(velmora::json::Null));
-    readQuickInfo(uuids, [&](std::size_t i, std::string_view bytes) { out[i] = database_t::decodeQuickInfo(bytes, uuids[i]); });
-    return out;
-}
-
-// --- tagtable_t ---
-
-unsigned long tagtable_t::tagId(const velmora::u8string& name, int change) {
-    // A plain look-up of a known name needs no write.
-    auto st = tagIdsTable->select("[index], [count]", "tag==?", database::value_t(name));
-    if (!st->done() && change == 0) return static_cast<unsigned long>(st->value_as_int64(0));
-    // The look-up and the insertion or count change are one unit: no other
-    // thread's store, look-up or clean-up comes between them (inside a
-    // caller's transaction they are one already).
-    const auto& connection = tagIdsTable->connection();
-    std::optional<database::transaction_t> tx;
-    if (!connection->in_transaction()) {
-        st.reset();
-        tx.emplace(connection);
-        st = tagIdsTable->select("[index], [count]", "tag==?", database::value_t(name));
-    }
-    unsigned long result = 0;
-    if (st->done()) {
-        st.reset();
-        auto ins = tagIdsTable->insert("tag, [count]", "?,?", database::value_t(name), std::max(0, change));
-        result = static_cast<unsigned long>(ins->last_insert_rowid());
-    } else {
-        long long index = st->value_as_int64(0);
-        long long count = st->value_as_int64(1);
-        st.reset();
-        long long next = std::max(0ll, count + change);
-        if (next != count) tagIdsTable->update("[count]=?", "[index]==?", next, index);
-        result = static_cast<unsigned long>(index);
-    }
-    if (tx) tx->commit();
-    return result;
-}
-
-velmora::u8string tagtable_t::tagName(unsigned long tag) {
-    auto st = tagIdsTable->select("tag", "[index]==?", static_cast<long long>(tag));
-    return st->done() ? velmora::u8string() : st->value(0);
-}
-
-void tagtable_t::add(const uuid_t& item, unsigned long tag, const uuid_t& notebook) {
-    tagsTable->insert("uuid, tag, notebook", "?,?,?", _text(item), static_cast<long long>(tag), _text(notebook));
-}
-
-void tagtable_t::add(const uuid_t& item, unsigned long tag) { add(item, tag, uuid_t::all()); }
-
-void tagtable_t::add(const uuid_t& item, const std::vector<std::pair<unsigned long, std::string>>& rows) {
-    // One statement per 64 rows: a handful of statement texts, each compiled once.
-    constexpr std::size_t cPerStatement = 64;
-    std::vector<database::value_t> values;
-    for (std::size_t first = 0; first < rows.size(); first += cPerStatement) {
-        const std::size_t end = std::min(rows.size(), first + cPerStatement);
-        std::string list;
-        values.clear();
-        for (std::size_t i = first; i < end; ++i) {
-            list += i == first ? "?,?,?" : "),(?,?,?";
-            values.push_back(_text(item));
-            values.emplace_back(static_cast<long long>(rows[i].first));
-            values.emplace_back(rows[i].second);
-        }
-        tagsTable->insert("uuid, tag, notebook", list, values);
-    }
-}
-
-void tagtable_t::erase(const uuid_t& item, unsigned long tag, const uuid_t& notebook) {
-    tagsTable->erase("uuid==? AND tag==? AND notebook==?", _text(item), static_cast<long long>(tag), _text(notebook));
-}
-
-void tagtable_t::erase(const uuid_t& item, unsigned long tag) { erase(item, tag, uuid_t::all()); }
-
-void tagtable_t::erase(const uuid_t& item, const uuid_t& notebook) {
-    tagsTable->erase("uuid==? AND notebook==?", _text(item), _text(notebook));
-}
-
-void tagtable_t::erase(const uuid_t& item) { tagsTable->erase("uuid==?", _text(item)); }
-
-void tagtable_t::eraseNotebook(const uuid_t& notebook) { tagsTable->erase("notebook==?", _text(notebook)); }
-
-std::vector<uuid_t> tagtable_t::getTaggedItems(unsigned long tag, const uuid_t& notebook) {
-    return _uuids(tagsTable->select("uuid", "tag==? AND notebook==?", static_cast<long long>(tag), _text(notebook)));
-}
-
-std::vector<uuid_t> tagtable_t::getTaggedItems(unsigned long tag) {
-    return _uuids(tagsTable->select_distinct("uuid", "tag==?", static_cast<long long>(tag)));
-}
-
-unsigned long tagtable_t::getTagCounts(unsigned long tag, const uuid_t& notebook) {
-    if (notebook.isAll()) {
-        auto st = tagIdsTable->select("[count]", "[index]==?", static_cast<long long>(tag));
-        return st->done() ? 0 : static_cast<unsigned long>(std::max(0ll, st->value_as_int64(0)));
-    }
-    return tagsTable->count("tag==? AND notebook==?", static_cast<long long>(tag), _text(notebook));
-}
-
-std::vector<unsigned long> tagtable_t::getTags(const uuid_t& notebook) {
-    std::vector<unsigned long> out;
-    if (notebook.isAll()) {
-        std::vector<long long> unused;
-        for (auto st = tagIdsTable->select("[index], [count]", ""); !st->done(); st->step()) {
-            if (st->value_as_int64(1) != 0) out.push_back(static_cast<unsigned long>(st->value_as_int64(0)));
-            else unused.push_back(st->value_as_int64(0));
-        }
-        if (unused.empty()) return out;
-        // Counted again as each row goes: a store on another thread may have
-        // given the tag an item since it was read.
-        const auto& connection = tagIdsTable->connection();
-        std::optional<database::transaction_t> tx;
-        if (!connection->in_transaction()) tx.emplace(connection);
-        for (long long i : unused) tagIdsTable->erase("[index]==? AND [count]==0", i);
-        if (tx) tx->commit();
-        return out;
-    }
-    for (auto st = tagsTable->select_distinct("tag", "notebook==?", _text(notebook)); !st->done(); st->step())
-        out.push_back(static_cast<unsigned long>(st->value_as_int64(0)));
-    return out;
-}
 
 // --- the database's item operations ---
 
@@ -554,7 +225,7 @@ void database_t::storeAll(const std::function<void()>& steps, const std::vector<
                     const std::string sql = "SELECT j.value FROM json_each(?) AS j WHERE NOT EXISTS (SELECT 1 FROM " +
                                             database::quote_name(blocksTable.table->name()) +
                                             " AS b WHERE b.uuid = j.value)";
-                    for (auto st = connection->query(sql, {database::value_t(_jsonList(page))}); !st->done(); st->step())
+                    for (auto st = connection->query(sql, {database::value_t(detail::jsonList(page))}); !st->done(); st->step())
                         unit.absent.insert(st->value(0).string());
                 }
                 steps();
@@ -836,12 +507,12 @@ bool database_t::_readContents(const uuid_t& notebook, unsigned long type, const
         const std::string blocks = database::quote_name(blocksTable.table->name());
         const bool all = notebook.isAll();
         if (all) {
-            sql = "SELECT uuid, quick, [index], [index] FROM " + blocks + " WHERE " + _typeClause(type, values);
+            sql = "SELECT uuid, quick, [index], [index] FROM " + blocks + " WHERE " + detail::typeClause(type, values);
         } else {
             auto table = notebookTable(notebook, false);
             if (!table) return true;
             sql = "SELECT n.uuid, b.quick, n.[index], b.[index] FROM " + database::quote_name(table->table->name()) +
-                  " AS n LEFT JOIN " + blocks + " AS b ON b.uuid = n.uuid WHERE n." + _typeClause(type, values);
+                  " AS n LEFT JOIN " + blocks + " AS b ON b.uuid = n.uuid WHERE n." + detail::typeClause(type, values);
         }
         if (rows && items) {
             if (rows->empty() && items->empty()) return true;

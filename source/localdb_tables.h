@@ -5,7 +5,7 @@
 //   binarytable_t   name -> bytes or JSON  ("binarysettings")
 //   changetable_t   the change queue: key -> change record text ("changequeue")
 //   blocktable_t, tagtable_t, activealerttable_t: the item, tag and alert
-//   tables; their operations come with the item store.
+//   tables (the alert table's operations come with the alarms).
 // A table object is empty until init() binds it; init opens the named table
 // on the connection and creates it, with its column text, when it is absent.
 //
@@ -40,6 +40,7 @@
 namespace database {
 class base_connection_t;
 class base_table_t;
+class value_t;
 }  // namespace database
 
 namespace localdb {
@@ -153,7 +154,7 @@ public:
     // row.
     void indexStartupReads(connection_ptr& connection, const std::string& name);
 
-    // The item's row in the copy `mode` names (see localdb_items.cpp); type
+    // The item's row in the copy `mode` names (see localdb_tables.cpp); type
     // codes and pseudo codes as unsigned numbers. Reads throw the SQLite
     // layer's errors: a failed read is not an absent item. getData throws
     // unreadable_error for a copy that does not decode, after setting *type.
@@ -251,6 +252,12 @@ velmora::json_t tojson(void const* data, unsigned long size, const std::string& 
 // The same without a log line: `problem` says what is wrong with bytes that
 // do not decode, and is empty otherwise.
 velmora::json_t decode(void const* data, unsigned long size, std::string& problem);
+// The identifiers' value texts as a JSON array, bound as one value for
+// json_each.
+std::string jsonList(const std::vector<zuzedozav::uuid_t>& uuids);
+// The where-clause of a type or pseudo type on the items table; its value,
+// if any, appended to `values`.
+std::string typeClause(unsigned long type, std::vector<database::value_t>& values);
 }  // namespace detail
 
 // A stored copy of an item whose bytes do not decode (a damaged row), as
