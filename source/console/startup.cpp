@@ -14,8 +14,8 @@
 #include <wx/intl.h>
 
 #include "globals.h"
-#include "localdb.h"
 #include "guithread.h"
+#include "localdb.h"
 #include "promptseam.h"
 #include "utility/commandline.h"
 #include "velmora/folders.h"
