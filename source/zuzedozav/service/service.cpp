@@ -113,17 +113,45 @@ bool zuzedozav_t::hasData() const { return db && db->getTypeCounts(zuzedozav::ty
 
 // --- the API call ---
 
+zuzedozav_t::connection_t zuzedozav_t::connectAhead() {
+    connection_t made;
+    velmora::comms::connector_t connector(made.io);
+    connector.watch([this](const velmora::comms::session_ptr& session) { _watchCall(session); });
+    connector.timeouts(velmora::comms::session_t::timeouts_t{mCallTimeout, mCallTimeout, mCallTimeout, mCallTimeout});
+    try {
+        const velmora::comms::url_t url(constants::baseurl, "");
+        velmora::comms::session_ptr session = connector(url, static_cast<unsigned short>(443));
+        if (!session) return made;
+        session->ssl_start(velmora::comms::ssl::override_t());
+        made.session = std::move(session);
+    } catch (const std::exception& e) {
+        mainlog.debug << "connection ahead: " << e.what() << std::endl;
+    }
+    return made;
+}
+
+boost::optional<velmora::json_t> zuzedozav_t::call(const std::string& path, http::response_t& response,
+                                                   connection_t ahead) {
+    return _call(path, velmora::json_t(velmora::json::Null), response, std::move(ahead));
+}
+
 boost::optional<velmora::json_t> zuzedozav_t::call(const std::string& path, const velmora::json_t& body,
                                                    http::response_t& response) {
+    return _call(path, body, response, connection_t());
+}
+
+boost::optional<velmora::json_t> zuzedozav_t::_call(const std::string& path, const velmora::json_t& body,
+                                                    http::response_t& response, connection_t ahead) {
     mLastCallError.reset();
-    velmora::comms::io_t io;
+    // A connection made ahead is run by its own service.
+    velmora::comms::io_t io = ahead.session ? ahead.io : velmora::comms::io_t();
     velmora::comms::connector_t connector(io);
     connector.watch([this](const velmora::comms::session_ptr& session) { _watchCall(session); });
     const bool post = !body.isNull();
     const std::string bodyText = _text(post ? body : velmora::json_t(velmora::json::Null));
 
     http::request_t request(velmora::comms::url_t(constants::baseurl + path, ""), post ? http::post : http::get,
-                            connector, velmora::comms::session_ptr());
+                            connector, std::move(ahead.session));
     request.timeout(mCallTimeout);
     request.addHeaderLine(std::string("X-Zuzedozav-Api-Version: ") + constants::apiver);
     if (post) {

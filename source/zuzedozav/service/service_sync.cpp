@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -407,9 +408,16 @@ boost::optional<zuzedozav::date_t> zuzedozav_t::_sync(zuzedozav::status_t* statu
     // order; the pages fetched beyond a failure are dropped. (The fetcher
     // waits for the fetch under way when it goes, so no fetch outlives the
     // pass; abortCalls ends one that is under way.)
-    const auto fetch = [this](const std::string& path) {
+    // Each page's connection is made while the page before it is on the
+    // wire: the next request waits for that page's cursor, not also for its
+    // own handshake. (The fetches run in series on the fetcher's thread;
+    // the last connection made ahead goes unused.)
+    std::future<connection_t> nextConnection;
+    const auto fetch = [this, &nextConnection](const std::string& path) {
+        connection_t connection = nextConnection.valid() ? nextConnection.get() : connection_t();
+        nextConnection = std::async(std::launch::async, [this] { return connectAhead(); });
         fetched_t f;
-        f.page = call(path, f.response);
+        f.page = call(path, f.response, std::move(connection));
         if (!f.page) f.error = mLastCallError ? *mLastCallError : std::string();
         return f;
     };

@@ -74,6 +74,8 @@
 #include "oauth.h"
 #include "velmora/anystring.h"
 #include "velmora/comms/cookies.h"
+#include "velmora/comms/connector.h"
+#include "velmora/comms/io.h"
 #include "velmora/dataobject.h"
 #include "velmora/json.h"
 #include "zuzedozav/change.h"
@@ -132,6 +134,19 @@ public:
     boost::optional<velmora::json_t> call(const std::string& path, const velmora::json_t& body);
     boost::optional<velmora::json_t> call(const std::string& path, velmora::comms::http::response_t& response);
     boost::optional<velmora::json_t> call(const std::string& path);
+    // A connection to the API's host with its TLS started, made ahead of the
+    // call that takes it, so that a chain of calls in series (the download's
+    // pages, each naming the next) overlaps each connection's handshake with
+    // the call before it. No session when it could not be made: the call
+    // then connects itself, and says what failed. abortCalls ends it too.
+    struct connection_t {
+        velmora::comms::io_t io;
+        velmora::comms::session_ptr session;
+    };
+    connection_t connectAhead();
+    // A GET on that connection, which is used once (each call has its own).
+    boost::optional<velmora::json_t> call(const std::string& path, velmora::comms::http::response_t& response,
+                                          connection_t ahead);
     // The last call's failure; empty after a success.
     boost::optional<std::string> lastCallError() const { return mLastCallError; }
     // The limit on each call as a whole; a stalled service gives status 0.
@@ -285,6 +300,8 @@ private:
     bool mCallsHeld = false;
     // Registers a call's connection; aborts it at once while calls are held.
     void _watchCall(const std::shared_ptr<velmora::comms::session_t>& session);
+    boost::optional<velmora::json_t> _call(const std::string& path, const velmora::json_t& body,
+                                           velmora::comms::http::response_t& response, connection_t ahead);
 
     // mQueueLock guards mThread, mHold and mHeldTrigger; it is never held
     // over a database call. A hook is copied under it and called after it
