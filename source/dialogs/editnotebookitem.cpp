@@ -5,7 +5,6 @@
 #include <wx/dc.h>
 #include <wx/settings.h>
 
-#include "gui/filter.h"
 #include "gui/titlebar.h"
 #include "gui/wxstring.h"
 
@@ -79,50 +78,6 @@ boost::optional<zuzedozav::notebook_t> editnotebookitem_t::get(int row) const
     if (row < 0 || row >= int(visible.size()) || visible[row] < 0)
         return boost::none;
     return entries[visible[row]];
-}
-
-bool editnotebookitem_t::_refilter()
-{
-    selection = GetSelection(true);
-    std::vector<int> rows;
-    const std::string filter = filterText().string();
-    bool matched = true;
-    if (filter.empty()) {
-        rows.reserve(entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            rows.push_back(int(i));
-    } else {
-        bool hidden = false;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (gui::containsAsciiNoCase(entries[i].name.string(), filter))
-                rows.push_back(int(i));
-            else
-                hidden = true;
-        }
-        matched = !rows.empty();
-        if (hidden)
-            rows.push_back(-1);
-    }
-    _setRows(rows);
-    return matched;
-}
-
-void editnotebookitem_t::_setRows(const std::vector<int>& rows)
-{
-    visible = rows;
-    SetItemCount(visible.size());
-    const int count = int(visible.size());
-    if (selection >= count) {
-        selection = count - 1;
-        if (focused)
-            SetSelection(selection);
-    }
-    Refresh();
-}
-
-bool editnotebookitem_t::_isMore(int row) const
-{
-    return row >= 0 && row < int(visible.size()) && visible[row] < 0;
 }
 
 wxCoord editnotebookitem_t::OnMeasureItem(size_t) const { return textHeight + 2; }

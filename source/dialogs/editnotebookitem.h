@@ -34,20 +34,16 @@ public:
     // Every entry, hidden ones included.
     const std::vector<zuzedozav::notebook_t>& get() const { return entries; }
 
-    static bool ShowToolTips() { return true; }
-
 protected:
-    bool _refilter() override;
-    bool _isMore(int row) const override;
+    std::size_t _entryCount() const override { return entries.size(); }
+    const velmora::u8string& _entryText(std::size_t index) const override { return entries[index].name; }
     void OnDrawItem(wxDC& dc, const wxRect& rect, size_t row) const override;
     wxCoord OnMeasureItem(size_t row) const override;
 
 private:
     void Init();
-    void _setRows(const std::vector<int>& rows);
 
     std::vector<zuzedozav::notebook_t> entries;
-    std::vector<int> visible;  // index into entries per row; -1: "(more...)", always last
     int textHeight = 0;
 
     wxDECLARE_DYNAMIC_CLASS(editnotebookitem_t);

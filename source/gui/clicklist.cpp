@@ -196,6 +196,41 @@ void baseclicklist_t::onQuickSearch(wxCommandEvent&)
         wxBell();
 }
 
+bool baseclicklist_t::_refilter()
+{
+    selection = GetSelection(true);
+    visible.clear();
+    const std::string filter = filterText().string();
+    bool matched = true;
+    if (filter.empty()) {
+        visible.reserve(_entryCount());
+        for (std::size_t i = 0; i < _entryCount(); ++i)
+            visible.push_back(int(i));
+    } else {
+        bool hidden = false;
+        for (std::size_t i = 0; i < _entryCount(); ++i) {
+            if (containsAsciiNoCase(_entryText(i).string(), filter))
+                visible.push_back(int(i));
+            else
+                hidden = true;
+        }
+        matched = !visible.empty();
+        if (hidden)
+            visible.push_back(-1);
+    }
+    SetItemCount(visible.size());
+    const int rows = int(visible.size());
+    if (selection >= rows) {
+        selection = rows - 1;
+        if (focused)
+            SetSelection(selection);
+    }
+    Refresh();
+    return matched;
+}
+
+bool baseclicklist_t::_isMore(int row) const { return row >= 0 && row < int(visible.size()) && visible[row] < 0; }
+
 // ---------------------------------------------------------------- plain text
 
 clicklist_t::clicklist_t(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
@@ -257,41 +292,6 @@ void clicklist_t::removeVisible(int row)
         return;
     _remove(row, visible[row]);
 }
-
-bool clicklist_t::_refilter()
-{
-    selection = GetSelection(true);
-    visible.clear();
-    const std::string filter = filterText().string();
-    bool matched = true;
-    if (filter.empty()) {
-        visible.reserve(entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            visible.push_back(int(i));
-    } else {
-        bool hidden = false;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (containsAsciiNoCase(entries[i].string(), filter))
-                visible.push_back(int(i));
-            else
-                hidden = true;
-        }
-        matched = !visible.empty();
-        if (hidden)
-            visible.push_back(-1);
-    }
-    SetItemCount(visible.size());
-    const int rows = int(visible.size());
-    if (selection >= rows) {
-        selection = rows - 1;
-        if (focused)
-            SetSelection(selection);
-    }
-    Refresh();
-    return matched;
-}
-
-bool clicklist_t::_isMore(int row) const { return row >= 0 && row < int(visible.size()) && visible[row] < 0; }
 
 void clicklist_t::_remove(int row, int index)
 {

@@ -47,12 +47,16 @@ public:
 
 protected:
     // Rebuilds the shown rows from the filter; true when any row matches.
-    virtual bool _refilter() = 0;
-    virtual bool _isMore(int row) const = 0;
+    bool _refilter();
+    bool _isMore(int row) const;
+    // The entries the rows show, and the text of each that the filter reads.
+    virtual std::size_t _entryCount() const = 0;
+    virtual const velmora::u8string& _entryText(std::size_t index) const = 0;
 
     int selection = 0;
     bool focused = false;
     quicksearch_t* search = nullptr;
+    std::vector<int> visible;  // index into the entries per row; -1: the "more" row, always last
 
 private:
     void _closeSearch();
@@ -89,8 +93,8 @@ public:
     void removeVisible(int row);
 
 protected:
-    bool _refilter() override;
-    bool _isMore(int row) const override;
+    std::size_t _entryCount() const override { return entries.size(); }
+    const velmora::u8string& _entryText(std::size_t index) const override { return entries[index]; }
     void OnDrawItem(wxDC& dc, const wxRect& rect, size_t row) const override;
     wxCoord OnMeasureItem(size_t row) const override;
 
@@ -98,7 +102,6 @@ private:
     void _remove(int row, int index);
 
     std::vector<velmora::u8string> entries;
-    std::vector<int> visible;  // index into entries per row; -1: the "more" row, always last
     int itemHeight;
 };
 
