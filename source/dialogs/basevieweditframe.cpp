@@ -4,12 +4,39 @@
 #include <exception>
 
 #include <wx/display.h>
+#include <wx/sizer.h>
 
 #include "globals.h"
+#include "gui/message.h"
 #include "localdb.h"
+#include "utility/mimetype.h"
+#include "zuzedozav/typedata/basetype.h"
 
 basevieweditframe_t::basevieweditframe_t() {
+    mBeaconConnection = mBeacon.signal().connect([this] { onExternalChangeSignal(); });
     Bind(wxEVT_SIZE, &basevieweditframe_t::_onSize, this);
+}
+
+basevieweditframe_t::~basevieweditframe_t() {
+    if (!mSizeKey.empty()) _rememberSize(mSizeKey);
+    mBeaconConnection.disconnect();
+    mObject.reset();
+}
+
+bool basevieweditframe_t::Create(zuzedozav::typedata::basetype_t& object, wxWindow* parent, int id,
+                                 wxString const& caption, wxPoint const& pos, wxSize const& size,
+                                 long style) {
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
+    CreateControls();
+    if (GetSizer()) GetSizer()->SetSizeHints(this);
+    mObject = object.ptr();
+    makeIndependentDialog(this);
+    return true;
+}
+
+void basevieweditframe_t::onExternalChangeSignal() {
+    gui::postMessage(this, cExternalChange, tracker::remote_t(mAlive));
 }
 
 wxRect basevieweditframe_t::workArea() const {
@@ -43,7 +70,11 @@ bool basevieweditframe_t::_resizedHere() const {
     return GetSize() != mGiven && GetClientSize() != mGiven - mDecoration;
 }
 
-void basevieweditframe_t::_useRemembered(wxSize const& size) {
+void basevieweditframe_t::_useRemembered(std::string const& key, bool content) {
+    if (content) mSizeKey = key;
+    if (!db) return;
+    wxSize size;
+    db->getWindowInfo(key, &size, nullptr);
     if (size == wxDefaultSize || size.x <= 0 || size.y <= 0) return;
     mRemembered = true;
     SetSize(size);

@@ -29,7 +29,6 @@
 #include "gui/wxstring.h"
 #include "localdb.h"
 #include "signals.h"
-#include "utility/mimetype.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/typedata/basetype.h"
@@ -48,7 +47,6 @@ constexpr int cTagsCommand = 43;
 constexpr int cAttachmentsCommand = 44;
 constexpr int cViewCommand = 36;
 constexpr int cShredCommand = 39;
-constexpr int cExternalChange = 2;
 constexpr int cAfterNavigation = 9;
 
 // The least client size an editor opens at; its content may ask more.
@@ -119,26 +117,11 @@ editframe_t::editframe_t(zuzedozav::typedata::basetype_t& object, wxWindow* pare
 }
 
 editframe_t::~editframe_t() {
-    if (mContent) _rememberSize("edit-" + mType.str());
-    mBeaconConnection.disconnect();
     mFindConnection.disconnect();
-    mObject.reset();
 }
 
 void editframe_t::Init() {
-    mBeaconConnection = mBeacon.signal().connect([this] { onExternalChangeSignal(); });
     mFindConnection = findEditWindow.connect([this](zuzedozav::uuid_t const& id) { return onFindEditWindowSignal(id); });
-}
-
-bool editframe_t::Create(zuzedozav::typedata::basetype_t& object, wxWindow* parent, int id,
-                         wxString const& caption, wxPoint const& pos, wxSize const& size, long style) {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    mObject = object.ptr();
-    makeIndependentDialog(this);
-    return true;
 }
 
 void editframe_t::CreateControls() {
@@ -213,12 +196,8 @@ void editframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigne
     }
     GetSizer()->Layout();
     GetSizer()->SetSizeHints(this);
-    if (db) {
-        wxSize size;
-        db->getWindowInfo("edit-" + type.str(), &size, nullptr);
-        // Fitted to the display with the content, in fill.
-        _useRemembered(size);
-    }
+    // Fitted to the display with the content, in fill.
+    _useRemembered("edit-" + type.str(), mContent != nullptr);
 }
 
 viewpanel_t* editframe_t::getContent() const {
@@ -357,10 +336,6 @@ void editframe_t::fitToContent() {
     wxSize const decoration = GetSize() - GetClientSize();
     if (least.y > work.height - decoration.y) best.x = work.width - decoration.x;
     _fitClient(best, least);
-}
-
-void editframe_t::onExternalChangeSignal() {
-    gui::postMessage(this, cExternalChange, tracker::remote_t(mAlive));
 }
 
 wxWindow* editframe_t::onFindEditWindowSignal(zuzedozav::uuid_t const& uuid) {

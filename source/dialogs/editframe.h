@@ -21,7 +21,6 @@
 
 #include "dialogs/basevieweditframe.h"
 #include "velmora/json.h"
-#include "velmora/tracker.h"
 #include "zuzedozav/block.h"
 
 class editpanel_t;
@@ -38,10 +37,6 @@ class basetype_t;
 
 class editframe_t : public basevieweditframe_t {
 public:
-    struct warning_t {
-        enum kind_t { none = 0, changed = 1, deleted = 2 };
-        int kind = none;
-    };
     // Seconds since 1970; the warnings' quiet times read it.
     using clockfn_t = std::function<std::int64_t()>;
     // Replaces the clock (an empty one restores the system's); returns the
@@ -55,9 +50,7 @@ public:
                 wxPoint const& pos, wxSize const& size, long style);
     ~editframe_t() override;
 
-    bool Create(zuzedozav::typedata::basetype_t& object, wxWindow* parent, int id, wxString const& caption,
-                wxPoint const& pos, wxSize const& size, long style);
-    void CreateControls();
+    void CreateControls() override;
 
     void setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigned long attachments) override;
     viewpanel_t* getContent() const override;
@@ -88,8 +81,6 @@ public:
     void hideWarning() { showWarning({warning_t::none}); }
     void fitToContent() override;
 
-    // The beacon's slot: posts message 2 to the editor. Any thread.
-    void onExternalChangeSignal();
     // findEditWindow's slot: this editor when it edits `uuid`.
     wxWindow* onFindEditWindowSignal(zuzedozav::uuid_t const& uuid);
 
@@ -97,8 +88,6 @@ public:
     wxBitmap GetBitmapResource(wxString const& name);
     wxIcon GetIconResource(wxString const& name);
 
-    tracker::signalbeacon_t const& beacon() const { return mBeacon; }
-    boost::shared_ptr<zuzedozav::typedata::basetype_t> const& object() const { return mObject; }
     // The warning row shown: none, changed or deleted.
     int warningShown() const;
     bool isNotStored() const { return mNotStored; }
@@ -135,10 +124,6 @@ private:
     void onPostNavigate(wxCommandEvent& event);
     void onNavigate(wxNavigationKeyEvent& event);
 
-    tracker::signalbeacon_t mBeacon;
-    // Guards the posts of onExternalChangeSignal: they reach the editor only
-    // while it lives.
-    tracker::beacon_t mAlive;
     wxStaticBitmap* mTypeIcon = nullptr;
     wxTextCtrl* mTitle = nullptr;
     wxBoxSizer* mTitleSpacer = nullptr;
@@ -149,10 +134,8 @@ private:
     wxButton* mOk = nullptr;
     bool mFocusPending = true;
     bool mFilledNamed = false;  // the item had a name when the editor was filled
-    boost::shared_ptr<zuzedozav::typedata::basetype_t> mObject;
     editpanel_t* mContent = nullptr;  // owned by the toolkit as a child
     std::int64_t mIgnoreUntil = 0;
-    boost::signals2::connection mBeaconConnection;
     boost::signals2::connection mFindConnection;
     int mIconSize = 0;
     bool mFlagged = false;
@@ -161,11 +144,8 @@ private:
     velmora::json_t mTags{velmora::json::Null};
     velmora::json_t mWorkbooks{velmora::json::Null};
     velmora::json_t mAttachments{velmora::json::Null};
-    zuzedozav::type_t mType;
     boost::shared_ptr<zuzedozav::typedata::basedata_t> mBaseline;
     zuzedozav::block_t mUntouched{velmora::json_t(velmora::json::Null)};
-    // The item as filled in, for telling an outside change from an echo.
-    zuzedozav::block_t mShown{velmora::json_t(velmora::json::Null)};
 
     wxDECLARE_DYNAMIC_CLASS(editframe_t);
     wxDECLARE_EVENT_TABLE();

@@ -22,7 +22,6 @@
 #include "gui/wraptext.h"
 #include "gui/wxstring.h"
 #include "localdb.h"
-#include "utility/mimetype.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/typedata/basetype.h"
 #include "zuzedozav/typedata/parts.h"
@@ -79,26 +78,8 @@ viewframe_t::viewframe_t(zuzedozav::typedata::basetype_t& object, wxWindow* pare
     Create(object, parent, id, caption, pos, size, style);
 }
 
-viewframe_t::~viewframe_t() {
-    if (mContent) _rememberSize("view-" + mType.str());
-    mBeaconConnection.disconnect();
-    mObject.reset();
-}
-
 void viewframe_t::Init() {
-    mBeaconConnection = mBeacon.signal().connect([this] { onExternalChangeSignal(); });
     Bind(gui::EVT_WRAPTEXT_CHANGED, &viewframe_t::onWrapChanged, this);
-}
-
-bool viewframe_t::Create(zuzedozav::typedata::basetype_t& object, wxWindow* parent, int id,
-                         wxString const& caption, wxPoint const& pos, wxSize const& size, long style) {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    mObject = object.ptr();
-    makeIndependentDialog(this);
-    return true;
 }
 
 void viewframe_t::CreateControls() {
@@ -194,12 +175,8 @@ void viewframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigne
         mEdit->SetToolTip(zuzedozav::typedata::canedit_t(type.code).tooltip());
     }
     Layout();
-    if (db) {
-        wxSize size;
-        db->getWindowInfo("view-" + type.str(), &size, nullptr);
-        // Fitted to the display with the content, in fill.
-        _useRemembered(size);
-    }
+    // Fitted to the display with the content, in fill.
+    _useRemembered("view-" + type.str(), panel != nullptr);
     // OK has the focus from the start (fill gives it back when the panel
     // took it). The window the viewer was opened from (a list of the main
     // frame) has it until then.
@@ -363,10 +340,6 @@ void viewframe_t::showReloadButton(bool show) {
         mReload->Show(false);
     }
     _fit();
-}
-
-void viewframe_t::onExternalChangeSignal() {
-    gui::postMessage(this, cExternalChange, tracker::remote_t(mAlive));
 }
 
 void viewframe_t::onExternalChange(wxCommandEvent&) {

@@ -16,16 +16,10 @@
 // GUI thread only, but for onExternalChangeSignal (any thread).
 #pragma once
 
-#include <boost/shared_ptr.hpp>
-#include <boost/signals2/connection.hpp>
-
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 
 #include "dialogs/basevieweditframe.h"
-#include "velmora/json.h"
-#include "velmora/tracker.h"
-#include "zuzedozav/block.h"
 
 class wxBitmapButton;
 class wxBoxSizer;
@@ -43,21 +37,13 @@ class basetype_t;
 
 class viewframe_t : public basevieweditframe_t {
 public:
-    struct warning_t {
-        enum kind_t { none = 0, changed = 1, deleted = 2 };
-        int kind = none;
-    };
-
     viewframe_t();
     viewframe_t(zuzedozav::typedata::basetype_t& object, wxPoint const& pos, wxSize const& size,
                 wxWindow* parent, int id, wxString const& caption, long style);
     viewframe_t(zuzedozav::typedata::basetype_t& object, wxWindow* parent, int id, wxString const& caption,
                 wxPoint const& pos, wxSize const& size, long style);
-    ~viewframe_t() override;
 
-    bool Create(zuzedozav::typedata::basetype_t& object, wxWindow* parent, int id, wxString const& caption,
-                wxPoint const& pos, wxSize const& size, long style);
-    void CreateControls();
+    void CreateControls() override;
 
     void setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigned long attachments) override;
     viewpanel_t* getContent() const override { return mContent; }
@@ -78,15 +64,11 @@ public:
     void showReloadButton(bool show);
     void hideReloadButton() { showReloadButton(false); }
 
-    // The beacon's slot: posts message 2 to the viewer. Any thread.
-    void onExternalChangeSignal();
 
     static bool ShowToolTips() { return true; }
     wxBitmap GetBitmapResource(wxString const& name);
     wxIcon GetIconResource(wxString const& name);
 
-    tracker::signalbeacon_t const& beacon() const { return mBeacon; }
-    boost::shared_ptr<zuzedozav::typedata::basetype_t> const& object() const { return mObject; }
     // The warning row shown: none, changed or deleted.
     int warningShown() const;
     wxStaticText* titleLabel() const;
@@ -122,10 +104,6 @@ private:
     void OnOKClick(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
 
-    tracker::signalbeacon_t mBeacon;
-    // Guards the posts of onExternalChangeSignal: they reach the viewer only
-    // while it lives.
-    tracker::beacon_t mAlive;
     wxStaticBitmap* mIcon = nullptr;
     gui::wraptext_t* mTitle = nullptr;
     wxBitmapButton* mReload = nullptr;
@@ -138,12 +116,7 @@ private:
     wxBoxSizer* mChangedRow = nullptr;
     wxBoxSizer* mDeletedRow = nullptr;
     wxButton* mOk = nullptr;
-    boost::shared_ptr<zuzedozav::typedata::basetype_t> mObject;
-    // The item as filled in, for telling an outside change from an echo.
-    zuzedozav::block_t mShown{velmora::json_t(velmora::json::Null)};
     viewpanel_t* mContent = nullptr;  // owned by the toolkit as a child
-    zuzedozav::type_t mType;
-    boost::signals2::connection mBeaconConnection;
 
     wxDECLARE_DYNAMIC_CLASS(viewframe_t);
     wxDECLARE_EVENT_TABLE();
