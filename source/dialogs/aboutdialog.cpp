@@ -3,7 +3,6 @@
 #include <wx/button.h>
 #include <wx/fontenum.h>
 #include <wx/hyperlink.h>
-#include <wx/icon.h>
 #include <wx/intl.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -65,7 +64,9 @@ void aboutdialog_t::CreateControls()
 
     auto* header = new wxBoxSizer(wxHORIZONTAL);
     top->Add(header, 0, wxEXPAND | wxALL, 5);
-    header->Add(new wxStaticBitmap(this, wxID_STATIC, GetBitmapResource("brindle.png")), 0, wxALL, 5);
+    // The product picture, 72 pixels high.
+    const wxBitmap picture = zuzedozav::type_t(zuzedozav::type::gui_brindle).icon(zuzedozav::icontype::color);
+    header->Add(new wxStaticBitmap(this, wxID_STATIC, picture), 0, wxALL, 5);
     auto* column = new wxBoxSizer(wxVERTICAL);
     header->Add(column, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
@@ -100,12 +101,3 @@ void aboutdialog_t::onLink(wxHyperlinkEvent&)
     // the browser a second time.
     dialogs::openMakerPage(constants::productPageUrl);
 }
-
-wxBitmap aboutdialog_t::GetBitmapResource(const wxString& name)
-{
-    if (name == "brindle.png")
-        return zuzedozav::type_t(zuzedozav::type::gui_brindle).icon(zuzedozav::icontype::color);
-    return wxNullBitmap;
-}
-
-wxIcon aboutdialog_t::GetIconResource(const wxString&) { return wxNullIcon; }

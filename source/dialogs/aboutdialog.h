@@ -24,11 +24,6 @@ public:
     bool Create(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                 long style);
 
-    static bool ShowToolTips() { return true; }
-    // "brindle.png": the product picture (72 pixels high); else null.
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
     wxStaticText* versionLabel() const { return mVersion; }
     wxStaticText* nameLabel() const { return mName; }
     wxHyperlinkCtrl* link() const { return mLink; }

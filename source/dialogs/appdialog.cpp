@@ -15,7 +15,3 @@ bool appdialog_t::Create(wxWindow* parent, int id, const wxString& caption, cons
     Centre(wxBOTH);
     return true;
 }
-
-wxBitmap appdialog_t::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon appdialog_t::GetIconResource(const wxString&) { return wxNullIcon; }

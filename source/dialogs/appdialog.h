@@ -15,11 +15,6 @@ public:
     bool Create(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                 long style);
 
-    static bool ShowToolTips() { return true; }
-    // Neither dialog has pictures of its own: null for every name.
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
 protected:
     appdialog_t() = default;
 

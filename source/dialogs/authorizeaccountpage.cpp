@@ -27,11 +27,6 @@ bool AuthorizeAccountPage::Create(wxWizard* wizard)
     return true;
 }
 
-wxBitmap AuthorizeAccountPage::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon AuthorizeAccountPage::GetIconResource(const wxString&) { return wxNullIcon; }
-
-
 void AuthorizeAccountPage::Init() { authorizeButton = nullptr; }
 
 void AuthorizeAccountPage::CreateControls()

@@ -95,7 +95,12 @@ void authwizard_t::Init()
 bool authwizard_t::Create(wxWindow* parent, int id, const wxPoint& position)
 {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    const wxBitmap picture = GetBitmapResource("wizard.png");
+    wxBitmap picture;
+    if (iconres) {
+        const wxImage image = iconres->readImage("wizard.png");
+        if (image.IsOk())
+            picture = wxBitmap(image);
+    }
     if (!wxWizard::Create(parent, id, wxGetTranslation("Authorization Wizard"), picture, position,
                           wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX))
         return false;
@@ -142,16 +147,6 @@ wxWizardPage* authwizard_t::page(page_t which) const
     }
     return nullptr;
 }
-
-wxBitmap authwizard_t::GetBitmapResource(const wxString& name)
-{
-    if (!iconres)
-        return wxNullBitmap;
-    const wxImage image = iconres->readImage(name);
-    return image.IsOk() ? wxBitmap(image) : wxNullBitmap;
-}
-
-wxIcon authwizard_t::GetIconResource(const wxString&) { return wxNullIcon; }
 
 void authwizard_t::_enable(int id, bool on)
 {

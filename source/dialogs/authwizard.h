@@ -45,10 +45,6 @@ public:
 
     wxWizardPage* page(page_t which) const;
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
     // The 3000 ms wait after a launch (a test may fire it with Notify).
     wxTimer& authorizeTimer() { return mAuthorizeTimer; }
     bool browserWaitElapsed() const { return mBrowserWaitElapsed; }

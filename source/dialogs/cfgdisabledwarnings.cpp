@@ -71,7 +71,3 @@ void cfgdisabledwarnings_t::fetch(config_t& settings)
     if (changed)
         settings.save();
 }
-
-wxBitmap cfgdisabledwarnings_t::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon cfgdisabledwarnings_t::GetIconResource(const wxString&) { return wxNullIcon; }

@@ -27,10 +27,6 @@ public:
     void fill(const config_t& settings);
     void fetch(config_t& settings);
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
     wxCheckListBox* list() const { return mList; }
 
 private:

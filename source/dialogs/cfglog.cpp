@@ -185,7 +185,3 @@ void cfglog_t::fetch(config_t& settings)
     settings.logTo(optionrules::storedLogTo(place, gui::utf(mPath->GetValue())));
     settings.logKeep(static_cast<unsigned long long>(gui::typedCount(mKeep)));
 }
-
-wxBitmap cfglog_t::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon cfglog_t::GetIconResource(const wxString&) { return wxNullIcon; }

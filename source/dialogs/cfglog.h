@@ -44,10 +44,6 @@ public:
     // count with any log file.
     void enableFields();
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
     wxRadioButton* detailButton(int level) const { return level == 0 ? mStandard : level == 1 ? mDebug : mComponents; }
     wxRadioButton* noFileButton() const { return mNoFile; }
     wxRadioButton* desktopButton() const { return mDesktop; }

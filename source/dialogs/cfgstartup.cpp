@@ -49,7 +49,3 @@ void cfgstartup_t::CreateControls()
 void cfgstartup_t::fill(const config_t& settings) { mOffline->SetValue(settings.startOffline()); }
 
 void cfgstartup_t::fetch(config_t& settings) { settings.startOffline(mOffline->GetValue()); }
-
-wxBitmap cfgstartup_t::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon cfgstartup_t::GetIconResource(const wxString&) { return wxNullIcon; }

@@ -25,10 +25,6 @@ public:
     // The setter saves only when the value changed.
     void fetch(config_t& settings);
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
     wxCheckBox* offlineBox() const { return mOffline; }
 
 private:

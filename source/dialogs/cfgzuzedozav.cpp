@@ -129,7 +129,3 @@ void cfgzuzedozav_t::enableFields()
 void cfgzuzedozav_t::onSelection(wxCommandEvent& event) { set(event.GetId()); }
 
 void cfgzuzedozav_t::onHoursChanged(wxSpinEvent&) { enableFields(); }
-
-wxBitmap cfgzuzedozav_t::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon cfgzuzedozav_t::GetIconResource(const wxString&) { return wxNullIcon; }

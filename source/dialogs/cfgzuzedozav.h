@@ -34,10 +34,6 @@ public:
     // follows the hours.
     void enableFields();
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
     wxRadioButton* neverButton() const { return mNever; }
     wxRadioButton* scheduledButton() const { return mScheduled; }
     wxSpinCtrl* hoursControl() const { return mHours; }

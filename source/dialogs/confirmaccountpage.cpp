@@ -28,11 +28,6 @@ bool ConfirmAccountPage::Create(wxWizard* wizard)
     return true;
 }
 
-wxBitmap ConfirmAccountPage::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon ConfirmAccountPage::GetIconResource(const wxString&) { return wxNullIcon; }
-
-
 void ConfirmAccountPage::Init()
 {
     createAccountRadio = nullptr;

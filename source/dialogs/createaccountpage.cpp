@@ -27,11 +27,6 @@ bool CreateAccountPage::Create(wxWizard* wizard)
     return true;
 }
 
-wxBitmap CreateAccountPage::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon CreateAccountPage::GetIconResource(const wxString&) { return wxNullIcon; }
-
-
 void CreateAccountPage::Init() {}
 
 void CreateAccountPage::CreateControls()

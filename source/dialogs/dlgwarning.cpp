@@ -96,10 +96,6 @@ void dlgwarning_t::CreateControls()
     top->Add(buttons, 0, wxEXPAND | wxALL, 5);
 }
 
-wxBitmap dlgwarning_t::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon dlgwarning_t::GetIconResource(const wxString&) { return wxNullIcon; }
-
 void dlgwarning_t::onNoShowAgainClick(wxCommandEvent&)
 {
     const bool ticked = mNoShowAgain->GetValue();

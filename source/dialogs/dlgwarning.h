@@ -33,10 +33,6 @@ public:
     void Init();
     void CreateControls();
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
     wxStaticText* messageLabel() const { return mMessage; }
     wxCheckBox* noShowAgainBox() const { return mNoShowAgain; }
 

@@ -33,11 +33,6 @@ bool DownloadDataPage::Create(wxWizard* wizard)
     return true;
 }
 
-wxBitmap DownloadDataPage::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon DownloadDataPage::GetIconResource(const wxString&) { return wxNullIcon; }
-
-
 void DownloadDataPage::Init()
 {
     confirmingPanel = nullptr;

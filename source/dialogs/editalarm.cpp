@@ -130,7 +130,3 @@ void editalarm_t::OnEDITREPEATClick(wxCommandEvent&) {
         mRepeat->SetLabel(wx(mRule.display()));
     }
 }
-
-wxBitmap editalarm_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editalarm_t::GetIconResource(wxString const&) { return wxNullIcon; }

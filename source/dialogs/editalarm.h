@@ -4,9 +4,6 @@
 // GUI thread only.
 #pragma once
 
-#include <wx/bitmap.h>
-#include <wx/icon.h>
-
 #include "dialogs/pickeddate.h"
 #include "dialogs/viewpanel.h"
 #include "zuzedozav/repeat.h"
@@ -32,10 +29,6 @@ public:
     void fetch(zuzedozav::typedata::basedata_t& data) override;
     // "On" while the box is ticked, "Off" while not.
     void updateOnOffText();
-
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
 
     gui::datetimepicker_t* whenPicker() const { return mWhen; }
     wxStaticText* repeatText() const { return mRepeat; }

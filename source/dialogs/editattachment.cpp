@@ -89,10 +89,6 @@ void editattachment_t::CreateControls() {
                           "please use the Zuzedozav website.");
 }
 
-wxBitmap editattachment_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editattachment_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void editattachment_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<attachment_t::data_t const&>(data);
     if (d.name) {

@@ -189,7 +189,7 @@ void editattachments_t::CreateControls() {
     header->Add(paperclipIcon, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     header->Add(5, 5, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     newButton = new wxButton(this, cNewId, wxGetTranslation("&New..."), wxDefaultPosition, wxDefaultSize, 0);
-    if (ShowToolTips()) newButton->SetToolTip(wxGetTranslation("Create a new attachment for the parent item"));
+    newButton->SetToolTip(wxGetTranslation("Create a new attachment for the parent item"));
     header->Add(newButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     listPanel = new wxScrolledWindow(this, cListId, wxDefaultPosition, wxSize(400, 200),
@@ -206,10 +206,6 @@ void editattachments_t::CreateControls() {
 
     paperclipIcon->SetBitmap(picture(zuzedozav::type::gui_paperclip, GetTextExtent("X").GetHeight()));
 }
-
-wxBitmap editattachments_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editattachments_t::GetIconResource(wxString const&) { return wxNullIcon; }
 
 void editattachments_t::fill(zuzedozav::block_t const& item) {
     parentUuid = item.uuid();

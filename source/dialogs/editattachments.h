@@ -109,10 +109,6 @@ public:
     // The "&New..." menu (the caller owns it).
     wxMenu* _makeNewMenu() const;
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
-
     std::vector<item_t> const& rowsShown() const { return rows; }
     velmora::json_t const& list() const { return attachmentList; }
     wxButton* newButtonShown() const { return newButton; }

@@ -117,10 +117,6 @@ void editbook_t::CreateControls() {
     levelCombo->Bind(wxEVT_COMBOBOX, level);
 }
 
-wxBitmap editbook_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editbook_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void editbook_t::_fillGenres(std::vector<velmora::json_t> const& list) {
     if (list.empty()) {
         genreLabel->setText(wxGetTranslation("(none specified)"));

@@ -65,10 +65,6 @@ void editbookmark_t::CreateControls() {
     createToolbar(toolbarRow, textCtrl);
 }
 
-wxBitmap editbookmark_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editbookmark_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void editbookmark_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<bookmark_t::data_t const&>(data);
     // The frame fills from the item's own record, which keeps the

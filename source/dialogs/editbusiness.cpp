@@ -57,10 +57,6 @@ void editbusiness_t::CreateControls() {
     top->Add(contactPanel, 1, wxGROW, 0);
 }
 
-wxBitmap editbusiness_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editbusiness_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void editbusiness_t::_fill(zuzedozav::typedata::basedata_t const& data,
                            zuzedozav::typedata::extradata_t const* extra) {
     auto const& d = dynamic_cast<business_t::data_t const&>(data);

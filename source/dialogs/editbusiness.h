@@ -3,9 +3,6 @@
 // GUI thread only.
 #pragma once
 
-#include <wx/bitmap.h>
-#include <wx/icon.h>
-
 #include "dialogs/viewpanel.h"
 
 class epanel_contactinfo_t;
@@ -23,9 +20,6 @@ public:
     bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     void Init();
     void CreateControls();
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
 
     void fetch(zuzedozav::typedata::basedata_t& data) override;
 

@@ -106,14 +106,10 @@ void editchecklist_t::CreateControls() {
                               button_t{cUncheckAllId, "&Uncheck All...",
                                        "Mark all items as not-done, after confirmation"}}) {
         auto* button = new wxButton(this, b.id, wxGetTranslation(b.label));
-        if (ShowToolTips()) button->SetToolTip(wxGetTranslation(b.tip));
+        button->SetToolTip(wxGetTranslation(b.tip));
         buttons->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     }
 }
-
-wxBitmap editchecklist_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editchecklist_t::GetIconResource(wxString const&) { return wxNullIcon; }
 
 void editchecklist_t::setBasics() {
     if (itemHeight != -1) return;

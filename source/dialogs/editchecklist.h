@@ -15,7 +15,6 @@
 #include <vector>
 
 #include <wx/bitmap.h>
-#include <wx/icon.h>
 #include <boost/signals2/connection.hpp>
 
 #include "dialogs/viewpanel.h"
@@ -71,9 +70,6 @@ public:
     bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     void Init();
     void CreateControls();
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
 
     void fetch(zuzedozav::typedata::basedata_t& data) override;
     void onPostNavigate(wxCommandEvent& event) override;

@@ -30,10 +30,6 @@ void editdescription_t::CreateControls() {
     grid->AddGrowableCol(1, 0);
 }
 
-wxBitmap editdescription_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editdescription_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void editdescription_t::_fill(zuzedozav::typedata::basedata_t const& data,
                               zuzedozav::typedata::extradata_t const*) {
     descriptionText->SetValue(gui::wx(mKind.read(data)));

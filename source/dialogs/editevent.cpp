@@ -133,7 +133,3 @@ void editevent_t::onEditRepeatClick(wxCommandEvent&) {
         mRepeat->setText(wx(mRule.display()));
     }
 }
-
-wxBitmap editevent_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editevent_t::GetIconResource(wxString const&) { return wxNullIcon; }

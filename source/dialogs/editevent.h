@@ -4,9 +4,6 @@
 // GUI thread only.
 #pragma once
 
-#include <wx/bitmap.h>
-#include <wx/icon.h>
-
 #include "dialogs/pickeddate.h"
 #include "dialogs/viewpanel.h"
 #include "gui/wraptext.h"
@@ -28,10 +25,6 @@ public:
     bool Create(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
     void CreateControls();
     void fetch(zuzedozav::typedata::basedata_t& data) override;
-
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
 
     gui::datetimepicker_t* fromPicker() const { return mFrom; }
     gui::datetimepicker_t* toPicker() const { return mTo; }

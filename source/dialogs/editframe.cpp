@@ -548,11 +548,3 @@ void editframe_t::onNavigate(wxNavigationKeyEvent& event) {
     if (mContent) mContent->onNavigate(event);
     event.Skip();
 }
-
-wxBitmap editframe_t::GetBitmapResource(wxString const&) {
-    return wxNullBitmap;
-}
-
-wxIcon editframe_t::GetIconResource(wxString const&) {
-    return wxNullIcon;
-}

@@ -84,10 +84,6 @@ public:
     // findEditWindow's slot: this editor when it edits `uuid`.
     wxWindow* onFindEditWindowSignal(zuzedozav::uuid_t const& uuid);
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
-
     // The warning row shown: none, changed or deleted.
     int warningShown() const;
     bool isNotStored() const { return mNotStored; }

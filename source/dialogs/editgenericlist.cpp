@@ -206,7 +206,3 @@ void editgenericlist_t::onItemRemove(wxCommandEvent& event)
 void editgenericlist_t::OnOKClick(wxCommandEvent&) { EndModal(1); }
 
 void editgenericlist_t::OnCANCELClick(wxCommandEvent&) { EndModal(0); }
-
-wxBitmap editgenericlist_t::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon editgenericlist_t::GetIconResource(const wxString&) { return wxNullIcon; }

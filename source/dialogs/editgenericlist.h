@@ -43,10 +43,6 @@ public:
     wxTextCtrl* newBox() const { return box; }
     const std::set<velmora::u8string>& remembered() const { return values; }
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
 protected:
     // Shows the list's pop-up menu at the pointer; choosing its item sends
     // its command to the dialog.

@@ -48,10 +48,6 @@ void editnote_t::CreateControls() {
     createToolbar(toolbarRow, textCtrl);
 }
 
-wxBitmap editnote_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editnote_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void editnote_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<note_part_t const&>(data);
     // The frame fills from the item's own record, which keeps the

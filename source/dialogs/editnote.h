@@ -7,9 +7,6 @@
 
 #include <string>
 
-#include <wx/bitmap.h>
-#include <wx/icon.h>
-
 #include "dialogs/editnote_toolbar.h"
 
 class wxBoxSizer;
@@ -26,9 +23,6 @@ public:
     bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     void Init();
     void CreateControls();
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
 
     // Stores the body into the record (its note part): untouched, the
     // record stays as it is; changed, as plain text when the body's note

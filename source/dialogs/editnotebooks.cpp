@@ -190,7 +190,3 @@ void editnotebooks_t::OnCREATENEWBUTTONClick(wxCommandEvent&)
 void editnotebooks_t::OnCANCELClick(wxCommandEvent&) { EndModal(0); }
 
 void editnotebooks_t::OnOKClick(wxCommandEvent&) { EndModal(1); }
-
-wxBitmap editnotebooks_t::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon editnotebooks_t::GetIconResource(const wxString&) { return wxNullIcon; }

@@ -35,10 +35,6 @@ public:
     editnotebookitem_t* currentList() const { return current; }
     editnotebookitem_t* otherList() const { return other; }
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
 private:
     void Init();
     void CreateControls();

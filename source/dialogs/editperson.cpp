@@ -57,10 +57,6 @@ void editperson_t::CreateControls() {
     top->Add(contactPanel, 1, wxGROW, 0);
 }
 
-wxBitmap editperson_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editperson_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void editperson_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const* extra) {
     auto const& d = dynamic_cast<person_t::data_t const&>(data);
     setLimited(titleText, gui::wx(d.title));

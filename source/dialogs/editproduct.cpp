@@ -62,10 +62,6 @@ void editproduct_t::CreateControls() {
     grid->AddGrowableCol(1, 0);
 }
 
-wxBitmap editproduct_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editproduct_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void editproduct_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<product_t::data_t const&>(data);
     setLimited(categoryText, gui::wx(d.category));

@@ -100,10 +100,6 @@ void editrecipe_t::CreateControls() {
     grid->AddGrowableCol(1, 0);
 }
 
-wxBitmap editrecipe_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editrecipe_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void editrecipe_t::_fillCuisines(velmora::u8string const& value) { _update(cuisineCombo, value, lists::cuisines()); }
 
 void editrecipe_t::_fillCourse(velmora::u8string const& value) { _update(courseCombo, value, lists::courses()); }

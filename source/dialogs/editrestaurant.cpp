@@ -95,10 +95,6 @@ void editrestaurant_t::CreateControls() {
     top->Add(contactPanel, 1, wxGROW, 0);
 }
 
-wxBitmap editrestaurant_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editrestaurant_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void editrestaurant_t::_updateCuisines() { _update(cuisineLabel, cuisines); }
 
 void editrestaurant_t::_fill(zuzedozav::typedata::basedata_t const& data,

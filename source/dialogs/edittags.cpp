@@ -115,7 +115,3 @@ void edittags_t::onOtherClick(wxCommandEvent& event) { twolists::move(other, cur
 void edittags_t::OnOKClick(wxCommandEvent&) { EndModal(1); }
 
 void edittags_t::OnCANCELClick(wxCommandEvent&) { EndModal(0); }
-
-wxBitmap edittags_t::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon edittags_t::GetIconResource(const wxString&) { return wxNullIcon; }

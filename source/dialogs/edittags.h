@@ -34,10 +34,6 @@ public:
     gui::clicklist_t* otherList() const { return other; }
     wxTextCtrl* newBox() const { return box; }
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
 private:
     void Init();
     void CreateControls();

@@ -99,7 +99,3 @@ void edittask_t::fetch(zuzedozav::typedata::basedata_t& data) {
     d.description = utf(mDescription->GetValue());
     d.complete = mComplete->GetValue();
 }
-
-wxBitmap edittask_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon edittask_t::GetIconResource(wxString const&) { return wxNullIcon; }

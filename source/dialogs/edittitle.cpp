@@ -75,10 +75,6 @@ void edittitle_t::_listrow(wxSizer* grid, char const* caption, size_t row) {
     Bind(wxEVT_BUTTON, &edittitle_t::onEditList, this, cLists[row].button);
 }
 
-wxBitmap edittitle_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon edittitle_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void edittitle_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     fields = mKind.record.read(data);
     plotText->SetValue(gui::wx(fields.plot));

@@ -8,9 +8,6 @@
 
 #include <array>
 
-#include <wx/bitmap.h>
-#include <wx/icon.h>
-
 #include "dialogs/titlefields.h"
 #include "dialogs/viewpanel.h"
 
@@ -32,9 +29,6 @@ public:
     bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     void Init();
     void CreateControls();
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
 
     void fetch(zuzedozav::typedata::basedata_t& data) override;
 

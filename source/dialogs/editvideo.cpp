@@ -48,10 +48,6 @@ void editvideo_t::CreateControls() {
     descriptionText->SetFocus();
 }
 
-wxBitmap editvideo_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editvideo_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void editvideo_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<video_t::data_t const&>(data);
     descriptionText->SetValue(gui::wx(d.description));

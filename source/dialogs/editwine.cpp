@@ -116,10 +116,6 @@ void editwine_t::CreateControls() {
     grid->AddGrowableCol(1, 0);
 }
 
-wxBitmap editwine_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon editwine_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void editwine_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<wine_t::data_t const&>(data);
     setLimited(vineyardText, gui::wx(d.vineyard));

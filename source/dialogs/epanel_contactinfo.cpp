@@ -113,7 +113,7 @@ void epanel_contactinfo_t::CreateControls() {
     header->Add(5, 5, 1, wxALL, 5);
     mNewButton = new wxButton(this, cNewId, wxGetTranslation("&New..."), wxDefaultPosition, wxDefaultSize,
                               wxBU_EXACTFIT);
-    if (ShowToolTips()) mNewButton->SetToolTip(wxGetTranslation("Add a new Contact Info field"));
+    mNewButton->SetToolTip(wxGetTranslation("Add a new Contact Info field"));
     header->Add(mNewButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     mList = new wxScrolledWindow(this, cListId, wxDefaultPosition, wxSize(100, 100),
@@ -124,10 +124,6 @@ void epanel_contactinfo_t::CreateControls() {
     mList->FitInside();
     top->Add(mList, 1, wxGROW, 0);
 }
-
-wxBitmap epanel_contactinfo_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon epanel_contactinfo_t::GetIconResource(wxString const&) { return wxNullIcon; }
 
 wxMenu* epanel_contactinfo_t::newMenu() {
     auto* menu = new wxMenu;

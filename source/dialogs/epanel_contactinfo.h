@@ -18,7 +18,6 @@
 #include <vector>
 
 #include <wx/bitmap.h>
-#include <wx/icon.h>
 #include <wx/panel.h>
 #include <boost/signals2/connection.hpp>
 
@@ -75,9 +74,6 @@ public:
     bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     void Init();
     void CreateControls();
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
 
     // The record must hold the contact-information part (std::bad_cast
     // otherwise); the extra data is not used.

@@ -26,11 +26,6 @@ bool IntroPage::Create(wxWizard* wizard)
     return true;
 }
 
-wxBitmap IntroPage::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon IntroPage::GetIconResource(const wxString&) { return wxNullIcon; }
-
-
 void IntroPage::Init() {}
 
 void IntroPage::CreateControls()

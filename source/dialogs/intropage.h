@@ -15,8 +15,4 @@ public:
     void Init();
     bool Create(wxWizard* wizard);
     void CreateControls();
-
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
 };

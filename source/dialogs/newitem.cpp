@@ -278,7 +278,3 @@ void newitem_t::onAnyButtonClick(wxCommandEvent& event)
         return;
     }
 }
-
-wxBitmap newitem_t::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon newitem_t::GetIconResource(const wxString&) { return wxNullIcon; }

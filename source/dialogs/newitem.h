@@ -53,10 +53,6 @@ public:
     wxRadioButton* mostUsedButton() const { return mostUsedRadio; }
     zuzedozav::type::type_t enterChoiceType() const { return enterChoice; }
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
 private:
     void Init();
     void CreateControls();

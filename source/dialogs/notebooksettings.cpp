@@ -313,7 +313,3 @@ std::vector<velmora::u8string> notebooksettings_t::listedAccents() const
         keys.push_back(entry.first);
     return keys;
 }
-
-wxBitmap notebooksettings_t::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon notebooksettings_t::GetIconResource(const wxString&) { return wxNullIcon; }

@@ -60,10 +60,6 @@ public:
     static wxBitmap makeSwatch(const wxImage& picture);
     static wxBitmap makeSwatch(const wxColour& colour);
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
 private:
     using descriptions_t = std::map<velmora::u8string, velmora::json_t>;
 

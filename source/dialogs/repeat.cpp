@@ -394,7 +394,3 @@ void repeat_t::onMonthlyOptionSelected(wxCommandEvent& event) {
     mSameDayAndWeek->SetValue(sameDayAndWeek);
     mSameDayOfMonth->SetValue(sameDayOfMonth);
 }
-
-wxBitmap repeat_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon repeat_t::GetIconResource(wxString const&) { return wxNullIcon; }

@@ -8,10 +8,8 @@
 
 #include <array>
 
-#include <wx/bitmap.h>
 #include <wx/datetime.h>
 #include <wx/dialog.h>
-#include <wx/icon.h>
 
 #include "zuzedozav/repeat.h"
 
@@ -42,10 +40,6 @@ public:
     void get(zuzedozav::repeat_t& rule) const;
     // Makes the main choice whose radio button has `id`.
     void enableItems(int id);
-
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
 
     // The controls, for those who drive the dialog.
     wxRadioButton* mainButton(int id) const;

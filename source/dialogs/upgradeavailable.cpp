@@ -30,9 +30,8 @@ void upgradeavailable_t::CreateControls(wxBoxSizer* top)
              wxEXPAND | wxALL, 5);
     mIgnore = new wxCheckBox(this, ID_IGNORE, _("Ignore this update"));
     mIgnore->SetValue(false);
-    if (ShowToolTips())
-        mIgnore->SetToolTip(_("Tells Brindle not to bug you again about this update. This window will appear "
-                              "again when the next update is available."));
+    mIgnore->SetToolTip(_("Tells Brindle not to bug you again about this update. This window will appear "
+                          "again when the next update is available."));
     top->Add(mIgnore, 0, wxEXPAND | wxALL, 5);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);

@@ -58,10 +58,6 @@ void viewalarm_t::CreateControls() {
     grid->AddGrowableCol(0, 0);
 }
 
-wxBitmap viewalarm_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon viewalarm_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void viewalarm_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<zuzedozav::typedata::alarm_t::data_t const&>(data);
     // The item's own text: an "&" in it is a character, not a mnemonic.

@@ -31,10 +31,6 @@ void viewbook_t::Init() {}
 
 void viewbook_t::CreateControls() { viewrows::makeGrid(this); }
 
-wxBitmap viewbook_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon viewbook_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void viewbook_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<zuzedozav::typedata::book_t::data_t const&>(data);
     GetSizer()->Clear(true);

@@ -2,9 +2,6 @@
 // GUI thread only.
 #pragma once
 
-#include <wx/bitmap.h>
-#include <wx/icon.h>
-
 #include "dialogs/viewpanel.h"
 
 class viewbook_t : public viewpanel_t {
@@ -18,10 +15,6 @@ public:
     bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     void Init();
     void CreateControls();
-
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
 
 protected:
     void _fill(zuzedozav::typedata::basedata_t const& data,

@@ -58,10 +58,6 @@ wxSize viewbookmark_t::wantedSize() {
     return best + wxSize(0, bodyHtml->hiddenHeight(best.x - border));
 }
 
-wxBitmap viewbookmark_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon viewbookmark_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void viewbookmark_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<zuzedozav::typedata::bookmark_t::data_t const&>(data);
     // Stored text: an "&" in the URL is shown, never taken for a mnemonic.

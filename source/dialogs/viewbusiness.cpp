@@ -30,10 +30,6 @@ void viewbusiness_t::Init() {}
 
 void viewbusiness_t::CreateControls() { viewrows::makeGrid(this); }
 
-wxBitmap viewbusiness_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon viewbusiness_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void viewbusiness_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<zuzedozav::typedata::business_t::data_t const&>(data);
     GetSizer()->Clear(true);

@@ -98,10 +98,6 @@ void viewchecklist_t::CreateControls() {
     scroller->SetFocus();
 }
 
-wxBitmap viewchecklist_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon viewchecklist_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void viewchecklist_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<zuzedozav::typedata::checklist_t::data_t const&>(data);
     allItems = d.items;

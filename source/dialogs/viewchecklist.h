@@ -12,9 +12,7 @@
 
 #include <vector>
 
-#include <wx/bitmap.h>
 #include <wx/event.h>
-#include <wx/icon.h>
 #include <wx/scrolwin.h>
 
 #include "dialogs/viewpanel.h"
@@ -60,10 +58,6 @@ public:
                 long style);
     void Init();
     void CreateControls();
-
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
 
     // Rebuilds the rows from allItems, leaving completed entries out when asked.
     void refill(bool hideCompleted);

@@ -62,10 +62,6 @@ void viewevent_t::CreateControls() {
     grid->AddGrowableCol(1, 0);
 }
 
-wxBitmap viewevent_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon viewevent_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void viewevent_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<zuzedozav::typedata::event_t::data_t const&>(data);
     wxSizer* sizer = GetSizer();

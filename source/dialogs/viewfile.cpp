@@ -93,19 +93,15 @@ void viewfile_t::CreateControls() {
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     viewButton = new wxButton(this, 10207, _("&View"));
-    if (ShowToolTips()) viewButton->SetToolTip(_("Launch associated external program for this file type"));
+    viewButton->SetToolTip(_("Launch associated external program for this file type"));
     buttons->Add(viewButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     saveButton = new wxButton(this, 10208, _("&Save..."));
-    if (ShowToolTips()) saveButton->SetToolTip(_("Save this file locally"));
+    saveButton->SetToolTip(_("Save this file locally"));
     buttons->Add(saveButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     downloadButton = new wxButton(this, 10209, _("&Download"));
     buttons->Add(downloadButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     viewButton->SetFocus();
 }
-
-wxBitmap viewfile_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon viewfile_t::GetIconResource(wxString const&) { return wxNullIcon; }
 
 void viewfile_t::_read(zuzedozav::typedata::basedata_t const& data, velmora::u8string& name,
                        velmora::u8string& description, std::string& url) const {

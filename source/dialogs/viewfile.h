@@ -16,8 +16,6 @@
 #include <string>
 
 #include <boost/signals2/connection.hpp>
-#include <wx/bitmap.h>
-#include <wx/icon.h>
 
 #include "dialogs/viewpanel.h"
 #include "velmora/tracker.h"
@@ -43,10 +41,6 @@ public:
     bool Create(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     void Init();
     void CreateControls();
-
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
 
     void _updateStatus();
     void onLaunchAssociatedProgramClick(wxCommandEvent& event);

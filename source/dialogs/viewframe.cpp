@@ -403,11 +403,3 @@ void viewframe_t::OnCloseWindow(wxCloseEvent&) {
     else
         Destroy();
 }
-
-wxBitmap viewframe_t::GetBitmapResource(wxString const&) {
-    return wxNullBitmap;
-}
-
-wxIcon viewframe_t::GetIconResource(wxString const&) {
-    return wxNullIcon;
-}

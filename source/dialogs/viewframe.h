@@ -64,11 +64,6 @@ public:
     void showReloadButton(bool show);
     void hideReloadButton() { showReloadButton(false); }
 
-
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
-
     // The warning row shown: none, changed or deleted.
     int warningShown() const;
     wxStaticText* titleLabel() const;

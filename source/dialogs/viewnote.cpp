@@ -45,9 +45,9 @@ void viewnote_t::CreateControls() {
     SetSizer(sizer);
     bodyHtml = new viewhtml_t(this, 10004, wxDefaultPosition, wxSize(400, 150),
                               wxHW_SCROLLBAR_AUTO | wxBORDER_SUNKEN | wxHSCROLL | wxVSCROLL);
-    if (ShowToolTips())
-        bodyHtml->SetToolTip(_("Note: this is only a viewer. To edit,\nclick the edit button in the upper-right,\n"
-                               "or double-click this window."));
+    bodyHtml->SetToolTip(
+        _("Note: this is only a viewer. To edit,\nclick the edit button in the upper-right,\n"
+          "or double-click this window."));
     sizer->Add(bodyHtml, 1, wxEXPAND | wxALL, 5);
     bodyHtml->Connect(10004, wxEVT_LEFT_DCLICK, wxMouseEventHandler(viewnote_t::onDoubleClick), nullptr, this);
     bodyHtml->SetFocus();
@@ -58,10 +58,6 @@ wxSize viewnote_t::wantedSize() {
     int const border = 2 * GetSizer()->GetItem(bodyHtml)->GetBorder();
     return best + wxSize(0, bodyHtml->hiddenHeight(best.x - border));
 }
-
-wxBitmap viewnote_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon viewnote_t::GetIconResource(wxString const&) { return wxNullIcon; }
 
 std::string viewnote_t::page(bool rich, std::string const& text) {
     if (rich) return simplifyHtml(text);

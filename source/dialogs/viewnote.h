@@ -6,9 +6,6 @@
 
 #include <string>
 
-#include <wx/bitmap.h>
-#include <wx/icon.h>
-
 #include "dialogs/viewpanel.h"
 
 class viewhtml_t;
@@ -28,10 +25,6 @@ public:
                 long style);
     void Init();
     void CreateControls();
-
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(wxString const& name);
-    wxIcon GetIconResource(wxString const& name);
 
     void onDoubleClick(wxMouseEvent& event);
 

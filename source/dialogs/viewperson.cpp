@@ -30,10 +30,6 @@ void viewperson_t::Init() {}
 
 void viewperson_t::CreateControls() { viewrows::makeGrid(this); }
 
-wxBitmap viewperson_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon viewperson_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void viewperson_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<zuzedozav::typedata::person_t::data_t const&>(data);
     GetSizer()->Clear(true);

@@ -54,10 +54,6 @@ void viewproduct_t::CreateControls() {
     grid->AddGrowableCol(1, 0);
 }
 
-wxBitmap viewproduct_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon viewproduct_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void viewproduct_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<zuzedozav::typedata::product_t::data_t const&>(data);
     // The item's own text: an "&" in it is a character, not a mnemonic.

@@ -31,10 +31,6 @@ void viewrecipe_t::Init() {}
 
 void viewrecipe_t::CreateControls() { viewrows::makeGrid(this); }
 
-wxBitmap viewrecipe_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon viewrecipe_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void viewrecipe_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<zuzedozav::typedata::recipe_t::data_t const&>(data);
     GetSizer()->Clear(true);

@@ -30,10 +30,6 @@ void viewrestaurant_t::Init() {}
 
 void viewrestaurant_t::CreateControls() { viewrows::makeGrid(this); }
 
-wxBitmap viewrestaurant_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon viewrestaurant_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void viewrestaurant_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<zuzedozav::typedata::restaurant_t::data_t const&>(data);
     GetSizer()->Clear(true);

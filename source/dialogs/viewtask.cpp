@@ -59,10 +59,6 @@ void viewtask_t::CreateControls() {
     grid->AddGrowableCol(1, 0);
 }
 
-wxBitmap viewtask_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon viewtask_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void viewtask_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<zuzedozav::typedata::task_t::data_t const&>(data);
     if (d.hasDueDate) dueText->SetLabelText(gui::wx(d.date.display(false)));

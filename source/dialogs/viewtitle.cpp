@@ -19,10 +19,6 @@ void viewtitle_t::Init() {}
 
 void viewtitle_t::CreateControls() { viewrows::makeGrid(this); }
 
-wxBitmap viewtitle_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon viewtitle_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void viewtitle_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     titlefields_t const d = mKind.record.read(data);
     GetSizer()->Clear(true);

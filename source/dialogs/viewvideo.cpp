@@ -55,14 +55,10 @@ void viewvideo_t::CreateControls() {
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     viewButton = new wxButton(this, 10207, _("&View"));
-    if (ShowToolTips()) viewButton->SetToolTip(_("Launch associated external program for this file type"));
+    viewButton->SetToolTip(_("Launch associated external program for this file type"));
     buttons->Add(viewButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     viewButton->SetFocus();
 }
-
-wxBitmap viewvideo_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon viewvideo_t::GetIconResource(wxString const&) { return wxNullIcon; }
 
 void viewvideo_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<zuzedozav::typedata::video_t::data_t const&>(data);

@@ -31,10 +31,6 @@ void viewwine_t::Init() {}
 
 void viewwine_t::CreateControls() { viewrows::makeGrid(this); }
 
-wxBitmap viewwine_t::GetBitmapResource(wxString const&) { return wxNullBitmap; }
-
-wxIcon viewwine_t::GetIconResource(wxString const&) { return wxNullIcon; }
-
 void viewwine_t::_fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) {
     auto const& d = dynamic_cast<zuzedozav::typedata::wine_t::data_t const&>(data);
     GetSizer()->Clear(true);

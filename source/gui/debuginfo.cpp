@@ -83,7 +83,3 @@ void debuginfo_t::CreateControls()
 }
 
 void debuginfo_t::OnOKClick(wxCommandEvent&) { Destroy(); }
-
-wxBitmap debuginfo_t::GetBitmapResource(const wxString&) { return wxNullBitmap; }
-
-wxIcon debuginfo_t::GetIconResource(const wxString&) { return wxNullIcon; }

@@ -37,10 +37,6 @@ public:
 
     bool ShouldPreventAppExit() const override { return false; }
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
     wxTextCtrl* text() const { return mText; }
     const tracker::base_beacon_t<>& beacon() const { return mBeacon; }
 

@@ -3,6 +3,7 @@
 // https address through the prompt seam, and every way of closing giving OK.
 #include <wx/hyperlink.h>
 #include <wx/settings.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 
 #include "constants.h"
@@ -43,12 +44,14 @@ TEST_F(GuiAboutDialog, ShowsTheVersionAtItsContentsSize)
         EXPECT_EQ(name.GetPointSize(), 3 * wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize());
         EXPECT_EQ(name.GetWeight(), wxFONTWEIGHT_BOLD);
         EXPECT_EQ(d->link()->GetURL().utf8_string(), constants::productPageUrl);
-        const wxBitmap picture = d->GetBitmapResource("brindle.png");
+        wxBitmap picture;
+        for (wxWindow* child : d->GetChildren())
+            if (auto* shown = dynamic_cast<wxStaticBitmap*>(child))
+                picture = shown->GetBitmap();
         EXPECT_TRUE(picture.IsOk());
         if (picture.IsOk()) {
             EXPECT_EQ(picture.GetHeight(), 72);
         }
-        EXPECT_FALSE(d->GetBitmapResource("brindle.PNG").IsOk());
         guitest::screenshot(d, "about");
         press(d, wxID_OK);
     });
