@@ -16,7 +16,7 @@ class aboutdialog_t : public wxDialog {
     wxDECLARE_EVENT_TABLE();
 
 public:
-    enum { ID_LINK = 10088 };
+    enum { ID_DIALOG = 10087, ID_LINK = 10088 };
 
     aboutdialog_t() { Init(); }
     aboutdialog_t(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size,

@@ -41,6 +41,7 @@ void AuthorizeAccountPage::CreateControls()
                          "access.\n\nYou can revoke its access, at any time, from the Zuzedozav web site."));
     text->Wrap(400);
     top->Add(text, 0, wxALL, 5);
-    authorizeButton = new wxButton(this, 10000, wxGetTranslation("Visit the Zuzedozav web site to &authorize Brindle..."));
+    authorizeButton = new wxButton(this, ID_AUTHORIZE,
+                                   wxGetTranslation("Visit the Zuzedozav web site to &authorize Brindle..."));
     top->Add(authorizeButton, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 }

@@ -11,6 +11,8 @@ class AuthorizeAccountPage : public wxWizardPageSkippable {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_AUTHORIZE = 10000 };
+
     AuthorizeAccountPage();
     explicit AuthorizeAccountPage(wxWizard* wizard);
 
@@ -18,9 +20,5 @@ public:
     bool Create(wxWizard* wizard);
     void CreateControls();
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
-    wxButton* authorizeButton = nullptr;  // 10000
+    wxButton* authorizeButton = nullptr;
 };

@@ -53,12 +53,12 @@ wxBEGIN_EVENT_TABLE(authwizard_t, wxWizard)
     EVT_WIZARD_PAGE_CHANGING(wxID_ANY, authwizard_t::onPageChanging)
     EVT_WIZARD_PAGE_CHANGED(wxID_ANY, authwizard_t::onPageShown)
     EVT_WIZARD_CANCEL(wxID_ANY, authwizard_t::onCancel)
-    EVT_RADIOBUTTON(10075, authwizard_t::enableAccountCreationPage)
-    EVT_RADIOBUTTON(10074, authwizard_t::enableAccountCreationPage)
-    EVT_BUTTON(10076, authwizard_t::onWhatIsButton)
-    EVT_BUTTON(10078, authwizard_t::onCreateAccountButton)
-    EVT_BUTTON(10000, authwizard_t::onAuthorizeButton)
-    EVT_BUTTON(10086, authwizard_t::onTroubleshootButton)
+    EVT_RADIOBUTTON(ConfirmAccountPage::ID_CREATE_ACCOUNT, authwizard_t::enableAccountCreationPage)
+    EVT_RADIOBUTTON(ConfirmAccountPage::ID_HAVE_ACCOUNT, authwizard_t::enableAccountCreationPage)
+    EVT_BUTTON(ConfirmAccountPage::ID_WHAT_IS, authwizard_t::onWhatIsButton)
+    EVT_BUTTON(CreateAccountPage::ID_CREATE, authwizard_t::onCreateAccountButton)
+    EVT_BUTTON(AuthorizeAccountPage::ID_AUTHORIZE, authwizard_t::onAuthorizeButton)
+    EVT_BUTTON(DownloadDataPage::ID_TROUBLESHOOT, authwizard_t::onTroubleshootButton)
     EVT_MENU(cStartConfirm, authwizard_t::onAuthStartConfirm)
     EVT_MENU(cConfirmed, authwizard_t::onAuthConfirmed)
     EVT_MENU(cFailed, authwizard_t::onAuthFailed)
@@ -228,7 +228,7 @@ void authwizard_t::onCancel(wxWizardEvent& event)
 
 void authwizard_t::enableAccountCreationPage(wxCommandEvent& event)
 {
-    createAccountPage->skip(event.GetId() == 10074);
+    createAccountPage->skip(event.GetId() == ConfirmAccountPage::ID_HAVE_ACCOUNT);
 }
 
 void authwizard_t::onWhatIsButton(wxCommandEvent&) { _browse(constants::baseimageurl + "/about"); }

@@ -31,6 +31,8 @@ class authwizard_t : public wxWizard {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_DIALOG = 10071 };
+
     enum page_t { introduction = 0, confirmAccount, createAccount, authorizeAccount, downloadData, pageCount };
 
     authwizard_t();

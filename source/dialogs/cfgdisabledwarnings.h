@@ -16,12 +16,12 @@ class cfgdisabledwarnings_t : public wxScrolledWindow {
     wxDECLARE_EVENT_TABLE();
 
 public:
-    enum { ID_LIST = 10204 };
+    enum { ID_PANEL = 10215, ID_LIST = 10204 };
 
     cfgdisabledwarnings_t() { Init(); }
-    cfgdisabledwarnings_t(wxWindow* parent, wxWindowID id = 10215, const wxPoint& pos = wxDefaultPosition,
+    cfgdisabledwarnings_t(wxWindow* parent, wxWindowID id = ID_PANEL, const wxPoint& pos = wxDefaultPosition,
                           const wxSize& size = wxSize(100, 100), long style = wxBORDER_SIMPLE);
-    bool Create(wxWindow* parent, wxWindowID id = 10215, const wxPoint& pos = wxDefaultPosition,
+    bool Create(wxWindow* parent, wxWindowID id = ID_PANEL, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxSize(100, 100), long style = wxBORDER_SIMPLE);
 
     void fill(const config_t& settings);

@@ -21,6 +21,7 @@ class cfglog_t : public wxScrolledWindow {
 
 public:
     enum {
+        ID_PANEL = 10214,
         ID_STANDARD = 10187,
         ID_DEBUG = 10188,
         ID_COMPONENTS = 10189,
@@ -33,9 +34,9 @@ public:
     };
 
     cfglog_t() { Init(); }
-    cfglog_t(wxWindow* parent, wxWindowID id = 10214, const wxPoint& pos = wxDefaultPosition,
+    cfglog_t(wxWindow* parent, wxWindowID id = ID_PANEL, const wxPoint& pos = wxDefaultPosition,
              const wxSize& size = wxSize(100, 100), long style = wxBORDER_SIMPLE);
-    bool Create(wxWindow* parent, wxWindowID id = 10214, const wxPoint& pos = wxDefaultPosition,
+    bool Create(wxWindow* parent, wxWindowID id = ID_PANEL, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxSize(100, 100), long style = wxBORDER_SIMPLE);
 
     void fill(const config_t& settings);

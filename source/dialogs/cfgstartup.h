@@ -13,12 +13,12 @@ class cfgstartup_t : public wxScrolledWindow {
     wxDECLARE_EVENT_TABLE();
 
 public:
-    enum { ID_OFFLINE = 10198 };
+    enum { ID_PANEL = 10195, ID_OFFLINE = 10198 };
 
     cfgstartup_t() { Init(); }
-    cfgstartup_t(wxWindow* parent, wxWindowID id = 10195, const wxPoint& pos = wxDefaultPosition,
+    cfgstartup_t(wxWindow* parent, wxWindowID id = ID_PANEL, const wxPoint& pos = wxDefaultPosition,
                  const wxSize& size = wxSize(100, 100), long style = wxBORDER_SIMPLE);
-    bool Create(wxWindow* parent, wxWindowID id = 10195, const wxPoint& pos = wxDefaultPosition,
+    bool Create(wxWindow* parent, wxWindowID id = ID_PANEL, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxSize(100, 100), long style = wxBORDER_SIMPLE);
 
     void fill(const config_t& settings);

@@ -17,12 +17,12 @@ class cfgzuzedozav_t : public wxScrolledWindow {
     wxDECLARE_EVENT_TABLE();
 
 public:
-    enum { ID_NEVER = 10194, ID_SCHEDULED = 10192, ID_HOURS = 10196, ID_MINUTES = 10193 };
+    enum { ID_PANEL = 10213, ID_NEVER = 10194, ID_SCHEDULED = 10192, ID_HOURS = 10196, ID_MINUTES = 10193 };
 
     cfgzuzedozav_t() { Init(); }
-    cfgzuzedozav_t(wxWindow* parent, wxWindowID id = 10213, const wxPoint& pos = wxDefaultPosition,
+    cfgzuzedozav_t(wxWindow* parent, wxWindowID id = ID_PANEL, const wxPoint& pos = wxDefaultPosition,
                    const wxSize& size = wxSize(100, 100), long style = wxBORDER_SIMPLE);
-    bool Create(wxWindow* parent, wxWindowID id = 10213, const wxPoint& pos = wxDefaultPosition,
+    bool Create(wxWindow* parent, wxWindowID id = ID_PANEL, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxSize(100, 100), long style = wxBORDER_SIMPLE);
 
     void fill(const config_t& settings);

@@ -50,10 +50,12 @@ void ConfirmAccountPage::CreateControls()
     auto* unanswered = new wxRadioButton(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     unanswered->SetValue(true);
     unanswered->Hide();
-    createAccountRadio = new wxRadioButton(this, 10075, wxGetTranslation("No, let me create one."));
+    createAccountRadio =
+        new wxRadioButton(this, ID_CREATE_ACCOUNT, wxGetTranslation("No, let me create one."));
     createAccountRadio->SetValue(false);
     choices->Add(createAccountRadio, 0, wxALL, 5);
-    haveAccountRadio = new wxRadioButton(this, 10074, wxGetTranslation("Yes, I already have a Zuzedozav account."));
+    haveAccountRadio = new wxRadioButton(this, ID_HAVE_ACCOUNT,
+                                         wxGetTranslation("Yes, I already have a Zuzedozav account."));
     haveAccountRadio->SetValue(false);
     choices->Add(haveAccountRadio, 0, wxALL, 5);
     top->Add(5, 25);
@@ -63,6 +65,7 @@ void ConfirmAccountPage::CreateControls()
         wxGetTranslation("Not sure what Zuzedozav is all about? No problem! Just click the button below:"));
     unsure->Wrap(400);
     top->Add(unsure, 0, wxALL, 5);
-    top->Add(new wxButton(this, 10076, wxGetTranslation("Visit the Zuzedozav web site to see &what it is...")), 0,
-             wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+    top->Add(new wxButton(this, ID_WHAT_IS,
+                          wxGetTranslation("Visit the Zuzedozav web site to see &what it is...")),
+             0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 }

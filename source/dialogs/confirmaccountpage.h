@@ -11,6 +11,8 @@ class ConfirmAccountPage : public wxWizardPageSkippable {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_HAVE_ACCOUNT = 10074, ID_CREATE_ACCOUNT = 10075, ID_WHAT_IS = 10076 };
+
     ConfirmAccountPage();
     explicit ConfirmAccountPage(wxWizard* wizard);
 
@@ -18,10 +20,6 @@ public:
     bool Create(wxWizard* wizard);
     void CreateControls();
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
-    wxRadioButton* createAccountRadio = nullptr;  // 10075
-    wxRadioButton* haveAccountRadio = nullptr;    // 10074
+    wxRadioButton* createAccountRadio = nullptr;
+    wxRadioButton* haveAccountRadio = nullptr;
 };

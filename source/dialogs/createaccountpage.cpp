@@ -39,6 +39,7 @@ void CreateAccountPage::CreateControls()
                          "page. After you create an account, click the Next button to continue."));
     text->Wrap(400);
     top->Add(text, 0, wxALL, 5);
-    top->Add(new wxButton(this, 10078, wxGetTranslation("Visit the Zuzedozav web site to create an &account...")), 0,
-             wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+    top->Add(new wxButton(this, ID_CREATE,
+                          wxGetTranslation("Visit the Zuzedozav web site to create an &account...")),
+             0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 }

@@ -9,6 +9,8 @@ class CreateAccountPage : public wxWizardPageSkippable {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_CREATE = 10078 };
+
     CreateAccountPage();
     explicit CreateAccountPage(wxWizard* wizard);
 

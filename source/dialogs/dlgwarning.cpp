@@ -11,14 +11,13 @@
 #include "warning.h"
 
 namespace {
-constexpr int cNoShowAgainId = 10202;
 constexpr int cWrapWidth = 480;
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(dlgwarning_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(dlgwarning_t, wxDialog)
-    EVT_CHECKBOX(cNoShowAgainId, dlgwarning_t::onNoShowAgainClick)
+    EVT_CHECKBOX(dlgwarning_t::ID_NO_SHOW_AGAIN, dlgwarning_t::onNoShowAgainClick)
     EVT_BUTTON(wxID_OK, dlgwarning_t::onOkClick)
     EVT_BUTTON(wxID_CANCEL, dlgwarning_t::onCancelClick)
     EVT_CHAR_HOOK(dlgwarning_t::onCharHook)
@@ -83,7 +82,7 @@ void dlgwarning_t::CreateControls()
              wxEXPAND | wxALL, 5);
 
     mNoShowAgain = new wxCheckBox(
-        this, cNoShowAgainId,
+        this, ID_NO_SHOW_AGAIN,
         wxGetTranslation(
             "&Always do this in the future, without showing warning\n(you can reset this in the Options)"));
     mNoShowAgain->SetValue(false);
@@ -132,7 +131,8 @@ void dlgwarning_t::onClose(wxCloseEvent&) { _backOut(); }
 
 bool presentWarning(boost::shared_ptr<warning::base_token_t> token)
 {
-    dlgwarning_t dialog(nullptr, std::move(token), 10199, wxGetTranslation("Warning"), wxDefaultPosition,
-                        wxSize(400, 300), wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    dlgwarning_t dialog(nullptr, std::move(token), dlgwarning_t::ID_DIALOG, wxGetTranslation("Warning"),
+                        wxDefaultPosition, wxSize(400, 300),
+                        wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
     return dialog.ShowModal() != 0;
 }

@@ -24,6 +24,8 @@ class dlgwarning_t : public wxDialog {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_DIALOG = 10199, ID_NO_SHOW_AGAIN = 10202 };
+
     dlgwarning_t();
     dlgwarning_t(wxWindow* parent, boost::shared_ptr<warning::base_token_t> token, wxWindowID id,
                  const wxString& title, const wxPoint& pos, const wxSize& size, long style);

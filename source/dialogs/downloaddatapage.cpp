@@ -76,13 +76,13 @@ void DownloadDataPage::CreateControls()
     SetSizer(top);
     top->Add(5, 5, 1);
 
-    confirmingPanel = _panel(this, 10082);
+    confirmingPanel = _panel(this, ID_CONFIRMING);
     top->Add(confirmingPanel, 1, cDefault, 5);
     confirmingPanel->GetSizer()->Add(_text(confirmingPanel, "Confirming authorization..."), 0, cDefault, 5);
-    confirmingThrobber = _throbber(confirmingPanel, 10081);
+    confirmingThrobber = _throbber(confirmingPanel, ID_CONFIRMING_THROBBER);
     confirmingPanel->GetSizer()->Add(confirmingThrobber, 0, cDefault, 5);
 
-    succeededPanel = _panel(this, 10083);
+    succeededPanel = _panel(this, ID_SUCCEEDED);
     top->Add(succeededPanel, 0, cDefault, 5);
     wxSizer* succeeded = succeededPanel->GetSizer();
     succeeded->Add(_text(succeededPanel,
@@ -94,20 +94,20 @@ void DownloadDataPage::CreateControls()
     succeeded->Add(5, 5);
     downloadingLabel = _text(succeededPanel, "Downloading records...", wxALIGN_CENTRE);
     succeeded->Add(downloadingLabel, 0, cDefault, 5);
-    downloadThrobber = _throbber(succeededPanel, 10001);
+    downloadThrobber = _throbber(succeededPanel, ID_DOWNLOAD_THROBBER);
     succeeded->Add(downloadThrobber, 0, cDefault, 5);
     statusLabel = _text(succeededPanel, "...");
     succeeded->Add(statusLabel, 0, cDefault, 5);
     succeededPanel->Hide();
 
-    completePanel = _panel(this, 10084);
+    completePanel = _panel(this, ID_COMPLETE);
     top->Add(completePanel, 0, cDefault, 5);
     completePanel->GetSizer()->Add(
         _text(completePanel, "Downloading complete!\nHit the Finish button to start using Brindle.", wxALIGN_CENTRE), 0,
         cDefault, 5);
     completePanel->Hide();
 
-    errorPanel = _panel(this, 10085);
+    errorPanel = _panel(this, ID_ERROR);
     top->Add(errorPanel, 0, cDefault, 5);
     errorPanel->GetSizer()->Add(
         _text(errorPanel,
@@ -117,7 +117,8 @@ void DownloadDataPage::CreateControls()
               wxALIGN_CENTRE),
         0, wxALL | wxEXPAND, 5);
     errorPanel->GetSizer()->Add(
-        new wxButton(errorPanel, 10086, wxGetTranslation("See &troubleshooting tips at the Velmora Software web site...")),
+        new wxButton(errorPanel, ID_TROUBLESHOOT,
+                     wxGetTranslation("See &troubleshooting tips at the Velmora Software web site...")),
         0, cDefault, 5);
     errorPanel->Hide();
 

@@ -13,6 +13,16 @@ class DownloadDataPage : public wxWizardPageSkippable {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum {
+        ID_DOWNLOAD_THROBBER = 10001,
+        ID_CONFIRMING_THROBBER = 10081,
+        ID_CONFIRMING = 10082,
+        ID_SUCCEEDED = 10083,
+        ID_COMPLETE = 10084,
+        ID_ERROR = 10085,
+        ID_TROUBLESHOOT = 10086,
+    };
+
     DownloadDataPage();
     explicit DownloadDataPage(wxWizard* wizard);
 
@@ -20,16 +30,12 @@ public:
     bool Create(wxWizard* wizard);
     void CreateControls();
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
-    wxPanel* confirmingPanel = nullptr;               // 10082
-    wxAnimationCtrl* confirmingThrobber = nullptr;    // 10081
-    wxPanel* succeededPanel = nullptr;                // 10083
+    wxPanel* confirmingPanel = nullptr;
+    wxAnimationCtrl* confirmingThrobber = nullptr;
+    wxPanel* succeededPanel = nullptr;
     wxStaticText* downloadingLabel = nullptr;
-    wxAnimationCtrl* downloadThrobber = nullptr;      // 10001
+    wxAnimationCtrl* downloadThrobber = nullptr;
     wxStaticText* statusLabel = nullptr;
-    wxPanel* completePanel = nullptr;                 // 10084
-    wxPanel* errorPanel = nullptr;                    // 10085
+    wxPanel* completePanel = nullptr;
+    wxPanel* errorPanel = nullptr;
 };

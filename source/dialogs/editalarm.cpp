@@ -19,8 +19,8 @@ using gui::wx;
 wxIMPLEMENT_DYNAMIC_CLASS(editalarm_t, wxPanel);
 
 wxBEGIN_EVENT_TABLE(editalarm_t, wxPanel)
-    EVT_BUTTON(10049, editalarm_t::OnEDITREPEATClick)
-    EVT_CHECKBOX(10050, editalarm_t::OnONOFFClick)
+    EVT_BUTTON(editalarm_t::ID_REPEAT, editalarm_t::OnEDITREPEATClick)
+    EVT_CHECKBOX(editalarm_t::ID_ON_OFF, editalarm_t::OnONOFFClick)
 wxEND_EVENT_TABLE()
 
 editalarm_t::editalarm_t() { Init(); }
@@ -70,16 +70,18 @@ void editalarm_t::CreateControls() {
     grid->Add(row, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     mRepeat = new wxStaticText(this, wxID_STATIC, "", wxDefaultPosition, wxDefaultSize, 0, "staticText");
     row->Add(mRepeat, 1, wxALIGN_CENTER_VERTICAL, 0);
-    row->Add(new wxButton(this, 10049, wxGetTranslation("..."), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT),
+    row->Add(new wxButton(this, ID_REPEAT, wxGetTranslation("..."), wxDefaultPosition, wxDefaultSize,
+                          wxBU_EXACTFIT),
              0, wxALIGN_CENTER_VERTICAL, 0);
 
     label("&Message:");
-    mMessage = new wxTextCtrl(this, 10047, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "text");
+    mMessage =
+        new wxTextCtrl(this, ID_MESSAGE, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "text");
     gui::limitText(mMessage, 255);
     grid->Add(mMessage, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     label("&Alarm is...");
-    mOnOff = new wxCheckBox(this, 10050, wxGetTranslation("On"), wxDefaultPosition, wxDefaultSize, 0,
+    mOnOff = new wxCheckBox(this, ID_ON_OFF, wxGetTranslation("On"), wxDefaultPosition, wxDefaultSize, 0,
                             wxDefaultValidator, "check");
     mOnOff->SetValue(true);
     grid->Add(mOnOff, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -121,8 +123,8 @@ void editalarm_t::updateOnOffText() {
 void editalarm_t::OnONOFFClick(wxCommandEvent&) { updateOnOffText(); }
 
 void editalarm_t::OnEDITREPEATClick(wxCommandEvent&) {
-    repeat_t dialog(this, 10024, wxGetTranslation("Repeat Frequency"), wxDefaultPosition, wxSize(400, 300),
-                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    repeat_t dialog(this, repeat_t::ID_DIALOG, wxGetTranslation("Repeat Frequency"), wxDefaultPosition,
+                    wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
     if (auto const when = mWhenDate.value()) dialog.forDate(*when);
     dialog.set(mRule);
     if (dialog.ShowModal() != 0) {

@@ -17,6 +17,8 @@ class editalarm_t : public editpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10045, ID_MESSAGE = 10047, ID_REPEAT = 10049, ID_ON_OFF = 10050 };
+
     editalarm_t();
     // The caption is not shown: the panel has no title.
     editalarm_t(wxWindow* parent, int id, wxString const& caption, wxPoint const& pos, wxSize const& size,

@@ -65,17 +65,17 @@ void editattachment_t::CreateControls() {
     box->Add(grid, 1, wxGROW | wxFIXED_MINSIZE | wxALL, 5);
 
     editfamily::label(this, grid, "&URL:");
-    urlText = new wxTextCtrl(this, 10066, wxString(), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                             "text");
+    urlText = new wxTextCtrl(this, ID_URL, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                             wxDefaultValidator, "text");
     gui::limitText(urlText, 255);
     grid->Add(urlText, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     titleLabel = editfamily::label(this, grid, "&Title:");
-    titleText = new wxTextCtrl(this, 10065, wxString(), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                               "text");
+    titleText = new wxTextCtrl(this, ID_TITLE, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                               wxDefaultValidator, "text");
     gui::limitText(titleText, 255);
     grid->Add(titleText, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     descriptionLabel = editfamily::label(this, grid, "&Description:", true);
-    descriptionText = editfamily::multiline(this, grid, 10067, wxSize(200, 50));
+    descriptionText = editfamily::multiline(this, grid, ID_DESCRIPTION, wxSize(200, 50));
     grid->AddGrowableRow(2, 0);
     grid->AddGrowableCol(1, 0);
 

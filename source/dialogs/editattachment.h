@@ -16,6 +16,8 @@ class editattachment_t : public editpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10064, ID_TITLE = 10065, ID_URL = 10066, ID_DESCRIPTION = 10067 };
+
     editattachment_t();
     // `frame` is the parent and outlives the panel.
     editattachment_t(editframe_t* frame, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);

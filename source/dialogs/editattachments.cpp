@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr int cNewId = 10062;
-constexpr int cListId = 10063;
-
 wxBitmap picture(zuzedozav::type::type_t code, int height) {
     return zuzedozav::type_t(code).icon(height, zuzedozav::icontype::color);
 }
@@ -140,7 +137,7 @@ void editattachments_t::item_t::SetFocus(int column) const {
 wxIMPLEMENT_DYNAMIC_CLASS(editattachments_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(editattachments_t, wxDialog)
-    EVT_BUTTON(cNewId, editattachments_t::OnADDNEWClick)
+    EVT_BUTTON(editattachments_t::ID_NEW, editattachments_t::OnADDNEWClick)
     EVT_BUTTON(wxID_OK, editattachments_t::OnOKClick)
     EVT_BUTTON(wxID_CANCEL, editattachments_t::OnCANCELClick)
     EVT_MENU(menuid::attachmentNewNote, editattachments_t::onCreateNote)
@@ -188,11 +185,11 @@ void editattachments_t::CreateControls() {
     paperclipIcon = new wxStaticBitmap(this, wxID_STATIC, wxNullBitmap, wxDefaultPosition, wxDefaultSize, 0);
     header->Add(paperclipIcon, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     header->Add(5, 5, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    newButton = new wxButton(this, cNewId, wxGetTranslation("&New..."), wxDefaultPosition, wxDefaultSize, 0);
+    newButton = new wxButton(this, ID_NEW, wxGetTranslation("&New..."), wxDefaultPosition, wxDefaultSize, 0);
     newButton->SetToolTip(wxGetTranslation("Create a new attachment for the parent item"));
     header->Add(newButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    listPanel = new wxScrolledWindow(this, cListId, wxDefaultPosition, wxSize(400, 200),
+    listPanel = new wxScrolledWindow(this, ID_LIST, wxDefaultPosition, wxSize(400, 200),
                                      wxSUNKEN_BORDER | wxTAB_TRAVERSAL, "panel");
     listPanel->SetScrollRate(1, 10);
     listPanel->Bind(wxEVT_CHILD_FOCUS, &editattachments_t::onChildFocus, this);

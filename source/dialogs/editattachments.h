@@ -59,6 +59,8 @@ class editattachments_t : public fitdialog_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_DIALOG = 10061, ID_NEW = 10062, ID_LIST = 10063 };
+
     // One row: picture (view), title, delete and edit buttons on a panel of
     // its own. It owns none of its windows; copies share them.
     class item_t {

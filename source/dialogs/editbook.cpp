@@ -31,7 +31,7 @@ char const* const levels[] = {"Baby-3", "Ages 4-8", "Ages 9-12", "Young Adult", 
 wxIMPLEMENT_DYNAMIC_CLASS(editbook_t, wxPanel);
 
 wxBEGIN_EVENT_TABLE(editbook_t, wxPanel)
-    EVT_BUTTON(10159, editbook_t::onEditGenres)
+    EVT_BUTTON(editbook_t::ID_EDIT_GENRES, editbook_t::onEditGenres)
 wxEND_EVENT_TABLE()
 
 editbook_t::editbook_t() { Init(); }
@@ -67,39 +67,40 @@ void editbook_t::CreateControls() {
     auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
     SetSizer(grid, true);
     label(this, grid, "&Description:", true);
-    descriptionText = multiline(this, grid, 10150, wxSize(300, 60));
+    descriptionText = multiline(this, grid, ID_DESCRIPTION, wxSize(300, 60));
     label(this, grid, "&Author:");
-    authorText = text(this, grid, 10151);
+    authorText = text(this, grid, ID_AUTHOR);
     label(this, grid, "&Price:");
-    priceText = text(this, grid, 10152);
+    priceText = text(this, grid, ID_PRICE);
     label(this, grid, "P&ublication Date:");
-    publicationDateText = text(this, grid, 10153);
+    publicationDateText = text(this, grid, ID_PUBLICATION_DATE);
     label(this, grid, "&Format (Type):");
-    formatText = text(this, grid, 10154);
+    formatText = text(this, grid, ID_FORMAT);
 
     label(this, grid, "&Cover:");
     wxString const shown[] = {wxGetTranslation(covers[0]), wxGetTranslation(covers[1])};
-    coverChoice = new wxChoice(this, 10155, wxDefaultPosition, wxDefaultSize, 2, shown, 0, wxDefaultValidator,
-                               "choice");
+    coverChoice = new wxChoice(this, ID_COVER, wxDefaultPosition, wxDefaultSize, 2, shown, 0,
+                               wxDefaultValidator, "choice");
     coverChoice->SetStringSelection(shown[0]);
     grid->Add(coverChoice, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     label(this, grid, "&Number of Pages:");
-    pagesSpin = new wxSpinCtrl(this, 10156, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 100000, 0,
-                               "wxSpinCtrl");
+    pagesSpin = new wxSpinCtrl(this, ID_PAGES, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0,
+                               100000, 0, "wxSpinCtrl");
     gui::guardCount(pagesSpin);
     grid->Add(pagesSpin, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     label(this, grid, "&Genre:");
     auto* box = new wxBoxSizer(wxHORIZONTAL);
     grid->Add(box, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 0);
-    genreLabel = editfit::wrapping(this, 10157, 300);
+    genreLabel = editfit::wrapping(this, ID_GENRES, 300);
     box->Add(genreLabel, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    box->Add(new wxButton(this, 10159, wxGetTranslation("..."), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
-             wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    box->Add(new wxButton(this, ID_EDIT_GENRES, wxGetTranslation("..."), wxDefaultPosition, wxDefaultSize,
+                          wxBU_EXACTFIT),
+             0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     label(this, grid, "&Reading Level:");
-    levelCombo = combo(this, grid, 10158);
+    levelCombo = combo(this, grid, ID_LEVEL);
 
     grid->AddGrowableRow(0, 0);
     grid->AddGrowableCol(1, 0);
@@ -206,7 +207,8 @@ void editbook_t::fetch(zuzedozav::typedata::basedata_t& data) {
 }
 
 void editbook_t::onEditGenres(wxCommandEvent&) {
-    editgenericlist_t editor(this, 10015, wxGetTranslation("Edit List"), wxDefaultPosition, wxSize(400, 300),
+    editgenericlist_t editor(this, editgenericlist_t::ID_DIALOG, wxGetTranslation("Edit List"),
+                             wxDefaultPosition, wxSize(400, 300),
                              wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
     editor.fill(genres, lists::genres());
     if (editor.ShowModal() != 0) {

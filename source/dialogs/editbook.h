@@ -21,6 +21,20 @@ class editbook_t : public editpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum {
+        ID_PANEL = 10136,
+        ID_DESCRIPTION = 10150,
+        ID_AUTHOR = 10151,
+        ID_PRICE = 10152,
+        ID_PUBLICATION_DATE = 10153,
+        ID_FORMAT = 10154,
+        ID_COVER = 10155,
+        ID_PAGES = 10156,
+        ID_GENRES = 10157,
+        ID_LEVEL = 10158,
+        ID_EDIT_GENRES = 10159,
+    };
+
     editbook_t();
     editbook_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     ~editbook_t() override;

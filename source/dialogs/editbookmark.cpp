@@ -51,7 +51,8 @@ void editbookmark_t::CreateControls() {
     urlRow->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("&URL:"), wxDefaultPosition, wxDefaultSize, 0,
                                  "staticText"),
                 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    urlText = new wxTextCtrl(this, 10110, wxString(), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "text");
+    urlText = new wxTextCtrl(this, ID_URL, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                             wxDefaultValidator, "text");
     gui::limitText(urlText, 512);
     urlRow->Add(urlText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     column->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("&Description:"), wxDefaultPosition,
@@ -59,8 +60,8 @@ void editbookmark_t::CreateControls() {
                 0, wxALL, 5);
     toolbarRow = new wxBoxSizer(wxHORIZONTAL);
     column->Add(toolbarRow, 0, wxGROW | wxALL, 5);
-    textCtrl = new richtextctrl_t(this, 10009, wxString(), wxDefaultPosition, wxSize(300, 200), wxWANTS_CHARS,
-                                  wxDefaultValidator, "text");
+    textCtrl = new richtextctrl_t(this, ID_TEXT, wxString(), wxDefaultPosition, wxSize(300, 200),
+                                  wxWANTS_CHARS, wxDefaultValidator, "text");
     column->Add(textCtrl, 1, wxGROW | wxALL, 5);
     createToolbar(toolbarRow, textCtrl);
 }

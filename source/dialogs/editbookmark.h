@@ -16,6 +16,8 @@ class editbookmark_t : public editnote_toolbar_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_TEXT = 10009, ID_PANEL = 10108, ID_URL = 10110 };
+
     editbookmark_t();
     editbookmark_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     ~editbookmark_t() override;

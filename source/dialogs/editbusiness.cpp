@@ -48,11 +48,11 @@ void editbusiness_t::CreateControls() {
     row->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Neighborhood:"), wxDefaultPosition,
                               wxDefaultSize, 0, "staticText"),
              0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    neighborhoodText = new wxTextCtrl(this, 10128, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+    neighborhoodText = new wxTextCtrl(this, ID_NEIGHBORHOOD, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                                       wxDefaultValidator, "text");
     gui::limitText(neighborhoodText, 255);
     row->Add(neighborhoodText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    contactPanel = new epanel_contactinfo_t(this, 10129, wxDefaultPosition, wxSize(100, 100),
+    contactPanel = new epanel_contactinfo_t(this, ID_CONTACT, wxDefaultPosition, wxSize(100, 100),
                                             wxTAB_TRAVERSAL | wxNO_BORDER);
     top->Add(contactPanel, 1, wxGROW, 0);
 }

@@ -13,6 +13,8 @@ class editbusiness_t : public editpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10124, ID_NEIGHBORHOOD = 10128, ID_CONTACT = 10129 };
+
     editbusiness_t();
     editbusiness_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     ~editbusiness_t() override;

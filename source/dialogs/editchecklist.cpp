@@ -26,11 +26,6 @@ using zuzedozav::typedata::checklist_t;
 
 namespace {
 
-constexpr int cListId = 10054;
-constexpr int cNewItemId = 10055;
-constexpr int cCheckAllId = 10056;
-constexpr int cUncheckAllId = 10057;
-
 bool askYes(wxString const& caption, wxString const& text) {
     return gui::prompt().ask(nullptr, caption, text, wxYES_NO, wxICON_QUESTION) == wxYES;
 }
@@ -84,7 +79,7 @@ void editchecklist_t::Init() {
 void editchecklist_t::CreateControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top, true);
-    listWindow = new wxScrolledWindow(this, cListId, wxDefaultPosition, wxSize(400, 200),
+    listWindow = new wxScrolledWindow(this, ID_LIST, wxDefaultPosition, wxSize(400, 200),
                                       wxVSCROLL | wxSUNKEN_BORDER | wxALWAYS_SHOW_SB, "panel");
     listWindow->SetScrollbars(1, 1, 0, 0, 0, 0);
     top->Add(listWindow, 1, wxGROW | wxALL, 5);
@@ -101,10 +96,10 @@ void editchecklist_t::CreateControls() {
         char const* label;
         char const* tip;
     };
-    for (button_t const& b : {button_t{cNewItemId, "&New Item", "Insert new item in front of the current one"},
-                              button_t{cCheckAllId, "&Check All...", "Mark all items as done, after confirmation"},
-                              button_t{cUncheckAllId, "&Uncheck All...",
-                                       "Mark all items as not-done, after confirmation"}}) {
+    for (button_t const& b :
+         {button_t{ID_NEW_ITEM, "&New Item", "Insert new item in front of the current one"},
+          button_t{ID_CHECK_ALL, "&Check All...", "Mark all items as done, after confirmation"},
+          button_t{ID_UNCHECK_ALL, "&Uncheck All...", "Mark all items as not-done, after confirmation"}}) {
         auto* button = new wxButton(this, b.id, wxGetTranslation(b.label));
         button->SetToolTip(wxGetTranslation(b.tip));
         buttons->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -329,7 +324,7 @@ void editchecklist_t::onPostNavigate(wxCommandEvent&) { setSelectedItem(-1); }
 void editchecklist_t::onButton(wxCommandEvent& event) {
     int const n = static_cast<int>(items.size());
     switch (event.GetId()) {
-    case cNewItemId: {
+    case ID_NEW_ITEM: {
         item_t const row = newItem(wxString(), false);
         if (items.empty() || selectedItem < 0 || selectedItem >= n)
             items.push_back(row);
@@ -339,9 +334,9 @@ void editchecklist_t::onButton(wxCommandEvent& event) {
         arrangeItemWindows();
         return;
     }
-    case cCheckAllId:
-    case cUncheckAllId: {
-        bool const done = event.GetId() == cCheckAllId;
+    case ID_CHECK_ALL:
+    case ID_UNCHECK_ALL: {
+        bool const done = event.GetId() == ID_CHECK_ALL;
         if (!askYes(wxGetTranslation("Confirm"),
                     wxGetTranslation(done ? "Mark all items done?" : "Mark all items not-done?")))
             return;

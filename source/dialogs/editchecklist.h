@@ -38,6 +38,14 @@ class editchecklist_t : public editpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum {
+        ID_PANEL = 10053,
+        ID_LIST = 10054,
+        ID_NEW_ITEM = 10055,
+        ID_CHECK_ALL = 10056,
+        ID_UNCHECK_ALL = 10057,
+    };
+
     // One row; copies share the windows. `panel` is null while the row has
     // no windows yet.
     class item_t {

@@ -25,7 +25,7 @@ void editdescription_t::CreateControls() {
     auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
     SetSizer(grid, true);
     editfamily::label(this, grid, "Description:", true);
-    descriptionText = editfamily::multiline(this, grid, 10210, wxSize(300, 150));
+    descriptionText = editfamily::multiline(this, grid, ID_DESCRIPTION, wxSize(300, 150));
     grid->AddGrowableRow(0, 0);
     grid->AddGrowableCol(1, 0);
 }

@@ -11,6 +11,8 @@ class wxTextCtrl;
 
 class editdescription_t : public editpanel_t {
 public:
+    enum { ID_DESCRIPTION = 10210 };
+
     // Both throw std::bad_cast on another type's record.
     struct kind_t {
         velmora::u8string (*read)(zuzedozav::typedata::basedata_t const& data);

@@ -21,7 +21,7 @@ using gui::wx;
 wxIMPLEMENT_DYNAMIC_CLASS(editevent_t, wxPanel);
 
 wxBEGIN_EVENT_TABLE(editevent_t, wxPanel)
-    EVT_BUTTON(10104, editevent_t::onEditRepeatClick)
+    EVT_BUTTON(editevent_t::ID_REPEAT, editevent_t::onEditRepeatClick)
 wxEND_EVENT_TABLE()
 
 editevent_t::editevent_t() { Init(); }
@@ -63,33 +63,35 @@ void editevent_t::CreateControls() {
     int const controlFlags = wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL;
 
     label("&From:", labelFlags);
-    mFrom = new gui::datetimepicker_t(this, 10101, wxDefaultPosition, wxSize(100, 15), wxSIMPLE_BORDER);
+    mFrom = new gui::datetimepicker_t(this, ID_FROM, wxDefaultPosition, wxSize(100, 15), wxSIMPLE_BORDER);
     grid->Add(mFrom, 0, controlFlags, 5);
-    mAllDay = new wxCheckBox(this, 10102, wxGetTranslation("&All Day"), wxDefaultPosition, wxDefaultSize, 0,
-                             wxDefaultValidator, "check");
+    mAllDay = new wxCheckBox(this, ID_ALL_DAY, wxGetTranslation("&All Day"), wxDefaultPosition, wxDefaultSize,
+                             0, wxDefaultValidator, "check");
     mAllDay->SetValue(false);
     grid->Add(mAllDay, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     label("&To:", labelFlags);
-    mTo = new gui::datetimepicker_t(this, 10103, wxDefaultPosition, wxSize(100, 15), wxSIMPLE_BORDER);
+    mTo = new gui::datetimepicker_t(this, ID_TO, wxDefaultPosition, wxSize(100, 15), wxSIMPLE_BORDER);
     grid->Add(mTo, 0, controlFlags, 5);
     spacer();
 
     label("&Repeat:", labelFlags);
     mRepeat = editfit::wrapping(this, wxID_STATIC, 300);
     grid->Add(mRepeat, 0, controlFlags, 5);
-    grid->Add(new wxButton(this, 10104, wxGetTranslation("..."), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT),
+    grid->Add(new wxButton(this, ID_REPEAT, wxGetTranslation("..."), wxDefaultPosition, wxDefaultSize,
+                           wxBU_EXACTFIT),
               0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL, 0);
 
     label("&Location:", labelFlags);
-    mLocation = new wxTextCtrl(this, 10105, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "text");
+    mLocation = new wxTextCtrl(this, ID_LOCATION, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                               "text");
     gui::limitText(mLocation, 255);
     grid->Add(mLocation, 0, controlFlags, 5);
     spacer();
 
     label("&Description:", wxALIGN_RIGHT | wxALL);
-    mDescription = new wxTextCtrl(this, 10106, "", wxDefaultPosition, wxSize(200, 100), wxTE_MULTILINE,
-                                  wxDefaultValidator, "text");
+    mDescription = new wxTextCtrl(this, ID_DESCRIPTION, "", wxDefaultPosition, wxSize(200, 100),
+                                  wxTE_MULTILINE, wxDefaultValidator, "text");
     gui::limitText(mDescription, editfamily::cMultilineLimit);
     grid->Add(mDescription, 0, wxEXPAND | wxALL, 5);
     spacer();
@@ -124,8 +126,8 @@ void editevent_t::fetch(zuzedozav::typedata::basedata_t& data) {
 }
 
 void editevent_t::onEditRepeatClick(wxCommandEvent&) {
-    repeat_t dialog(this, 10024, wxGetTranslation("Repeat Frequency"), wxDefaultPosition, wxSize(400, 300),
-                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    repeat_t dialog(this, repeat_t::ID_DIALOG, wxGetTranslation("Repeat Frequency"), wxDefaultPosition,
+                    wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
     if (auto const from = mFromDate.value()) dialog.forDate(*from);
     dialog.set(mRule);
     if (dialog.ShowModal() != 0) {

@@ -18,6 +18,16 @@ class editevent_t : public editpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum {
+        ID_PANEL = 10100,
+        ID_FROM = 10101,
+        ID_ALL_DAY = 10102,
+        ID_TO = 10103,
+        ID_REPEAT = 10104,
+        ID_LOCATION = 10105,
+        ID_DESCRIPTION = 10106,
+    };
+
     editevent_t();
     editevent_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
     ~editevent_t() override;

@@ -10,6 +10,8 @@ class editfile_t : public panelofkind_t<editfile_t, editdescription_t> {
     wxDECLARE_DYNAMIC_CLASS(editfile_t);
 
 public:
+    enum { ID_PANEL = 10206 };
+
     using panelofkind_t::panelofkind_t;
     static kind_t const kind;
 };

@@ -38,10 +38,6 @@ namespace {
 
 // The length typed into the title box, as into every one-line text.
 constexpr unsigned long cTitleLimit = 255;
-constexpr int cFlagId = 10060;
-constexpr int cPropertiesId = 10059;
-constexpr int cViewCurrentId = 10011;
-constexpr int cIgnoreId = 10012;
 constexpr int cNotebooksCommand = 42;
 constexpr int cTagsCommand = 43;
 constexpr int cAttachmentsCommand = 44;
@@ -78,10 +74,10 @@ wxIMPLEMENT_DYNAMIC_CLASS(editframe_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(editframe_t, wxDialog)
     EVT_IDLE(editframe_t::OnIdle)
-    EVT_BUTTON(cFlagId, editframe_t::OnFlaggedButtonClick)
-    EVT_BUTTON(cPropertiesId, editframe_t::OnPROPERTIESBUTTONClick)
-    EVT_BUTTON(cViewCurrentId, editframe_t::OnVIEWBUTTONClick)
-    EVT_BUTTON(cIgnoreId, editframe_t::OnIGNOREBUTTONClick)
+    EVT_BUTTON(editframe_t::ID_FLAG, editframe_t::OnFlaggedButtonClick)
+    EVT_BUTTON(editframe_t::ID_PROPERTIES, editframe_t::OnPROPERTIESBUTTONClick)
+    EVT_BUTTON(editframe_t::ID_VIEW_CURRENT, editframe_t::OnVIEWBUTTONClick)
+    EVT_BUTTON(editframe_t::ID_IGNORE, editframe_t::OnIGNOREBUTTONClick)
     EVT_BUTTON(wxID_OK, editframe_t::OnOKClick)
     EVT_BUTTON(wxID_CANCEL, editframe_t::OnCANCELClick)
     EVT_MENU(cNotebooksCommand, editframe_t::onEditNotebooks)
@@ -137,10 +133,11 @@ void editframe_t::CreateControls() {
     mTitleSpacer = new wxBoxSizer(wxHORIZONTAL);
     titleRow->Add(mTitleSpacer, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     mTitleSpacer->Add(5, 5, 1, 0, 0);
-    mFlagButton = new wxBitmapButton(this, cFlagId, wxNullBitmap, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
+    mFlagButton =
+        new wxBitmapButton(this, ID_FLAG, wxNullBitmap, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
     titleRow->Add(mFlagButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    mPropertiesButton =
-        new wxBitmapButton(this, cPropertiesId, wxNullBitmap, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
+    mPropertiesButton = new wxBitmapButton(this, ID_PROPERTIES, wxNullBitmap, wxDefaultPosition,
+                                           wxDefaultSize, wxBU_AUTODRAW);
     titleRow->Add(mPropertiesButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     mChangedWarning = new wxBoxSizer(wxVERTICAL);
@@ -150,12 +147,12 @@ void editframe_t::CreateControls() {
     mChangedWarning->Add(changed, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     auto* changedButtons = new wxBoxSizer(wxHORIZONTAL);
     mChangedWarning->Add(changedButtons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto* viewCurrent = new wxButton(this, cViewCurrentId, wxGetTranslation("&View Current"));
+    auto* viewCurrent = new wxButton(this, ID_VIEW_CURRENT, wxGetTranslation("&View Current"));
     wxString const viewHelp = wxGetTranslation("Opens a viewer window for this item alongside this editor window");
     viewCurrent->SetHelpText(viewHelp);
     viewCurrent->SetToolTip(viewHelp);
     changedButtons->Add(viewCurrent, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    auto* ignore = new wxButton(this, cIgnoreId, wxGetTranslation("&Ignore"));
+    auto* ignore = new wxButton(this, ID_IGNORE, wxGetTranslation("&Ignore"));
     wxString const ignoreHelp =
         wxGetTranslation("Dismisses this warning, and any repetitions within the next ten seconds");
     ignore->SetHelpText(ignoreHelp);
@@ -453,7 +450,8 @@ bool editframe_t::_runCopyDialog(dialog_t& dialog, velmora::json_t& copy, read_t
 }
 
 void editframe_t::onEditNotebooks(wxCommandEvent&) {
-    editnotebooks_t dialog(this, 10013, wxDefaultPosition, wxSize(400, 300), cDialogStyle);
+    editnotebooks_t dialog(this, editnotebooks_t::ID_DIALOG, wxDefaultPosition, wxSize(400, 300),
+                           cDialogStyle);
     _runCopyDialog(
         dialog, mWorkbooks,
         [](zuzedozav::block_t& b, velmora::json_t const& v) {
@@ -463,7 +461,8 @@ void editframe_t::onEditNotebooks(wxCommandEvent&) {
 }
 
 void editframe_t::onEditTags(wxCommandEvent&) {
-    edittags_t dialog(this, 10015, wxGetTranslation("Edit Tags"), wxDefaultPosition, wxSize(400, 300), cDialogStyle);
+    edittags_t dialog(this, edittags_t::ID_DIALOG, wxGetTranslation("Edit Tags"), wxDefaultPosition,
+                      wxSize(400, 300), cDialogStyle);
     _runCopyDialog(
         dialog, mTags, [](zuzedozav::block_t& b, velmora::json_t const& v) { b.prop("tags") = v; },
         [](zuzedozav::block_t const& b) { return b.prop("tags"); });
@@ -482,8 +481,8 @@ velmora::json_t const* attachmentById(velmora::json_t const& list, velmora::json
 }  // namespace
 
 void editframe_t::onEditAttachments(wxCommandEvent&) {
-    editattachments_t dialog(this, 10061, wxGetTranslation("Edit Attachments"), wxDefaultPosition, wxSize(400, 300),
-                             cDialogStyle);
+    editattachments_t dialog(this, editattachments_t::ID_DIALOG, wxGetTranslation("Edit Attachments"),
+                             wxDefaultPosition, wxSize(400, 300), cDialogStyle);
     // An attachment the user has not changed here since the editor opened
     // is shown, and edited, as stored now: a sync may have brought another
     // device's change of it. Those the dialog leaves alone go back as they

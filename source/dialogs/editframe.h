@@ -37,6 +37,14 @@ class basetype_t;
 
 class editframe_t : public basevieweditframe_t {
 public:
+    enum {
+        ID_VIEW_CURRENT = 10011,
+        ID_FRAME = 10012,
+        ID_IGNORE = 10012,
+        ID_PROPERTIES = 10059,
+        ID_FLAG = 10060,
+    };
+
     // Seconds since 1970; the warnings' quiet times read it.
     using clockfn_t = std::function<std::int64_t()>;
     // Replaces the clock (an empty one restores the system's); returns the

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int cOtherList = 10000;
-constexpr int cCurrentList = 10018;
-constexpr int cNewBox = 10019;
 constexpr int cRemove = 38;
 
 }  // namespace
@@ -27,11 +24,11 @@ constexpr int cRemove = 38;
 wxIMPLEMENT_DYNAMIC_CLASS(editgenericlist_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(editgenericlist_t, wxDialog)
-    EVT_TEXT_ENTER(cNewBox, editgenericlist_t::OnNEWITEMEnter)
+    EVT_TEXT_ENTER(editgenericlist_t::ID_NEW, editgenericlist_t::OnNEWITEMEnter)
     EVT_BUTTON(wxID_OK, editgenericlist_t::OnOKClick)
     EVT_BUTTON(wxID_CANCEL, editgenericlist_t::OnCANCELClick)
-    EVT_CHOICE(cCurrentList, editgenericlist_t::onCurrentClick)
-    EVT_CHOICE(cOtherList, editgenericlist_t::onOtherClick)
+    EVT_CHOICE(editgenericlist_t::ID_CURRENT, editgenericlist_t::onCurrentClick)
+    EVT_CHOICE(editgenericlist_t::ID_OTHER, editgenericlist_t::onOtherClick)
     EVT_MENU(cRemove, editgenericlist_t::onItemRemove)
 wxEND_EVENT_TABLE()
 
@@ -68,7 +65,7 @@ bool editgenericlist_t::Create(wxWindow* parent, int id, const wxString& caption
 void editgenericlist_t::CreateControls()
 {
     const twolists::controls_t made =
-        twolists::build(this, cCurrentList, cOtherList, cNewBox, wxGetTranslation("&Current", ""),
+        twolists::build(this, ID_CURRENT, ID_OTHER, ID_NEW, wxGetTranslation("&Current", ""),
                         wxGetTranslation("O&ther", ""),
                         wxGetTranslation("To add a new item, type the name in\nthe box above and press Enter.\n\n"
                                          "Right-click an item for other options.",

@@ -10,6 +10,8 @@ class editmovie_t : public panelofkind_t<editmovie_t, edittitle_t> {
     wxDECLARE_DYNAMIC_CLASS(editmovie_t);
 
 public:
+    enum { ID_PANEL = 10161 };
+
     using panelofkind_t::panelofkind_t;
     static kind_t const kind;
 };

@@ -42,8 +42,8 @@ void editnote_t::CreateControls() {
     SetSizer(column);
     toolbarRow = new wxBoxSizer(wxHORIZONTAL);
     column->Add(toolbarRow, 0, wxGROW | wxALL, 5);
-    textCtrl = new richtextctrl_t(this, 10009, wxString(), wxDefaultPosition, wxSize(300, 200), wxWANTS_CHARS,
-                                  wxDefaultValidator, "text");
+    textCtrl = new richtextctrl_t(this, ID_TEXT, wxString(), wxDefaultPosition, wxSize(300, 200),
+                                  wxWANTS_CHARS, wxDefaultValidator, "text");
     column->Add(textCtrl, 1, wxGROW | wxALL, 5);
     createToolbar(toolbarRow, textCtrl);
 }

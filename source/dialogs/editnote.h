@@ -16,6 +16,8 @@ class editnote_t : public editnote_toolbar_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10007, ID_TEXT = 10009 };
+
     editnote_t();
     editnote_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     ~editnote_t() override;

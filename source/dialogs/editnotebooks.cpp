@@ -20,11 +20,6 @@
 
 namespace {
 
-constexpr int cCurrentList = 10014;
-constexpr int cCreateNew = 10017;
-constexpr int cOtherList = 10016;
-constexpr int cSettingsId = 10000;
-
 // The identifier values of a "workbooks" array, either text form accepted.
 std::vector<std::string> _values(const velmora::json_t& workbooks)
 {
@@ -39,11 +34,11 @@ std::vector<std::string> _values(const velmora::json_t& workbooks)
 wxIMPLEMENT_DYNAMIC_CLASS(editnotebooks_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(editnotebooks_t, wxDialog)
-    EVT_BUTTON(cCreateNew, editnotebooks_t::OnCREATENEWBUTTONClick)
+    EVT_BUTTON(editnotebooks_t::ID_CREATE_NEW, editnotebooks_t::OnCREATENEWBUTTONClick)
     EVT_BUTTON(wxID_CANCEL, editnotebooks_t::OnCANCELClick)
     EVT_BUTTON(wxID_OK, editnotebooks_t::OnOKClick)
-    EVT_CHOICE(cCurrentList, editnotebooks_t::onCurrentClick)
-    EVT_CHOICE(cOtherList, editnotebooks_t::onOtherClick)
+    EVT_CHOICE(editnotebooks_t::ID_CURRENT, editnotebooks_t::onCurrentClick)
+    EVT_CHOICE(editnotebooks_t::ID_OTHER, editnotebooks_t::onOtherClick)
 wxEND_EVENT_TABLE()
 
 editnotebooks_t::editnotebooks_t() { Init(); }
@@ -84,9 +79,9 @@ void editnotebooks_t::CreateControls()
               wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     left->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("(Click to remove item from)", "")), 0,
               wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    current = new editnotebookitem_t(this, cCurrentList, wxDefaultPosition, wxSize(200, 100), 0);
+    current = new editnotebookitem_t(this, ID_CURRENT, wxDefaultPosition, wxSize(200, 100), 0);
     left->Add(current, 1, wxEXPAND | wxALL, 5);
-    left->Add(new wxButton(this, cCreateNew, wxGetTranslation("Create &New", "")), 0,
+    left->Add(new wxButton(this, ID_CREATE_NEW, wxGetTranslation("Create &New", "")), 0,
               wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     columns->Add(new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
@@ -98,7 +93,7 @@ void editnotebooks_t::CreateControls()
                wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     right->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("(Click to add item to)", "")), 0,
                wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    other = new editnotebookitem_t(this, cOtherList, wxDefaultPosition, wxDefaultSize, 0);
+    other = new editnotebookitem_t(this, ID_OTHER, wxDefaultPosition, wxDefaultSize, 0);
     right->Add(other, 1, wxEXPAND | wxALL, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;
@@ -163,9 +158,9 @@ void editnotebooks_t::onOtherClick(wxCommandEvent& event) { _move(other, current
 
 void editnotebooks_t::OnCREATENEWBUTTONClick(wxCommandEvent&)
 {
-    notebooksettings_t settings(this, cSettingsId, wxGetTranslation("Notebook Settings", ""), wxDefaultPosition,
-                                wxSize(400, 300),
-                                wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    notebooksettings_t settings(
+        this, notebooksettings_t::ID_DIALOG, wxGetTranslation("Notebook Settings", ""), wxDefaultPosition,
+        wxSize(400, 300), wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
     settings.name(gui::utf(wxGetTranslation("New Notebook", "")));
     if (settings.ShowModal() != wxID_OK || !svc)
         return;

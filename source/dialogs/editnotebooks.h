@@ -21,6 +21,8 @@ class editnotebookitem_t;
 
 class editnotebooks_t : public fitdialog_t {
 public:
+    enum { ID_DIALOG = 10013, ID_CURRENT = 10014, ID_OTHER = 10016, ID_CREATE_NEW = 10017 };
+
     editnotebooks_t();
     editnotebooks_t(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
                     const wxSize& size = wxSize(400, 300),

@@ -48,11 +48,11 @@ void editperson_t::CreateControls() {
     top->Add(grid, 0, wxGROW, 0);
     // Taken as they are: mnemonics, no colons.
     label(this, grid, "&Title");
-    titleText = text(this, grid, 10125);
+    titleText = text(this, grid, ID_TITLE);
     label(this, grid, "Co&mpany");
-    companyText = text(this, grid, 10126);
+    companyText = text(this, grid, ID_COMPANY);
     grid->AddGrowableCol(1, 0);
-    contactPanel = new epanel_contactinfo_t(this, 10127, wxDefaultPosition, wxSize(100, 100),
+    contactPanel = new epanel_contactinfo_t(this, ID_CONTACT, wxDefaultPosition, wxSize(100, 100),
                                             wxTAB_TRAVERSAL | wxNO_BORDER);
     top->Add(contactPanel, 1, wxGROW, 0);
 }

@@ -13,6 +13,8 @@ class editperson_t : public editpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10123, ID_TITLE = 10125, ID_COMPANY = 10126, ID_CONTACT = 10127 };
+
     editperson_t();
     editperson_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     ~editperson_t() override;

@@ -10,6 +10,8 @@ class editphoto_t : public panelofkind_t<editphoto_t, editdescription_t> {
     wxDECLARE_DYNAMIC_CLASS(editphoto_t);
 
 public:
+    enum { ID_PANEL = 10206 };
+
     using panelofkind_t::panelofkind_t;
     static kind_t const kind;
 };

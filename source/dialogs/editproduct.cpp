@@ -46,18 +46,18 @@ void editproduct_t::CreateControls() {
     auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
     SetSizer(grid, true);
     label(this, grid, "&Category:");
-    categoryText = text(this, grid, 10112);
+    categoryText = text(this, grid, ID_CATEGORY);
     label(this, grid, "&Price:");
-    priceText = text(this, grid, 10113);
+    priceText = text(this, grid, ID_PRICE);
     label(this, grid, "&Description:", true);
     // The toolkit limits single-line texts only.
-    descriptionText = multiline(this, grid, 10114, wxSize(300, 50));
+    descriptionText = multiline(this, grid, ID_DESCRIPTION, wxSize(300, 50));
     label(this, grid, "&Brand:");
-    brandText = text(this, grid, 10115);
+    brandText = text(this, grid, ID_BRAND);
     label(this, grid, "&Model:");
-    modelText = text(this, grid, 10116);
+    modelText = text(this, grid, ID_MODEL);
     label(this, grid, "&Tracking Number:");
-    trackingText = text(this, grid, 10117);
+    trackingText = text(this, grid, ID_TRACKING);
     grid->AddGrowableRow(2, 0);
     grid->AddGrowableCol(1, 0);
 }

@@ -12,6 +12,16 @@ class editproduct_t : public editpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum {
+        ID_PANEL = 10111,
+        ID_CATEGORY = 10112,
+        ID_PRICE = 10113,
+        ID_DESCRIPTION = 10114,
+        ID_BRAND = 10115,
+        ID_MODEL = 10116,
+        ID_TRACKING = 10117,
+    };
+
     editproduct_t();
     editproduct_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     ~editproduct_t() override;

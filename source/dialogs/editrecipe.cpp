@@ -72,26 +72,26 @@ void editrecipe_t::CreateControls() {
     SetSizer(grid, true);
 
     label(this, grid, "&Servings:");
-    servingsText = text(this, grid, 10137);
+    servingsText = text(this, grid, ID_SERVINGS);
     label(this, grid, "&Cuisine:");
-    cuisineCombo = combo(this, grid, 10138);
+    cuisineCombo = combo(this, grid, ID_CUISINE);
     label(this, grid, "Cou&rse:");
-    courseCombo = combo(this, grid, 10139);
+    courseCombo = combo(this, grid, ID_COURSE);
     label(this, grid, "&Prep Time:");
-    _makeTimeRow(prep, 10140, 10141);
+    _makeTimeRow(prep, ID_PREP_TIME, ID_PREP_PERIOD);
     label(this, grid, "Coo&k Time:");
-    _makeTimeRow(cook, 10146, 10148);
+    _makeTimeRow(cook, ID_COOK_TIME, ID_COOK_PERIOD);
     label(this, grid, "&Total Time:");
-    _makeTimeRow(total, 10147, 10149);
+    _makeTimeRow(total, ID_TOTAL_TIME, ID_TOTAL_PERIOD);
     label(this, grid, "&Ingredients:", true);
-    ingredientsText = multiline(this, grid, 10142, wxSize(300, 60));
+    ingredientsText = multiline(this, grid, ID_INGREDIENTS, wxSize(300, 60));
     label(this, grid, "&Directions:", true);
-    directionsText = multiline(this, grid, 10143, wxSize(300, 60));
+    directionsText = multiline(this, grid, ID_DIRECTIONS, wxSize(300, 60));
     label(this, grid, "&Main Ingredient:");
-    mainIngredientCombo = combo(this, grid, 10144);
+    mainIngredientCombo = combo(this, grid, ID_MAIN_INGREDIENT);
     label(this, grid, "&Adapted:");
-    adaptedCheck = new wxCheckBox(this, 10145, wxString(), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                                  "check");
+    adaptedCheck = new wxCheckBox(this, ID_ADAPTED, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                  wxDefaultValidator, "check");
     adaptedCheck->SetValue(false);
     grid->Add(adaptedCheck, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 

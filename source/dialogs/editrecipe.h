@@ -16,6 +16,23 @@ class editrecipe_t : public editpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum {
+        ID_PANEL = 10135,
+        ID_SERVINGS = 10137,
+        ID_CUISINE = 10138,
+        ID_COURSE = 10139,
+        ID_PREP_TIME = 10140,
+        ID_PREP_PERIOD = 10141,
+        ID_INGREDIENTS = 10142,
+        ID_DIRECTIONS = 10143,
+        ID_MAIN_INGREDIENT = 10144,
+        ID_ADAPTED = 10145,
+        ID_COOK_TIME = 10146,
+        ID_TOTAL_TIME = 10147,
+        ID_COOK_PERIOD = 10148,
+        ID_TOTAL_PERIOD = 10149,
+    };
+
     editrecipe_t();
     editrecipe_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     ~editrecipe_t() override;

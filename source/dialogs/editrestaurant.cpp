@@ -18,7 +18,6 @@ using namespace editfamily;
 
 namespace {
 
-constexpr int cCuisineButtonId = 10130;
 // The stored prices; the first is also the one shown untranslated.
 char const* const prices[] = {"", "$", "$$", "$$$", "$$$$"};
 
@@ -27,7 +26,7 @@ char const* const prices[] = {"", "$", "$$", "$$$", "$$$$"};
 wxIMPLEMENT_DYNAMIC_CLASS(editrestaurant_t, wxPanel);
 
 wxBEGIN_EVENT_TABLE(editrestaurant_t, wxPanel)
-    EVT_BUTTON(cCuisineButtonId, editrestaurant_t::onEditCuisines)
+    EVT_BUTTON(editrestaurant_t::ID_EDIT_CUISINES, editrestaurant_t::onEditCuisines)
 wxEND_EVENT_TABLE()
 
 editrestaurant_t::editrestaurant_t() { Init(); }
@@ -68,13 +67,14 @@ void editrestaurant_t::CreateControls() {
     grid->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("&Neighborhood:"), wxDefaultPosition,
                                wxDefaultSize, 0, "staticText"),
               0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    neighborhoodText = text(this, grid, 10128);
+    neighborhoodText = text(this, grid, ID_NEIGHBORHOOD);
 
     label(this, grid, "&Price:");
     wxArrayString shown;
     shown.Add(prices[0]);
     for (int i = 1; i < 5; ++i) shown.Add(wxGetTranslation(prices[i]));
-    priceChoice = new wxChoice(this, 10131, wxDefaultPosition, wxDefaultSize, shown, 0, wxDefaultValidator, "choice");
+    priceChoice = new wxChoice(this, ID_PRICE, wxDefaultPosition, wxDefaultSize, shown, 0, wxDefaultValidator,
+                               "choice");
     grid->Add(priceChoice, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     label(this, grid, "&Cuisine:");
@@ -82,15 +82,15 @@ void editrestaurant_t::CreateControls() {
     grid->Add(box, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 0);
     cuisineLabel = editfit::wrapping(this, wxID_STATIC, 300);
     box->Add(cuisineLabel, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    cuisineButton = new wxButton(this, cCuisineButtonId, wxGetTranslation("..."), wxDefaultPosition, wxDefaultSize,
-                                 wxBU_EXACTFIT);
+    cuisineButton = new wxButton(this, ID_EDIT_CUISINES, wxGetTranslation("..."), wxDefaultPosition,
+                                 wxDefaultSize, wxBU_EXACTFIT);
     box->Add(cuisineButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     label(this, grid, "&Menu URL:");
-    menuUrlText = text(this, grid, 10132);
+    menuUrlText = text(this, grid, ID_MENU_URL);
     grid->AddGrowableCol(1, 0);
 
-    contactPanel = new epanel_contactinfo_t(this, 10129, wxDefaultPosition, wxSize(100, 100),
+    contactPanel = new epanel_contactinfo_t(this, ID_CONTACT, wxDefaultPosition, wxSize(100, 100),
                                             wxTAB_TRAVERSAL | wxNO_BORDER);
     top->Add(contactPanel, 1, wxGROW, 0);
 }

@@ -23,6 +23,15 @@ class editrestaurant_t : public editpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum {
+        ID_PANEL = 10124,
+        ID_NEIGHBORHOOD = 10128,
+        ID_CONTACT = 10129,
+        ID_EDIT_CUISINES = 10130,
+        ID_PRICE = 10131,
+        ID_MENU_URL = 10132,
+    };
+
     editrestaurant_t();
     editrestaurant_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     ~editrestaurant_t() override;

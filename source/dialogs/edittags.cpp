@@ -13,22 +13,14 @@
 #include "velmora/json.h"
 #include "zuzedozav/block.h"
 
-namespace {
-
-constexpr int cOtherList = 10000;
-constexpr int cCurrentList = 10018;
-constexpr int cNewBox = 10019;
-
-}  // namespace
-
 wxIMPLEMENT_DYNAMIC_CLASS(edittags_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(edittags_t, wxDialog)
-    EVT_TEXT_ENTER(cNewBox, edittags_t::OnNEWTAGEnter)
+    EVT_TEXT_ENTER(edittags_t::ID_NEW, edittags_t::OnNEWTAGEnter)
     EVT_BUTTON(wxID_OK, edittags_t::OnOKClick)
     EVT_BUTTON(wxID_CANCEL, edittags_t::OnCANCELClick)
-    EVT_CHOICE(cCurrentList, edittags_t::onCurrentClick)
-    EVT_CHOICE(cOtherList, edittags_t::onOtherClick)
+    EVT_CHOICE(edittags_t::ID_CURRENT, edittags_t::onCurrentClick)
+    EVT_CHOICE(edittags_t::ID_OTHER, edittags_t::onOtherClick)
 wxEND_EVENT_TABLE()
 
 edittags_t::edittags_t() { Init(); }
@@ -62,7 +54,7 @@ bool edittags_t::Create(wxWindow* parent, int id, const wxString& caption, const
 void edittags_t::CreateControls()
 {
     const twolists::controls_t made = twolists::build(
-        this, cCurrentList, cOtherList, cNewBox, wxGetTranslation("&Current Tags", ""),
+        this, ID_CURRENT, ID_OTHER, ID_NEW, wxGetTranslation("&Current Tags", ""),
         wxGetTranslation("O&ther Tags", ""),
         wxGetTranslation("To add a new tag, type the name\nin the box above and press Enter.", ""));
     current = made.current;

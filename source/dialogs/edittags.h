@@ -22,6 +22,8 @@ class wxTextCtrl;
 
 class edittags_t : public fitdialog_t {
 public:
+    enum { ID_OTHER = 10000, ID_DIALOG = 10015, ID_CURRENT = 10018, ID_NEW = 10019 };
+
     edittags_t();
     edittags_t(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size, long style);
 

@@ -57,8 +57,8 @@ void edittask_t::CreateControls() {
                                      gui::datetimepicker_t::style::date | gui::datetimepicker_t::style::emptyAllowed);
     row->Add(mDue, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     row->Add(5, 5, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    mComplete = new wxCheckBox(this, 10048, wxGetTranslation("Co&mplete"), wxDefaultPosition, wxDefaultSize, 0,
-                               wxDefaultValidator, "check");
+    mComplete = new wxCheckBox(this, ID_COMPLETE, wxGetTranslation("Co&mplete"), wxDefaultPosition,
+                               wxDefaultSize, 0, wxDefaultValidator, "check");
     mComplete->SetValue(false);
     row->Add(mComplete, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 

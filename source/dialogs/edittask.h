@@ -15,6 +15,8 @@ class edittask_t : public editpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_COMPLETE = 10048 };
+
     edittask_t();
     edittask_t(wxWindow* parent, int id, wxPoint const& pos, wxSize const& size, long style);
     ~edittask_t() override;

@@ -23,11 +23,11 @@ struct listfield_t {
 };
 
 constexpr std::array<listfield_t, 5> cLists = {{
-    {10165, &titlefields_t::cast, lists::actors, false},
-    {10166, &titlefields_t::directors, lists::directors, true},
-    {10167, &titlefields_t::producers, lists::producers, true},
-    {10168, &titlefields_t::writers, lists::writers, true},
-    {10171, &titlefields_t::awards, lists::awards, true},
+    {edittitle_t::ID_CAST, &titlefields_t::cast, lists::actors, false},
+    {edittitle_t::ID_DIRECTORS, &titlefields_t::directors, lists::directors, true},
+    {edittitle_t::ID_PRODUCERS, &titlefields_t::producers, lists::producers, true},
+    {edittitle_t::ID_WRITERS, &titlefields_t::writers, lists::writers, true},
+    {edittitle_t::ID_AWARDS, &titlefields_t::awards, lists::awards, true},
 }};
 
 }  // namespace
@@ -55,15 +55,15 @@ void edittitle_t::CreateControls() {
     auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
     SetSizer(grid, true);
     label(this, grid, mKind.firstLabel);
-    firstText = text(this, grid, 10164);
+    firstText = text(this, grid, ID_FIRST);
     _listrow(grid, "&Cast:", 0);
     _listrow(grid, "&Directors:", 1);
     _listrow(grid, "&Producers:", 2);
     _listrow(grid, "&Writers:", 3);
     label(this, grid, "P&lot:", true);
-    plotText = multiline(this, grid, 10169, wxSize(300, 150));
+    plotText = multiline(this, grid, ID_PLOT, wxSize(300, 150));
     label(this, grid, mKind.ratingLabel);
-    ratingText = text(this, grid, 10170);
+    ratingText = text(this, grid, ID_RATING);
     _listrow(grid, mKind.awardsLabel, 4);
     grid->AddGrowableRow(5, 0);
     grid->AddGrowableCol(1, 0);

@@ -16,6 +16,17 @@ class wxTextCtrl;
 
 class edittitle_t : public editpanel_t {
 public:
+    enum {
+        ID_FIRST = 10164,
+        ID_CAST = 10165,
+        ID_DIRECTORS = 10166,
+        ID_PRODUCERS = 10167,
+        ID_WRITERS = 10168,
+        ID_PLOT = 10169,
+        ID_RATING = 10170,
+        ID_AWARDS = 10171,
+    };
+
     // The labels are the rows' whose mnemonics differ between the types.
     struct kind_t {
         char const* firstLabel;

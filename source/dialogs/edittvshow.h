@@ -10,6 +10,8 @@ class edittvshow_t : public panelofkind_t<edittvshow_t, edittitle_t> {
     wxDECLARE_DYNAMIC_CLASS(edittvshow_t);
 
 public:
+    enum { ID_PANEL = 10162 };
+
     using panelofkind_t::panelofkind_t;
     static kind_t const kind;
 };

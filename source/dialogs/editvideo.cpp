@@ -40,9 +40,9 @@ void editvideo_t::CreateControls() {
     auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
     SetSizer(grid, true);
     editfamily::label(this, grid, "&Description:", true);
-    descriptionText = editfamily::multiline(this, grid, 10211, wxSize(300, 150));
+    descriptionText = editfamily::multiline(this, grid, ID_DESCRIPTION, wxSize(300, 150));
     editfamily::label(this, grid, "&URL:");
-    urlText = editfamily::text(this, grid, 10212);
+    urlText = editfamily::text(this, grid, ID_URL);
     grid->AddGrowableRow(0, 0);
     grid->AddGrowableCol(1, 0);
     descriptionText->SetFocus();

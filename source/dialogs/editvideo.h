@@ -12,6 +12,8 @@ class editvideo_t : public editpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10206, ID_DESCRIPTION = 10211, ID_URL = 10212 };
+
     editvideo_t();
     editvideo_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     ~editvideo_t() override;

@@ -65,7 +65,7 @@ boost::optional<double> twoDecimalPrice(wxString const& text) {
 wxIMPLEMENT_DYNAMIC_CLASS(editwine_t, wxPanel);
 
 wxBEGIN_EVENT_TABLE(editwine_t, wxPanel)
-    EVT_TEXT(10176, editwine_t::onUpdatePrice)
+    EVT_TEXT(editwine_t::ID_PRICE, editwine_t::onUpdatePrice)
 wxEND_EVENT_TABLE()
 
 editwine_t::editwine_t() { Init(); }
@@ -99,20 +99,20 @@ void editwine_t::CreateControls() {
     auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
     SetSizer(grid, true);
     label(this, grid, "&Vineyard:");
-    vineyardText = text(this, grid, 10172);
+    vineyardText = text(this, grid, ID_VINEYARD);
     label(this, grid, "&Label:");
-    labelText = text(this, grid, 10173);
+    labelText = text(this, grid, ID_LABEL);
     label(this, grid, "V&arietal:");
-    varietalCombo = combo(this, grid, 10175);
+    varietalCombo = combo(this, grid, ID_VARIETAL);
     label(this, grid, "V&intage:");
-    vintageText = text(this, grid, 10174);
+    vintageText = text(this, grid, ID_VINTAGE);
     label(this, grid, "&Price:");
-    priceText = text(this, grid, 10176);
+    priceText = text(this, grid, ID_PRICE);
     priceText->Bind(wxEVT_KILL_FOCUS, &editwine_t::onLeavePrice, this);
     label(this, grid, "&Type:");
-    typeCombo = combo(this, grid, 10177);
+    typeCombo = combo(this, grid, ID_TYPE);
     label(this, grid, "&Region:");
-    regionCombo = combo(this, grid, 10178);
+    regionCombo = combo(this, grid, ID_REGION);
     grid->AddGrowableCol(1, 0);
 }
 

@@ -16,6 +16,17 @@ class editwine_t : public editpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum {
+        ID_PANEL = 10163,
+        ID_VINEYARD = 10172,
+        ID_LABEL = 10173,
+        ID_VINTAGE = 10174,
+        ID_VARIETAL = 10175,
+        ID_PRICE = 10176,
+        ID_TYPE = 10177,
+        ID_REGION = 10178,
+    };
+
     editwine_t();
     editwine_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     ~editwine_t() override;

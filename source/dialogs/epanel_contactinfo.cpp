@@ -28,8 +28,6 @@ using zuzedozav::typedata::parts::contactinfo_t;
 
 namespace {
 
-constexpr int cNewId = 10119;
-constexpr int cListId = 10120;
 constexpr int cMaxLabelWidth = 200;
 
 // The menu's entries, in its order.
@@ -51,7 +49,7 @@ kind_t const kinds[] = {
 wxIMPLEMENT_DYNAMIC_CLASS(epanel_contactinfo_t, wxPanel);
 
 wxBEGIN_EVENT_TABLE(epanel_contactinfo_t, wxPanel)
-    EVT_BUTTON(cNewId, epanel_contactinfo_t::onNewContactInfo)
+    EVT_BUTTON(epanel_contactinfo_t::ID_NEW, epanel_contactinfo_t::onNewContactInfo)
     EVT_BUTTON(wxID_ANY, epanel_contactinfo_t::onDeleteContactButton)
     EVT_MOTION(epanel_contactinfo_t::onMouseMotion)
     EVT_LEFT_UP(epanel_contactinfo_t::onMouseUp)
@@ -111,12 +109,12 @@ void epanel_contactinfo_t::CreateControls() {
     header->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Contact Information:")), 0,
                 wxALIGN_CENTER_VERTICAL | wxALL, 5);
     header->Add(5, 5, 1, wxALL, 5);
-    mNewButton = new wxButton(this, cNewId, wxGetTranslation("&New..."), wxDefaultPosition, wxDefaultSize,
+    mNewButton = new wxButton(this, ID_NEW, wxGetTranslation("&New..."), wxDefaultPosition, wxDefaultSize,
                               wxBU_EXACTFIT);
     mNewButton->SetToolTip(wxGetTranslation("Add a new Contact Info field"));
     header->Add(mNewButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    mList = new wxScrolledWindow(this, cListId, wxDefaultPosition, wxSize(100, 100),
+    mList = new wxScrolledWindow(this, ID_LIST, wxDefaultPosition, wxSize(100, 100),
                                  wxVSCROLL | wxSUNKEN_BORDER | wxTAB_TRAVERSAL, "panel");
     mList->SetScrollbars(10, 10, 0, 0);
     mListSizer = new wxBoxSizer(wxVERTICAL);

@@ -44,6 +44,8 @@ class epanel_contactinfo_t : public wxPanel {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_NEW = 10119, ID_LIST = 10120 };
+
     using entry_t = zuzedozav::typedata::parts::contactinfo_t::item_t;
 
     // One row; copies share the windows.

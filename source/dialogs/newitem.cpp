@@ -20,11 +20,6 @@
 
 namespace {
 
-constexpr int cSearch = 10068;
-constexpr int cAlpha = 10069;
-constexpr int cMostUsed = 10070;
-constexpr int cPanel = 10023;
-
 using code_t = zuzedozav::type::type_t;
 
 }  // namespace
@@ -32,10 +27,10 @@ using code_t = zuzedozav::type::type_t;
 wxIMPLEMENT_DYNAMIC_CLASS(newitem_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(newitem_t, wxDialog)
-    EVT_RADIOBUTTON(cAlpha, newitem_t::onSortAlpha)
-    EVT_RADIOBUTTON(cMostUsed, newitem_t::onSortMostUsed)
-    EVT_TEXT(cSearch, newitem_t::onSearchUpdate)
-    EVT_TEXT_ENTER(cSearch, newitem_t::onSearchEnter)
+    EVT_RADIOBUTTON(newitem_t::ID_ALPHA, newitem_t::onSortAlpha)
+    EVT_RADIOBUTTON(newitem_t::ID_MOST_USED, newitem_t::onSortMostUsed)
+    EVT_TEXT(newitem_t::ID_SEARCH, newitem_t::onSearchUpdate)
+    EVT_TEXT_ENTER(newitem_t::ID_SEARCH, newitem_t::onSearchEnter)
     EVT_BUTTON(wxID_ANY, newitem_t::onAnyButtonClick)
 wxEND_EVENT_TABLE()
 
@@ -81,12 +76,12 @@ void newitem_t::CreateControls()
     top->Add(controls, 0, wxEXPAND | wxALL, 5);
     auto* order = new wxBoxSizer(wxVERTICAL);
     controls->Add(order, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    alphaRadio = new wxRadioButton(this, cAlpha, wxGetTranslation("Sort &Alphabetically", ""), wxDefaultPosition,
-                                   wxDefaultSize, 0);
+    alphaRadio = new wxRadioButton(this, ID_ALPHA, wxGetTranslation("Sort &Alphabetically", ""),
+                                   wxDefaultPosition, wxDefaultSize, 0);
     alphaRadio->SetValue(false);
     order->Add(alphaRadio, 0, wxALL, 5);
-    mostUsedRadio = new wxRadioButton(this, cMostUsed, wxGetTranslation("Sort by Most &Used", ""), wxDefaultPosition,
-                                      wxDefaultSize, 0);
+    mostUsedRadio = new wxRadioButton(this, ID_MOST_USED, wxGetTranslation("Sort by Most &Used", ""),
+                                      wxDefaultPosition, wxDefaultSize, 0);
     mostUsedRadio->SetValue(false);
     order->Add(mostUsedRadio, 0, wxALL, 5);
 
@@ -96,12 +91,13 @@ void newitem_t::CreateControls()
     searchColumn->Add(searchRow, 0, wxEXPAND | wxALL, 5);
     searchRow->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("&Search:", "")), 0,
                    wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    search = new wxTextCtrl(this, cSearch, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    search =
+        new wxTextCtrl(this, ID_SEARCH, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
     searchRow->Add(search, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     enterChoiceLabel = new wxStaticText(this, wxID_STATIC, wxEmptyString);
     searchColumn->Add(enterChoiceLabel, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    panel = new wxPanel(this, cPanel, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    panel = new wxPanel(this, ID_TYPES, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     grid = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(grid);
     top->Add(panel, 1, wxEXPAND | wxALL, 5);

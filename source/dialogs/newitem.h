@@ -25,6 +25,8 @@ class wxTextCtrl;
 
 class newitem_t : public wxDialog {
 public:
+    enum { ID_DIALOG = 10022, ID_TYPES = 10023, ID_SEARCH = 10068, ID_ALPHA = 10069, ID_MOST_USED = 10070 };
+
     // One cell: the type, its sizer, button and label (owned by the panel).
     struct item_t {
         explicit item_t(zuzedozav::type::type_t code) : type(code) {}

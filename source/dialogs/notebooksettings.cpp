@@ -20,11 +20,6 @@
 
 namespace {
 
-constexpr int cNameField = 10001;
-constexpr int cAccentList = 10002;
-constexpr int cThemeList = 10003;
-constexpr int cThemeSwatch = 10095;
-constexpr int cAccentSwatch = 10096;
 constexpr int cIcon = notebooksettings_t::cSwatch / 2;
 
 using descriptions_t = std::map<velmora::u8string, velmora::json_t>;
@@ -52,8 +47,8 @@ wxString _defaultMark(const velmora::json_t& description)
 wxIMPLEMENT_DYNAMIC_CLASS(notebooksettings_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(notebooksettings_t, wxDialog)
-    EVT_LIST_ITEM_SELECTED(cThemeList, notebooksettings_t::onThemeSelected)
-    EVT_LIST_ITEM_SELECTED(cAccentList, notebooksettings_t::onAccentSelected)
+    EVT_LIST_ITEM_SELECTED(notebooksettings_t::ID_THEMES, notebooksettings_t::onThemeSelected)
+    EVT_LIST_ITEM_SELECTED(notebooksettings_t::ID_ACCENTS, notebooksettings_t::onAccentSelected)
 wxEND_EVENT_TABLE()
 
 notebooksettings_t::notebooksettings_t() { Init(); }
@@ -97,7 +92,7 @@ void notebooksettings_t::CreateControls()
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
     top->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Name for notebook", "")), 0, wxALL, 5);
-    nameField = new wxTextCtrl(this, cNameField, wxEmptyString);
+    nameField = new wxTextCtrl(this, ID_NAME, wxEmptyString);
     gui::limitText(nameField, 255);
     nameField->SetHelpText(wxGetTranslation("The name for the notebook", ""));
     nameField->SetToolTip(wxGetTranslation("The name for the notebook", ""));
@@ -112,10 +107,11 @@ void notebooksettings_t::CreateControls()
 
     auto* themeBox = new wxBoxSizer(wxHORIZONTAL);
     top->Add(themeBox, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    themeCtrl = new wxListCtrl(this, cThemeList, wxDefaultPosition, wxSize(300, 100), wxLC_ICON | wxLC_SINGLE_SEL);
+    themeCtrl =
+        new wxListCtrl(this, ID_THEMES, wxDefaultPosition, wxSize(300, 100), wxLC_ICON | wxLC_SINGLE_SEL);
     themeCtrl->SetToolTip(wxGetTranslation("The background theme for the notebook", ""));
     themeBox->Add(themeCtrl, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    themeSwatch = new wxStaticBitmap(this, cThemeSwatch, wxNullBitmap, wxDefaultPosition, wxDefaultSize,
+    themeSwatch = new wxStaticBitmap(this, ID_THEME_SWATCH, wxNullBitmap, wxDefaultPosition, wxDefaultSize,
                                      wxBORDER_SIMPLE);
     themeSwatch->SetToolTip(wxGetTranslation("A sample of the selected theme", ""));
     themeBox->Add(themeSwatch, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -129,10 +125,11 @@ void notebooksettings_t::CreateControls()
 
     auto* accentBox = new wxBoxSizer(wxHORIZONTAL);
     top->Add(accentBox, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    accentCtrl = new wxListCtrl(this, cAccentList, wxDefaultPosition, wxSize(300, 100), wxLC_ICON | wxLC_SINGLE_SEL);
+    accentCtrl =
+        new wxListCtrl(this, ID_ACCENTS, wxDefaultPosition, wxSize(300, 100), wxLC_ICON | wxLC_SINGLE_SEL);
     accentCtrl->SetToolTip(wxGetTranslation("The color scheme for the notebook", ""));
     accentBox->Add(accentCtrl, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    accentSwatch = new wxStaticBitmap(this, cAccentSwatch, wxNullBitmap, wxDefaultPosition, wxDefaultSize,
+    accentSwatch = new wxStaticBitmap(this, ID_ACCENT_SWATCH, wxNullBitmap, wxDefaultPosition, wxDefaultSize,
                                       wxBORDER_SIMPLE);
     accentSwatch->SetToolTip(wxGetTranslation("A sample of the selected accent color", ""));
     accentBox->Add(accentSwatch, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);

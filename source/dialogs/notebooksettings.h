@@ -27,6 +27,15 @@ class wxImage;
 
 class notebooksettings_t : public fitdialog_t {
 public:
+    enum {
+        ID_DIALOG = 10000,
+        ID_NAME = 10001,
+        ID_ACCENTS = 10002,
+        ID_THEMES = 10003,
+        ID_THEME_SWATCH = 10095,
+        ID_ACCENT_SWATCH = 10096,
+    };
+
     static constexpr int cSwatch = 72;
 
     notebooksettings_t();

@@ -23,13 +23,15 @@ void optionsdialog_t::CreateControls(wxBoxSizer* top)
     top->Add(mBook, 1, wxEXPAND | wxALL, 5);
 
     const wxSize pageSize(100, 100);
-    mAutoSync = new cfgzuzedozav_t(mBook, 10213, wxDefaultPosition, pageSize, wxBORDER_SIMPLE);
+    mAutoSync =
+        new cfgzuzedozav_t(mBook, cfgzuzedozav_t::ID_PANEL, wxDefaultPosition, pageSize, wxBORDER_SIMPLE);
     mBook->AddPage(mAutoSync, _("AutoSync"), false);
-    mLogging = new cfglog_t(mBook, 10214, wxDefaultPosition, pageSize, wxBORDER_SIMPLE);
+    mLogging = new cfglog_t(mBook, cfglog_t::ID_PANEL, wxDefaultPosition, pageSize, wxBORDER_SIMPLE);
     mBook->AddPage(mLogging, _("Logging"), false);
-    mStartup = new cfgstartup_t(mBook, 10195, wxDefaultPosition, pageSize, wxBORDER_SIMPLE);
+    mStartup = new cfgstartup_t(mBook, cfgstartup_t::ID_PANEL, wxDefaultPosition, pageSize, wxBORDER_SIMPLE);
     mBook->AddPage(mStartup, _("Startup"), false);
-    mWarnings = new cfgdisabledwarnings_t(mBook, 10215, wxDefaultPosition, pageSize, wxBORDER_SIMPLE);
+    mWarnings = new cfgdisabledwarnings_t(mBook, cfgdisabledwarnings_t::ID_PANEL, wxDefaultPosition, pageSize,
+                                          wxBORDER_SIMPLE);
     mBook->AddPage(mWarnings, _("Disabled Warnings"), false);
     // Made smaller than their content, the pages scroll.
     for (wxWindow* page : {static_cast<wxWindow*>(mAutoSync), static_cast<wxWindow*>(mLogging),

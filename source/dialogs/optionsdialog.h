@@ -20,7 +20,7 @@ class optionsdialog_t : public appdialog_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
-    enum { ID_BOOK = 10180 };
+    enum { ID_DIALOG = 10179, ID_BOOK = 10180 };
 
     optionsdialog_t() = default;
     optionsdialog_t(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size,

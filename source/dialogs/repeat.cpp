@@ -24,23 +24,6 @@ using gui::wx;
 
 namespace {
 
-enum {
-    idNever = 10025,
-    idDaily = 10026,
-    idDailyEvery = 10027,
-    idWeekdays = 10028,
-    idWeekly = 10029,
-    idWeeklyEvery = 10030,
-    idMonday = 10031,  // to Saturday 10036, Sunday 10037
-    idSunday = 10037,
-    idMonthly = 10038,
-    idMonthlyEvery = 10039,
-    idSameDayAndWeek = 10040,
-    idSameDayOfMonth = 10041,
-    idYearly = 10042,
-    idYearlyEvery = 10043,
-};
-
 wxString everyText(std::uint32_t every) {
     return wx(velmora::str<int>(static_cast<int>(every == 0 ? 1 : every), 1));
 }
@@ -75,14 +58,14 @@ wxIMPLEMENT_DYNAMIC_CLASS(repeat_t, wxDialog);
 wxBEGIN_EVENT_TABLE(repeat_t, wxDialog)
     EVT_BUTTON(wxID_OK, repeat_t::OnOKClick)
     EVT_BUTTON(wxID_CANCEL, repeat_t::OnCANCELClick)
-    EVT_RADIOBUTTON(idNever, repeat_t::onMainButtonSelected)
-    EVT_RADIOBUTTON(idDaily, repeat_t::onMainButtonSelected)
-    EVT_RADIOBUTTON(idWeekdays, repeat_t::onMainButtonSelected)
-    EVT_RADIOBUTTON(idWeekly, repeat_t::onMainButtonSelected)
-    EVT_RADIOBUTTON(idMonthly, repeat_t::onMainButtonSelected)
-    EVT_RADIOBUTTON(idYearly, repeat_t::onMainButtonSelected)
-    EVT_TOGGLEBUTTON(idSameDayAndWeek, repeat_t::onMonthlyOptionSelected)
-    EVT_TOGGLEBUTTON(idSameDayOfMonth, repeat_t::onMonthlyOptionSelected)
+    EVT_RADIOBUTTON(repeat_t::ID_NEVER, repeat_t::onMainButtonSelected)
+    EVT_RADIOBUTTON(repeat_t::ID_DAILY, repeat_t::onMainButtonSelected)
+    EVT_RADIOBUTTON(repeat_t::ID_WEEKDAYS, repeat_t::onMainButtonSelected)
+    EVT_RADIOBUTTON(repeat_t::ID_WEEKLY, repeat_t::onMainButtonSelected)
+    EVT_RADIOBUTTON(repeat_t::ID_MONTHLY, repeat_t::onMainButtonSelected)
+    EVT_RADIOBUTTON(repeat_t::ID_YEARLY, repeat_t::onMainButtonSelected)
+    EVT_TOGGLEBUTTON(repeat_t::ID_SAME_DAY_AND_WEEK, repeat_t::onMonthlyOptionSelected)
+    EVT_TOGGLEBUTTON(repeat_t::ID_SAME_DAY_OF_MONTH, repeat_t::onMonthlyOptionSelected)
 wxEND_EVENT_TABLE()
 
 repeat_t::repeat_t() { Init(); }
@@ -127,7 +110,7 @@ void repeat_t::CreateControls() {
     // One group made first: this toolkit cannot clear a lone radio button,
     // so the six could not show a single choice otherwise. The grid still
     // puts each beside its options, and the tab order follows the rows.
-    int const radioIds[] = {idNever, idDaily, idWeekdays, idWeekly, idMonthly, idYearly};
+    int const radioIds[] = {ID_NEVER, ID_DAILY, ID_WEEKDAYS, ID_WEEKLY, ID_MONTHLY, ID_YEARLY};
     char const* const radioLabels[] = {"Never", "Daily", "Weekdays", "Weekly", "Monthly", "Yearly"};
     wxRadioButton* radios[6];
     for (int i = 0; i < 6; ++i)
@@ -158,23 +141,24 @@ void repeat_t::CreateControls() {
         return line;
     };
 
-    mNever = radio(idNever, "Never");
+    mNever = radio(ID_NEVER, "Never");
     grid->Add(5, 5, 0, wxALIGN_CENTER_VERTICAL | wxTOP, 5);
 
-    mDaily = radio(idDaily, "Daily");
-    grid->Add(everyLine(idDailyEvery, "days", mDailyLabels, mDailyEvery), 0, wxALIGN_CENTER_VERTICAL | wxTOP, 5);
+    mDaily = radio(ID_DAILY, "Daily");
+    grid->Add(everyLine(ID_DAILY_EVERY, "days", mDailyLabels, mDailyEvery), 0,
+              wxALIGN_CENTER_VERTICAL | wxTOP, 5);
 
-    mWeekdays = radio(idWeekdays, "Weekdays");
+    mWeekdays = radio(ID_WEEKDAYS, "Weekdays");
     grid->Add(5, 5, 0, wxALIGN_CENTER_VERTICAL | wxTOP, 5);
 
-    mWeekly = radio(idWeekly, "Weekly");
+    mWeekly = radio(ID_WEEKLY, "Weekly");
     auto* weekly = new wxBoxSizer(wxVERTICAL);
-    weekly->Add(everyLine(idWeeklyEvery, "weeks on", mWeeklyLabels, mWeeklyEvery), 0, 0, 0);
+    weekly->Add(everyLine(ID_WEEKLY_EVERY, "weeks on", mWeeklyLabels, mWeeklyEvery), 0, 0, 0);
     static char const* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     auto* firstDays = new wxBoxSizer(wxHORIZONTAL);
     auto* lastDays = new wxBoxSizer(wxHORIZONTAL);
     for (int i = 0; i < 7; ++i) {
-        auto* box = new wxCheckBox(this, idMonday + i, wxGetTranslation(days[i]));
+        auto* box = new wxCheckBox(this, ID_MONDAY + i, wxGetTranslation(days[i]));
         box->SetValue(false);
         if (i < 4)
             firstDays->Add(box, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 3);
@@ -188,23 +172,25 @@ void repeat_t::CreateControls() {
     weekly->Add(lastDays, 0, wxALIGN_CENTER_HORIZONTAL, 0);
     grid->Add(weekly, 0, wxALIGN_CENTER_VERTICAL | wxTOP, 5);
 
-    mMonthly = radio(idMonthly, "Monthly");
+    mMonthly = radio(ID_MONTHLY, "Monthly");
     auto* monthly = new wxBoxSizer(wxVERTICAL);
-    monthly->Add(everyLine(idMonthlyEvery, "months on", mMonthlyLabels, mMonthlyEvery), 0,
+    monthly->Add(everyLine(ID_MONTHLY_EVERY, "months on", mMonthlyLabels, mMonthlyEvery), 0,
                  wxALIGN_CENTER_HORIZONTAL, 0);
-    mSameDayAndWeek = new wxToggleButton(this, idSameDayAndWeek, wxGetTranslation("the same day and week"),
-                                         wxDefaultPosition, wxDefaultSize, wxBU_LEFT);
+    mSameDayAndWeek =
+        new wxToggleButton(this, ID_SAME_DAY_AND_WEEK, wxGetTranslation("the same day and week"),
+                           wxDefaultPosition, wxDefaultSize, wxBU_LEFT);
     mSameDayAndWeek->SetValue(false);
     monthly->Add(mSameDayAndWeek, 0, wxEXPAND | wxLEFT, 5);
-    mSameDayOfMonth = new wxToggleButton(this, idSameDayOfMonth, wxGetTranslation("the same day of the month"),
-                                         wxDefaultPosition, wxDefaultSize, wxBU_LEFT);
+    mSameDayOfMonth =
+        new wxToggleButton(this, ID_SAME_DAY_OF_MONTH, wxGetTranslation("the same day of the month"),
+                           wxDefaultPosition, wxDefaultSize, wxBU_LEFT);
     mSameDayOfMonth->SetValue(true);
     monthly->Add(mSameDayOfMonth, 0, wxEXPAND | wxLEFT, 5);
     previous = mSameDayOfMonth;
     grid->Add(monthly, 0, wxALIGN_CENTER_VERTICAL | wxTOP, 5);
 
-    mYearly = radio(idYearly, "Yearly");
-    grid->Add(everyLine(idYearlyEvery, "years", mYearlyLabels, mYearlyEvery), 0,
+    mYearly = radio(ID_YEARLY, "Yearly");
+    grid->Add(everyLine(ID_YEARLY_EVERY, "years", mYearlyLabels, mYearlyEvery), 0,
               wxALIGN_CENTER_VERTICAL | wxTOP, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;
@@ -238,12 +224,12 @@ void repeat_t::enableItems(int id) {
         monthlyEvery = mMonthlyEvery->GetValue();
         yearlyEvery = mYearlyEvery->GetValue();
     }
-    isNever = id == idNever;
-    isDaily = id == idDaily;
-    isWeekdays = id == idWeekdays;
-    isWeekly = id == idWeekly;
-    isMonthly = id == idMonthly;
-    isYearly = id == idYearly;
+    isNever = id == ID_NEVER;
+    isDaily = id == ID_DAILY;
+    isWeekdays = id == ID_WEEKDAYS;
+    isWeekly = id == ID_WEEKLY;
+    isMonthly = id == ID_MONTHLY;
+    isYearly = id == ID_YEARLY;
 
     auto group = [](std::array<wxStaticText*, 2> const& labels, wxWindow* field, bool on) {
         for (auto* l : labels) l->Enable(on);
@@ -286,31 +272,31 @@ void repeat_t::set(zuzedozav::repeat_t const& value) {
     switch (value.frequency) {
     case f::yearly:
         yearlyEvery = n;
-        enableItems(idYearly);
+        enableItems(ID_YEARLY);
         break;
     case f::monthlyDayOfMonth:
     case f::monthlyDayOfWeek:
         monthlyEvery = n;
         sameDayAndWeek = value.frequency == f::monthlyDayOfWeek;
         sameDayOfMonth = !sameDayAndWeek;
-        enableItems(idMonthly);
+        enableItems(ID_MONTHLY);
         break;
     case f::weekly: {
         weeklyEvery = n;
         static unsigned char const bits[7] = {0x40, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20};
         for (int w = 0; w < 7; ++w) dayBoxes[w]->SetValue((value.daysOfWeek & bits[w]) != 0);
-        enableItems(idWeekly);
+        enableItems(ID_WEEKLY);
         break;
     }
     case f::weekdays:
-        enableItems(idWeekdays);
+        enableItems(ID_WEEKDAYS);
         break;
     case f::daily:
         dailyEvery = n;
-        enableItems(idDaily);
+        enableItems(ID_DAILY);
         break;
     default:
-        enableItems(idNever);
+        enableItems(ID_NEVER);
         break;
     }
 }
@@ -323,22 +309,22 @@ void repeat_t::get(zuzedozav::repeat_t& value) const {
 
 wxRadioButton* repeat_t::mainButton(int id) const {
     switch (id) {
-    case idNever: return mNever;
-    case idDaily: return mDaily;
-    case idWeekdays: return mWeekdays;
-    case idWeekly: return mWeekly;
-    case idMonthly: return mMonthly;
-    case idYearly: return mYearly;
+    case ID_NEVER: return mNever;
+    case ID_DAILY: return mDaily;
+    case ID_WEEKDAYS: return mWeekdays;
+    case ID_WEEKLY: return mWeekly;
+    case ID_MONTHLY: return mMonthly;
+    case ID_YEARLY: return mYearly;
     default: return nullptr;
     }
 }
 
 wxTextCtrl* repeat_t::everyField(int id) const {
     switch (id) {
-    case idDailyEvery: return mDailyEvery;
-    case idWeeklyEvery: return mWeeklyEvery;
-    case idMonthlyEvery: return mMonthlyEvery;
-    case idYearlyEvery: return mYearlyEvery;
+    case ID_DAILY_EVERY: return mDailyEvery;
+    case ID_WEEKLY_EVERY: return mWeeklyEvery;
+    case ID_MONTHLY_EVERY: return mMonthlyEvery;
+    case ID_YEARLY_EVERY: return mYearlyEvery;
     default: return nullptr;
     }
 }
@@ -389,7 +375,7 @@ void repeat_t::OnCANCELClick(wxCommandEvent&) { EndDialog(0); }
 void repeat_t::onMainButtonSelected(wxCommandEvent& event) { enableItems(event.GetId()); }
 
 void repeat_t::onMonthlyOptionSelected(wxCommandEvent& event) {
-    sameDayAndWeek = event.GetId() == idSameDayAndWeek;
+    sameDayAndWeek = event.GetId() == ID_SAME_DAY_AND_WEEK;
     sameDayOfMonth = !sameDayAndWeek;
     mSameDayAndWeek->SetValue(sameDayAndWeek);
     mSameDayOfMonth->SetValue(sameDayOfMonth);

@@ -24,6 +24,24 @@ class repeat_t : public wxDialog {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum {
+        ID_DIALOG = 10024,
+        ID_NEVER = 10025,
+        ID_DAILY = 10026,
+        ID_DAILY_EVERY = 10027,
+        ID_WEEKDAYS = 10028,
+        ID_WEEKLY = 10029,
+        ID_WEEKLY_EVERY = 10030,
+        ID_MONDAY = 10031,  // to Saturday 10036, Sunday 10037
+        ID_SUNDAY = 10037,
+        ID_MONTHLY = 10038,
+        ID_MONTHLY_EVERY = 10039,
+        ID_SAME_DAY_AND_WEEK = 10040,
+        ID_SAME_DAY_OF_MONTH = 10041,
+        ID_YEARLY = 10042,
+        ID_YEARLY_EVERY = 10043,
+    };
+
     repeat_t();
     repeat_t(wxWindow* parent, wxWindowID id, wxString const& caption, wxPoint const& pos, wxSize const& size,
              long style);

@@ -12,19 +12,22 @@
 namespace {
 
 editpanel_t* _editNote(editframe_t* frame) {
-    return new editnote_t(frame, 10007, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    return new editnote_t(frame, editnote_t::ID_PANEL, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
 }
 
 editpanel_t* _editBookmark(editframe_t* frame) {
-    return new editbookmark_t(frame, 10108, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+    return new editbookmark_t(frame, editbookmark_t::ID_PANEL, wxDefaultPosition, wxSize(400, 300),
+                              wxTAB_TRAVERSAL);
 }
 
 viewpanel_t* _viewNote(viewframe_t* frame) {
-    return new viewnote_t(frame, 10002, wxGetTranslation("View Note"), wxDefaultPosition, wxDefaultSize, 0);
+    return new viewnote_t(frame, viewnote_t::ID_PANEL, wxGetTranslation("View Note"), wxDefaultPosition,
+                          wxDefaultSize, 0);
 }
 
 viewpanel_t* _viewBookmark(viewframe_t* frame) {
-    return new viewbookmark_t(frame, 10107, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    return new viewbookmark_t(frame, viewbookmark_t::ID_PANEL, wxDefaultPosition, wxDefaultSize,
+                              wxTAB_TRAVERSAL);
 }
 
 const richnotes::parts_t cParts = {_editNote, _editBookmark, _viewNote, _viewBookmark};

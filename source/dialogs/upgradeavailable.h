@@ -16,7 +16,7 @@ class upgradeavailable_t : public appdialog_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
-    enum { ID_IGNORE = 10090, ID_WHATS_CHANGED = 10200, ID_DOWNLOAD = 10201 };
+    enum { ID_DIALOG = 10089, ID_IGNORE = 10090, ID_WHATS_CHANGED = 10200, ID_DOWNLOAD = 10201 };
 
     upgradeavailable_t() = default;
     upgradeavailable_t(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos, const wxSize& size,

@@ -17,6 +17,8 @@ class viewalarm_t : public viewpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10044 };
+
     viewalarm_t();
     viewalarm_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
 

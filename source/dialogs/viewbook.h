@@ -9,6 +9,8 @@ class viewbook_t : public viewpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10134 };
+
     viewbook_t();
     viewbook_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
 

@@ -45,11 +45,11 @@ void viewbookmark_t::CreateControls() {
     row->Add(new wxStaticText(this, wxID_STATIC, _("URL:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     urlText = new gui::wraptext_t(this, wxID_STATIC, viewrows::cWrapWidth);
     row->Add(urlText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    bodyHtml = new viewhtml_t(this, 10109, wxDefaultPosition, wxSize(200, 150),
+    bodyHtml = new viewhtml_t(this, ID_BODY, wxDefaultPosition, wxSize(200, 150),
                               wxHW_SCROLLBAR_AUTO | wxBORDER_SUNKEN | wxHSCROLL | wxVSCROLL);
     sizer->Add(bodyHtml, 1, wxEXPAND | wxALL, 5);
-    bodyHtml->Connect(10109, wxEVT_LEFT_DCLICK, wxMouseEventHandler(viewbookmark_t::onLeftDoubleClick), nullptr,
-                      this);
+    bodyHtml->Connect(ID_BODY, wxEVT_LEFT_DCLICK, wxMouseEventHandler(viewbookmark_t::onLeftDoubleClick),
+                      nullptr, this);
 }
 
 wxSize viewbookmark_t::wantedSize() {

@@ -19,6 +19,8 @@ class viewbookmark_t : public viewpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10107, ID_BODY = 10109 };
+
     viewbookmark_t();
     viewbookmark_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
 

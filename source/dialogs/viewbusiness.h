@@ -10,6 +10,8 @@ class viewbusiness_t : public viewpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10121 };
+
     viewbusiness_t();
     viewbusiness_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
 

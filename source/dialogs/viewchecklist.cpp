@@ -45,7 +45,7 @@ void itemnotifier_t::onItemSelected(wxMouseEvent& event) {
 wxIMPLEMENT_DYNAMIC_CLASS(viewchecklist_t, wxPanel);
 
 wxBEGIN_EVENT_TABLE(viewchecklist_t, wxPanel)
-    EVT_CHECKBOX(10058, viewchecklist_t::onShowHideCompleted)
+    EVT_CHECKBOX(viewchecklist_t::ID_HIDE_COMPLETED, viewchecklist_t::onShowHideCompleted)
     EVT_LEFT_DCLICK(viewchecklist_t::onItemSelected)
 wxEND_EVENT_TABLE()
 
@@ -80,7 +80,7 @@ void viewchecklist_t::Init() {
 void viewchecklist_t::CreateControls() {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     SetSizer(sizer);
-    scroller = new wxScrolledWindowWithFocus(this, 10052, wxDefaultPosition, wxSize(400, 200),
+    scroller = new wxScrolledWindowWithFocus(this, ID_SCROLLER, wxDefaultPosition, wxSize(400, 200),
                                              wxVSCROLL | wxBORDER_SUNKEN);
     sizer->Add(scroller, 1, wxEXPAND | wxALL | wxFIXED_MINSIZE, 5);
     rowGrid = new wxFlexGridSizer(0, 2, 0, 0);
@@ -88,11 +88,11 @@ void viewchecklist_t::CreateControls() {
     scroller->SetSizer(rowGrid);
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(bottom, 0, wxALIGN_RIGHT | wxALL, 5);
-    auto* hide = new wxCheckBox(this, 10058, _("&Hide Completed"), wxDefaultPosition, wxDefaultSize, 0,
-                                wxDefaultValidator, "check");
+    auto* hide = new wxCheckBox(this, ID_HIDE_COMPLETED, _("&Hide Completed"), wxDefaultPosition,
+                                wxDefaultSize, 0, wxDefaultValidator, "check");
     hide->SetValue(false);
     bottom->Add(hide, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    scroller->Connect(10052, wxEVT_SIZE, wxSizeEventHandler(viewchecklist_t::onSize), nullptr, this);
+    scroller->Connect(ID_SCROLLER, wxEVT_SIZE, wxSizeEventHandler(viewchecklist_t::onSize), nullptr, this);
     int const h = GetTextExtent("X").GetHeight();
     iconSize = h + h / 4;
     scroller->SetFocus();

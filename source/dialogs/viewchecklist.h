@@ -46,6 +46,8 @@ class viewchecklist_t : public viewpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10051, ID_SCROLLER = 10052, ID_HIDE_COMPLETED = 10058 };
+
     using itemdata_t = zuzedozav::typedata::checklist_t::itemdata_t;
 
     viewchecklist_t();

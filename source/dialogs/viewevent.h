@@ -16,6 +16,8 @@ class viewevent_t : public viewpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10098 };
+
     viewevent_t();
     viewevent_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
 

@@ -26,9 +26,9 @@
 wxIMPLEMENT_DYNAMIC_CLASS(viewfile_t, wxPanel);
 
 wxBEGIN_EVENT_TABLE(viewfile_t, wxPanel)
-    EVT_BUTTON(10207, viewfile_t::onLaunchAssociatedProgramClick)
-    EVT_BUTTON(10208, viewfile_t::onSaveFileClick)
-    EVT_BUTTON(10209, viewfile_t::onDownloadFileClick)
+    EVT_BUTTON(viewfile_t::ID_VIEW, viewfile_t::onLaunchAssociatedProgramClick)
+    EVT_BUTTON(viewfile_t::ID_SAVE, viewfile_t::onSaveFileClick)
+    EVT_BUTTON(viewfile_t::ID_DOWNLOAD, viewfile_t::onDownloadFileClick)
     EVT_MENU(menuid::dataChanged, viewfile_t::onUpdateData)
 wxEND_EVENT_TABLE()
 
@@ -92,13 +92,13 @@ void viewfile_t::CreateControls() {
     statusRow->Add(statusText, 0, wxALL, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    viewButton = new wxButton(this, 10207, _("&View"));
+    viewButton = new wxButton(this, ID_VIEW, _("&View"));
     viewButton->SetToolTip(_("Launch associated external program for this file type"));
     buttons->Add(viewButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    saveButton = new wxButton(this, 10208, _("&Save..."));
+    saveButton = new wxButton(this, ID_SAVE, _("&Save..."));
     saveButton->SetToolTip(_("Save this file locally"));
     buttons->Add(saveButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    downloadButton = new wxButton(this, 10209, _("&Download"));
+    downloadButton = new wxButton(this, ID_DOWNLOAD, _("&Download"));
     buttons->Add(downloadButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     viewButton->SetFocus();
 }

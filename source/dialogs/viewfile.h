@@ -34,6 +34,8 @@ class viewfile_t : public viewpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10205, ID_VIEW = 10207, ID_SAVE = 10208, ID_DOWNLOAD = 10209 };
+
     viewfile_t();
     viewfile_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
     ~viewfile_t() override;

@@ -28,12 +28,6 @@
 
 namespace {
 
-constexpr int cReloadId = 10010;
-constexpr int cAttachmentsId = 10097;
-constexpr int cEditId = 10006;
-constexpr int cPlaceholderId = 10099;
-constexpr int cAttachmentsEditorId = 10061;
-constexpr int cExternalChange = 2;
 // The width the item's name asks for in the header; it wraps there, and at
 // the header's width in a wider viewer.
 constexpr int cTitleWidth = 300;
@@ -55,9 +49,9 @@ wxIMPLEMENT_DYNAMIC_CLASS(viewframe_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(viewframe_t, wxDialog)
     EVT_CLOSE(viewframe_t::OnCloseWindow)
-    EVT_BUTTON(cReloadId, viewframe_t::OnRELOADBUTTONClick)
-    EVT_BUTTON(cAttachmentsId, viewframe_t::onAttachmentsButtonClick)
-    EVT_BUTTON(cEditId, viewframe_t::OnEDITBUTTONClick)
+    EVT_BUTTON(viewframe_t::ID_RELOAD, viewframe_t::OnRELOADBUTTONClick)
+    EVT_BUTTON(viewframe_t::ID_ATTACHMENTS, viewframe_t::onAttachmentsButtonClick)
+    EVT_BUTTON(viewframe_t::ID_EDIT, viewframe_t::OnEDITBUTTONClick)
     EVT_BUTTON(wxID_OK, viewframe_t::OnOKClick)
     EVT_MENU(cExternalChange, viewframe_t::onExternalChange)
 wxEND_EVENT_TABLE()
@@ -96,20 +90,20 @@ void viewframe_t::CreateControls() {
     mTitle->setMostLines(cTitleLines);
     header->Add(mTitle, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    mReload = new wxBitmapButton(this, cReloadId, picture(zuzedozav::type::gui_refresh, color), wxDefaultPosition,
-                                 wxDefaultSize, wxBU_AUTODRAW);
+    mReload = new wxBitmapButton(this, ID_RELOAD, picture(zuzedozav::type::gui_refresh, color),
+                                 wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
     wxString const reloadHelp = wxGetTranslation("This item has changed. Click this button to reload its contents.");
     mReload->SetHelpText(reloadHelp);
     mReload->SetToolTip(reloadHelp);
     mReload->Show(false);
     header->Add(mReload, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    mAttachments = new wxBitmapButton(this, cAttachmentsId, picture(zuzedozav::type::gui_paperclip, color),
+    mAttachments = new wxBitmapButton(this, ID_ATTACHMENTS, picture(zuzedozav::type::gui_paperclip, color),
                                       wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
     mAttachments->Show(false);
     header->Add(mAttachments, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    mEdit = new wxBitmapButton(this, cEditId, picture(zuzedozav::type::gui_edit, color), wxDefaultPosition,
+    mEdit = new wxBitmapButton(this, ID_EDIT, picture(zuzedozav::type::gui_edit, color), wxDefaultPosition,
                                wxDefaultSize, wxBU_AUTODRAW);
     mEdit->SetBitmapDisabled(picture(zuzedozav::type::gui_edit, grey));
     wxString const editHelp = wxGetTranslation("Edit this item");
@@ -117,7 +111,7 @@ void viewframe_t::CreateControls() {
     mEdit->SetToolTip(editHelp);
     header->Add(mEdit, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    mPlaceholder = new wxPanel(this, cPlaceholderId, wxDefaultPosition, wxDefaultSize,
+    mPlaceholder = new wxPanel(this, ID_PLACEHOLDER, wxDefaultPosition, wxDefaultSize,
                                wxTAB_TRAVERSAL | wxBORDER_NONE);
     main->Add(mPlaceholder, 1, wxGROW | wxALL, 0);
 
@@ -369,9 +363,9 @@ void viewframe_t::OnRELOADBUTTONClick(wxCommandEvent&) {
 
 void viewframe_t::onAttachmentsButtonClick(wxCommandEvent&) {
     if (!mContent) return;
-    editattachments_t editor(this, cAttachmentsEditorId, wxGetTranslation("Edit Attachments"), wxDefaultPosition,
-                             wxSize(400, 300), wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX |
-                                                   wxTAB_TRAVERSAL);
+    editattachments_t editor(this, editattachments_t::ID_DIALOG, wxGetTranslation("Edit Attachments"),
+                             wxDefaultPosition, wxSize(400, 300),
+                             wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
     zuzedozav::block_t const block(mContent->uuid(), zuzedozav::override::local);
     if (block.isNull()) return;
     editor.fill(block);

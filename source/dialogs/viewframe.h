@@ -37,6 +37,14 @@ class basetype_t;
 
 class viewframe_t : public basevieweditframe_t {
 public:
+    enum {
+        ID_FRAME = 10005,
+        ID_EDIT = 10006,
+        ID_RELOAD = 10010,
+        ID_ATTACHMENTS = 10097,
+        ID_PLACEHOLDER = 10099,
+    };
+
     viewframe_t();
     viewframe_t(zuzedozav::typedata::basetype_t& object, wxPoint const& pos, wxSize const& size,
                 wxWindow* parent, int id, wxString const& caption, long style);

@@ -10,6 +10,8 @@ class viewmovie_t : public panelofkind_t<viewmovie_t, viewtitle_t> {
     wxDECLARE_DYNAMIC_CLASS(viewmovie_t);
 
 public:
+    enum { ID_PANEL = 10160 };
+
     using panelofkind_t::panelofkind_t;
     static kind_t const kind;
 };

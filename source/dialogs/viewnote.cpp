@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 
 #include "dialogs/notehtml.h"
+#include "dialogs/viewframe.h"
 #include "dialogs/viewhtml.h"
 #include "gui/message.h"
 #include "gui/wxstring.h"
@@ -17,7 +18,7 @@ wxEND_EVENT_TABLE()
 namespace viewnote {
 
 void postEdit(wxWindow* panel) {
-    wxCommandEvent edit(wxEVT_COMMAND_BUTTON_CLICKED, 10006);
+    wxCommandEvent edit(wxEVT_COMMAND_BUTTON_CLICKED, viewframe_t::ID_EDIT);
     gui::postMessage(panel, edit);
 }
 
@@ -43,13 +44,14 @@ void viewnote_t::Init() { bodyHtml = nullptr; }
 void viewnote_t::CreateControls() {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     SetSizer(sizer);
-    bodyHtml = new viewhtml_t(this, 10004, wxDefaultPosition, wxSize(400, 150),
+    bodyHtml = new viewhtml_t(this, ID_BODY, wxDefaultPosition, wxSize(400, 150),
                               wxHW_SCROLLBAR_AUTO | wxBORDER_SUNKEN | wxHSCROLL | wxVSCROLL);
     bodyHtml->SetToolTip(
         _("Note: this is only a viewer. To edit,\nclick the edit button in the upper-right,\n"
           "or double-click this window."));
     sizer->Add(bodyHtml, 1, wxEXPAND | wxALL, 5);
-    bodyHtml->Connect(10004, wxEVT_LEFT_DCLICK, wxMouseEventHandler(viewnote_t::onDoubleClick), nullptr, this);
+    bodyHtml->Connect(ID_BODY, wxEVT_LEFT_DCLICK, wxMouseEventHandler(viewnote_t::onDoubleClick), nullptr,
+                      this);
     bodyHtml->SetFocus();
 }
 

@@ -16,6 +16,8 @@ class viewnote_t : public viewpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10002, ID_BODY = 10004 };
+
     viewnote_t();
     // The caption is not used.
     viewnote_t(wxWindow* parent, wxWindowID id, wxString const& caption, wxPoint const& pos, wxSize const& size,
@@ -43,7 +45,7 @@ protected:
 };
 
 namespace viewnote {
-// Posts the viewer's Edit button (10006) to `panel`; it travels up to the
+// Posts the viewer's Edit button (viewframe_t::ID_EDIT) to `panel`; it travels up to the
 // frame after the double click's handler has returned.
 void postEdit(wxWindow* panel);
 }  // namespace viewnote

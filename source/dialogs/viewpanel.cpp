@@ -78,7 +78,8 @@ void editpanel_t::_update(wxStaticText* label, std::vector<velmora::json_t> cons
 
 void editpanel_t::_editlist(wxStaticText* label, std::vector<velmora::json_t>& values,
                             genericlist_t const& list) {
-    editgenericlist_t editor(this, 10015, wxGetTranslation("Edit List"), wxDefaultPosition, wxSize(400, 300),
+    editgenericlist_t editor(this, editgenericlist_t::ID_DIALOG, wxGetTranslation("Edit List"),
+                             wxDefaultPosition, wxSize(400, 300),
                              wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
     editor.fill(values, list);
     if (editor.ShowModal() != 0) {

@@ -10,6 +10,8 @@ class viewperson_t : public viewpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10122 };
+
     viewperson_t();
     viewperson_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
 

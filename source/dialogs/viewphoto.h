@@ -10,6 +10,8 @@ class viewphoto_t : public viewfile_t {
     wxDECLARE_DYNAMIC_CLASS(viewphoto_t);
 
 public:
+    enum { ID_PANEL = 10205 };
+
     viewphoto_t();
     viewphoto_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
 

@@ -15,6 +15,8 @@ class viewproduct_t : public viewpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10008 };
+
     viewproduct_t();
     viewproduct_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
 

@@ -10,6 +10,8 @@ class viewrecipe_t : public viewpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10133 };
+
     viewrecipe_t();
     viewrecipe_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
 

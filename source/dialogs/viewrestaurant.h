@@ -10,6 +10,8 @@ class viewrestaurant_t : public viewpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10121 };
+
     viewrestaurant_t();
     viewrestaurant_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
 

@@ -47,7 +47,7 @@ void viewtask_t::CreateControls() {
     dueText = new wxStaticText(this, wxID_STATIC, _("no date"));
     due->Add(dueText, 0, wxALL, 5);
     due->Add(5, 5, 0, wxALL, 5);
-    completeCheck = new wxCheckBox(this, 10048, _("Co&mplete"), wxDefaultPosition, wxDefaultSize, 0,
+    completeCheck = new wxCheckBox(this, ID_COMPLETE, _("Co&mplete"), wxDefaultPosition, wxDefaultSize, 0,
                                    wxDefaultValidator, "check");
     completeCheck->SetValue(false);
     completeCheck->Enable(false);

@@ -17,6 +17,8 @@ class viewtask_t : public viewpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10046, ID_COMPLETE = 10048 };
+
     viewtask_t();
     viewtask_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
 

@@ -17,7 +17,7 @@
 wxIMPLEMENT_DYNAMIC_CLASS(viewvideo_t, wxPanel);
 
 wxBEGIN_EVENT_TABLE(viewvideo_t, wxPanel)
-    EVT_BUTTON(10207, viewvideo_t::onLaunchAssociatedProgramClick)
+    EVT_BUTTON(viewvideo_t::ID_VIEW, viewvideo_t::onLaunchAssociatedProgramClick)
 wxEND_EVENT_TABLE()
 
 viewvideo_t::viewvideo_t() { Init(); }
@@ -54,7 +54,7 @@ void viewvideo_t::CreateControls() {
     grid->AddGrowableCol(1, 0);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    viewButton = new wxButton(this, 10207, _("&View"));
+    viewButton = new wxButton(this, ID_VIEW, _("&View"));
     viewButton->SetToolTip(_("Launch associated external program for this file type"));
     buttons->Add(viewButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     viewButton->SetFocus();

@@ -22,6 +22,8 @@ class viewvideo_t : public viewpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10205, ID_VIEW = 10207 };
+
     viewvideo_t();
     viewvideo_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
 

@@ -10,6 +10,8 @@ class viewwine_t : public viewpanel_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    enum { ID_PANEL = 10160 };
+
     viewwine_t();
     viewwine_t(wxWindow* parent, wxWindowID id, wxPoint const& pos, wxSize const& size, long style);
 

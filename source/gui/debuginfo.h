@@ -26,7 +26,7 @@ class debuginfo_t : public fitdialog_t {
     wxDECLARE_EVENT_TABLE();
 
 public:
-    enum { ID_TEXT = 10021 };
+    enum { ID_DIALOG = 10020, ID_TEXT = 10021 };
 
     debuginfo_t() { Init(); }
     debuginfo_t(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,

@@ -69,8 +69,8 @@ std::string log_t::shownLine(const std::string& line) {
 void log_t::open() {
     mOpenWanted = true;
     if (isOpen() || !mData.owner) return;
-    mDialog = new debuginfo_t(mData.owner, 10020, wxGetTranslation("Debugging Info"), wxDefaultPosition,
-                              wxSize(400, 300),
+    mDialog = new debuginfo_t(mData.owner, debuginfo_t::ID_DIALOG, wxGetTranslation("Debugging Info"),
+                              wxDefaultPosition, wxSize(400, 300),
                               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
     mWatcher = mDialog->beacon();
     mDialog->Show();

@@ -87,7 +87,7 @@ TEST_F(GuiLogWindow, OpensWithHistoryThenPendingAndKeeps500Lines) {
     wxTextCtrl* text = logwindow->dialog()->text();
     EXPECT_EQ(text->GetValue().utf8_string(), "inf: early 1\ninf: early 2\ninf: early 3\nwrn: pending at open\n");
     EXPECT_EQ(logwindow->dialog()->GetTitle(), wxString("Debugging Info"));
-    EXPECT_EQ(logwindow->dialog()->GetId(), 10020);
+    EXPECT_EQ(logwindow->dialog()->GetId(), debuginfo_t::ID_DIALOG);
 
     for (int i = 1; i <= 600; ++i) mainlog.info << "line " << i << std::endl;
     runUntil([text] { return text->GetValue().utf8_string().find("inf: line 600\n") != std::string::npos; });

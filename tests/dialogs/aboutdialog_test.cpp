@@ -21,7 +21,8 @@ class GuiAboutDialog : public dialog_test {
 protected:
     int run(const std::function<void(aboutdialog_t*)>& drive)
     {
-        aboutdialog_t dialog(nullptr, 10087, "About Brindle", wxDefaultPosition, wxSize(400, 300), cStyle);
+        aboutdialog_t dialog(nullptr, aboutdialog_t::ID_DIALOG, "About Brindle", wxDefaultPosition,
+                             wxSize(400, 300), cStyle);
         whenModal<aboutdialog_t>(drive);
         return dialog.ShowModal();
     }

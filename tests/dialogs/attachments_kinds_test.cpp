@@ -16,6 +16,7 @@
 #include "attachments_fixture.h"
 #include "dialogs/editattachment.h"
 #include "dialogs/editattachments.h"
+#include "dialogs/editdescription.h"
 #include "dialogs/editfile.h"
 #include "dialogs/editphoto.h"
 #include "dialogs/editvideo.h"
@@ -120,7 +121,8 @@ TEST_F(GuiAttachmentKinds, RowsPanelsTheEditorsOkAndTheRecordFollowKindAndState)
         block_t(item(type::note, parentId, "Parent", R"({"text": "t", "attachments": )" + list + "}"), false),
         override::server));
     {
-        editattachments_t d(nullptr, 10061, "Edit Attachments", wxDefaultPosition, wxSize(400, 300), cStyle);
+        editattachments_t d(nullptr, editattachments_t::ID_DIALOG, "Edit Attachments", wxDefaultPosition,
+                            wxSize(400, 300), cStyle);
         d.fill(block_t(uuid_t(wire), override::local));
         ASSERT_EQ(d.rowsShown().size(), kinds.size());
         for (std::size_t i = 0; i < kinds.size(); ++i) {
@@ -147,7 +149,7 @@ TEST_F(GuiAttachmentKinds, RowsPanelsTheEditorsOkAndTheRecordFollowKindAndState)
         int const result = editModal(o, [&](editframe_t* e) {
             auto* p = dynamic_cast<editattachment_t*>(e->getContent());
             ASSERT_TRUE(p);
-            EXPECT_EQ(p->GetId(), 10064);
+            EXPECT_EQ(p->GetId(), editattachment_t::ID_PANEL);
             EXPECT_EQ(p->urlBox()->IsEnabled(), k.urlEnabled);
             EXPECT_EQ(p->urlBox()->GetValue().utf8_string(), k.url);
             EXPECT_EQ(p->titleBox()->IsShown(), k.titleShown);
@@ -209,7 +211,8 @@ TEST_F(GuiAttachmentKinds, AnElementOfAnotherKindStaysInItsPlace) {
     ASSERT_TRUE(db->addOrUpdate(
         block_t(item(type::note, parentId, "Parent", R"({"text": "t", "attachments": )" + list + "}"), false),
         override::server));
-    editattachments_t d(nullptr, 10061, "Edit Attachments", wxDefaultPosition, wxSize(400, 300), cStyle);
+    editattachments_t d(nullptr, editattachments_t::ID_DIALOG, "Edit Attachments", wxDefaultPosition,
+                        wxSize(400, 300), cStyle);
     d.fill(block_t(uuid_t(wire), override::local));
     d.Show();
     testsupport::pump();
@@ -260,8 +263,10 @@ TEST_F(GuiAttachmentKinds, FilePhotoAndVideoPanelsRoundTripTheirTexts) {
         editor = load(id)->edit(wxDefaultPosition, nullptr);
         ASSERT_TRUE(editor);
         testsupport::pump();
-        EXPECT_EQ(editor->getContent()->GetId(), 10206);
-        auto* description = dynamic_cast<wxTextCtrl*>(editor->FindWindow(c.code == type::vdeo ? 10211 : 10210));
+        EXPECT_EQ(editor->getContent()->GetId(), editfile_t::ID_PANEL);  // the photo's and video's too
+        const int descriptionId =
+            c.code == type::vdeo ? int(editvideo_t::ID_DESCRIPTION) : int(editdescription_t::ID_DESCRIPTION);
+        auto* description = dynamic_cast<wxTextCtrl*>(editor->FindWindow(descriptionId));
         ASSERT_TRUE(description);
         EXPECT_TRUE(description->IsMultiLine());
         EXPECT_EQ(description->GetValue(), "d");
@@ -276,10 +281,10 @@ TEST_F(GuiAttachmentKinds, FilePhotoAndVideoPanelsRoundTripTheirTexts) {
         editor = load(id)->edit(wxDefaultPosition, nullptr);
         ASSERT_TRUE(editor);
         testsupport::pump();
-        description = dynamic_cast<wxTextCtrl*>(editor->FindWindow(c.code == type::vdeo ? 10211 : 10210));
+        description = dynamic_cast<wxTextCtrl*>(editor->FindWindow(descriptionId));
         description->SetValue(wxString::FromUTF8(multi));
         if (c.code == type::vdeo) {
-            auto* urlBox = dynamic_cast<wxTextCtrl*>(editor->FindWindow(10212));
+            auto* urlBox = dynamic_cast<wxTextCtrl*>(editor->FindWindow(editvideo_t::ID_URL));
             ASSERT_TRUE(urlBox);
             urlBox->SetValue(wxString::FromUTF8(url));
         }
@@ -321,7 +326,8 @@ TEST_F(GuiAttachmentKinds, RealClicksOnDeleteAndEditTouchNoFreedWindow) {
     ASSERT_TRUE(db->addOrUpdate(
         block_t(item(type::note, parentId, "Parent", R"({"text": "t", "attachments": )" + list + "}"), false),
         override::server));
-    editattachments_t d(nullptr, 10061, "Edit Attachments", wxPoint(20, 20), wxSize(400, 300), cStyle);
+    editattachments_t d(nullptr, editattachments_t::ID_DIALOG, "Edit Attachments", wxPoint(20, 20),
+                        wxSize(400, 300), cStyle);
     d.fill(block_t(uuid_t(wire), override::local));
     d.Show();
     d.Raise();
@@ -375,7 +381,8 @@ TEST_P(GuiAttachmentPictures, EachState) {
         ASSERT_TRUE(db->addOrUpdate(
             block_t(item(type::note, parentId, "Parent", R"({"text": "t", "attachments": )" + list + "}"), false),
             override::server));
-        editattachments_t d(nullptr, 10061, "Edit Attachments", wxPoint(0, 0), wxSize(420, 360), cStyle);
+        editattachments_t d(nullptr, editattachments_t::ID_DIALOG, "Edit Attachments", wxPoint(0, 0),
+                            wxSize(420, 360), cStyle);
         d.fill(block_t(uuid_t(wire), override::local));
         d.SetSize(420, 360);
         d.Show();

@@ -91,8 +91,9 @@ protected:
     velmora::json_t stored() const { return block_t(parent(), override::local).prop("attachments"); }
     // A dialog over the stored parent, shown without a modal run.
     std::unique_ptr<editattachments_t> shown() {
-        auto d = std::make_unique<editattachments_t>(nullptr, 10061, "Edit Attachments", wxDefaultPosition,
-                                                     wxSize(400, 300), cStyle);
+        auto d =
+            std::make_unique<editattachments_t>(nullptr, editattachments_t::ID_DIALOG, "Edit Attachments",
+                                                wxDefaultPosition, wxSize(400, 300), cStyle);
         d->fill(block_t(parent(), override::local));
         d->Show();
         settle();
@@ -187,7 +188,7 @@ TEST_F(GuiAttachments, CreatesEditsAndDeletesThroughTheViewerAndWritesAtOk) {
     s.then("the empty list", [&] {
         auto* d = modal<editattachments_t>();
         ASSERT_TRUE(d);
-        EXPECT_EQ(d->GetId(), 10061);
+        EXPECT_EQ(d->GetId(), editattachments_t::ID_DIALOG);
         EXPECT_EQ(d->GetTitle(), "Edit Attachments");
         EXPECT_TRUE(d->rowsShown().empty());
         EXPECT_EQ(focusRow(*d), -1);

@@ -301,14 +301,15 @@ TESTSUPPORT_CHILD_TEST(GuiAuthWizardChild, Roads)
                 EXPECT_FALSE(w->confirmAccountPage->createAccountRadio->GetValue());
                 EXPECT_FALSE(w->confirmAccountPage->haveAccountRadio->GetValue()) << "no answer chosen yet";
                 shoot(w, "2-account-question");
-                EXPECT_TRUE(click(w, 10076));  // what is it: the service's about page
+                EXPECT_TRUE(
+                    click(w, ConfirmAccountPage::ID_WHAT_IS));  // what is it: the service's about page
                 EXPECT_TRUE(click(w, wxID_FORWARD));
             })
             .then("account creation", [](W* w) {
                 ASSERT_TRUE(on(w, W::createAccount)) << "no answer: the creation page";
                 expectButtons(w, {true, true, true}, "account creation");
                 shoot(w, "3-account-creation");
-                EXPECT_TRUE(click(w, 10078));
+                EXPECT_TRUE(click(w, CreateAccountPage::ID_CREATE));
                 EXPECT_TRUE(click(w, wxID_FORWARD));
                 ASSERT_TRUE(on(w, W::authorizeAccount));
                 shoot(w, "4-authorize");
@@ -431,7 +432,7 @@ TESTSUPPORT_CHILD_TEST(GuiAuthWizardChild, Roads)
                       expectButtons(w, {true, false, true}, "failed");
                       EXPECT_EQ(world.count("/api/oauth-access-token"), 0) << "no exchange while offline";
                       shoot(w, "6-failed");
-                      EXPECT_TRUE(click(w, 10086));
+                      EXPECT_TRUE(click(w, DownloadDataPage::ID_TROUBLESHOOT));
                       EXPECT_TRUE(click(w, wxID_BACKWARD));
                       EXPECT_TRUE(on(w, W::authorizeAccount));
                       EXPECT_FALSE(enabled(w, wxID_FORWARD)) << "the wait starts again";

@@ -112,7 +112,7 @@ protected:
     // then `end` (OK by default); returns ShowModal's result and the rule.
     std::pair<int, rule_t> run(rule_t const& rule, std::function<void(::repeat_t*)> const& step,
                                  std::function<void(::repeat_t*)> const& end = {}, char const* shotName = nullptr) {
-        ::repeat_t dialog(nullptr, 10024, "Repeat Frequency", wxDefaultPosition, wxSize(400, 300),
+        ::repeat_t dialog(nullptr, ::repeat_t::ID_DIALOG, "Repeat Frequency", wxDefaultPosition, wxSize(400, 300),
                           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
         dialog.set(rule);
         dialog.CallAfter([&] {
@@ -143,35 +143,42 @@ TEST_F(GuiRepeatDialog, SetOkGetOverEveryKind) {
         int radio;
     };
     std::vector<row_t> const rows = {
-        {"never", {f::never, 0, 0}, {}, "", "", "", "", {f::never, 0, 0}, 10025},
-        {"daily 3", {f::daily, 3, 0}, {10027}, "3", "", "", "", {f::daily, 3, 0}, 10026},
-        {"daily 0 shows 1", {f::daily, 0, 0}, {10027}, "1", "", "", "", {f::daily, 1, 0}, 10026},
-        {"weekdays", {f::weekdays, 4, 0}, {}, "", "", "", "", {f::weekdays, 0, 0}, 10028},
-        {"weekly Mon and Sun", {f::weekly, 2, 0x41}, {10030}, "", "2", "", "", {f::weekly, 2, 0x41}, 10029},
-        {"weekly without days ticks today", {f::weekly, 1, 0}, {10030}, "", "1", "", "",
-         {f::weekly, 1, todayBit[today]}, 10029},
-        {"monthly day of month", {f::monthlyDayOfMonth, 6, 0}, {10039}, "", "", "6", "",
-         {f::monthlyDayOfMonth, 6, 0}, 10038},
-        {"monthly day of week", {f::monthlyDayOfWeek, 2, 0}, {10039}, "", "", "2", "", {f::monthlyDayOfWeek, 2, 0},
-         10038},
-        {"yearly 99999", {f::yearly, 99999, 0}, {10043}, "", "", "", "99999", {f::yearly, 99999, 0}, 10042},
-        {"kind 7 is never", {static_cast<f::type_t>(7), 5, 0x01}, {}, "", "", "", "", {f::never, 0, 0}, 10025},
+        {"never", {f::never, 0, 0}, {}, "", "", "", "", {f::never, 0, 0}, ::repeat_t::ID_NEVER},
+        {"daily 3", {f::daily, 3, 0}, {::repeat_t::ID_DAILY_EVERY}, "3", "", "", "", {f::daily, 3, 0},
+         ::repeat_t::ID_DAILY},
+        {"daily 0 shows 1", {f::daily, 0, 0}, {::repeat_t::ID_DAILY_EVERY}, "1", "", "", "", {f::daily, 1, 0},
+         ::repeat_t::ID_DAILY},
+        {"weekdays", {f::weekdays, 4, 0}, {}, "", "", "", "", {f::weekdays, 0, 0}, ::repeat_t::ID_WEEKDAYS},
+        {"weekly Mon and Sun", {f::weekly, 2, 0x41}, {::repeat_t::ID_WEEKLY_EVERY}, "", "2", "", "",
+         {f::weekly, 2, 0x41}, ::repeat_t::ID_WEEKLY},
+        {"weekly without days ticks today", {f::weekly, 1, 0}, {::repeat_t::ID_WEEKLY_EVERY}, "", "1", "", "",
+         {f::weekly, 1, todayBit[today]}, ::repeat_t::ID_WEEKLY},
+        {"monthly day of month", {f::monthlyDayOfMonth, 6, 0}, {::repeat_t::ID_MONTHLY_EVERY}, "", "", "6", "",
+         {f::monthlyDayOfMonth, 6, 0}, ::repeat_t::ID_MONTHLY},
+        {"monthly day of week", {f::monthlyDayOfWeek, 2, 0}, {::repeat_t::ID_MONTHLY_EVERY}, "", "", "2", "",
+         {f::monthlyDayOfWeek, 2, 0}, ::repeat_t::ID_MONTHLY},
+        {"yearly 99999", {f::yearly, 99999, 0}, {::repeat_t::ID_YEARLY_EVERY}, "", "", "", "99999",
+         {f::yearly, 99999, 0}, ::repeat_t::ID_YEARLY},
+        {"kind 7 is never", {static_cast<f::type_t>(7), 5, 0x01}, {}, "", "", "", "", {f::never, 0, 0},
+         ::repeat_t::ID_NEVER},
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(row.what);
         auto [result, out] = run(row.in, [&](::repeat_t* d) {
             EXPECT_TRUE(d->mainButton(row.radio)->GetValue());
-            for (int id : {10025, 10026, 10028, 10029, 10038, 10042})
+            for (int id : {::repeat_t::ID_NEVER, ::repeat_t::ID_DAILY, ::repeat_t::ID_WEEKDAYS, ::repeat_t::ID_WEEKLY,
+                           ::repeat_t::ID_MONTHLY, ::repeat_t::ID_YEARLY})
                 EXPECT_EQ(d->mainButton(id)->GetValue(), id == row.radio) << id;
-            EXPECT_EQ(shown(d, 10027), row.daily);
-            EXPECT_EQ(shown(d, 10030), row.weekly);
-            EXPECT_EQ(shown(d, 10039), row.monthly);
-            EXPECT_EQ(shown(d, 10043), row.yearly);
-            for (int id : {10027, 10030, 10039, 10043})
+            EXPECT_EQ(shown(d, ::repeat_t::ID_DAILY_EVERY), row.daily);
+            EXPECT_EQ(shown(d, ::repeat_t::ID_WEEKLY_EVERY), row.weekly);
+            EXPECT_EQ(shown(d, ::repeat_t::ID_MONTHLY_EVERY), row.monthly);
+            EXPECT_EQ(shown(d, ::repeat_t::ID_YEARLY_EVERY), row.yearly);
+            for (int id : {::repeat_t::ID_DAILY_EVERY, ::repeat_t::ID_WEEKLY_EVERY, ::repeat_t::ID_MONTHLY_EVERY,
+                           ::repeat_t::ID_YEARLY_EVERY})
                 EXPECT_EQ(d->everyField(id)->IsEnabled(),
                           std::find(row.enabled.begin(), row.enabled.end(), id) != row.enabled.end())
                     << id;
-            EXPECT_EQ(d->dayBox(1)->IsEnabled(), row.radio == 10029);
+            EXPECT_EQ(d->dayBox(1)->IsEnabled(), row.radio == ::repeat_t::ID_WEEKLY);
             if (row.in.frequency == f::monthlyDayOfWeek || row.in.frequency == f::monthlyDayOfMonth) {
                 bool const week = row.in.frequency == f::monthlyDayOfWeek;
                 EXPECT_EQ(d->sameDayAndWeekButton()->GetValue(), week);
@@ -206,9 +213,9 @@ TEST_F(GuiRepeatDialog, FieldsTakeDigitsOnlyAndKeepTypedText) {
                                                {"99999", "99999", 99999}}) {
         SCOPED_TRACE(row.typed);
         auto [result, out] = run({f::daily, 3, 0}, [&](::repeat_t* d) {
-            d->everyField(10027)->Clear();
-            typeInto(d->everyField(10027), row.typed);
-            EXPECT_EQ(shown(d, 10027), row.field);
+            d->everyField(::repeat_t::ID_DAILY_EVERY)->Clear();
+            typeInto(d->everyField(::repeat_t::ID_DAILY_EVERY), row.typed);
+            EXPECT_EQ(shown(d, ::repeat_t::ID_DAILY_EVERY), row.field);
         });
         EXPECT_EQ(result, 1);
         EXPECT_EQ(out.frequency, f::daily);
@@ -218,10 +225,10 @@ TEST_F(GuiRepeatDialog, FieldsTakeDigitsOnlyAndKeepTypedText) {
     // Pasted text that is not digits: reported, the dialog stays open.
     prompt->expect("Validation conflict", wxOK);
     auto [pasted, kept] = run({f::daily, 3, 0}, [](::repeat_t* d) {
-        d->everyField(10027)->SetValue("1.5");
+        d->everyField(::repeat_t::ID_DAILY_EVERY)->SetValue("1.5");
         press(d, wxID_OK);
         EXPECT_TRUE(d->IsShown());
-        d->everyField(10027)->SetValue("8");
+        d->everyField(::repeat_t::ID_DAILY_EVERY)->SetValue("8");
     });
     EXPECT_EQ(prompt->boxes.size(), 1u);
     EXPECT_EQ(pasted, 1);
@@ -229,22 +236,23 @@ TEST_F(GuiRepeatDialog, FieldsTakeDigitsOnlyAndKeepTypedText) {
 
     // Text typed in one option survives a change of option and back.
     auto [result, out] = run({f::daily, 3, 0}, [](::repeat_t* d) {
-        typeInto(d->everyField(10027), "5");
-        choose(d->mainButton(10029));
-        EXPECT_EQ(shown(d, 10027), "35");
-        EXPECT_FALSE(d->everyField(10027)->IsEnabled());
-        EXPECT_EQ(shown(d, 10030), "1");
-        d->everyField(10030)->Clear();
-        typeInto(d->everyField(10030), "4");
-        choose(d->mainButton(10026));
-        EXPECT_EQ(shown(d, 10027), "35");
-        EXPECT_EQ(shown(d, 10030), "4");
+        typeInto(d->everyField(::repeat_t::ID_DAILY_EVERY), "5");
+        choose(d->mainButton(::repeat_t::ID_WEEKLY));
+        EXPECT_EQ(shown(d, ::repeat_t::ID_DAILY_EVERY), "35");
+        EXPECT_FALSE(d->everyField(::repeat_t::ID_DAILY_EVERY)->IsEnabled());
+        EXPECT_EQ(shown(d, ::repeat_t::ID_WEEKLY_EVERY), "1");
+        d->everyField(::repeat_t::ID_WEEKLY_EVERY)->Clear();
+        typeInto(d->everyField(::repeat_t::ID_WEEKLY_EVERY), "4");
+        choose(d->mainButton(::repeat_t::ID_DAILY));
+        EXPECT_EQ(shown(d, ::repeat_t::ID_DAILY_EVERY), "35");
+        EXPECT_EQ(shown(d, ::repeat_t::ID_WEEKLY_EVERY), "4");
     });
     EXPECT_EQ(out.frequency, f::daily);
     EXPECT_EQ(out.every, 35u);
 
     // Never ignores the fields and boxes.
-    std::tie(result, out) = run({f::weekly, 2, 0x7F}, [](::repeat_t* d) { choose(d->mainButton(10025)); });
+    std::tie(result, out) =
+        run({f::weekly, 2, 0x7F}, [](::repeat_t* d) { choose(d->mainButton(::repeat_t::ID_NEVER)); });
     EXPECT_EQ(out.frequency, f::never);
     EXPECT_EQ(out.every, 0u);
     EXPECT_EQ(out.daysOfWeek, 0);
@@ -268,7 +276,7 @@ TEST_F(GuiRepeatDialog, WeeklyWithoutADayIsRefusedNotStoredAsNever) {
 
 TEST_F(GuiRepeatDialog, MonthlyTogglesActAsAPair) {
     auto [result, out] = run({f::daily, 2, 0}, [](::repeat_t* d) {
-        choose(d->mainButton(10038));
+        choose(d->mainButton(::repeat_t::ID_MONTHLY));
         EXPECT_FALSE(d->sameDayAndWeekButton()->GetValue());
         EXPECT_TRUE(d->sameDayOfMonthButton()->GetValue());
         // Clicking the pressed one leaves it pressed.
@@ -285,9 +293,9 @@ TEST_F(GuiRepeatDialog, MonthlyTogglesActAsAPair) {
 
 TEST_F(GuiRepeatDialog, CancelEscapeAndCloseBoxLeaveTheRule) {
     auto change = [](::repeat_t* d) {
-        choose(d->mainButton(10042));
-        d->everyField(10043)->Clear();
-        typeInto(d->everyField(10043), "9");
+        choose(d->mainButton(::repeat_t::ID_YEARLY));
+        d->everyField(::repeat_t::ID_YEARLY_EVERY)->Clear();
+        typeInto(d->everyField(::repeat_t::ID_YEARLY_EVERY), "9");
     };
     std::vector<std::pair<char const*, std::function<void(::repeat_t*)>>> const ends = {
         {"cancel", [](::repeat_t* d) { press(d, wxID_CANCEL); }},
@@ -433,20 +441,20 @@ TEST_F(GuiDatePanels, AlarmPanel) {
     EXPECT_EQ(p->onOffBox()->GetLabel(), "Off");
     // A click ticks it and relabels it.
     p->onOffBox()->SetValue(true);
-    wxCommandEvent tick(wxEVT_CHECKBOX, 10050);
+    wxCommandEvent tick(wxEVT_CHECKBOX, editalarm_t::ID_ON_OFF);
     tick.SetEventObject(p->onOffBox());
     tick.SetInt(1);
     p->onOffBox()->GetEventHandler()->ProcessEvent(tick);
     EXPECT_EQ(p->onOffBox()->GetLabel(), "On");
     // The rule through the dialog: daily every 3 days.
-    wxWindow* more = p->FindWindow(10049);
+    wxWindow* more = p->FindWindow(editalarm_t::ID_REPEAT);
     ASSERT_TRUE(more);
     p->CallAfter([] {
         for (wxWindow* w : wxTopLevelWindows)
             if (auto* d = dynamic_cast<::repeat_t*>(w)) {
-                choose(d->mainButton(10026));
-                d->everyField(10027)->Clear();
-                typeInto(d->everyField(10027), "3");
+                choose(d->mainButton(::repeat_t::ID_DAILY));
+                d->everyField(::repeat_t::ID_DAILY_EVERY)->Clear();
+                typeInto(d->everyField(::repeat_t::ID_DAILY_EVERY), "3");
                 press(d, wxID_OK);
             }
     });
@@ -517,14 +525,14 @@ TEST_F(GuiDatePanels, EventPanel) {
         rp->CallAfter([ok] {
             for (wxWindow* w : wxTopLevelWindows)
                 if (auto* d = dynamic_cast<::repeat_t*>(w)) {
-                    choose(d->mainButton(ok ? 10029 : 10042));
+                    choose(d->mainButton(ok ? ::repeat_t::ID_WEEKLY : ::repeat_t::ID_YEARLY));
                     for (int day = 0; day < 7; ++day) d->dayBox(day)->SetValue(day == 1 || day == 5);
-                    d->everyField(10030)->Clear();
-                    typeInto(d->everyField(10030), "2");
+                    d->everyField(::repeat_t::ID_WEEKLY_EVERY)->Clear();
+                    typeInto(d->everyField(::repeat_t::ID_WEEKLY_EVERY), "2");
                     press(d, ok ? wxID_OK : wxID_CANCEL);
                 }
         });
-        click(rp->FindWindow(10104));
+        click(rp->FindWindow(editevent_t::ID_REPEAT));
         EXPECT_EQ(rp->repeatText()->GetLabel(), gui::wx(rule_t(f::weekly, 2, 17).display()));
     }
     event_t::data_t ruledRecord;
@@ -544,12 +552,12 @@ TEST_F(GuiDatePanels, EventPanel) {
     tp->CallAfter([&ticked] {
         for (wxWindow* w : wxTopLevelWindows)
             if (auto* d = dynamic_cast<::repeat_t*>(w)) {
-                choose(d->mainButton(10029));
+                choose(d->mainButton(::repeat_t::ID_WEEKLY));
                 for (int day = 0; day < 7; ++day) ticked.push_back(d->dayBox(day)->GetValue());
                 press(d, wxID_CANCEL);
             }
     });
-    click(tp->FindWindow(10104));
+    click(tp->FindWindow(editevent_t::ID_REPEAT));
     EXPECT_EQ(ticked, std::vector<bool>({false, false, true, false, false, false, false}));
     tuesdayEditor->Destroy();
     testsupport::pump();
@@ -632,7 +640,7 @@ TEST_P(GuiDatePanelPictures, EachState) {
     if (!std::getenv("BRINDLE_DIALOG_SHOTS")) GTEST_SKIP() << "pictures are taken on a screen of their own";
     std::string const state = GetParam();
     if (state == "repeat-daily") {
-        ::repeat_t dialog(nullptr, 10024, "Repeat Frequency", wxDefaultPosition, wxSize(400, 300),
+        ::repeat_t dialog(nullptr, ::repeat_t::ID_DIALOG, "Repeat Frequency", wxDefaultPosition, wxSize(400, 300),
                           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
         dialog.set(rule_t(f::daily, 3, 0));
         dialog.CallAfter([&] {

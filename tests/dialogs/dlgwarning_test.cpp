@@ -203,7 +203,8 @@ TEST_F(GuiWarningDialog, PicturesTitlesAndTheWrapOfALongText)
     {
         const warning::token_ptr token = warning::cannotChangeFileAttachment();
         token->disabled = true;
-        dlgwarning_t d(nullptr, token, 10199, "Warning", wxDefaultPosition, wxSize(400, 300),
+        dlgwarning_t d(nullptr, token, dlgwarning_t::ID_DIALOG, "Warning", wxDefaultPosition,
+                       wxSize(400, 300),
                        wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
         EXPECT_TRUE(d.noShowAgainBox()->GetValue());
         EXPECT_FALSE(d.FindWindow(wxID_CANCEL)->IsEnabled());

@@ -302,10 +302,10 @@ TEST_F(GuiChecklistPanel, DeletesAskAndLeaveTheirWindowsUntilAfter) {
 
     // Check All asks; only Yes ticks.
     prompt->expect("Confirm", wxNO, "Mark all items not-done?");
-    click(editor->FindWindow(10057));
+    click(editor->FindWindow(editchecklist_t::ID_UNCHECK_ALL));
     EXPECT_EQ(fetched(panel), "one/1/A");
     prompt->expect("Confirm", wxYES, "Mark all items not-done?");
-    click(editor->FindWindow(10057));
+    click(editor->FindWindow(editchecklist_t::ID_UNCHECK_ALL));
     EXPECT_EQ(fetched(panel), "one/0/A");
 }
 
@@ -313,7 +313,7 @@ TEST_F(GuiChecklistPanel, NewItemGoesBeforeTheCurrentRow) {
     editchecklist_t* panel = open();
     ASSERT_TRUE(panel);
     focus(panel->rows()[1].text);
-    click(editor->FindWindow(10055));
+    click(editor->FindWindow(editchecklist_t::ID_NEW_ITEM));
     settle();
     // The new row is there to type in; left empty it is no entry.
     ASSERT_EQ(panel->rows().size(), 4u);

@@ -24,6 +24,8 @@
 #include <wx/uiaction.h>
 
 #include "attachments_fixture.h"
+#include "dialogs/editbook.h"
+#include "dialogs/editframe.h"
 #include "dialogs/editgenericlist.h"
 #include "dialogs/editnote_toolbar.h"
 #include "dialogs/viewhtml.h"
@@ -42,7 +44,6 @@ using vwarn = viewframe_t::warning_t;
 using ewarn = editframe_t::warning_t;
 
 // Its id in the editor's changed-warning row.
-constexpr int cViewCurrentId = 10011;
 
 class GuiEditCurrent : public standin_frames_test {
 protected:
@@ -263,7 +264,7 @@ TEST_F(GuiEditCurrent, AFlagOverAnotherDevicesRenameKeepsItAndSendsOnlyTheFlag) 
                                        std::chrono::seconds(5)));
 
     // View Current: the item as stored now, beside the editor.
-    wxWindow* viewCurrent = frame->FindWindow(cViewCurrentId);
+    wxWindow* viewCurrent = frame->FindWindow(editframe_t::ID_VIEW_CURRENT);
     ASSERT_TRUE(viewCurrent);
     click(viewCurrent);
     ASSERT_EQ(open<viewframe_t>().size(), 1u);
@@ -345,7 +346,8 @@ TEST_F(GuiEditCurrent, TheListEditorOverAnotherDevicesGenresSendsOnlyTheUsersCha
     setElsewhere(R"(["mystery", "fiction", "poetry"])");
     ASSERT_TRUE(round());
     std::size_t sentBefore = count_of(received(), "\n");
-    throughListEditor(frame->FindWindow(10159), [](editgenericlist_t& d) { press(&d, wxID_OK); });
+    throughListEditor(frame->FindWindow(editbook_t::ID_EDIT_GENRES),
+                      [](editgenericlist_t& d) { press(&d, wxID_OK); });
     click(frame->okButton());
     testsupport::pump();
     ASSERT_TRUE(open<editframe_t>().empty());
@@ -360,7 +362,7 @@ TEST_F(GuiEditCurrent, TheListEditorOverAnotherDevicesGenresSendsOnlyTheUsersCha
     setElsewhere(R"(["mystery", "fiction", "poetry", "drama"])");
     ASSERT_TRUE(round());
     sentBefore = count_of(received(), "\n");
-    throughListEditor(frame->FindWindow(10159), [](editgenericlist_t& d) {
+    throughListEditor(frame->FindWindow(editbook_t::ID_EDIT_GENRES), [](editgenericlist_t& d) {
         d.newBox()->SetValue("horror");
         wxCommandEvent enter(wxEVT_TEXT_ENTER, d.newBox()->GetId());
         enter.SetEventObject(d.newBox());

@@ -219,7 +219,8 @@ TEST_F(GuiEditorLayout, EveryDemoItemAndLongContentFitTheirEditors) {
     std::vector<wxWindow*> wineWindows;
     shownUnder(wine, wineWindows);
     auto const fields = only<wxTextCtrl>(wineWindows);
-    auto vineyard = std::find_if(fields.begin(), fields.end(), [](wxTextCtrl* t) { return t->GetId() == 10172; });
+    auto vineyard = std::find_if(fields.begin(), fields.end(),
+                                 [](wxTextCtrl* t) { return t->GetId() == editwine_t::ID_VINEYARD; });
     ASSERT_NE(vineyard, fields.end());
     EXPECT_GE((*vineyard)->GetClientSize().x, (*vineyard)->GetTextExtent((*vineyard)->GetValue()).x);
     close(wine);

@@ -20,11 +20,15 @@
 #include <wx/uiaction.h>
 
 #include "dialogs/editbook.h"
+#include "dialogs/editbookmark.h"
+#include "dialogs/editbusiness.h"
 #include "dialogs/editgenericlist.h"
 #include "dialogs/editmovie.h"
 #include "dialogs/editproduct.h"
 #include "dialogs/editrecipe.h"
+#include "dialogs/editrestaurant.h"
 #include "dialogs/edittvshow.h"
+#include "dialogs/editvideo.h"
 #include "dialogs/editwine.h"
 #include "simulated_keys.h"
 #include "itemframes_fixture.h"
@@ -184,14 +188,14 @@ TEST_F(GuiEditPanels, RecipeEditsKeepCountsAndRememberAtOk) {
     editframe_t* editor = openStored(type::rcpe, R"({"cookTime": 90, "cookPeriod": "min", "prepTime": 0,
                                                      "totalTime": 0, "totalPeriod": "hour"})");
     ASSERT_TRUE(editor);
-    auto* cook = find<wxSpinCtrl>(editor, 10146);
-    auto* prep = find<wxSpinCtrl>(editor, 10140);
+    auto* cook = find<wxSpinCtrl>(editor, editrecipe_t::ID_COOK_TIME);
+    auto* prep = find<wxSpinCtrl>(editor, editrecipe_t::ID_PREP_TIME);
     EXPECT_EQ(cook->GetValue(), 90);
     EXPECT_EQ(prep->GetTextValue(), "");
-    EXPECT_EQ(find<wxChoice>(editor, 10149)->GetSelection(), 1);
-    choose(find<wxChoice>(editor, 10148), 1);
-    type(find<wxComboBox>(editor, 10138), "Thai");
-    type(find<wxTextCtrl>(editor, 10142), "salt");
+    EXPECT_EQ(find<wxChoice>(editor, editrecipe_t::ID_TOTAL_PERIOD)->GetSelection(), 1);
+    choose(find<wxChoice>(editor, editrecipe_t::ID_COOK_PERIOD), 1);
+    type(find<wxComboBox>(editor, editrecipe_t::ID_CUISINE), "Thai");
+    type(find<wxTextCtrl>(editor, editrecipe_t::ID_INGREDIENTS), "salt");
     // Nothing is remembered before OK.
     EXPECT_EQ(db->getList(lists::cuisines()).count(velmora::u8string("Thai")), 0u);
     click(editor->okButton());
@@ -201,7 +205,7 @@ TEST_F(GuiEditPanels, RecipeEditsKeepCountsAndRememberAtOk) {
     // The next editor lists it in byte order: after "Tex-Mex".
     editor = openStored(type::rcpe, "{}");
     ASSERT_TRUE(editor);
-    auto* cuisine = find<wxComboBox>(editor, 10138);
+    auto* cuisine = find<wxComboBox>(editor, editrecipe_t::ID_CUISINE);
     ASSERT_GT(cuisine->GetCount(), 1u);
     EXPECT_EQ(cuisine->GetString(cuisine->GetCount() - 1), "Thai");
     EXPECT_EQ(cuisine->GetString(cuisine->GetCount() - 2), "Tex-Mex");
@@ -210,7 +214,7 @@ TEST_F(GuiEditPanels, RecipeEditsKeepCountsAndRememberAtOk) {
 TEST_F(GuiEditPanels, CancelRemembersNothing) {
     editframe_t* editor = openStored(type::wine, "{}");
     ASSERT_TRUE(editor);
-    type(find<wxComboBox>(editor, 10178), "Mosel");
+    type(find<wxComboBox>(editor, editwine_t::ID_REGION), "Mosel");
     prompt->expect("Confirm?", wxYES, "You've made changes to this item. Discard them?");
     click(editor->FindWindow(wxID_CANCEL));
     EXPECT_EQ(db->getList(lists::wineregions()).count(velmora::u8string("Mosel")), 0u);
@@ -236,7 +240,7 @@ TEST_F(GuiEditPanels, WinePricesFollowTheirModel) {
         SCOPED_TRACE(typed[i]);
         editframe_t* editor = openStored(type::wine, R"({"price": 0})");
         ASSERT_TRUE(editor);
-        auto* price = find<wxTextCtrl>(editor, 10176);
+        auto* price = find<wxTextCtrl>(editor, editwine_t::ID_PRICE);
         EXPECT_EQ(price->GetValue(), "");
         paste(price, typed[i]);
         // As typed while the field has the focus; two decimals once left.
@@ -262,7 +266,7 @@ TEST_F(GuiEditPanels, WinePricesFollowTheirModel) {
             SCOPED_TRACE(stored + " " + bad);
             editframe_t* editor = openStored(type::wine, R"({"price": )" + stored + "}");
             ASSERT_TRUE(editor);
-            auto* price = find<wxTextCtrl>(editor, 10176);
+            auto* price = find<wxTextCtrl>(editor, editwine_t::ID_PRICE);
             paste(price, bad);
             bool const started = stored == "0" && (bad == "-" || bad == ".");
             EXPECT_EQ(price->GetValue(), stored == "7" ? "7.00" : started ? bad : "");
@@ -277,7 +281,7 @@ TEST_F(GuiEditPanels, WinePricesFollowTheirModel) {
         SCOPED_TRACE("left as " + bad);
         editframe_t* editor = openStored(type::wine, R"({"price": 12.9})");
         ASSERT_TRUE(editor);
-        auto* price = find<wxTextCtrl>(editor, 10176);
+        auto* price = find<wxTextCtrl>(editor, editwine_t::ID_PRICE);
         type(price, bad);
         EXPECT_EQ(price->GetValue().ToStdString(), bad);
         editor->titleBox()->SetFocus();
@@ -290,15 +294,15 @@ TEST_F(GuiEditPanels, WinePricesFollowTheirModel) {
         // Not left: OK stores the price shown before too.
         editframe_t* editor = openStored(type::wine, R"({"price": 12.9})");
         ASSERT_TRUE(editor);
-        type(find<wxTextCtrl>(editor, 10176), "1e");
+        type(find<wxTextCtrl>(editor, editwine_t::ID_PRICE), "1e");
         click(editor->okButton());
         EXPECT_EQ(profile->queued(), "");
     }
     // Emptied, the price stores 0.
     editframe_t* editor = openStored(type::wine, R"({"price": 7})");
     ASSERT_TRUE(editor);
-    type(find<wxTextCtrl>(editor, 10176), "");
-    EXPECT_EQ(find<wxTextCtrl>(editor, 10176)->GetValue(), "");
+    type(find<wxTextCtrl>(editor, editwine_t::ID_PRICE), "");
+    EXPECT_EQ(find<wxTextCtrl>(editor, editwine_t::ID_PRICE)->GetValue(), "");
     click(editor->okButton());
     EXPECT_EQ(changes(), "price 0\n");
 }
@@ -307,13 +311,14 @@ TEST_F(GuiEditPanels, BookStoresEnglishCoverAndJoinsGenres) {
     editframe_t* editor = openStored(type::book, R"({"cover": "Soft Cover", "pages": 12,
                                                      "genres": ["Science", "Cooking, Food & Wine"]})");
     ASSERT_TRUE(editor);
-    EXPECT_EQ(find<wxStaticText>(editor, 10157)->GetLabelText(), "Science, Cooking, Food & Wine");
-    auto* level = find<wxComboBox>(editor, 10158);
+    EXPECT_EQ(find<wxStaticText>(editor, editbook_t::ID_GENRES)->GetLabelText(),
+              "Science, Cooking, Food & Wine");
+    auto* level = find<wxComboBox>(editor, editbook_t::ID_LEVEL);
     ASSERT_EQ(level->GetCount(), 5u);
     EXPECT_EQ(level->GetString(0), "Ages 4-8");
     EXPECT_EQ(level->GetString(4), "Young Adult");
-    choose(find<wxChoice>(editor, 10155), 1);
-    type(find<wxSpinCtrl>(editor, 10156), "300");
+    choose(find<wxChoice>(editor, editbook_t::ID_COVER), 1);
+    type(find<wxSpinCtrl>(editor, editbook_t::ID_PAGES), "300");
     type(level, "Teen");
     click(editor->okButton());
     EXPECT_EQ(changes(), "cover Hard Cover\nlevel Teen\npages 300\n");
@@ -322,7 +327,7 @@ TEST_F(GuiEditPanels, BookStoresEnglishCoverAndJoinsGenres) {
 TEST_F(GuiEditPanels, ListFieldsGoThroughTheListEditor) {
     editframe_t* editor = openStored(type::movi, R"({"cast": ["Ann & Bob"], "rating": "R"})");
     ASSERT_TRUE(editor);
-    auto* castButton = editor->FindWindow(10165);
+    auto* castButton = editor->FindWindow(editmovie_t::ID_CAST);
     ASSERT_TRUE(castButton);
     // "&" is shown, never a mnemonic.
     auto* castRow = dynamic_cast<wxStaticText*>(castButton->GetPrevSibling());
@@ -349,7 +354,7 @@ TEST_F(GuiEditPanels, ListFieldsGoThroughTheListEditor) {
         EXPECT_TRUE(seen);
         EXPECT_EQ(castRow->GetLabelText(), answer == wxID_OK ? "Cy & Di" : "Ann & Bob");
     }
-    type(find<wxTextCtrl>(editor, 10170), "PG-13");
+    type(find<wxTextCtrl>(editor, editmovie_t::ID_RATING), "PG-13");
     click(editor->okButton());
     EXPECT_EQ(changes(), "cast ['Cy & Di']\nrating PG-13\n");
 }
@@ -360,16 +365,16 @@ TEST_F(GuiEditPanels, TextsAreStoredAsTyped) {
     editframe_t* editor = openStored(type::prod, R"({"manufacturer": "Acme", "trackingNumber": "/UUID()" + tnumId +
                                                          R"()/"})");
     ASSERT_TRUE(editor);
-    EXPECT_EQ(find<wxTextCtrl>(editor, 10115)->GetValue(), "Acme");
-    type(find<wxTextCtrl>(editor, 10113), "ten quid");
-    type(find<wxTextCtrl>(editor, 10117), "");
+    EXPECT_EQ(find<wxTextCtrl>(editor, editproduct_t::ID_BRAND)->GetValue(), "Acme");
+    type(find<wxTextCtrl>(editor, editproduct_t::ID_PRICE), "ten quid");
+    type(find<wxTextCtrl>(editor, editproduct_t::ID_TRACKING), "");
     click(editor->okButton());
     std::string const tnum = "/UUID(" + tnumId + ")/";
     EXPECT_EQ(changes(), "set " + tnum + " number \nprice ten quid\n");
 
     editor = openStored(type::show, R"({"season": "1"})");
     ASSERT_TRUE(editor);
-    type(find<wxTextCtrl>(editor, 10164), "Season Two");
+    type(find<wxTextCtrl>(editor, edittvshow_t::ID_FIRST), "Season Two");
     clearQueue();
     click(editor->okButton());
     EXPECT_EQ(changes(), "season Season Two\n");
@@ -386,12 +391,17 @@ TEST_F(GuiEditPanels, PastesOverTheLimitAreCutNeverEmptyTheField) {
         std::size_t limit;
     };
     std::vector<field_t> const fields = {
-        {type::book, "author", 10151, 255},      {type::book, "price", 10152, 255},
-        {type::rcpe, "servings", 10137, 255},    {type::movi, "releaseDate", 10164, 255},
-        {type::movi, "rating", 10170, 255},      {type::prod, "price", 10113, 255},
-        {type::rest, "neighborhood", 10128, 255}, {type::rest, "menuUrl", 10132, 255},
-        {type::bizn, "neighborhood", 10128, 255}, {type::bmrk, "url", 10110, 512},
-        {type::vdeo, "url", 10212, 255},
+        {type::book, "author", editbook_t::ID_AUTHOR, 255},
+        {type::book, "price", editbook_t::ID_PRICE, 255},
+        {type::rcpe, "servings", editrecipe_t::ID_SERVINGS, 255},
+        {type::movi, "releaseDate", editmovie_t::ID_FIRST, 255},
+        {type::movi, "rating", editmovie_t::ID_RATING, 255},
+        {type::prod, "price", editproduct_t::ID_PRICE, 255},
+        {type::rest, "neighborhood", editrestaurant_t::ID_NEIGHBORHOOD, 255},
+        {type::rest, "menuUrl", editrestaurant_t::ID_MENU_URL, 255},
+        {type::bizn, "neighborhood", editbusiness_t::ID_NEIGHBORHOOD, 255},
+        {type::bmrk, "url", editbookmark_t::ID_URL, 512},
+        {type::vdeo, "url", editvideo_t::ID_URL, 255},
     };
     std::string pasted;
     for (int i = 0; pasted.size() < 600; ++i) pasted += "p" + std::to_string(i) + "-";
@@ -475,9 +485,9 @@ TEST_P(GuiEditPanelPictures, EachPanel) {
     testsupport::pump();
     EXPECT_EQ(open<editframe_t>().size(), 1u);
     if (p.edited) {
-        choose(find<wxChoice>(editor, 10148), 1);
-        type(find<wxComboBox>(editor, 10138), "Thai");
-        type(find<wxTextCtrl>(editor, 10142), "salt");
+        choose(find<wxChoice>(editor, editrecipe_t::ID_COOK_PERIOD), 1);
+        type(find<wxComboBox>(editor, editrecipe_t::ID_CUISINE), "Thai");
+        type(find<wxTextCtrl>(editor, editrecipe_t::ID_INGREDIENTS), "salt");
     }
     shot(editor, "editpanel-" + p.name);
 }

@@ -22,8 +22,14 @@
 #include "config.h"
 #include "constants.h"
 #include "dialogs/editalarm.h"
+#include "dialogs/editbook.h"
 #include "dialogs/editevent.h"
+#include "dialogs/editmovie.h"
+#include "dialogs/editproduct.h"
+#include "dialogs/editrecipe.h"
 #include "dialogs/edittask.h"
+#include "dialogs/edittvshow.h"
+#include "dialogs/editwine.h"
 #include "gui/datetimepicker.h"
 #include "standin_frames_fixture.h"
 #include "keys.h"
@@ -105,16 +111,17 @@ TEST_F(GuiEditRoundTrip, OneEditPerTypeGoesUpAndComesBackEqual) {
     };
     auto byId = [](int id) { return [id](editframe_t* e) { return e->FindWindow(id); }; };
     std::vector<case_t> const cases = {
-        {"Recipe", byId(10142), false, "salt & pepper", "ingredientsText", R"("salt & pepper")"},
-        {"Movie", byId(10170), false, "PG-13", "rating", R"("PG-13")"},
-        {"TVShow", byId(10164), false, "Season Two", "season", R"("Season Two")"},
-        {"Book", byId(10156), false, "300", "pages", "300"},
-        {"Wine", byId(10176), true, "19.99", "price", "19.99"},
-        {"Product", byId(10113), false, "ten quid", "price", R"("ten quid")"},
-        {"Reminder", [](editframe_t* e) -> wxWindow* { return panelOf<editalarm_t>(e)->messageText(); }, false,
-         "wake up", "notes", R"("wake up")"},
-        {"Appointment", [](editframe_t* e) -> wxWindow* { return panelOf<editevent_t>(e)->locationText(); }, false,
-         "Town Hall", "where", R"("Town Hall")"},
+        {"Recipe", byId(editrecipe_t::ID_INGREDIENTS), false, "salt & pepper", "ingredientsText",
+         R"("salt & pepper")"},
+        {"Movie", byId(editmovie_t::ID_RATING), false, "PG-13", "rating", R"("PG-13")"},
+        {"TVShow", byId(edittvshow_t::ID_FIRST), false, "Season Two", "season", R"("Season Two")"},
+        {"Book", byId(editbook_t::ID_PAGES), false, "300", "pages", "300"},
+        {"Wine", byId(editwine_t::ID_PRICE), true, "19.99", "price", "19.99"},
+        {"Product", byId(editproduct_t::ID_PRICE), false, "ten quid", "price", R"("ten quid")"},
+        {"Reminder", [](editframe_t* e) -> wxWindow* { return panelOf<editalarm_t>(e)->messageText(); },
+         false, "wake up", "notes", R"("wake up")"},
+        {"Appointment", [](editframe_t* e) -> wxWindow* { return panelOf<editevent_t>(e)->locationText(); },
+         false, "Town Hall", "where", R"("Town Hall")"},
         {"Task", [](editframe_t* e) -> wxWindow* { return panelOf<edittask_t>(e)->descriptionText(); }, false,
          "call back", "description", R"("call back")"},
     };

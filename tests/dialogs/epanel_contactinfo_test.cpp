@@ -197,21 +197,24 @@ TEST_F(GuiContactPanel, HostsFillAndFetchTheirOwnFields) {
                   R"(", "cuisines": ["Italian", "Mexican"], "hasNewMenuFile": true, "menuUrl": "https://m.example/a?b=1"})");
         editor = edit(restId);
         ASSERT_TRUE(editor);
-        auto* price = dynamic_cast<wxChoice*>(editor->FindWindow(10131));
+        auto* price = dynamic_cast<wxChoice*>(editor->FindWindow(editrestaurant_t::ID_PRICE));
         ASSERT_TRUE(price);
         EXPECT_EQ(price->GetSelection(), p.selection);
-        EXPECT_EQ(dynamic_cast<wxStaticText*>(editor->FindWindow(10130)->GetPrevSibling())->GetLabelText(),
+        EXPECT_EQ(dynamic_cast<wxStaticText*>(
+                      editor->FindWindow(editrestaurant_t::ID_EDIT_CUISINES)->GetPrevSibling())
+                      ->GetLabelText(),
                   "Italian; Mexican");
-        EXPECT_FALSE(editor->FindWindow(10132)->IsEnabled());
+        EXPECT_FALSE(editor->FindWindow(editrestaurant_t::ID_MENU_URL)->IsEnabled());
         click(editor->okButton());
         EXPECT_EQ(profile->queued(), "");
     }
     store(type::rest, restId, R"({"price": "$"})");
     editor = edit(restId);
     ASSERT_TRUE(editor);
-    auto* price = dynamic_cast<wxChoice*>(editor->FindWindow(10131));
+    auto* price = dynamic_cast<wxChoice*>(editor->FindWindow(editrestaurant_t::ID_PRICE));
     price->SetSelection(3);
-    dynamic_cast<wxTextCtrl*>(editor->FindWindow(10132))->SetValue("https://menu.example/");
+    dynamic_cast<wxTextCtrl*>(editor->FindWindow(editrestaurant_t::ID_MENU_URL))
+        ->SetValue("https://menu.example/");
     click(editor->okButton());
     std::string const queued = profile->queued();
     EXPECT_NE(queued.find("price $$$\n"), std::string::npos) << queued;
@@ -222,7 +225,7 @@ TEST_F(GuiContactPanel, HostsFillAndFetchTheirOwnFields) {
     store(type::bizn, bizId, R"({"neighborhood": "[]", "contactInfo": []})");
     editor = edit(bizId);
     ASSERT_TRUE(editor);
-    auto* neighborhood = dynamic_cast<wxTextCtrl*>(editor->FindWindow(10128));
+    auto* neighborhood = dynamic_cast<wxTextCtrl*>(editor->FindWindow(editbusiness_t::ID_NEIGHBORHOOD));
     ASSERT_TRUE(neighborhood);
     EXPECT_EQ(neighborhood->GetValue(), "");
     clearQueue();
@@ -230,8 +233,10 @@ TEST_F(GuiContactPanel, HostsFillAndFetchTheirOwnFields) {
     EXPECT_EQ(profile->queued(), "");
     openPerson(contacts());
     ASSERT_TRUE(editor);
-    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(editor->FindWindow(10125))->GetValue(), "Chef & Owner");
-    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(editor->FindWindow(10126))->GetValue(), wxString::FromUTF8("Zo\xc3\xab's"));
+    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(editor->FindWindow(editperson_t::ID_TITLE))->GetValue(),
+              "Chef & Owner");
+    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(editor->FindWindow(editperson_t::ID_COMPANY))->GetValue(),
+              wxString::FromUTF8("Zo\xc3\xab's"));
 }
 
 // One picture per process (see the CMake list): the first window it shows.

@@ -13,6 +13,8 @@
 #include <wx/stattext.h>
 
 #include "attachments_fixture.h"
+#include "dialogs/editframe.h"
+#include "dialogs/viewframe.h"
 #include "itemframes_fixture.h"
 #include "zuzedozav/block.h"
 
@@ -118,14 +120,14 @@ TEST_F(GuiItemChanges, IgnoreAndViewCurrentQuietTheEditorForAWhile) {
     // Too small for the row: it grows just enough.
     EXPECT_GT(editor->GetSize().y, before);
     EXPECT_EQ(editor->GetClientSize().y, editor->GetSizer()->GetMinSize().y);
-    click(editor->FindWindow(10012));  // Ignore
+    click(editor->FindWindow(editframe_t::ID_IGNORE));  // Ignore
     EXPECT_EQ(editor->warningShown(), ewarn::none);
     clockNow += 10;
     EXPECT_EQ(changedAgain(), ewarn::none);
     clockNow += 1;
     EXPECT_EQ(changedAgain(), ewarn::changed);
 
-    click(editor->FindWindow(10011));  // View Current
+    click(editor->FindWindow(editframe_t::ID_VIEW_CURRENT));  // View Current
     EXPECT_EQ(editor->warningShown(), ewarn::none);
     ASSERT_EQ(open<viewframe_t>().size(), 1u);
     clockNow += 3;
@@ -136,7 +138,7 @@ TEST_F(GuiItemChanges, IgnoreAndViewCurrentQuietTheEditorForAWhile) {
     EXPECT_EQ(open<viewframe_t>()[0]->warningShown(), vwarn::changed);
 
     // A deletion shows within a quiet time.
-    click(editor->FindWindow(10012));
+    click(editor->FindWindow(editframe_t::ID_IGNORE));
     erase(id());
     settle();
     EXPECT_EQ(editor->warningShown(), ewarn::deleted);
@@ -224,13 +226,15 @@ TEST_P(GuiItemPictures, EachWarningState) {
     wxDialog* frame = nullptr;
     // The steps of view() and edit() but the last.
     if (kind == "viewer") {
-        auto* viewer = new viewframe_t(*p, wxPoint(0, 0), wxSize(400, 300), nullptr, 10005, "Item Viewer", style);
+        auto* viewer = new viewframe_t(*p, wxPoint(0, 0), wxSize(400, 300), nullptr, viewframe_t::ID_FRAME,
+                                       "Item Viewer", style);
         p->_add(basetype_t::watcher_t(viewer->beacon()));
         viewer->setContent(p->_makeView(viewer), type_t(type::note), 0);
         viewer->fill(p->uuid(), p->_data(), nullptr);
         frame = viewer;
     } else {
-        auto* editor = new editframe_t(*p, wxPoint(0, 0), wxSize(400, 300), nullptr, 10012, "Item Editor", style);
+        auto* editor = new editframe_t(*p, wxPoint(0, 0), wxSize(400, 300), nullptr, editframe_t::ID_FRAME,
+                                       "Item Editor", style);
         p->_add(basetype_t::watcher_t(editor->beacon()));
         editor->setContent(p->_makeEdit(editor), type_t(type::note), 0);
         editor->fill(p->uuid(), p->_data(), nullptr);

@@ -105,7 +105,8 @@ TEST_F(GuiItemFields, ListFieldsOnLabelsAndTheirEditor) {
                 auto* d = dynamic_cast<editgenericlist_t*>(w);
                 if (!d || !d->IsModal()) continue;
                 driver.Stop();
-                seen = d->GetId() == 10015 && d->GetTitle() == "Edit List" && d->GetParent() == edit;
+                seen = d->GetId() == editgenericlist_t::ID_DIALOG && d->GetTitle() == "Edit List" &&
+                       d->GetParent() == edit;
                 wxCommandEvent click(wxEVT_BUTTON, r.button);
                 d->GetEventHandler()->ProcessEvent(click);
                 return;

@@ -183,7 +183,9 @@ inline std::string frameState(wxWindow* panel) {
 
 class probeview_t : public viewpanel_t {
 public:
-    explicit probeview_t(wxWindow* parent) { Create(parent, 10400); }
+    enum { ID_PANEL = 10400 };
+
+    explicit probeview_t(wxWindow* parent) { Create(parent, ID_PANEL); }
 
 protected:
     void _fill(zuzedozav::typedata::basedata_t const& data, zuzedozav::typedata::extradata_t const*) override {
@@ -196,11 +198,13 @@ protected:
 
 class probeedit_t : public editpanel_t {
 public:
+    enum { ID_PANEL = 10401, ID_TEXT = 10402, ID_COMBO = 10403 };
+
     probeedit_t(wxWindow* parent, bool throwing) : mThrowing(throwing) {
-        Create(parent, 10401, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
+        Create(parent, ID_PANEL, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        text = new wxTextCtrl(this, 10402);
-        combo = new wxComboBox(this, 10403);
+        text = new wxTextCtrl(this, ID_TEXT);
+        combo = new wxComboBox(this, ID_COMBO);
         sizer->Add(text, 0, wxGROW | wxALL, 5);
         sizer->Add(combo, 0, wxGROW | wxALL, 5);
         SetSizer(sizer);

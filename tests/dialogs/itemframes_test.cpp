@@ -13,6 +13,8 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "dialogs/editframe.h"
+#include "dialogs/viewframe.h"
 #include "itemframes_fixture.h"
 #include "constants.h"
 #include "signals.h"
@@ -78,7 +80,7 @@ TEST_F(GuiItemFrames, TheContractsSequences) {
     viewframe_t* viewer = stored->view(wxPoint(30, 40), nullptr);
     ASSERT_TRUE(viewer);
     EXPECT_TRUE(viewer->IsShown());
-    EXPECT_EQ(viewer->GetId(), 10005);
+    EXPECT_EQ(viewer->GetId(), viewframe_t::ID_FRAME);
     EXPECT_EQ(viewer->GetTitle(), "Item Viewer");
     EXPECT_EQ(viewer->object(), stored);
     EXPECT_EQ(viewer->titleLabel()->GetLabelText(), "Stored");
@@ -88,7 +90,7 @@ TEST_F(GuiItemFrames, TheContractsSequences) {
     editframe_t* editor = stored->edit(wxPoint(50, 60), nullptr);
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->IsShown());
-    EXPECT_EQ(editor->GetId(), 10012);
+    EXPECT_EQ(editor->GetId(), editframe_t::ID_FRAME);
     EXPECT_EQ(editor->GetTitle(), "Item Editor");
     // Built, placed, filled, the baseline fetched (remembering nothing), shown.
     // A stored item's editor fetches twice after filling: Cancel's baseline,

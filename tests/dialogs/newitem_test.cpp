@@ -98,7 +98,8 @@ TEST_F(GuiNewItem, BothOrdersTheSearchRuleAndTheTooltips)
     store("Note", 2);
     store("Wine", 1);
     cfg->sortItemsByMostUsed(false);
-    newitem_t dialog(nullptr, 10022, "New Item Type", wxDefaultPosition, wxSize(400, 300), cStyle);
+    newitem_t dialog(nullptr, newitem_t::ID_DIALOG, "New Item Type", wxDefaultPosition, wxSize(400, 300),
+                     cStyle);
 
     // Alphabetical: python3's sort of (display name, code), code points
     // compared one by one, then Cancel.
@@ -194,19 +195,22 @@ TEST_F(GuiNewItem, AClickChoosesCancelGivesZeroAndWithoutAnAccountOnlyCancelIsOn
 {
     store("Note", 1);
     {
-        newitem_t dialog(nullptr, 10022, "New Item Type", wxDefaultPosition, wxSize(400, 300), cStyle);
+        newitem_t dialog(nullptr, newitem_t::ID_DIALOG, "New Item Type", wxDefaultPosition, wxSize(400, 300),
+                         cStyle);
         modalscript_t run(&dialog, {[&] { click(cell(dialog, codes::note)); }});
         EXPECT_EQ(run.run(), 1);
         EXPECT_EQ(dialog.get(), codes::note);
     }
     {
-        newitem_t dialog(nullptr, 10022, "New Item Type", wxDefaultPosition, wxSize(400, 300), cStyle);
+        newitem_t dialog(nullptr, newitem_t::ID_DIALOG, "New Item Type", wxDefaultPosition, wxSize(400, 300),
+                         cStyle);
         modalscript_t run(&dialog, {[&] { search(dialog, "no such type"); }, [&] { enter(dialog); }});
         EXPECT_EQ(run.run(), 0);
         EXPECT_EQ(dialog.get(), codes::none);
     }
     {
-        newitem_t dialog(nullptr, 10022, "New Item Type", wxDefaultPosition, wxSize(400, 300), cStyle);
+        newitem_t dialog(nullptr, newitem_t::ID_DIALOG, "New Item Type", wxDefaultPosition, wxSize(400, 300),
+                         cStyle);
         modalscript_t run(&dialog, {[&] { press(&dialog, wxID_CANCEL); }});
         EXPECT_EQ(run.run(), 0);
         EXPECT_EQ(dialog.get(), codes::none);
@@ -214,7 +218,8 @@ TEST_F(GuiNewItem, AClickChoosesCancelGivesZeroAndWithoutAnAccountOnlyCancelIsOn
     // No token and nothing stored.
     db->erase(zuzedozav::uuid_t("00000000-0000-4000-8000-000000000001"), zuzedozav::override::server);
     ASSERT_FALSE(svc->hasData());
-    newitem_t dialog(nullptr, 10022, "New Item Type", wxDefaultPosition, wxSize(400, 300), cStyle);
+    newitem_t dialog(nullptr, newitem_t::ID_DIALOG, "New Item Type", wxDefaultPosition, wxSize(400, 300),
+                     cStyle);
     search(dialog, "o");
     for (const auto& c : dialog.shownCells()) {
         SCOPED_TRACE(four(c.type));
@@ -235,12 +240,13 @@ TEST_F(GuiNewItem, TheArrangementEndsAndFitsOnThisScreen)
     store("Note", 1);
     const int width = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
     const int height = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
-    newitem_t dialog(nullptr, 10022, "New Item Type", wxDefaultPosition, wxSize(400, 300), cStyle);
+    newitem_t dialog(nullptr, newitem_t::ID_DIALOG, "New Item Type", wxDefaultPosition, wxSize(400, 300),
+                     cStyle);
     const newitem_layout::arrangement_t a = dialog.arrangement();
     EXPECT_GE(a.columns * a.rows, int(dialog.alphabetical().size()));
     EXPECT_LT(a.scale, 10) << "a full-size screen has room before the last scale";
     // The cells' grid within three quarters of the screen, the dialog on it.
-    wxWindow* panel = dialog.FindWindow(10023);
+    wxWindow* panel = dialog.FindWindow(newitem_t::ID_TYPES);
     ASSERT_NE(panel, nullptr);
     const wxSize grid = panel->GetSizer()->GetMinSize();
     EXPECT_LE(grid.GetWidth(), width * 3 / 4) << a.columns << "x" << a.rows << " at " << a.scale;

@@ -105,7 +105,7 @@ TEST_F(GuiNotebooks, ClicksGiveTheNotebookListOrderKeepUnknownIdsAndWriteHiddenR
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
         zuzedozav::block_t copy = block.dupe();
-        editnotebooks_t dialog(nullptr, 10013);
+        editnotebooks_t dialog(nullptr, editnotebooks_t::ID_DIALOG);
         dialog.fill(copy);
         EXPECT_EQ(dialog.GetTitle(), "Edit Notebooks");
         EXPECT_EQ(names(dialog.currentList()), (std::vector<std::string>{order[1], order[3]}));
@@ -140,7 +140,7 @@ TEST_F(GuiNotebooks, ClicksGiveTheNotebookListOrderKeepUnknownIdsAndWriteHiddenR
     }
 
     // Cancel: the caller writes nothing; Escape reaches Cancel.
-    editnotebooks_t dialog(nullptr, 10013);
+    editnotebooks_t dialog(nullptr, editnotebooks_t::ID_DIALOG);
     dialog.fill(block);
     modalscript_t cancel(&dialog, {[&] { clickRow(dialog.currentList(), 0); }, [&] { press(&dialog, wxID_CANCEL); }});
     EXPECT_EQ(cancel.run(), 0);
@@ -153,7 +153,7 @@ TEST_F(GuiNotebooks, CreateNewMakesOneNotebookThatReachesTheServiceAndComesBack)
            " \"foregroundColor\": \"#ffffff\", \"default\": true}]}");
     zuzedozav::block_t block(parse("{\"uuid\":\"/UUID(0000feed-0000-4000-8000-000000000002)/\",\"type\":\"/Type(Note)/\"}"));
     block.workbooks(json_t(ids[0]));
-    editnotebooks_t dialog(nullptr, 10013);
+    editnotebooks_t dialog(nullptr, editnotebooks_t::ID_DIALOG);
     dialog.fill(block);
     int settingsSeen = 0;
     // The settings dialog runs inside the picker's run: a timer of its own.
@@ -172,7 +172,8 @@ TEST_F(GuiNotebooks, CreateNewMakesOneNotebookThatReachesTheServiceAndComesBack)
             }
     });
     inner.Start(20);
-    modalscript_t run(&dialog, {[&] { press(&dialog, 10017); }, [&] { press(&dialog, 10017); },
+    modalscript_t run(&dialog, {[&] { press(&dialog, editnotebooks_t::ID_CREATE_NEW); },
+                                [&] { press(&dialog, editnotebooks_t::ID_CREATE_NEW); },
                                 [&] {
                                     EXPECT_EQ(names(dialog.currentList()), (std::vector<std::string>{order[0], "Garden"}));
                                     press(&dialog, wxID_CANCEL);
@@ -233,7 +234,7 @@ TEST_F(GuiNotebookPicker, CreateNewWithoutTheAccountsShardSaysSoAndMakesNothing)
 {
     db->user.shard(boost::none);
     zuzedozav::block_t block(parse("{\"uuid\":\"/UUID(0000feed-0000-4000-8000-000000000003)/\",\"type\":\"/Type(Note)/\"}"));
-    editnotebooks_t dialog(nullptr, 10013);
+    editnotebooks_t dialog(nullptr, editnotebooks_t::ID_DIALOG);
     dialog.fill(block);
     testsupport::scripted_prompt_t prompt;
     prompt.expect("Error", wxOK);
@@ -244,7 +245,7 @@ TEST_F(GuiNotebookPicker, CreateNewWithoutTheAccountsShardSaysSoAndMakesNothing)
                 return press(s, wxID_OK);
     });
     inner.Start(20);
-    modalscript_t run(&dialog, {[&] { press(&dialog, 10017); },
+    modalscript_t run(&dialog, {[&] { press(&dialog, editnotebooks_t::ID_CREATE_NEW); },
                                 [&] {
                                     EXPECT_TRUE(dialog.currentList()->get().empty());
                                     press(&dialog, wxID_OK);
@@ -274,7 +275,8 @@ TEST_F(GuiNotebookSettings, HiddenAndDefaultAreReadAsBooleans)
            " \"accents\": ["
            "{\"key\": \"blue\", \"backgroundColor\": \"#1f4e9c\", \"default\": false},"
            "{\"key\": \"red\", \"backgroundColor\": \"#a11d1d\"}]}");
-    notebooksettings_t dialog(nullptr, 10000, "Notebook Settings", wxDefaultPosition, wxSize(400, 300), cStyle);
+    notebooksettings_t dialog(nullptr, notebooksettings_t::ID_DIALOG, "Notebook Settings", wxDefaultPosition,
+                              wxSize(400, 300), cStyle);
     EXPECT_EQ(dialog.listedThemes(), (std::vector<u8string>{u8string("a"), u8string("b"), u8string("d"), u8string("f")}));
     EXPECT_EQ(dialog.themeList()->GetItemCount(), 4);
     EXPECT_EQ(dialog.listedAccents(), (std::vector<u8string>{u8string("blue"), u8string("red")}));
@@ -365,7 +367,8 @@ TEST_F(GuiNotebookSettings, WithoutThemesTheListsAreEmptyAndTheLabelsEmptyKeys)
 {
     svc.reset();
     svc.reset(new zuzedozav_t(constants::oauthInfo));
-    notebooksettings_t dialog(nullptr, 10000, "Notebook Settings", wxDefaultPosition, wxSize(400, 300), cStyle);
+    notebooksettings_t dialog(nullptr, notebooksettings_t::ID_DIALOG, "Notebook Settings", wxDefaultPosition,
+                              wxSize(400, 300), cStyle);
     EXPECT_EQ(dialog.themeList()->GetItemCount(), 0);
     EXPECT_EQ(dialog.themeLabel()->GetLabel(), "()");
     EXPECT_EQ(dialog.accentLabel()->GetLabel(), "()");

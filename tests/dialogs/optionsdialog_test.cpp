@@ -36,7 +36,8 @@ protected:
     // result other than 0. Returns the modal result.
     int run(const std::function<void(optionsdialog_t*)>& drive)
     {
-        optionsdialog_t dialog(nullptr, 10179, "Options", wxDefaultPosition, wxSize(400, 300), cStyle);
+        optionsdialog_t dialog(nullptr, optionsdialog_t::ID_DIALOG, "Options", wxDefaultPosition,
+                               wxSize(400, 300), cStyle);
         dialog.fill(*cfg);
         whenModal<optionsdialog_t>(drive);
         const int result = dialog.ShowModal();
@@ -319,7 +320,8 @@ TEST_F(GuiOptionsDialog, StartupPageStoresOnlyAChange)
     std::filesystem::remove(profile / "profile.cfg");
     cfgstartup_t* page = nullptr;
     {
-        optionsdialog_t dialog(nullptr, 10179, "Options", wxDefaultPosition, wxSize(400, 300), cStyle);
+        optionsdialog_t dialog(nullptr, optionsdialog_t::ID_DIALOG, "Options", wxDefaultPosition,
+                               wxSize(400, 300), cStyle);
         dialog.fill(*cfg);
         page = dialog.startupPage();
         EXPECT_TRUE(page->offlineBox()->GetValue());
@@ -398,7 +400,7 @@ TEST_F(GuiOptionsDialog, CancelEscapeAndTheCloseBoxChangeNothing)
     // Whatever page was last shown, the next run opens on AutoSync.
     run([](optionsdialog_t* d) {
         EXPECT_EQ(d->book()->GetSelection(), 0);
-        EXPECT_EQ(d->GetId(), 10179);
+        EXPECT_EQ(d->GetId(), optionsdialog_t::ID_DIALOG);
         EXPECT_EQ(d->book()->GetPageText(0), "AutoSync");
         EXPECT_EQ(d->book()->GetPageText(3), "Disabled Warnings");
         guitest::screenshot(d, "options-dialog");
@@ -416,7 +418,8 @@ TESTSUPPORT_CHILD_TEST(GuiOptionsKill, ReenableThenDie)
     cfg.reset(new config_t(profile / "profile.cfg"));
     cfg->readDb();
     testsupport::scripted_prompt_t prompt;
-    optionsdialog_t dialog(nullptr, 10179, "Options", wxDefaultPosition, wxSize(400, 300), cStyle);
+    optionsdialog_t dialog(nullptr, optionsdialog_t::ID_DIALOG, "Options", wxDefaultPosition,
+                           wxSize(400, 300), cStyle);
     dialog.fill(*cfg);
     whenModal<optionsdialog_t>([](optionsdialog_t* d) {
         d->warningsPage()->list()->Check(0);

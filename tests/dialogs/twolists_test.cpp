@@ -240,7 +240,8 @@ TEST_F(GuiTwoLists, TagEditorFollowsTheModelAndWritesTheCurrentTags)
     ASSERT_EQ(expected.size(), steps.size());
 
     zuzedozav::block_t block(item, zuzedozav::override::local);
-    edittags_t dialog(nullptr, 10015, "Edit Tags", wxDefaultPosition, wxSize(400, 300), cStyle);
+    edittags_t dialog(nullptr, edittags_t::ID_DIALOG, "Edit Tags", wxDefaultPosition, wxSize(400, 300),
+                      cStyle);
     dialog.fill(block);
     EXPECT_EQ(rows(dialog.currentList()), (std::vector<std::string>{"Zoo", "work", "\xc3\x84pfel"}));
     EXPECT_EQ(rows(dialog.otherList()),
@@ -310,7 +311,8 @@ TEST_F(GuiTwoLists, TagEditorCancelKeepsAndAnUntouchedOkRecordsNoChange)
         const long before = changeRows();
         {
             zuzedozav::block_t block(item, zuzedozav::override::local);
-            edittags_t dialog(nullptr, 10015, "Edit Tags", wxDefaultPosition, wxSize(400, 300), cStyle);
+            edittags_t dialog(nullptr, edittags_t::ID_DIALOG, "Edit Tags", wxDefaultPosition,
+                              wxSize(400, 300), cStyle);
             dialog.fill(block);
             std::vector<modalscript_t::step_t> script = {[&] { c.edit(dialog); }};
             if (std::string(c.name) == "moved there and back, OK")
@@ -354,7 +356,8 @@ TEST_F(GuiTwoLists, PickListEditorFollowsTheModelAndStoresRememberedValuesAtOnce
     std::vector<json_t> values;
     for (const std::string& v : field)
         values.push_back(json_t(v));
-    menudriven_t dialog(nullptr, 10015, "Edit List", wxDefaultPosition, wxSize(400, 300), cStyle);
+    menudriven_t dialog(nullptr, editgenericlist_t::ID_DIALOG, "Edit List", wxDefaultPosition,
+                        wxSize(400, 300), cStyle);
     dialog.fill(values, list);
     EXPECT_EQ(rows(dialog.currentList()), (std::vector<std::string>{" drama", "Drama", "Drama", "work"}));
     EXPECT_EQ(rows(dialog.otherList()), (std::vector<std::string>{"Order", "caf\xc3\xa9", "drama", "x", "zoo"}));
@@ -440,7 +443,8 @@ TEST_F(GuiTwoLists, PickListDefaultsAreStoredByTheFirstTypedValueAndCancelKeepsT
     std::set<u8string> defaults = db->getList(list);
     ASSERT_FALSE(defaults.empty());
     const std::vector<json_t> field = {json_t(std::string("Zydeco"))};
-    editgenericlist_t dialog(nullptr, 10015, "Edit List", wxDefaultPosition, wxSize(400, 300), cStyle);
+    editgenericlist_t dialog(nullptr, editgenericlist_t::ID_DIALOG, "Edit List", wxDefaultPosition,
+                             wxSize(400, 300), cStyle);
     dialog.fill(field, list);
     EXPECT_EQ(int(dialog.otherList()->get().size()), int(defaults.size()));
     // Delete in a list asks about that list's selected row (the first
@@ -469,7 +473,8 @@ TEST_F(GuiTwoLists, PickListDefaultsAreStoredByTheFirstTypedValueAndCancelKeepsT
               }());
     // Cancel: the caller does not fetch, the field is as it was. The value
     // typed stays remembered and shows in Other next time.
-    editgenericlist_t again(nullptr, 10015, "Edit List", wxDefaultPosition, wxSize(400, 300), cStyle);
+    editgenericlist_t again(nullptr, editgenericlist_t::ID_DIALOG, "Edit List", wxDefaultPosition,
+                            wxSize(400, 300), cStyle);
     again.fill(field, list);
     EXPECT_GE(again.otherList()->findAnywhere(u8string("drama")), 0);
     EXPECT_EQ(rows(again.currentList()), (std::vector<std::string>{"Zydeco"}));
@@ -514,7 +519,8 @@ TEST_F(GuiTwoLists, PickListEditorHandsTheFieldBackInItsOwnOrder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        editgenericlist_t dialog(nullptr, 10015, "Edit List", wxDefaultPosition, wxSize(400, 300), cStyle);
+        editgenericlist_t dialog(nullptr, editgenericlist_t::ID_DIALOG, "Edit List", wxDefaultPosition,
+                                 wxSize(400, 300), cStyle);
         dialog.fill(values, lists::actors());
         EXPECT_EQ(rows(dialog.currentList()),
                   (std::vector<std::string>{"Adam Lead", "Adam Lead", "Bob Cameo", "Zoe Star", "mia support"}));

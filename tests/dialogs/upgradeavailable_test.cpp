@@ -45,7 +45,8 @@ protected:
     {
         if (!cfg->checkForNewVersion(true))
             return false;
-        upgradeavailable_t dialog(nullptr, 10089, "Upgrade Available", wxDefaultPosition, wxSize(400, 300), cStyle);
+        upgradeavailable_t dialog(nullptr, upgradeavailable_t::ID_DIALOG, "Upgrade Available",
+                                  wxDefaultPosition, wxSize(400, 300), cStyle);
         whenModal<upgradeavailable_t>(drive);
         const int r = dialog.ShowModal();
         if (result)

@@ -10,6 +10,7 @@
 #include <wx/generic/stattextg.h>
 #include <wx/sizer.h>
 
+#include "dialogs/editchecklist.h"
 #include "dialogs/viewchecklist.h"
 #include "viewers_fixture.h"
 #include "zuzedozav/typedata/notes.h"
@@ -33,7 +34,9 @@ std::vector<opened_t>& opened() {
 
 class recordingedit_t : public editpanel_t {
 public:
-    explicit recordingedit_t(wxWindow* parent) { Create(parent, 10053, wxDefaultPosition, wxSize(300, 200)); }
+    explicit recordingedit_t(wxWindow* parent) {
+        Create(parent, editchecklist_t::ID_PANEL, wxDefaultPosition, wxSize(300, 200));
+    }
     void fetch(zuzedozav::typedata::basedata_t&) override {}
 
 protected:
@@ -49,8 +52,9 @@ public:
     void readblock(zuzedozav::block_t const& block) override { mData.readblock_basic_t(block); }
     void writeblock(zuzedozav::block_t& block) const override { mData.writeblock_basic_t(block); }
     viewpanel_t* _makeView(viewframe_t* frame) const override {
-        return new viewchecklist_t(frame, 10051, "Checklist Viewer", wxDefaultPosition, wxDefaultSize,
-                                   wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+        return new viewchecklist_t(
+            frame, viewchecklist_t::ID_PANEL, "Checklist Viewer", wxDefaultPosition, wxDefaultSize,
+            wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
     }
     editpanel_t* _makeEdit(editframe_t* frame) const override { return new recordingedit_t(frame); }
     using basetype_t::_data;
@@ -93,7 +97,7 @@ protected:
         return panel;
     }
     static wxCheckBox* hideBox(viewchecklist_t* panel) {
-        return dynamic_cast<wxCheckBox*>(panel->FindWindow(10058));
+        return dynamic_cast<wxCheckBox*>(panel->FindWindow(viewchecklist_t::ID_HIDE_COMPLETED));
     }
     // Each row as "[x] text" or "[ ] text"; checks the grid's invariant.
     static std::vector<std::string> rows(viewchecklist_t* panel) {

@@ -209,7 +209,7 @@ TEST_F(GuiViewNotes, PagesOfPlainAndRichNotes) {
     auto* panel = dynamic_cast<viewnote_t*>(show(noteItem(id(1), "a < b & c\nsecond line", false)));
     ASSERT_TRUE(panel);
     EXPECT_EQ(shown(panel->bodyHtml), "a < b & c\nsecond line");
-    EXPECT_EQ(panel->bodyHtml->GetId(), 10004);
+    EXPECT_EQ(panel->bodyHtml->GetId(), viewnote_t::ID_BODY);
     EXPECT_EQ(str(panel->bodyHtml->GetToolTipText()),
               "Note: this is only a viewer. To edit,\nclick the edit button in the upper-right,\nor double-click "
               "this window.");
@@ -233,7 +233,7 @@ TEST_F(GuiViewNotes, BookmarkShowsItsUrlAsTextAndItsDescriptionWhateverTheFlag) 
     ASSERT_TRUE(panel);
     EXPECT_EQ(str(panel->urlText->GetLabelText()), "https://example.test/?a=1&b=2");
     EXPECT_EQ(shown(panel->bodyHtml), "Kept here");
-    EXPECT_EQ(panel->bodyHtml->GetId(), 10109);
+    EXPECT_EQ(panel->bodyHtml->GetId(), viewbookmark_t::ID_BODY);
     shot(wxGetTopLevelParent(panel), "bookmark-full");
     closeAll();
     auto* empty = dynamic_cast<viewbookmark_t*>(show(bookmarkItem(id(11), "", "", true)));

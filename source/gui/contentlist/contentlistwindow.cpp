@@ -37,7 +37,6 @@ namespace gui {
 
 namespace {
 
-constexpr int cDebugInfoId = 10020;
 // Beyond this many rows written since the last read, all are read again.
 constexpr std::size_t cMostChanged = 400;
 // Up to this many rows written are moved into place one by one; beyond,
@@ -1056,8 +1055,8 @@ void contentlistwindow_t::showDebugInfo(int row, bool full)
 {
     if (row < 0 || row >= static_cast<int>(_visible.size()))
         return;
-    auto* info = new debuginfo_t(this, cDebugInfoId, wxGetTranslation("Debugging Info"), wxDefaultPosition,
-                                 wxSize(400, 300),
+    auto* info = new debuginfo_t(this, debuginfo_t::ID_DIALOG, wxGetTranslation("Debugging Info"),
+                                 wxDefaultPosition, wxSize(400, 300),
                                  wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
     info->text()->SetValue(debugText(_visible[row].uuid, full));
     info->Show();

@@ -22,9 +22,6 @@ namespace gui {
 namespace {
 
 constexpr int cGap = 2;
-constexpr int cEditAttachmentsId = 10061;
-constexpr int cEditTagsId = 10015;
-constexpr int cEditNotebooksId = 10013;
 
 wxString _tr(const char* text) { return wxGetTranslation(text); }
 
@@ -311,24 +308,25 @@ void controlribbon_t::editNotebooks()
 {
     if (_alertMode || !_editable)
         return;
-    _editProperty(new editnotebooks_t(oldestAncestor(), cEditNotebooksId, wxDefaultPosition, wxSize(400, 300),
-                                      cDialogStyle));
+    _editProperty(new editnotebooks_t(oldestAncestor(), editnotebooks_t::ID_DIALOG, wxDefaultPosition,
+                                      wxSize(400, 300), cDialogStyle));
 }
 
 void controlribbon_t::editTags()
 {
     if (_alertMode || !_editable)
         return;
-    _editProperty(new edittags_t(oldestAncestor(), cEditTagsId, _tr("Edit Tags"), wxDefaultPosition, wxSize(400, 300),
-                                 cDialogStyle));
+    _editProperty(new edittags_t(oldestAncestor(), edittags_t::ID_DIALOG, _tr("Edit Tags"), wxDefaultPosition,
+                                 wxSize(400, 300), cDialogStyle));
 }
 
 void controlribbon_t::editAttachments()
 {
     if (_alertMode || !_editable)
         return;
-    _editProperty(new editattachments_t(oldestAncestor(), cEditAttachmentsId, _tr("Edit Attachments"),
-                                        wxDefaultPosition, wxSize(400, 300), cDialogStyle));
+    _editProperty(new editattachments_t(oldestAncestor(), editattachments_t::ID_DIALOG,
+                                        _tr("Edit Attachments"), wxDefaultPosition, wxSize(400, 300),
+                                        cDialogStyle));
 }
 
 }  // namespace gui

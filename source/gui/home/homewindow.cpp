@@ -461,7 +461,8 @@ void homewindow_t::_reloadTiles(bool always)
 void homewindow_t::onItemMenuCommand(menuid::type_t id)
 {
     if (id == menuid::itemNew) {
-        newitem_t chooser(this, 10022, wxGetTranslation("New Item Type", ""), wxDefaultPosition, wxSize(400, 300),
+        newitem_t chooser(this, newitem_t::ID_DIALOG, wxGetTranslation("New Item Type", ""),
+                          wxDefaultPosition, wxSize(400, 300),
                           wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
         if (chooser.ShowModal() == 0)
             return;

@@ -42,7 +42,7 @@ const wxSize cDialogSize(400, 300);
 // Runs the wizard from `page` and lets it go.
 void _runWizard(wxWindow* parent, authwizard_t::page_t page)
 {
-    auto* wizard = new authwizard_t(parent, 10071, wxDefaultPosition);
+    auto* wizard = new authwizard_t(parent, authwizard_t::ID_DIALOG, wxDefaultPosition);
     wizard->RunWizard(wizard->page(page));
     wizard->Destroy();
     // The window manager's own fallback may leave no window active when the
@@ -53,8 +53,9 @@ void _runWizard(wxWindow* parent, authwizard_t::page_t page)
 
 void _offerUpdate(wxWindow* parent)
 {
-    upgradeavailable_t dialog(parent, 10089, wxGetTranslation("Upgrade Available", ""), wxDefaultPosition,
-                              cDialogSize, cDialogStyle);
+    upgradeavailable_t dialog(parent, upgradeavailable_t::ID_DIALOG,
+                              wxGetTranslation("Upgrade Available", ""), wxDefaultPosition, cDialogSize,
+                              cDialogStyle);
     dialog.ShowModal();
 }
 
@@ -150,8 +151,8 @@ void frame_t::onOptions(wxCommandEvent&)
 {
     if (!cfg)
         return;
-    optionsdialog_t dialog(this, 10179, wxGetTranslation("Options", ""), wxDefaultPosition, cDialogSize,
-                           cDialogStyle);
+    optionsdialog_t dialog(this, optionsdialog_t::ID_DIALOG, wxGetTranslation("Options", ""),
+                           wxDefaultPosition, cDialogSize, cDialogStyle);
     dialog.fill(*cfg);
     if (dialog.ShowModal() != 0)
         dialog.fetch(*cfg);
@@ -242,8 +243,8 @@ void frame_t::onStopSync(wxCommandEvent&) { frame::service::interruptSync(); }
 
 void frame_t::onNotebookNew(wxCommandEvent&)
 {
-    notebooksettings_t dialog(this, 10000, wxGetTranslation("Notebook Settings", ""), wxDefaultPosition, cDialogSize,
-                              cDialogStyle);
+    notebooksettings_t dialog(this, notebooksettings_t::ID_DIALOG, wxGetTranslation("Notebook Settings", ""),
+                              wxDefaultPosition, cDialogSize, cDialogStyle);
     dialog.name(utf(wxGetTranslation("New Notebook", "")));
     if (dialog.ShowModal() != wxID_OK)
         return;
@@ -279,8 +280,8 @@ void frame_t::onNotebookDelete(wxCommandEvent&)
 
 void frame_t::onNotebookSettings(wxCommandEvent&)
 {
-    notebooksettings_t dialog(this, 10000, wxGetTranslation("Notebook Settings", ""), wxDefaultPosition, cDialogSize,
-                              cDialogStyle);
+    notebooksettings_t dialog(this, notebooksettings_t::ID_DIALOG, wxGetTranslation("Notebook Settings", ""),
+                              wxDefaultPosition, cDialogSize, cDialogStyle);
     const boost::optional<zuzedozav::uuid_t> notebook = homewindow->selectedNotebook();
     if (!notebook || !db)
         return;
@@ -319,8 +320,8 @@ void frame_t::onItemMenu(wxCommandEvent& event)
 
 void frame_t::OnAbout(wxCommandEvent&)
 {
-    aboutdialog_t dialog(this, 10087, wxGetTranslation("About Brindle", ""), wxDefaultPosition, cDialogSize,
-                         cDialogStyle);
+    aboutdialog_t dialog(this, aboutdialog_t::ID_DIALOG, wxGetTranslation("About Brindle", ""),
+                         wxDefaultPosition, cDialogSize, cDialogStyle);
     dialog.ShowModal();
 }
 

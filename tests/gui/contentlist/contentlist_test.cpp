@@ -407,7 +407,7 @@ TEST_F(GuiContentList, CommandsActOnTheFocusedRow)
             info = d;
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->GetTitle(), "Debugging Info");
-    EXPECT_EQ(info->GetId(), 10020);
+    EXPECT_EQ(info->GetId(), debuginfo_t::ID_DIALOG);
     const std::string focused = list->visibleRows()[1].uuid.value();
     EXPECT_EQ(info->text()->GetValue().ToStdString(), "UUID: " + focused + "\nType: " +
                                                         (list->visibleRows()[1].summary.type == zuzedozav::type::task ? "Task" : "Note"));

@@ -78,13 +78,13 @@ object_t attachment(type::type_t code, std::string const& json) {
 }
 
 viewframe_t* viewer(object_t const& o) {
-    return new viewframe_t(*o, wxDefaultPosition, wxSize(400, 300), nullptr, 10005, "Item Viewer",
-                           frameStyle);
+    return new viewframe_t(*o, wxDefaultPosition, wxSize(400, 300), nullptr, viewframe_t::ID_FRAME,
+                           "Item Viewer", frameStyle);
 }
 
 editframe_t* editor(object_t const& o) {
-    return new editframe_t(*o, wxDefaultPosition, wxSize(400, 300), nullptr, 10012, "Item Editor",
-                           frameStyle);
+    return new editframe_t(*o, wxDefaultPosition, wxSize(400, 300), nullptr, editframe_t::ID_FRAME,
+                           "Item Editor", frameStyle);
 }
 
 struct expected_t {
@@ -133,22 +133,28 @@ TEST_F(GuiPanels, AlarmAndAttachmentPanels) {
     long const captionStyle = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL;
 
     viewframe_t* v = viewer(alarm);
-    expectPanel(alarm->_makeView(v), v, {"alarm view", typeid(viewalarm_t), 10044, 0, wxDefaultSize});
+    expectPanel(alarm->_makeView(v), v,
+                {"alarm view", typeid(viewalarm_t), viewalarm_t::ID_PANEL, 0, wxDefaultSize});
     editframe_t* e = editor(alarm);
     wxWindow* const alarmEdit = alarm->_makeEdit(e);
-    expectPanel(alarmEdit, e, {"alarm edit", typeid(editalarm_t), 10045, captionStyle, asked(alarmEdit)});
+    expectPanel(alarmEdit, e,
+                {"alarm edit", typeid(editalarm_t), editalarm_t::ID_PANEL, captionStyle, asked(alarmEdit)});
 
     v = viewer(note);
     // Made with style 0; the toolkit sets wxTAB_TRAVERSAL on a panel once a
     // child takes the focus (the note's HTML window).
-    expectPanel(note->_makeView(v), v,
-                {"note attachment view", typeid(viewnote_t), 10002, wxTAB_TRAVERSAL, wxDefaultSize});
+    expectPanel(
+        note->_makeView(v), v,
+        {"note attachment view", typeid(viewnote_t), viewnote_t::ID_PANEL, wxTAB_TRAVERSAL, wxDefaultSize});
     e = editor(note);
     wxWindow* const noteEdit = note->_makeEdit(e);
-    expectPanel(noteEdit, e, {"note attachment edit", typeid(editnote_t), 10007, wxTAB_TRAVERSAL, asked(noteEdit)});
+    expectPanel(
+        noteEdit, e,
+        {"note attachment edit", typeid(editnote_t), editnote_t::ID_PANEL, wxTAB_TRAVERSAL, asked(noteEdit)});
     e = editor(file);
     expectPanel(file->_makeEdit(e), e,
-                {"file attachment edit", typeid(editattachment_t), 10064, wxTAB_TRAVERSAL, wxSize(400, 300)});
+                {"file attachment edit", typeid(editattachment_t), editattachment_t::ID_PANEL,
+                 wxTAB_TRAVERSAL, wxSize(400, 300)});
     // The frames keep their objects alive.
     EXPECT_EQ(e->object(), file);
 }
@@ -169,24 +175,40 @@ TEST_F(GuiPanels, OrdinaryTypesPanels) {
     // Ids are shared between types (business and restaurant; the media types;
     // the movie, show and wine views); the task editor takes any id.
     std::vector<row_t> const rows = {
-        {type::book, typeid(editbook_t), 10136, tab, typeid(viewbook_t), 10134, tab},
-        {type::bmrk, typeid(editbookmark_t), 10108, tab, typeid(viewbookmark_t), 10107, tab},
-        {type::bizn, typeid(editbusiness_t), 10124, tab, typeid(viewbusiness_t), 10121, tab},
-        {type::clst, typeid(editchecklist_t), 10053, tab, typeid(viewchecklist_t), 10051, checklistView},
-        {type::evnt, typeid(editevent_t), 10100, tab, typeid(viewevent_t), 10098, tab},
-        {type::file, typeid(editfile_t), 10206, tab, typeid(viewfile_t), 10205, tab},
-        {type::movi, typeid(editmovie_t), 10161, resizable, typeid(viewmovie_t), 10160, tab},
+        {type::book, typeid(editbook_t), editbook_t::ID_PANEL, tab, typeid(viewbook_t), viewbook_t::ID_PANEL,
+         tab},
+        {type::bmrk, typeid(editbookmark_t), editbookmark_t::ID_PANEL, tab, typeid(viewbookmark_t),
+         viewbookmark_t::ID_PANEL, tab},
+        {type::bizn, typeid(editbusiness_t), editbusiness_t::ID_PANEL, tab, typeid(viewbusiness_t),
+         viewbusiness_t::ID_PANEL, tab},
+        {type::clst, typeid(editchecklist_t), editchecklist_t::ID_PANEL, tab, typeid(viewchecklist_t),
+         viewchecklist_t::ID_PANEL, checklistView},
+        {type::evnt, typeid(editevent_t), editevent_t::ID_PANEL, tab, typeid(viewevent_t),
+         viewevent_t::ID_PANEL, tab},
+        {type::file, typeid(editfile_t), editfile_t::ID_PANEL, tab, typeid(viewfile_t), viewfile_t::ID_PANEL,
+         tab},
+        {type::movi, typeid(editmovie_t), editmovie_t::ID_PANEL, resizable, typeid(viewmovie_t),
+         viewmovie_t::ID_PANEL, tab},
         // the note view is made with style 0; its focusable child adds tab traversal
-        {type::note, typeid(editnote_t), 10007, tab, typeid(viewnote_t), 10002, tab},
-        {type::cntc, typeid(editperson_t), 10123, tab, typeid(viewperson_t), 10122, tab},
-        {type::foto, typeid(editphoto_t), 10206, tab, typeid(viewphoto_t), 10205, tab},
-        {type::prod, typeid(editproduct_t), 10111, tab, typeid(viewproduct_t), 10008, tab},
-        {type::rcpe, typeid(editrecipe_t), 10135, tab, typeid(viewrecipe_t), 10133, tab},
-        {type::rest, typeid(editrestaurant_t), 10124, tab, typeid(viewrestaurant_t), 10121, tab},
-        {type::task, typeid(edittask_t), wxID_ANY, tab, typeid(viewtask_t), 10046, tab},
-        {type::show, typeid(edittvshow_t), 10162, tab, typeid(viewtvshow_t), 10160, tab},
-        {type::vdeo, typeid(editvideo_t), 10206, tab, typeid(viewvideo_t), 10205, tab},
-        {type::wine, typeid(editwine_t), 10163, resizable, typeid(viewwine_t), 10160, tab},
+        {type::note, typeid(editnote_t), editnote_t::ID_PANEL, tab, typeid(viewnote_t), viewnote_t::ID_PANEL,
+         tab},
+        {type::cntc, typeid(editperson_t), editperson_t::ID_PANEL, tab, typeid(viewperson_t),
+         viewperson_t::ID_PANEL, tab},
+        {type::foto, typeid(editphoto_t), editphoto_t::ID_PANEL, tab, typeid(viewphoto_t),
+         viewphoto_t::ID_PANEL, tab},
+        {type::prod, typeid(editproduct_t), editproduct_t::ID_PANEL, tab, typeid(viewproduct_t),
+         viewproduct_t::ID_PANEL, tab},
+        {type::rcpe, typeid(editrecipe_t), editrecipe_t::ID_PANEL, tab, typeid(viewrecipe_t),
+         viewrecipe_t::ID_PANEL, tab},
+        {type::rest, typeid(editrestaurant_t), editrestaurant_t::ID_PANEL, tab, typeid(viewrestaurant_t),
+         viewrestaurant_t::ID_PANEL, tab},
+        {type::task, typeid(edittask_t), wxID_ANY, tab, typeid(viewtask_t), viewtask_t::ID_PANEL, tab},
+        {type::show, typeid(edittvshow_t), edittvshow_t::ID_PANEL, tab, typeid(viewtvshow_t),
+         viewtvshow_t::ID_PANEL, tab},
+        {type::vdeo, typeid(editvideo_t), editvideo_t::ID_PANEL, tab, typeid(viewvideo_t),
+         viewvideo_t::ID_PANEL, tab},
+        {type::wine, typeid(editwine_t), editwine_t::ID_PANEL, resizable, typeid(viewwine_t),
+         viewwine_t::ID_PANEL, tab},
     };
     ASSERT_EQ(rows.size(), 17u);
     for (row_t const& r : rows) {
