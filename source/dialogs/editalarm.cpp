@@ -19,8 +19,8 @@ using gui::wx;
 wxIMPLEMENT_DYNAMIC_CLASS(editalarm_t, wxPanel);
 
 wxBEGIN_EVENT_TABLE(editalarm_t, wxPanel)
-    EVT_BUTTON(editalarm_t::ID_REPEAT, editalarm_t::OnEDITREPEATClick)
-    EVT_CHECKBOX(editalarm_t::ID_ON_OFF, editalarm_t::OnONOFFClick)
+    EVT_BUTTON(editalarm_t::ID_REPEAT, editalarm_t::onEditRepeat)
+    EVT_CHECKBOX(editalarm_t::ID_ON_OFF, editalarm_t::onOnOff)
 wxEND_EVENT_TABLE()
 
 editalarm_t::editalarm_t() { Init(); }
@@ -120,9 +120,9 @@ void editalarm_t::updateOnOffText() {
     mOnOff->SetLabel(wxGetTranslation(mOnOff->GetValue() ? "On" : "Off"));
 }
 
-void editalarm_t::OnONOFFClick(wxCommandEvent&) { updateOnOffText(); }
+void editalarm_t::onOnOff(wxCommandEvent&) { updateOnOffText(); }
 
-void editalarm_t::OnEDITREPEATClick(wxCommandEvent&) {
+void editalarm_t::onEditRepeat(wxCommandEvent&) {
     repeat_t dialog(this, repeat_t::ID_DIALOG, wxGetTranslation("Repeat Frequency"), wxDefaultPosition,
                     wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
     if (auto const when = mWhenDate.value()) dialog.forDate(*when);

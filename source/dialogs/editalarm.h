@@ -43,8 +43,8 @@ protected:
 
 private:
     void Init();
-    void OnEDITREPEATClick(wxCommandEvent& event);
-    void OnONOFFClick(wxCommandEvent& event);
+    void onEditRepeat(wxCommandEvent& event);
+    void onOnOff(wxCommandEvent& event);
 
     gui::datetimepicker_t* mWhen;
     wxStaticText* mRepeat;

@@ -137,9 +137,9 @@ void editattachments_t::item_t::SetFocus(int column) const {
 wxIMPLEMENT_DYNAMIC_CLASS(editattachments_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(editattachments_t, wxDialog)
-    EVT_BUTTON(editattachments_t::ID_NEW, editattachments_t::OnADDNEWClick)
-    EVT_BUTTON(wxID_OK, editattachments_t::OnOKClick)
-    EVT_BUTTON(wxID_CANCEL, editattachments_t::OnCANCELClick)
+    EVT_BUTTON(editattachments_t::ID_NEW, editattachments_t::onAddNew)
+    EVT_BUTTON(wxID_OK, editattachments_t::onOk)
+    EVT_BUTTON(wxID_CANCEL, editattachments_t::onCancel)
     EVT_MENU(menuid::attachmentNewNote, editattachments_t::onCreateNote)
     EVT_MENU(menuid::attachmentNewLink, editattachments_t::onCreateLink)
     EVT_MENU(menuid::attachmentNewVideo, editattachments_t::onCreateVideo)
@@ -321,15 +321,15 @@ wxMenu* editattachments_t::_makeNewMenu() const {
     return menu;
 }
 
-void editattachments_t::OnADDNEWClick(wxCommandEvent&) {
+void editattachments_t::onAddNew(wxCommandEvent&) {
     std::unique_ptr<wxMenu> menu(_makeNewMenu());
     wxRect const r = newButton->GetRect();
     PopupMenu(menu.get(), r.GetBottomLeft());
 }
 
-void editattachments_t::OnOKClick(wxCommandEvent&) { EndModal(1); }
+void editattachments_t::onOk(wxCommandEvent&) { EndModal(1); }
 
-void editattachments_t::OnCANCELClick(wxCommandEvent&) { EndModal(0); }
+void editattachments_t::onCancel(wxCommandEvent&) { EndModal(0); }
 
 void editattachments_t::onCreateNote(wxCommandEvent&) { onCreate(zuzedozav::type::note); }
 void editattachments_t::onCreateLink(wxCommandEvent&) { onCreate(zuzedozav::type::link); }

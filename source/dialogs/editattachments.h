@@ -122,9 +122,9 @@ public:
     void showRow(int row);
 
 private:
-    void OnADDNEWClick(wxCommandEvent& event);
-    void OnOKClick(wxCommandEvent& event);
-    void OnCANCELClick(wxCommandEvent& event);
+    void onAddNew(wxCommandEvent& event);
+    void onOk(wxCommandEvent& event);
+    void onCancel(wxCommandEvent& event);
     void onCreateNote(wxCommandEvent& event);
     void onCreateLink(wxCommandEvent& event);
     void onCreateVideo(wxCommandEvent& event);

@@ -73,13 +73,13 @@ using basic_t = zuzedozav::typedata::parts::basic_t::data_t;
 wxIMPLEMENT_DYNAMIC_CLASS(editframe_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(editframe_t, wxDialog)
-    EVT_IDLE(editframe_t::OnIdle)
-    EVT_BUTTON(editframe_t::ID_FLAG, editframe_t::OnFlaggedButtonClick)
-    EVT_BUTTON(editframe_t::ID_PROPERTIES, editframe_t::OnPROPERTIESBUTTONClick)
-    EVT_BUTTON(editframe_t::ID_VIEW_CURRENT, editframe_t::OnVIEWBUTTONClick)
-    EVT_BUTTON(editframe_t::ID_IGNORE, editframe_t::OnIGNOREBUTTONClick)
-    EVT_BUTTON(wxID_OK, editframe_t::OnOKClick)
-    EVT_BUTTON(wxID_CANCEL, editframe_t::OnCANCELClick)
+    EVT_IDLE(editframe_t::onIdle)
+    EVT_BUTTON(editframe_t::ID_FLAG, editframe_t::onFlag)
+    EVT_BUTTON(editframe_t::ID_PROPERTIES, editframe_t::onProperties)
+    EVT_BUTTON(editframe_t::ID_VIEW_CURRENT, editframe_t::onViewCurrent)
+    EVT_BUTTON(editframe_t::ID_IGNORE, editframe_t::onIgnore)
+    EVT_BUTTON(wxID_OK, editframe_t::onOk)
+    EVT_BUTTON(wxID_CANCEL, editframe_t::onCancel)
     EVT_MENU(cNotebooksCommand, editframe_t::onEditNotebooks)
     EVT_MENU(cTagsCommand, editframe_t::onEditTags)
     EVT_MENU(cAttachmentsCommand, editframe_t::onEditAttachments)
@@ -360,7 +360,7 @@ void editframe_t::_end(int result) {
         Destroy();
 }
 
-void editframe_t::OnIdle(wxIdleEvent& event) {
+void editframe_t::onIdle(wxIdleEvent& event) {
     event.Skip();
     if (!mFocusPending) return;
     mFocusPending = false;
@@ -380,7 +380,7 @@ void editframe_t::OnIdle(wxIdleEvent& event) {
         SetFocus();
 }
 
-void editframe_t::OnFlaggedButtonClick(wxCommandEvent&) {
+void editframe_t::onFlag(wxCommandEvent&) {
     mFlagged = !mFlagged;
     updateFlagButton();
 }
@@ -406,24 +406,24 @@ wxMenu* editframe_t::_makePropertiesMenu() const {
     return menu;
 }
 
-void editframe_t::OnPROPERTIESBUTTONClick(wxCommandEvent&) {
+void editframe_t::onProperties(wxCommandEvent&) {
     std::unique_ptr<wxMenu> menu(_makePropertiesMenu());
     wxRect const r = mPropertiesButton->GetRect();
     PopupMenu(menu.get(), r.GetBottomLeft());
 }
 
-void editframe_t::OnVIEWBUTTONClick(wxCommandEvent& event) {
+void editframe_t::onViewCurrent(wxCommandEvent& event) {
     hideWarning();
     mIgnoreUntil = now() + cViewQuiet;
     onViewItem(event);
 }
 
-void editframe_t::OnIGNOREBUTTONClick(wxCommandEvent&) {
+void editframe_t::onIgnore(wxCommandEvent&) {
     hideWarning();
     mIgnoreUntil = now() + cIgnoreQuiet;
 }
 
-void editframe_t::OnOKClick(wxCommandEvent&) {
+void editframe_t::onOk(wxCommandEvent&) {
     if (mObject && mObject->storeChanges(this)) _end(1);
 }
 
@@ -434,7 +434,7 @@ bool editframe_t::mayDiscard(wxWindow* parent) {
                              wxICON_WARNING) == wxYES;
 }
 
-void editframe_t::OnCANCELClick(wxCommandEvent&) {
+void editframe_t::onCancel(wxCommandEvent&) {
     if (mayDiscard(nullptr)) _end(0);
 }
 

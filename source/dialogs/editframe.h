@@ -112,13 +112,13 @@ private:
     template <class dialog_t, class read_t, class write_t>
     bool _runCopyDialog(dialog_t& dialog, velmora::json_t& copy, read_t set, write_t get);
 
-    void OnIdle(wxIdleEvent& event);
-    void OnFlaggedButtonClick(wxCommandEvent& event);
-    void OnPROPERTIESBUTTONClick(wxCommandEvent& event);
-    void OnVIEWBUTTONClick(wxCommandEvent& event);
-    void OnIGNOREBUTTONClick(wxCommandEvent& event);
-    void OnOKClick(wxCommandEvent& event);
-    void OnCANCELClick(wxCommandEvent& event);
+    void onIdle(wxIdleEvent& event);
+    void onFlag(wxCommandEvent& event);
+    void onProperties(wxCommandEvent& event);
+    void onViewCurrent(wxCommandEvent& event);
+    void onIgnore(wxCommandEvent& event);
+    void onOk(wxCommandEvent& event);
+    void onCancel(wxCommandEvent& event);
     void onEditNotebooks(wxCommandEvent& event);
     void onEditTags(wxCommandEvent& event);
     void onEditAttachments(wxCommandEvent& event);

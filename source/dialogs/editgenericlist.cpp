@@ -24,9 +24,9 @@ constexpr int cRemove = 38;
 wxIMPLEMENT_DYNAMIC_CLASS(editgenericlist_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(editgenericlist_t, wxDialog)
-    EVT_TEXT_ENTER(editgenericlist_t::ID_NEW, editgenericlist_t::OnNEWITEMEnter)
-    EVT_BUTTON(wxID_OK, editgenericlist_t::OnOKClick)
-    EVT_BUTTON(wxID_CANCEL, editgenericlist_t::OnCANCELClick)
+    EVT_TEXT_ENTER(editgenericlist_t::ID_NEW, editgenericlist_t::onNewItem)
+    EVT_BUTTON(wxID_OK, editgenericlist_t::onOk)
+    EVT_BUTTON(wxID_CANCEL, editgenericlist_t::onCancel)
     EVT_CHOICE(editgenericlist_t::ID_CURRENT, editgenericlist_t::onCurrentClick)
     EVT_CHOICE(editgenericlist_t::ID_OTHER, editgenericlist_t::onOtherClick)
     EVT_MENU(cRemove, editgenericlist_t::onItemRemove)
@@ -126,7 +126,7 @@ void editgenericlist_t::_store()
         db->setList(listName, values);
 }
 
-void editgenericlist_t::OnNEWITEMEnter(wxCommandEvent& event)
+void editgenericlist_t::onNewItem(wxCommandEvent& event)
 {
     const velmora::u8string text = gui::utf(box->GetValue());
     if (text.empty())
@@ -200,6 +200,6 @@ void editgenericlist_t::onItemRemove(wxCommandEvent& event)
     _store();
 }
 
-void editgenericlist_t::OnOKClick(wxCommandEvent&) { EndModal(1); }
+void editgenericlist_t::onOk(wxCommandEvent&) { EndModal(1); }
 
-void editgenericlist_t::OnCANCELClick(wxCommandEvent&) { EndModal(0); }
+void editgenericlist_t::onCancel(wxCommandEvent&) { EndModal(0); }

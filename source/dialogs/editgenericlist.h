@@ -55,9 +55,9 @@ private:
     void CreateControls();
     void _store();
 
-    void OnNEWITEMEnter(wxCommandEvent& event);
-    void OnOKClick(wxCommandEvent& event);
-    void OnCANCELClick(wxCommandEvent& event);
+    void onNewItem(wxCommandEvent& event);
+    void onOk(wxCommandEvent& event);
+    void onCancel(wxCommandEvent& event);
     void onCurrentClick(wxCommandEvent& event);
     void onOtherClick(wxCommandEvent& event);
     void onItemRemove(wxCommandEvent& event);

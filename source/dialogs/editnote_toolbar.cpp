@@ -94,9 +94,9 @@ void editnote_toolbar_t::createToolbar(wxSizer* row, wxRichTextCtrl* text) {
     using namespace zuzedozav;
     richText = text;
     // On the control itself: its events are its own whatever id they carry.
-    richText->Bind(wxEVT_LEFT_UP, &editnote_toolbar_t::OnLeftUp, this);
-    richText->Bind(wxEVT_RIGHT_UP, &editnote_toolbar_t::OnRightUp, this);
-    richText->Bind(wxEVT_KEY_DOWN, &editnote_toolbar_t::OnKeyDown, this);
+    richText->Bind(wxEVT_LEFT_UP, &editnote_toolbar_t::onLeftUp, this);
+    richText->Bind(wxEVT_RIGHT_UP, &editnote_toolbar_t::onRightUp, this);
+    richText->Bind(wxEVT_KEY_DOWN, &editnote_toolbar_t::onKeyDown, this);
     richText->SetFocus();
 
     boldButton = addToggleButton(row, type::gui_bold, noteBold);
@@ -507,17 +507,17 @@ void editnote_toolbar_t::onUnlinkClick(wxCommandEvent&) {
 
 void editnote_toolbar_t::onImageClick(wxCommandEvent&) { richText->SetFocus(); }
 
-void editnote_toolbar_t::OnLeftUp(wxMouseEvent& event) {
+void editnote_toolbar_t::onLeftUp(wxMouseEvent& event) {
     postUpdateEvent();
     event.Skip();
 }
 
-void editnote_toolbar_t::OnRightUp(wxMouseEvent& event) {
+void editnote_toolbar_t::onRightUp(wxMouseEvent& event) {
     postUpdateEvent();
     event.Skip();
 }
 
-void editnote_toolbar_t::OnKeyDown(wxKeyEvent& event) {
+void editnote_toolbar_t::onKeyDown(wxKeyEvent& event) {
     const int modifiers = event.GetModifiers();
     const int key = event.GetKeyCode();
     if (key == WXK_RETURN) {

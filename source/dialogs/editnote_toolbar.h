@@ -98,9 +98,9 @@ private:
     void onLinkClick(wxCommandEvent& event);
     void onUnlinkClick(wxCommandEvent& event);
     void onImageClick(wxCommandEvent& event);
-    void OnLeftUp(wxMouseEvent& event);
-    void OnRightUp(wxMouseEvent& event);
-    void OnKeyDown(wxKeyEvent& event);
+    void onLeftUp(wxMouseEvent& event);
+    void onRightUp(wxMouseEvent& event);
+    void onKeyDown(wxKeyEvent& event);
 
     wxRichTextCtrl* richText = nullptr;
     toolbar::toggle_t* boldButton = nullptr;

@@ -34,9 +34,9 @@ std::vector<std::string> _values(const velmora::json_t& workbooks)
 wxIMPLEMENT_DYNAMIC_CLASS(editnotebooks_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(editnotebooks_t, wxDialog)
-    EVT_BUTTON(editnotebooks_t::ID_CREATE_NEW, editnotebooks_t::OnCREATENEWBUTTONClick)
-    EVT_BUTTON(wxID_CANCEL, editnotebooks_t::OnCANCELClick)
-    EVT_BUTTON(wxID_OK, editnotebooks_t::OnOKClick)
+    EVT_BUTTON(editnotebooks_t::ID_CREATE_NEW, editnotebooks_t::onCreateNew)
+    EVT_BUTTON(wxID_CANCEL, editnotebooks_t::onCancel)
+    EVT_BUTTON(wxID_OK, editnotebooks_t::onOk)
     EVT_CHOICE(editnotebooks_t::ID_CURRENT, editnotebooks_t::onCurrentClick)
     EVT_CHOICE(editnotebooks_t::ID_OTHER, editnotebooks_t::onOtherClick)
 wxEND_EVENT_TABLE()
@@ -156,7 +156,7 @@ void editnotebooks_t::onCurrentClick(wxCommandEvent& event) { _move(current, oth
 
 void editnotebooks_t::onOtherClick(wxCommandEvent& event) { _move(other, current, event.GetInt()); }
 
-void editnotebooks_t::OnCREATENEWBUTTONClick(wxCommandEvent&)
+void editnotebooks_t::onCreateNew(wxCommandEvent&)
 {
     notebooksettings_t settings(
         this, notebooksettings_t::ID_DIALOG, wxGetTranslation("Notebook Settings", ""), wxDefaultPosition,
@@ -182,6 +182,6 @@ void editnotebooks_t::OnCREATENEWBUTTONClick(wxCommandEvent&)
     current->insert(zuzedozav::getNotebook(made));
 }
 
-void editnotebooks_t::OnCANCELClick(wxCommandEvent&) { EndModal(0); }
+void editnotebooks_t::onCancel(wxCommandEvent&) { EndModal(0); }
 
-void editnotebooks_t::OnOKClick(wxCommandEvent&) { EndModal(1); }
+void editnotebooks_t::onOk(wxCommandEvent&) { EndModal(1); }

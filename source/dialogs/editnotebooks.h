@@ -41,9 +41,9 @@ private:
     void Init();
     void CreateControls();
 
-    void OnCREATENEWBUTTONClick(wxCommandEvent& event);
-    void OnCANCELClick(wxCommandEvent& event);
-    void OnOKClick(wxCommandEvent& event);
+    void onCreateNew(wxCommandEvent& event);
+    void onCancel(wxCommandEvent& event);
+    void onOk(wxCommandEvent& event);
     void onCurrentClick(wxCommandEvent& event);
     void onOtherClick(wxCommandEvent& event);
     void _move(editnotebookitem_t* from, editnotebookitem_t* to, int row);

@@ -16,9 +16,9 @@
 wxIMPLEMENT_DYNAMIC_CLASS(edittags_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(edittags_t, wxDialog)
-    EVT_TEXT_ENTER(edittags_t::ID_NEW, edittags_t::OnNEWTAGEnter)
-    EVT_BUTTON(wxID_OK, edittags_t::OnOKClick)
-    EVT_BUTTON(wxID_CANCEL, edittags_t::OnCANCELClick)
+    EVT_TEXT_ENTER(edittags_t::ID_NEW, edittags_t::onNewTag)
+    EVT_BUTTON(wxID_OK, edittags_t::onOk)
+    EVT_BUTTON(wxID_CANCEL, edittags_t::onCancel)
     EVT_CHOICE(edittags_t::ID_CURRENT, edittags_t::onCurrentClick)
     EVT_CHOICE(edittags_t::ID_OTHER, edittags_t::onOtherClick)
 wxEND_EVENT_TABLE()
@@ -90,7 +90,7 @@ void edittags_t::fetch(zuzedozav::block_t& item) const
     item.prop("tags") = tags;
 }
 
-void edittags_t::OnNEWTAGEnter(wxCommandEvent& event)
+void edittags_t::onNewTag(wxCommandEvent& event)
 {
     const velmora::u8string text = gui::utf(box->GetValue());
     if (text.empty())
@@ -104,6 +104,6 @@ void edittags_t::onCurrentClick(wxCommandEvent& event) { twolists::move(current,
 
 void edittags_t::onOtherClick(wxCommandEvent& event) { twolists::move(other, current, event.GetInt()); }
 
-void edittags_t::OnOKClick(wxCommandEvent&) { EndModal(1); }
+void edittags_t::onOk(wxCommandEvent&) { EndModal(1); }
 
-void edittags_t::OnCANCELClick(wxCommandEvent&) { EndModal(0); }
+void edittags_t::onCancel(wxCommandEvent&) { EndModal(0); }

@@ -40,9 +40,9 @@ private:
     void Init();
     void CreateControls();
 
-    void OnNEWTAGEnter(wxCommandEvent& event);
-    void OnOKClick(wxCommandEvent& event);
-    void OnCANCELClick(wxCommandEvent& event);
+    void onNewTag(wxCommandEvent& event);
+    void onOk(wxCommandEvent& event);
+    void onCancel(wxCommandEvent& event);
     void onCurrentClick(wxCommandEvent& event);
     void onOtherClick(wxCommandEvent& event);
 

@@ -56,8 +56,8 @@ std::uint32_t interval(wxString const& text) {
 wxIMPLEMENT_DYNAMIC_CLASS(repeat_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(repeat_t, wxDialog)
-    EVT_BUTTON(wxID_OK, repeat_t::OnOKClick)
-    EVT_BUTTON(wxID_CANCEL, repeat_t::OnCANCELClick)
+    EVT_BUTTON(wxID_OK, repeat_t::onOk)
+    EVT_BUTTON(wxID_CANCEL, repeat_t::onCancel)
     EVT_RADIOBUTTON(repeat_t::ID_NEVER, repeat_t::onMainButtonSelected)
     EVT_RADIOBUTTON(repeat_t::ID_DAILY, repeat_t::onMainButtonSelected)
     EVT_RADIOBUTTON(repeat_t::ID_WEEKDAYS, repeat_t::onMainButtonSelected)
@@ -329,7 +329,7 @@ wxTextCtrl* repeat_t::everyField(int id) const {
     }
 }
 
-void repeat_t::OnOKClick(wxCommandEvent&) {
+void repeat_t::onOk(wxCommandEvent&) {
     namespace f = zuzedozav::repeat::frequency;
     if (!Validate() || !TransferDataFromWindow()) return;
     if (isWeekly && std::none_of(dayBoxes.begin(), dayBoxes.end(), [](wxCheckBox* box) { return box->GetValue(); })) {
@@ -370,7 +370,7 @@ void repeat_t::OnOKClick(wxCommandEvent&) {
     }
 }
 
-void repeat_t::OnCANCELClick(wxCommandEvent&) { EndDialog(0); }
+void repeat_t::onCancel(wxCommandEvent&) { EndDialog(0); }
 
 void repeat_t::onMainButtonSelected(wxCommandEvent& event) { enableItems(event.GetId()); }
 

@@ -68,8 +68,8 @@ public:
 
 private:
     void Init();
-    void OnOKClick(wxCommandEvent& event);
-    void OnCANCELClick(wxCommandEvent& event);
+    void onOk(wxCommandEvent& event);
+    void onCancel(wxCommandEvent& event);
     void onMainButtonSelected(wxCommandEvent& event);
     void onMonthlyOptionSelected(wxCommandEvent& event);
 

@@ -48,11 +48,11 @@ wxBitmap picture(zuzedozav::type::type_t code, zuzedozav::icontype::type_t form)
 wxIMPLEMENT_DYNAMIC_CLASS(viewframe_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(viewframe_t, wxDialog)
-    EVT_CLOSE(viewframe_t::OnCloseWindow)
-    EVT_BUTTON(viewframe_t::ID_RELOAD, viewframe_t::OnRELOADBUTTONClick)
+    EVT_CLOSE(viewframe_t::onClose)
+    EVT_BUTTON(viewframe_t::ID_RELOAD, viewframe_t::onReload)
     EVT_BUTTON(viewframe_t::ID_ATTACHMENTS, viewframe_t::onAttachmentsButtonClick)
-    EVT_BUTTON(viewframe_t::ID_EDIT, viewframe_t::OnEDITBUTTONClick)
-    EVT_BUTTON(wxID_OK, viewframe_t::OnOKClick)
+    EVT_BUTTON(viewframe_t::ID_EDIT, viewframe_t::onEdit)
+    EVT_BUTTON(wxID_OK, viewframe_t::onOk)
     EVT_MENU(cExternalChange, viewframe_t::onExternalChange)
 wxEND_EVENT_TABLE()
 
@@ -354,7 +354,7 @@ void viewframe_t::onExternalChange(wxCommandEvent&) {
     }
 }
 
-void viewframe_t::OnRELOADBUTTONClick(wxCommandEvent&) {
+void viewframe_t::onReload(wxCommandEvent&) {
     wxPoint const at = GetPosition();
     boost::shared_ptr<zuzedozav::typedata::basetype_t> const object = mObject;
     Destroy();
@@ -376,7 +376,7 @@ void viewframe_t::onAttachmentsButtonClick(wxCommandEvent&) {
     }
 }
 
-void viewframe_t::OnEDITBUTTONClick(wxCommandEvent&) {
+void viewframe_t::onEdit(wxCommandEvent&) {
     // A modal viewer shows its opener's copy: the opener edits it.
     if (IsModal())
         EndModal(cEditChosen);
@@ -384,14 +384,14 @@ void viewframe_t::OnEDITBUTTONClick(wxCommandEvent&) {
         edit(nullptr);
 }
 
-void viewframe_t::OnOKClick(wxCommandEvent&) {
+void viewframe_t::onOk(wxCommandEvent&) {
     if (IsModal())
         EndModal(wxID_OK);
     else
         Destroy();
 }
 
-void viewframe_t::OnCloseWindow(wxCloseEvent&) {
+void viewframe_t::onClose(wxCloseEvent&) {
     if (IsModal())
         EndModal(wxID_CANCEL);
     else

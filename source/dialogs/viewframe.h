@@ -101,11 +101,11 @@ private:
     void _focusContent();
 
     void onExternalChange(wxCommandEvent& event);
-    void OnRELOADBUTTONClick(wxCommandEvent& event);
+    void onReload(wxCommandEvent& event);
     void onAttachmentsButtonClick(wxCommandEvent& event);
-    void OnEDITBUTTONClick(wxCommandEvent& event);
-    void OnOKClick(wxCommandEvent& event);
-    void OnCloseWindow(wxCloseEvent& event);
+    void onEdit(wxCommandEvent& event);
+    void onOk(wxCommandEvent& event);
+    void onClose(wxCloseEvent& event);
 
     wxStaticBitmap* mIcon = nullptr;
     gui::wraptext_t* mTitle = nullptr;

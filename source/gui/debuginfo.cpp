@@ -26,8 +26,8 @@ void closeOnF12_t::onKeyDown(wxKeyEvent& event)
 wxIMPLEMENT_DYNAMIC_CLASS(debuginfo_t, wxDialog);
 
 wxBEGIN_EVENT_TABLE(debuginfo_t, wxDialog)
-    EVT_BUTTON(wxID_OK, debuginfo_t::OnOKClick)
-    EVT_MENU(wxID_CLOSE, debuginfo_t::OnOKClick)
+    EVT_BUTTON(wxID_OK, debuginfo_t::onOk)
+    EVT_MENU(wxID_CLOSE, debuginfo_t::onOk)
 wxEND_EVENT_TABLE()
 
 debuginfo_t::debuginfo_t(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -82,4 +82,4 @@ void debuginfo_t::CreateControls()
     mText->PushEventHandler(mF12);
 }
 
-void debuginfo_t::OnOKClick(wxCommandEvent&) { Destroy(); }
+void debuginfo_t::onOk(wxCommandEvent&) { Destroy(); }

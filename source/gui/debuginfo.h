@@ -43,7 +43,7 @@ public:
 private:
     void Init();
     void CreateControls();
-    void OnOKClick(wxCommandEvent& event);
+    void onOk(wxCommandEvent& event);
 
     wxTextCtrl* mText;
     closeOnF12_t* mF12 = nullptr;
