@@ -53,8 +53,8 @@ namespace {
 
 constexpr long cFrameStyle =
     wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL | wxDIALOG_NO_PARENT;
-constexpr int cViewerId = 10005;
-constexpr int cEditorId = 10012;
+constexpr int cViewerId = viewframe_t::ID_FRAME;
+constexpr int cEditorId = editframe_t::ID_FRAME;
 
 // --- the frames
 
@@ -150,24 +150,24 @@ int _viewModal(basetype_t& object, wxWindow* parent, extradata_t const* extra) {
 constexpr long cCaptioned = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL;
 
 // An edit panel of the common form, asking for 400x300 until it lays out.
-template <class Panel, int id, long style = wxTAB_TRAVERSAL>
+template <class Panel, long style = wxTAB_TRAVERSAL, int id = Panel::ID_PANEL>
 editpanel_t* _editPanel(editframe_t* frame) {
     return new Panel(frame, id, wxDefaultPosition, wxSize(400, 300), style);
 }
 
 // A view panel of the common form.
-template <class Panel, int id, long style = wxTAB_TRAVERSAL>
+template <class Panel, long style = wxTAB_TRAVERSAL, int id = Panel::ID_PANEL>
 viewpanel_t* _viewPanel(viewframe_t* frame) {
     return new Panel(frame, id, wxDefaultPosition, wxDefaultSize, style);
 }
 
 editpanel_t* _editAlarm(editframe_t* frame) {
-    return new editalarm_t(frame, 10045, wxGetTranslation("Alarm Editor"), wxDefaultPosition,
+    return new editalarm_t(frame, editalarm_t::ID_PANEL, wxGetTranslation("Alarm Editor"), wxDefaultPosition,
                            wxSize(400, 300), cCaptioned);
 }
 
 viewpanel_t* _viewChecklist(viewframe_t* frame) {
-    return new viewchecklist_t(frame, 10051, wxGetTranslation("Checklist Viewer"), wxDefaultPosition,
+    return new viewchecklist_t(frame, viewchecklist_t::ID_PANEL, wxGetTranslation("Checklist Viewer"), wxDefaultPosition,
                                wxDefaultSize, cCaptioned);
 }
 
@@ -186,30 +186,30 @@ zuzedozav::typedata::windows::makers_t const cMakers = {
     .window = [](editframe_t& editor) -> wxWindow* { return &editor; },
 
     .editAlarm = _editAlarm,
-    .viewAlarm = _viewPanel<viewalarm_t, 10044, 0>,
-    .editAttachment = _editPanel<editattachment_t, 10064>,
-    .editRecipe = _editPanel<editrecipe_t, 10135>,
-    .viewRecipe = _viewPanel<viewrecipe_t, 10133>,
-    .editWine = _editPanel<editwine_t, 10163, wxTAB_TRAVERSAL | wxRESIZE_BORDER>,
-    .viewWine = _viewPanel<viewwine_t, 10160>,
-    .editProduct = _editPanel<editproduct_t, 10111>,
-    .viewProduct = _viewPanel<viewproduct_t, 10008>,
-    .editBusiness = _editPanel<editbusiness_t, 10124>,
-    .viewBusiness = _viewPanel<viewbusiness_t, 10121>,
-    .editRestaurant = _editPanel<editrestaurant_t, 10124>,
-    .viewRestaurant = _viewPanel<viewrestaurant_t, 10121>,
-    .editPerson = _editPanel<editperson_t, 10123>,
-    .viewPerson = _viewPanel<viewperson_t, 10122>,
-    .editTask = _editPanel<edittask_t, wxID_ANY>,
-    .viewTask = _viewPanel<viewtask_t, 10046>,
-    .editEvent = _editPanel<editevent_t, 10100>,
-    .viewEvent = _viewPanel<viewevent_t, 10098>,
-    .editFile = _editPanel<editfile_t, 10206>,
-    .viewFile = _viewPanel<viewfile_t, 10205>,
-    .editPhoto = _editPanel<editphoto_t, 10206>,
-    .viewPhoto = _viewPanel<viewphoto_t, 10205>,
-    .editVideo = _editPanel<editvideo_t, 10206>,
-    .viewVideo = _viewPanel<viewvideo_t, 10205>,
+    .viewAlarm = _viewPanel<viewalarm_t>,
+    .editAttachment = _editPanel<editattachment_t>,
+    .editRecipe = _editPanel<editrecipe_t>,
+    .viewRecipe = _viewPanel<viewrecipe_t>,
+    .editWine = _editPanel<editwine_t, wxTAB_TRAVERSAL | wxRESIZE_BORDER>,
+    .viewWine = _viewPanel<viewwine_t>,
+    .editProduct = _editPanel<editproduct_t>,
+    .viewProduct = _viewPanel<viewproduct_t>,
+    .editBusiness = _editPanel<editbusiness_t>,
+    .viewBusiness = _viewPanel<viewbusiness_t>,
+    .editRestaurant = _editPanel<editrestaurant_t>,
+    .viewRestaurant = _viewPanel<viewrestaurant_t>,
+    .editPerson = _editPanel<editperson_t>,
+    .viewPerson = _viewPanel<viewperson_t>,
+    .editTask = _editPanel<edittask_t, wxTAB_TRAVERSAL, wxID_ANY>,
+    .viewTask = _viewPanel<viewtask_t>,
+    .editEvent = _editPanel<editevent_t>,
+    .viewEvent = _viewPanel<viewevent_t>,
+    .editFile = _editPanel<editfile_t>,
+    .viewFile = _viewPanel<viewfile_t>,
+    .editPhoto = _editPanel<editphoto_t>,
+    .viewPhoto = _viewPanel<viewphoto_t>,
+    .editVideo = _editPanel<editvideo_t>,
+    .viewVideo = _viewPanel<viewvideo_t>,
     // The note and bookmark panels come from their own module (richnotes.h).
     .editNote = [](editframe_t* frame) { return richnotes::make(&richnotes::parts_t::editNote, frame); },
     .viewNote = [](viewframe_t* frame) { return richnotes::make(&richnotes::parts_t::viewNote, frame); },
@@ -217,14 +217,14 @@ zuzedozav::typedata::windows::makers_t const cMakers = {
         [](editframe_t* frame) { return richnotes::make(&richnotes::parts_t::editBookmark, frame); },
     .viewBookmark =
         [](viewframe_t* frame) { return richnotes::make(&richnotes::parts_t::viewBookmark, frame); },
-    .editChecklist = _editPanel<editchecklist_t, 10053>,
+    .editChecklist = _editPanel<editchecklist_t>,
     .viewChecklist = _viewChecklist,
-    .editBook = _editPanel<editbook_t, 10136>,
-    .viewBook = _viewPanel<viewbook_t, 10134>,
-    .editMovie = _editPanel<editmovie_t, 10161, wxTAB_TRAVERSAL | wxRESIZE_BORDER>,
-    .viewMovie = _viewPanel<viewmovie_t, 10160>,
-    .editTvshow = _editPanel<edittvshow_t, 10162>,
-    .viewTvshow = _viewPanel<viewtvshow_t, 10160>,
+    .editBook = _editPanel<editbook_t>,
+    .viewBook = _viewPanel<viewbook_t>,
+    .editMovie = _editPanel<editmovie_t, wxTAB_TRAVERSAL | wxRESIZE_BORDER>,
+    .viewMovie = _viewPanel<viewmovie_t>,
+    .editTvshow = _editPanel<edittvshow_t>,
+    .viewTvshow = _viewPanel<viewtvshow_t>,
 };
 
 }  // namespace
