@@ -1,5 +1,6 @@
 #include "dialogs/itemwindows.h"
 
+#include <type_traits>
 #include <typeinfo>
 
 #include <wx/intl.h>
@@ -58,21 +59,36 @@ constexpr int cEditorId = editframe_t::ID_FRAME;
 
 // --- the frames
 
-viewframe_t* _view(basetype_t& object, wxPoint const& pos, extradata_t const* extra) {
-    auto* frame = new viewframe_t(object, pos, wxSize(400, 300), nullptr, cViewerId,
-                                  wxGetTranslation("Item Viewer"), cFrameStyle);
+viewpanel_t* _panel(basetype_t& object, viewframe_t* frame) { return object._makeView(frame); }
+editpanel_t* _panel(basetype_t& object, editframe_t* frame) { return object._makeEdit(frame); }
+
+// Gives a new frame the item's panel and fills it; false, with the frame
+// destroyed, when the type makes no such panel.
+template <class Frame>
+bool _furnish(basetype_t& object, Frame* frame, extradata_t const* extra) {
+    constexpr bool editor = std::is_same_v<Frame, editframe_t>;
     object._add(basetype_t::watcher_t(frame->beacon()));
-    viewpanel_t* panel = object._makeView(frame);
+    auto* panel = _panel(object, frame);
     if (!panel) {
         frame->Destroy();
-        return nullptr;
+        return false;
     }
     frame->setContent(panel, type_t(object.type()), object.attachmentCount());
+    if constexpr (editor) {
+        if (!object.uuid().isValid()) frame->setNewItem();
+    }
     try {
         frame->fill(object.uuid(), object._data(), extra);
     } catch (std::bad_cast const&) {
-        object._reportBadCast("view");
+        object._reportBadCast(editor ? "edit" : "view");
     }
+    return true;
+}
+
+viewframe_t* _view(basetype_t& object, wxPoint const& pos, extradata_t const* extra) {
+    auto* frame = new viewframe_t(object, pos, wxSize(400, 300), nullptr, cViewerId,
+                                  wxGetTranslation("Item Viewer"), cFrameStyle);
+    if (!_furnish(object, frame, extra)) return nullptr;
     frame->Show(true);
     return frame;
 }
@@ -86,63 +102,33 @@ editframe_t* _edit(basetype_t& object, wxPoint const& pos, extradata_t const* ex
     }
     auto* frame = new editframe_t(object, pos, wxSize(400, 300), nullptr, cEditorId,
                                   wxGetTranslation("Item Editor"), cFrameStyle);
-    object._add(basetype_t::watcher_t(frame->beacon()));
-    editpanel_t* panel = object._makeEdit(frame);
-    if (!panel) {
-        frame->Destroy();
-        return nullptr;
-    }
-    frame->setContent(panel, type_t(object.type()), object.attachmentCount());
-    if (!object.uuid().isValid()) frame->setNewItem();
-    try {
-        frame->fill(object.uuid(), object._data(), extra);
-    } catch (std::bad_cast const&) {
-        object._reportBadCast("edit");
-    }
+    if (!_furnish(object, frame, extra)) return nullptr;
     frame->Show(true);
     return frame;
 }
 
-int _editModal(basetype_t& object, wxWindow* parent, extradata_t const* extra) {
-    auto* frame = new editframe_t(object, parent, cEditorId, wxGetTranslation("Item Editor"),
-                                  wxDefaultPosition, wxSize(400, 300), cFrameStyle);
-    object._add(basetype_t::watcher_t(frame->beacon()));
-    editpanel_t* panel = object._makeEdit(frame);
-    if (!panel) {
-        frame->Destroy();
-        return 0;
-    }
-    frame->setContent(panel, type_t(object.type()), object.attachmentCount());
-    if (!object.uuid().isValid()) frame->setNewItem();
-    try {
-        frame->fill(object.uuid(), object._data(), extra);
-    } catch (std::bad_cast const&) {
-        object._reportBadCast("edit");
-    }
+// The frame is gone before it returns: no hidden editor answers
+// findEditWindow.
+template <class Frame>
+int _showModal(basetype_t& object, Frame* frame, extradata_t const* extra) {
+    if (!_furnish(object, frame, extra)) return 0;
     int const result = frame->ShowModal();
-    // Gone before returning: no hidden editor answers findEditWindow.
     delete frame;
     return result;
 }
 
+int _editModal(basetype_t& object, wxWindow* parent, extradata_t const* extra) {
+    return _showModal(object,
+                      new editframe_t(object, parent, cEditorId, wxGetTranslation("Item Editor"), wxDefaultPosition,
+                                      wxSize(400, 300), cFrameStyle),
+                      extra);
+}
+
 int _viewModal(basetype_t& object, wxWindow* parent, extradata_t const* extra) {
-    auto* frame = new viewframe_t(object, parent, cViewerId, wxGetTranslation("Item Viewer"),
-                                  wxDefaultPosition, wxSize(400, 300), cFrameStyle);
-    object._add(basetype_t::watcher_t(frame->beacon()));
-    viewpanel_t* panel = object._makeView(frame);
-    if (!panel) {
-        frame->Destroy();
-        return 0;
-    }
-    frame->setContent(panel, type_t(object.type()), object.attachmentCount());
-    try {
-        frame->fill(object.uuid(), object._data(), extra);
-    } catch (std::bad_cast const&) {
-        object._reportBadCast("view");
-    }
-    int const result = frame->ShowModal();
-    delete frame;
-    return result;
+    return _showModal(object,
+                      new viewframe_t(object, parent, cViewerId, wxGetTranslation("Item Viewer"), wxDefaultPosition,
+                                      wxSize(400, 300), cFrameStyle),
+                      extra);
 }
 
 // --- the types' panels
