@@ -104,10 +104,13 @@ void _signal(wxEvtHandler* handler, int id)
 
 // Set by a worker once its result is stored or dropped.
 struct sizedimage_t::pending_t {
+    pending_t(int width, int height, wxEvtHandler* handler, int id)
+        : width(width), height(height), handler(handler), id(id) {}
+
     // The request, as made.
-    int width = 0, height = 0;
-    wxEvtHandler* handler = nullptr;
-    int id = 0;
+    const int width, height;
+    wxEvtHandler* const handler;
+    const int id;
     std::mutex lock;
     std::condition_variable ended;
     bool done = false;  // guarded by lock
@@ -150,11 +153,7 @@ void sizedimage_t::reset(loader_t load, int width, int height, wxEvtHandler* han
     _source = wxImage();
     _pending.reset();
     _loading.reset();
-    auto pending = std::make_shared<pending_t>();
-    pending->width = width;
-    pending->height = height;
-    pending->handler = handler;
-    pending->id = id;
+    auto pending = std::make_shared<pending_t>(width, height, handler, id);
     auto record = _shared.data();
     const std::uint64_t generation = record->generation + 1;
     record->img(wxImage());
@@ -299,11 +298,7 @@ void sizedimage_t::_start(int width, int height, wxEvtHandler* handler, int id, 
     // The lock is held while the thread starts, so the worker cannot store
     // before its generation is the record's; when starting throws, nothing
     // has changed.
-    auto pending = std::make_shared<pending_t>();
-    pending->width = width;
-    pending->height = height;
-    pending->handler = handler;
-    pending->id = id;
+    auto pending = std::make_shared<pending_t>(width, height, handler, id);
     auto record = _shared.data();
     const std::uint64_t generation = record->generation + 1;
     tracker::remote_t watch = alive ? *alive : tracker::remote_t();
