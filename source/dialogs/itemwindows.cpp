@@ -172,7 +172,7 @@ zuzedozav::typedata::windows::makers_t const cMakers = {
     .window = [](editframe_t& editor) -> wxWindow* { return &editor; },
 
     .editAlarm = _editAlarm,
-    .viewAlarm = _viewPanel<viewalarm_t>,
+    .viewAlarm = _viewPanel<viewalarm_t, 0>,
     .editAttachment = _editPanel<editattachment_t>,
     .editRecipe = _editPanel<editrecipe_t>,
     .viewRecipe = _viewPanel<viewrecipe_t>,
