@@ -17,6 +17,7 @@
 #include "fuzz_check.h"
 #include "htmldepth.h"
 #include "globals.h"
+#include "pictures/zipimages.h"
 #include "utility/zipresource.h"
 #include "velmora/u8string.h"
 
@@ -38,7 +39,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 // The icon archive is not part of what is fuzzed.
 boost::shared_ptr<zip::resource_t> iconres;
-wxImage zip::resource_t::readImage(const wxString&) { return wxImage(); }
+wxImage pictures::readImage(zip::resource_t&, const wxString&) { return wxImage(); }
 
 namespace {
 

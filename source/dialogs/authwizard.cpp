@@ -18,6 +18,7 @@
 #include "gui/message.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
+#include "pictures/zipimages.h"
 #include "signals.h"
 #include "utility/zipresource.h"
 #include "velmora/log.h"
@@ -97,7 +98,7 @@ bool authwizard_t::Create(wxWindow* parent, int id, const wxPoint& position)
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxBitmap picture;
     if (iconres) {
-        const wxImage image = iconres->readImage("wizard.png");
+        const wxImage image = pictures::readImage(*iconres, "wizard.png");
         if (image.IsOk())
             picture = wxBitmap(image);
     }

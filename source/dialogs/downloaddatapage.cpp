@@ -9,6 +9,7 @@
 
 #include "globals.h"
 #include "gui/wxstring.h"
+#include "pictures/zipimages.h"
 #include "utility/zipresource.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(DownloadDataPage, wxWizardPageSimple);
@@ -139,7 +140,7 @@ void DownloadDataPage::CreateControls()
 
     // An absent or unreadable animation leaves both controls blank; it is
     // tested, not silenced, so no assertion handler is touched.
-    const wxAnimation throbber = iconres ? iconres->readAnimation(gui::wx("throbber.gif")) : wxAnimation();
+    const wxAnimation throbber = iconres ? pictures::readAnimation(*iconres, gui::wx("throbber.gif")) : wxAnimation();
     if (throbber.IsOk()) {
         for (wxAnimationCtrl* control : {confirmingThrobber, downloadThrobber}) {
             control->SetAnimation(throbber);

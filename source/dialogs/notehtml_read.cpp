@@ -14,6 +14,7 @@
 #include "dialogs/notehtml_lex.h"
 #include "globals.h"
 #include "gui/wxstring.h"
+#include "pictures/zipimages.h"
 #include "utility/zipresource.h"
 
 namespace {
@@ -436,7 +437,7 @@ wxImage getPlaceholderImage()
     if (art.IsOk())
         made = art.ConvertToImage();
     if (!made.IsOk() && iconres)
-        made = iconres->readImage(wxT("missing.png"));
+        made = pictures::readImage(*iconres, wxT("missing.png"));
     if (!made.IsOk()) {
         // Without any picture the tag would have no place in the editor and
         // would be lost when the note is written back.

@@ -11,6 +11,7 @@
 #include <wx/mstream.h>
 
 #include "pictures/handlers.h"
+#include "pictures/zipimages.h"
 #include "utility/zipresource.h"
 #include "zuzedozav/services.h"
 #include "zuzedozav/type.h"
@@ -63,7 +64,7 @@ wxBitmap type::icon(unsigned code, int height, icontype::type_t form) {
     wxImage image;
     if (!name.empty() && name[0] == '#') {
         if (!p.archive) return wxBitmap();
-        image = p.archive->readImage(wxString::FromUTF8(name.substr(1)));
+        image = pictures::readImage(*p.archive, wxString::FromUTF8(name.substr(1)));
         if (!image.IsOk()) return wxBitmap();
     } else {
         boost::optional<std::string> bytes;

@@ -1,4 +1,6 @@
 // The icon archive's entries decoded with the toolkit's image classes.
+#include "pictures/zipimages.h"
+
 #include <wx/animate.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -8,22 +10,22 @@
 #include "pictures/handlers.h"
 #include "utility/zipresource.h"
 
-namespace zip {
+namespace pictures {
 
-wxImage resource_t::readImage(const boost::shared_ptr<wxZipEntry>& entry)
+wxImage readImage(zip::resource_t& archive, const boost::shared_ptr<wxZipEntry>& entry)
 {
     if (!entry) return wxImage();
-    const boost::shared_ptr<rawbuffer_t> bytes = read(entry);
+    const boost::shared_ptr<zip::rawbuffer_t> bytes = archive.read(entry);
     if (!bytes) return wxImage();
-    return pictures::decodeImage(bytes->data(), bytes->size());
+    return decodeImage(bytes->data(), bytes->size());
 }
 
-wxImage resource_t::readImage(const wxString& name) { return readImage(find(name)); }
+wxImage readImage(zip::resource_t& archive, const wxString& name) { return readImage(archive, archive.find(name)); }
 
-wxAnimation resource_t::readAnimation(const boost::shared_ptr<wxZipEntry>& entry)
+wxAnimation readAnimation(zip::resource_t& archive, const boost::shared_ptr<wxZipEntry>& entry)
 {
     if (!entry) return wxAnimation();
-    const boost::shared_ptr<rawbuffer_t> bytes = read(entry);
+    const boost::shared_ptr<zip::rawbuffer_t> bytes = archive.read(entry);
     if (!bytes) return wxAnimation();
     wxLogNull quiet;
     wxMemoryInputStream memory(bytes->data(), bytes->size());
@@ -32,6 +34,9 @@ wxAnimation resource_t::readAnimation(const boost::shared_ptr<wxZipEntry>& entry
     return animation;
 }
 
-wxAnimation resource_t::readAnimation(const wxString& name) { return readAnimation(find(name)); }
+wxAnimation readAnimation(zip::resource_t& archive, const wxString& name)
+{
+    return readAnimation(archive, archive.find(name));
+}
 
-}  // namespace zip
+}  // namespace pictures

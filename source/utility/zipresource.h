@@ -1,13 +1,11 @@
 // The icon archive: a zip file opened once, its entries indexed by name, and
-// single entries served on demand as bytes, as a decoded image or as an
-// animation. A missing or unreadable archive gives an empty index; an entry
-// that is unknown, larger than max_entry_size, or cannot be read whole gives
-// a null buffer (an empty image, an invalid animation). A damaged entry (its
-// CRC or length wrong) reads as null every time and leaves every other entry
+// single entries served on demand as bytes (decoded as images and animations
+// by pictures/zipimages.h, which links the toolkit's image classes; this
+// needs the toolkit's base library only). A missing or unreadable archive
+// gives an empty index; an entry that is unknown, larger than max_entry_size,
+// or cannot be read whole gives a null buffer. A damaged entry (its CRC or
+// length wrong) reads as null every time and leaves every other entry
 // readable: the read after a failure starts on a new stream. Nothing throws.
-// The decoding readers (readImage, readAnimation) are defined by the
-// pictures component (source/pictures), which links the toolkit's image
-// classes; the rest needs the toolkit's base library only.
 // Thread-safety: one stream with one position; calls must not overlap (the
 // program reads the archive on the GUI thread only).
 #pragma once
@@ -19,9 +17,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
 
-class wxAnimation;
 class wxFileName;
-class wxImage;
 class wxString;
 class wxZipEntry;
 
@@ -66,12 +62,6 @@ public:
     // The entry's bytes; null unless exactly the directory's size was read.
     boost::shared_ptr<rawbuffer_t> read(const boost::shared_ptr<wxZipEntry>& entry);
     boost::shared_ptr<rawbuffer_t> read(const wxString& name);
-
-    // Decoded with the format detected from the bytes.
-    wxImage readImage(const boost::shared_ptr<wxZipEntry>& entry);
-    wxImage readImage(const wxString& name);
-    wxAnimation readAnimation(const boost::shared_ptr<wxZipEntry>& entry);
-    wxAnimation readAnimation(const wxString& name);
 
 private:
     void _open(const wxFileName& file);

@@ -15,6 +15,7 @@
 #include "dialogs/notehtml.h"
 #include "globals.h"
 #include "htmldepth.h"
+#include "pictures/zipimages.h"
 #include "richtext_support.h"
 #include "testsupport.h"
 #include "utility/zipresource.h"
@@ -250,7 +251,7 @@ TESTSUPPORT_CHILD_TEST(GuiNoteHtmlChild, ArchivePicture)
     EXPECT_EQ(drawn.GetSize(), wxSize(16, 16));
 
     iconres.reset(new zip::resource_t(boost::filesystem::path(BRINDLE_SOURCE_DIR "/resources/icons.zip")));
-    const wxImage missing = iconres->readImage(wxT("missing.png"));
+    const wxImage missing = pictures::readImage(*iconres, wxT("missing.png"));
     ASSERT_TRUE(missing.IsOk());
     setPlaceholderImage(wxImage());
     const wxImage placeholder = getPlaceholderImage();

@@ -15,6 +15,7 @@
 #include <wx/init.h>
 #include <wx/zipstrm.h>
 
+#include "pictures/zipimages.h"
 #include "testsupport.h"
 
 namespace {
@@ -185,8 +186,8 @@ TEST_F(ZipResource, UnknownNamesGiveNothing)
         EXPECT_FALSE(res.find(name));
         EXPECT_FALSE(res.open(name));
         EXPECT_FALSE(res.read(name));
-        EXPECT_FALSE(res.readImage(name).IsOk());
-        EXPECT_FALSE(res.readAnimation(name).IsOk());
+        EXPECT_FALSE(pictures::readImage(res, name).IsOk());
+        EXPECT_FALSE(pictures::readAnimation(res, name).IsOk());
     }
     EXPECT_FALSE(res.open(boost::shared_ptr<wxZipEntry>()));
     EXPECT_FALSE(res.read(boost::shared_ptr<wxZipEntry>()));
@@ -209,23 +210,23 @@ TEST_F(ZipResource, MissingOrForeignFileIsEmpty)
 TEST_F(ZipResource, ImagesAndAnimations)
 {
     zip::resource_t res(boost::filesystem::path(archive.string()));
-    const wxImage image = res.readImage("pic.png");
+    const wxImage image = pictures::readImage(res, "pic.png");
     ASSERT_TRUE(image.IsOk());
     EXPECT_EQ(image.GetWidth(), 3);
     EXPECT_EQ(image.GetHeight(), 2);
     EXPECT_EQ(image.GetRed(2, 1), 10);
     EXPECT_EQ(image.GetGreen(2, 1), 200);
     EXPECT_EQ(image.GetBlue(2, 1), 30);
-    EXPECT_TRUE(res.readImage(res.find("pic.png")).IsOk());
+    EXPECT_TRUE(pictures::readImage(res, res.find("pic.png")).IsOk());
 
-    EXPECT_FALSE(res.readImage("empty.txt").IsOk());
-    EXPECT_FALSE(res.readImage("stored.bin").IsOk());
+    EXPECT_FALSE(pictures::readImage(res, "empty.txt").IsOk());
+    EXPECT_FALSE(pictures::readImage(res, "stored.bin").IsOk());
 
-    const wxAnimation animation = res.readAnimation("anim.gif");
+    const wxAnimation animation = pictures::readAnimation(res, "anim.gif");
     ASSERT_TRUE(animation.IsOk());
     EXPECT_EQ(animation.GetSize(), wxSize(1, 1));
-    EXPECT_FALSE(res.readAnimation("stored.bin").IsOk());
-    EXPECT_FALSE(res.readAnimation("empty.txt").IsOk());
+    EXPECT_FALSE(pictures::readAnimation(res, "stored.bin").IsOk());
+    EXPECT_FALSE(pictures::readAnimation(res, "empty.txt").IsOk());
 }
 
 // A cut-short archive: whatever is still indexed reads whole and right, or
@@ -327,9 +328,9 @@ TEST_F(ZipResource, ADamagedEntryLeavesTheOthersReadable)
                 EXPECT_FALSE(res.read(c.name));
             }
             if (std::string(c.name) != "pic.png") {
-                EXPECT_TRUE(res.readImage("pic.png").IsOk());
+                EXPECT_TRUE(pictures::readImage(res, "pic.png").IsOk());
             }
-            EXPECT_TRUE(res.readAnimation("anim.gif").IsOk());
+            EXPECT_TRUE(pictures::readAnimation(res, "anim.gif").IsOk());
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <boost/make_shared.hpp>
 
 #include "guisupport.h"
+#include "pictures/zipimages.h"
 #include "testsupport.h"
 #include "utility/zipresource.h"
 #include "zuzedozav/type.h"
@@ -70,7 +71,7 @@ TEST_F(GuiTypePictures, EveryNamedPictureIsInTheArchiveAndDrawsAtItsOwnSize) {
         SCOPED_TRACE(name);
         ASSERT_EQ(name[0], '#');
         asked.insert(name.substr(1));
-        const wxImage own = archive->readImage(wxString::FromUTF8(name.substr(1)));
+        const wxImage own = pictures::readImage(*archive, wxString::FromUTF8(name.substr(1)));
         ASSERT_TRUE(own.IsOk());
         EXPECT_TRUE(own.HasAlpha());
         const int side = name == "#brindle256.png" ? 256 : 72;
@@ -80,11 +81,11 @@ TEST_F(GuiTypePictures, EveryNamedPictureIsInTheArchiveAndDrawsAtItsOwnSize) {
         EXPECT_EQ(b.GetWidth(), own.GetWidth());
         EXPECT_EQ(b.GetHeight(), own.GetHeight());
     }
-    const wxImage wizard = archive->readImage("wizard.png");
+    const wxImage wizard = pictures::readImage(*archive, "wizard.png");
     ASSERT_TRUE(wizard.IsOk());
     EXPECT_EQ(wizard.GetSize(), wxSize(164, 312));
-    EXPECT_TRUE(archive->readAnimation("throbber.gif").IsOk());
-    EXPECT_TRUE(archive->readImage("default-background.jpg").IsOk());
+    EXPECT_TRUE(pictures::readAnimation(*archive, "throbber.gif").IsOk());
+    EXPECT_TRUE(pictures::readImage(*archive, "default-background.jpg").IsOk());
     EXPECT_EQ(archive->size(), asked.size());
 
     std::string want;
@@ -120,7 +121,7 @@ TEST_F(GuiTypePictures, ContactSheetOfEveryPictureAtItsSizes) {
         for (auto [form, label] : forms)
             save(zuzedozav::type::icon(code, 24, form).ConvertToImage(), name, label);
     }
-    save(archive->readImage("wizard.png"), "wizard.png", "312");
+    save(pictures::readImage(*archive, "wizard.png"), "wizard.png", "312");
 
     const std::filesystem::path sheet = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() /
                                         "screenshots" / "pictures" / "contact-sheet.png";
