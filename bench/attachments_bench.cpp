@@ -25,9 +25,10 @@
 
 #include "dialogs/editattachments.h"
 #include "globals.h"
-#include "windowbench.h"
 #include "localdb.h"
+#include "pictures/typeicons.h"
 #include "utility/zipresource.h"
+#include "windowbench.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/type.h"
 
@@ -106,7 +107,7 @@ void BM_Refill200(benchmark::State& state) {
 // list of a plain dialog, shown until idle.
 void BM_BareDialog200(benchmark::State& state) {
     setup();
-    wxBitmap const picture = zuzedozav::type_t(zuzedozav::type::link).icon(16, zuzedozav::icontype::color);
+    wxBitmap const picture = pictures::typeIcon(zuzedozav::type::link, 16, zuzedozav::icontype::color);
     for (auto _ : state) {
         auto const start = std::chrono::steady_clock::now();
         auto* d = new wxDialog(nullptr, wxID_ANY, "Edit Attachments", wxDefaultPosition, wxSize(400, 300), cStyle);

@@ -32,6 +32,7 @@
 #include "globals.h"
 #include "guisupport.h"
 #include "localdb.h"
+#include "pictures/typeicons.h"
 #include "utility/zipresource.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/type.h"
@@ -174,8 +175,8 @@ void BM_AllRowsAtOnce(benchmark::State& state) {
             auto* list = new wxScrolledWindow(d, wxID_ANY, wxDefaultPosition, wxSize(400, 200),
                                               wxVSCROLL | wxSUNKEN_BORDER | wxALWAYS_SHOW_SB);
             list->SetScrollRate(1, 1);
-            wxBitmap const trash = type::icon(type::gui_trashcan, 16, icontype::grey);
-            wxBitmap const grip = type::icon(type::gui_grip, 26, icontype::grey);
+            wxBitmap const trash = pictures::typeIcon(type::gui_trashcan, 16, icontype::grey);
+            wxBitmap const grip = pictures::typeIcon(type::gui_grip, 26, icontype::grey);
             int const pitch = 36;
             for (int i = 0; i < entries; ++i) {
                 auto* row = new wxPanel(list, wxID_ANY, wxPoint(0, i * pitch), wxSize(380, pitch),

@@ -12,6 +12,7 @@
 #include "constants.h"
 #include "dialogs/makerpage.h"
 #include "gui/wxstring.h"
+#include "pictures/typeicons.h"
 #include "zuzedozav/type.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(aboutdialog_t, wxDialog);
@@ -65,7 +66,7 @@ void aboutdialog_t::CreateControls()
     auto* header = new wxBoxSizer(wxHORIZONTAL);
     top->Add(header, 0, wxEXPAND | wxALL, 5);
     // The product picture, 72 pixels high.
-    const wxBitmap picture = zuzedozav::type_t(zuzedozav::type::gui_brindle).icon(zuzedozav::icontype::color);
+    const wxBitmap picture = pictures::typeIcon(zuzedozav::type::gui_brindle, zuzedozav::icontype::color);
     header->Add(new wxStaticBitmap(this, wxID_STATIC, picture), 0, wxALL, 5);
     auto* column = new wxBoxSizer(wxVERTICAL);
     header->Add(column, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);

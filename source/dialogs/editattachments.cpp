@@ -17,13 +17,14 @@
 #include "gui/menuid.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
+#include "pictures/typeicons.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/typedata/basetype.h"
 
 namespace {
 
 wxBitmap picture(zuzedozav::type::type_t code, int height) {
-    return zuzedozav::type_t(code).icon(height, zuzedozav::icontype::color);
+    return pictures::typeIcon(code, height, zuzedozav::icontype::color);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "gui/message.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
+#include "pictures/typeicons.h"
 #include "signals.h"
 #include "zuzedozav/type.h"
 #include "zuzedozav/typedata/notes.h"
@@ -118,9 +119,9 @@ void editchecklist_t::setBasics() {
     text->Destroy();
     int const h = std::max(controlHeight - 10, controlHeight / 2);
     using zuzedozav::type;
-    deleteBitmap = type::icon(type::gui_trashcan, h, zuzedozav::icontype::grey);
-    deleteHoverBitmap = type::icon(type::gui_trashcan, h, zuzedozav::icontype::color);
-    gripBitmap = type::icon(type::gui_grip, controlHeight, zuzedozav::icontype::grey);
+    deleteBitmap = pictures::typeIcon(type::gui_trashcan, h, zuzedozav::icontype::grey);
+    deleteHoverBitmap = pictures::typeIcon(type::gui_trashcan, h, zuzedozav::icontype::color);
+    gripBitmap = pictures::typeIcon(type::gui_grip, controlHeight, zuzedozav::icontype::grey);
 }
 
 editchecklist_t::item_t editchecklist_t::newItem(wxString const& label, bool complete) {

@@ -28,6 +28,7 @@
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
 #include "localdb.h"
+#include "pictures/typeicons.h"
 #include "signals.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/service/zuzedozav.h"
@@ -179,13 +180,13 @@ void editframe_t::CreateControls() {
     dc.SetFont(GetFont());
     mIconSize = std::max(1, dc.GetTextExtent("X").GetHeight());
     mPropertiesButton->SetBitmapLabel(
-        zuzedozav::type_t(zuzedozav::type::gui_notebooktagpaperclip).icon(mIconSize, zuzedozav::icontype::color));
+        pictures::typeIcon(zuzedozav::type::gui_notebooktagpaperclip, mIconSize, zuzedozav::icontype::color));
     updateFlagButton();
 }
 
 void editframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigned long) {
     mType = type;
-    mTypeIcon->SetBitmap(type.icon(36, zuzedozav::icontype::color));
+    mTypeIcon->SetBitmap(pictures::typeIcon(type, 36, zuzedozav::icontype::color));
     mContent = dynamic_cast<editpanel_t*>(panel);
     if (panel) {
         GetSizer()->Insert(1, panel, 1, wxGROW);
@@ -287,8 +288,9 @@ void editframe_t::fetchForComparison(zuzedozav::typedata::basedata_t& data) {
 }
 
 void editframe_t::updateFlagButton() {
-    mFlagButton->SetBitmapLabel(zuzedozav::type_t(zuzedozav::type::gui_flagged)
-                                    .icon(mIconSize, mFlagged ? zuzedozav::icontype::color : zuzedozav::icontype::grey));
+    mFlagButton->SetBitmapLabel(
+        pictures::typeIcon(zuzedozav::type::gui_flagged, mIconSize,
+                           mFlagged ? zuzedozav::icontype::color : zuzedozav::icontype::grey));
     mFlagButton->SetToolTip(mFlagged ? wxGetTranslation("Item is flagged/liked. Click to change.")
                                      : wxGetTranslation("Item is not flagged/liked. Click to change."));
 }

@@ -8,6 +8,7 @@
 #include "dialogs/notehtml.h"
 #include "gui/menuid.h"
 #include "gui/prompt.h"
+#include "pictures/typeicons.h"
 #include "zuzedozav/type.h"
 
 namespace {
@@ -19,7 +20,7 @@ bool _startsNoCase(const wxString& text, const char* prefix) {
 
 // Drawn at the button's size: the picture is the button's face.
 wxBitmap _picture(unsigned picture) {
-    return zuzedozav::type_t(picture).icon(toolbar::cSize, zuzedozav::icontype::color);
+    return pictures::typeIcon(picture, toolbar::cSize, zuzedozav::icontype::color);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "gui/menuid.h"
 #include "gui/prompt.h"
 #include "gui/wxstring.h"
+#include "pictures/typeicons.h"
 #include "signals.h"
 #include "zuzedozav/type.h"
 
@@ -145,9 +146,9 @@ void epanel_contactinfo_t::setBasics() {
     text->Destroy();
     int const s = std::max(mControlHeight - 10, mControlHeight / 2);
     using zuzedozav::type;
-    mDeleteBitmap = type::icon(type::gui_trashcan, s, zuzedozav::icontype::grey);
-    mDeleteHoverBitmap = type::icon(type::gui_trashcan, s, zuzedozav::icontype::color);
-    mGripBitmap = type::icon(type::gui_grip, mControlHeight, zuzedozav::icontype::grey);
+    mDeleteBitmap = pictures::typeIcon(type::gui_trashcan, s, zuzedozav::icontype::grey);
+    mDeleteHoverBitmap = pictures::typeIcon(type::gui_trashcan, s, zuzedozav::icontype::color);
+    mGripBitmap = pictures::typeIcon(type::gui_grip, mControlHeight, zuzedozav::icontype::grey);
     mSelected = 0;
 }
 

@@ -15,6 +15,7 @@
 #include "config.h"
 #include "globals.h"
 #include "localdb.h"
+#include "pictures/typeicons.h"
 #include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/typedata/basetype.h"
 
@@ -159,9 +160,10 @@ newitem_t::item_t newitem_t::createItem(wxWindow* parent, code_t type, int iconH
 {
     item_t cell(type);
     cell.sizer = new wxBoxSizer(wxVERTICAL);
-    cell.button = new wxBitmapButton(parent, id, zuzedozav::type::icon(type, iconHeight, zuzedozav::icontype::color),
-                                     wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
-    cell.button->SetBitmapDisabled(zuzedozav::type::icon(type, iconHeight, zuzedozav::icontype::grey));
+    cell.button =
+        new wxBitmapButton(parent, id, pictures::typeIcon(type, iconHeight, zuzedozav::icontype::color),
+                           wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
+    cell.button->SetBitmapDisabled(pictures::typeIcon(type, iconHeight, zuzedozav::icontype::grey));
     cell.sizer->Add(cell.button, wxSizerFlags(0).Center());
     cell.label = new wxStaticText(parent, wxID_STATIC, zuzedozav::type::display(type));
     cell.sizer->Add(cell.label, wxSizerFlags(0).Center());

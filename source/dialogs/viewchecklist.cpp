@@ -12,6 +12,7 @@
 
 #include "dialogs/viewframe.h"
 #include "gui/wxstring.h"
+#include "pictures/typeicons.h"
 #include "zuzedozav/type.h"
 
 // --- the scrolled area ---
@@ -113,8 +114,8 @@ void viewchecklist_t::_popNotifiers() {
 
 void viewchecklist_t::refill(bool hideCompleted) {
     // Once per refill; the catalogue caches them.
-    wxBitmap const done = zuzedozav::type_t(0xFFFF0027u).icon(iconSize, zuzedozav::icontype::color);
-    wxBitmap const open = zuzedozav::type_t(0xFFFF0028u).icon(iconSize, zuzedozav::icontype::color);
+    wxBitmap const done = pictures::typeIcon(0xFFFF0027u, iconSize, zuzedozav::icontype::color);
+    wxBitmap const open = pictures::typeIcon(0xFFFF0028u, iconSize, zuzedozav::icontype::color);
     _popNotifiers();
     rowGrid->Clear(true);
     shownItems.clear();

@@ -22,6 +22,7 @@
 #include "gui/wraptext.h"
 #include "gui/wxstring.h"
 #include "localdb.h"
+#include "pictures/typeicons.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/typedata/basetype.h"
 #include "zuzedozav/typedata/parts.h"
@@ -40,7 +41,7 @@ constexpr int cLeastContentHeight = 60;
 constexpr int cLeastContentWidth = 100;
 
 wxBitmap picture(zuzedozav::type::type_t code, zuzedozav::icontype::type_t form) {
-    return zuzedozav::type_t(code).icon(16, form);
+    return pictures::typeIcon(code, 16, form);
 }
 
 }  // namespace
@@ -146,7 +147,7 @@ void viewframe_t::CreateControls() {
 void viewframe_t::setContent(viewpanel_t* panel, zuzedozav::type_t type, unsigned long attachments) {
     mContent = panel;
     mType = type;
-    mIcon->SetBitmap(type.icon(36, zuzedozav::icontype::color));
+    mIcon->SetBitmap(pictures::typeIcon(type, 36, zuzedozav::icontype::color));
     if (panel) {
         // The panel moves into a scrolled area in the placeholder's place:
         // an item of any length keeps the buttons on the screen.

@@ -7,6 +7,7 @@
 #include "globals.h"
 #include "gui/wxstring.h"
 #include "localdb.h"
+#include "pictures/typeicons.h"
 
 namespace gui {
 namespace contentlistwindow {
@@ -43,7 +44,7 @@ item_t::item_t(zuzedozav::type::type_t type, int lineHeight, int iconSize)
     const zuzedozav::type_t code(type);
     summary.title = utf(code.display());
     summary.type = type;
-    bitmap = code.icon(iconSize, zuzedozav::icontype::color);
+    bitmap = pictures::typeIcon(code, iconSize, zuzedozav::icontype::color);
     const int text = lineHeight + cRibbonHeight;
     height = (bitmap.IsOk() ? std::max(text, bitmap.GetHeight()) : text) + 2;
 }

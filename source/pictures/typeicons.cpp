@@ -2,6 +2,8 @@
 // per (height, code, form), then served from the cache as bitmap copies
 // (which share their data). Only the GUI thread draws, so the cache has no
 // lock; installing new sources (zuzedozav/type_icon.cpp) empties it.
+#include "pictures/typeicons.h"
+
 #include <map>
 #include <tuple>
 
@@ -16,7 +18,10 @@
 #include "zuzedozav/services.h"
 #include "zuzedozav/type.h"
 
-namespace zuzedozav {
+namespace pictures {
+
+namespace icontype = zuzedozav::icontype;
+using zuzedozav::type;
 
 namespace {
 
@@ -39,7 +44,7 @@ std::map<key_t, wxBitmap>& _cache() {
 }
 
 wxImage _decode(std::string const& bytes) {
-    pictures::useImageHandlers();
+    useImageHandlers();
     wxLogNull quiet;  // an undecodable picture is answered, not reported
     wxMemoryInputStream in(bytes.data(), bytes.size());
     wxImage image;
@@ -49,30 +54,26 @@ wxImage _decode(std::string const& bytes) {
 
 }  // namespace
 
-wxBitmap type::icon(type_t code, int height, icontype::type_t form) {
-    return icon(static_cast<unsigned>(code), height, form);
-}
-
-wxBitmap type::icon(unsigned code, int height, icontype::type_t form) {
+wxBitmap typeIcon(unsigned code, int height, icontype::type_t form) {
     const type::picturesources_t& p = type::pictureSources();
     std::map<key_t, wxBitmap>& cache = _cache();
     const key_t key(height, code, form);
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
 
-    const std::string name = iconurl(code);
+    const std::string name = type::iconurl(code);
     wxImage image;
     if (!name.empty() && name[0] == '#') {
         if (!p.archive) return wxBitmap();
-        image = pictures::readImage(*p.archive, wxString::FromUTF8(name.substr(1)));
+        image = readImage(*p.archive, wxString::FromUTF8(name.substr(1)));
         if (!image.IsOk()) return wxBitmap();
     } else {
         boost::optional<std::string> bytes;
-        if (p.stored) bytes = p.stored(static_cast<type_t>(code));
+        if (p.stored) bytes = p.stored(static_cast<type::type_t>(code));
         if (!bytes) {
             // Cached under the missing picture's own key only.
-            if (code == gui_missing) return wxBitmap();
-            return icon(static_cast<unsigned>(gui_missing), height, form);
+            if (code == type::gui_missing) return wxBitmap();
+            return typeIcon(static_cast<unsigned>(type::gui_missing), height, form);
         }
         image = _decode(*bytes);
         if (!image.IsOk()) return wxBitmap();
@@ -97,7 +98,7 @@ wxBitmap type::icon(unsigned code, int height, icontype::type_t form) {
         if (!image.HasAlpha()) image.InitAlpha();
         unsigned char* alpha = image.GetAlpha();
         if (!alpha) {
-            services::logLine("NULL alpha!", true);
+            zuzedozav::services::logLine("NULL alpha!", true);
         } else {
             const long n = long(image.GetWidth()) * long(image.GetHeight());
             for (long i = 0; i < n; ++i)
@@ -110,12 +111,12 @@ wxBitmap type::icon(unsigned code, int height, icontype::type_t form) {
     return bitmap;
 }
 
-wxBitmap type_t::icon(int height, icontype::type_t form) const {
-    return type::icon(code, height, form);
+wxBitmap typeIcon(const zuzedozav::type_t& kind, int height, icontype::type_t form) {
+    return typeIcon(static_cast<unsigned>(kind.code), height, form);
 }
 
-wxBitmap type_t::icon(icontype::type_t form) const {
-    return type::icon(code, 72, form);
+wxBitmap typeIcon(const zuzedozav::type_t& kind, icontype::type_t form) {
+    return typeIcon(static_cast<unsigned>(kind.code), 72, form);
 }
 
-}  // namespace zuzedozav
+}  // namespace pictures

@@ -19,7 +19,6 @@
 
 #include "velmora/u8string.h"
 
-class wxBitmap;
 namespace zip {
 class resource_t;
 }
@@ -186,19 +185,7 @@ public:
     static std::vector<type_t> itemsWithIcons();
     static std::vector<type_t> itemsWithNonlocalIcons();
 
-    // --- pictures; GUI thread only ---
-    // icon is defined by the pictures component (source/pictures), which
-    // links the toolkit's image classes; the sources live here
-    // (type_icon.cpp).
-    // The code's picture `height` pixels high in `form`, drawn once per
-    // (height, code, form) and then served from the cache: from the icon
-    // archive for a "#" name (an empty bitmap when the entry is missing or
-    // does not decode, cached never), else from the stored pictures, else
-    // the missing picture of that height and form. Another height pads the
-    // picture with a transparent pixel all round, then scales it; the faded
-    // forms make opaque pixels half transparent.
-    static wxBitmap icon(unsigned code, int height, icontype::type_t form);
-    static wxBitmap icon(type_t code, int height, icontype::type_t form);
+    // --- the pictures' sources; GUI thread only ---
     // A type's picture as the local database keeps it (downloaded bytes).
     using storedpicture_t = std::function<boost::optional<std::string>(type_t code)>;
     // Where pictures come from; installing forgets every cached picture.
@@ -248,9 +235,6 @@ public:
     std::string iconurl() const { return type::iconurl(code); }
     // "icon-" + the code in decimal: the name of a stored picture.
     std::string idname() const;
-    wxBitmap icon(int height, icontype::type_t form) const;
-    // 72 pixels high.
-    wxBitmap icon(icontype::type_t form) const;
 
     static std::vector<type::type_t> addableItems(bool all) { return type::addableItems(all); }
     static std::vector<type::type_t> itemsWithIcons() { return type::itemsWithIcons(); }

@@ -14,6 +14,7 @@
 #include <boost/make_shared.hpp>
 
 #include "guisupport.h"
+#include "pictures/typeicons.h"
 #include "pictures/zipimages.h"
 #include "testsupport.h"
 #include "utility/zipresource.h"
@@ -76,7 +77,7 @@ TEST_F(GuiTypePictures, EveryNamedPictureIsInTheArchiveAndDrawsAtItsOwnSize) {
         EXPECT_TRUE(own.HasAlpha());
         const int side = name == "#brindle256.png" ? 256 : 72;
         EXPECT_EQ(own.GetSize(), wxSize(side, side));
-        const wxBitmap b = zuzedozav::type::icon(code, own.GetHeight(), ic::color);
+        const wxBitmap b = pictures::typeIcon(code, own.GetHeight(), ic::color);
         ASSERT_TRUE(b.IsOk());
         EXPECT_EQ(b.GetWidth(), own.GetWidth());
         EXPECT_EQ(b.GetHeight(), own.GetHeight());
@@ -114,12 +115,12 @@ TEST_F(GuiTypePictures, ContactSheetOfEveryPictureAtItsSizes) {
         const std::string name = zuzedozav::type::iconurl(code).substr(1);
         if (!seen.insert(name).second) continue;  // Video shows Movie's picture
         for (int h : heights) {
-            const wxBitmap b = zuzedozav::type::icon(code, h, ic::color);
+            const wxBitmap b = pictures::typeIcon(code, h, ic::color);
             ASSERT_TRUE(b.IsOk()) << name << " " << h;
             save(b.ConvertToImage(), name, std::to_string(h));
         }
         for (auto [form, label] : forms)
-            save(zuzedozav::type::icon(code, 24, form).ConvertToImage(), name, label);
+            save(pictures::typeIcon(code, 24, form).ConvertToImage(), name, label);
     }
     save(pictures::readImage(*archive, "wizard.png"), "wizard.png", "312");
 
@@ -158,42 +159,42 @@ print(bad or len(rows))
 }
 
 TEST_F(GuiTypePictures, DrawnOncePerHeightCodeAndForm) {
-    const wxBitmap a = zuzedozav::type_t(codes::note).icon(ic::color);
+    const wxBitmap a = pictures::typeIcon(codes::note, ic::color);
     EXPECT_EQ(a.GetHeight(), 72);
-    EXPECT_TRUE(zuzedozav::type::icon(codes::note, 72, ic::color).IsSameAs(a));
-    EXPECT_FALSE(zuzedozav::type::icon(codes::note, 72, ic::faded).IsSameAs(a));
-    EXPECT_FALSE(zuzedozav::type::icon(codes::note, 40, ic::color).IsSameAs(a));
+    EXPECT_TRUE(pictures::typeIcon(codes::note, 72, ic::color).IsSameAs(a));
+    EXPECT_FALSE(pictures::typeIcon(codes::note, 72, ic::faded).IsSameAs(a));
+    EXPECT_FALSE(pictures::typeIcon(codes::note, 40, ic::color).IsSameAs(a));
     // New sources forget what was drawn.
     install();
-    EXPECT_FALSE(zuzedozav::type::icon(codes::note, 72, ic::color).IsSameAs(a));
+    EXPECT_FALSE(pictures::typeIcon(codes::note, 72, ic::color).IsSameAs(a));
     // An entry the archive lacks is no picture, and nothing is kept of it.
     zuzedozav::type::setPictureSources(nullptr, {});
-    EXPECT_FALSE(zuzedozav::type::icon(codes::wine, 72, ic::color).IsOk());
+    EXPECT_FALSE(pictures::typeIcon(codes::wine, 72, ic::color).IsOk());
     install();
-    EXPECT_TRUE(zuzedozav::type::icon(codes::wine, 72, ic::color).IsOk());
+    EXPECT_TRUE(pictures::typeIcon(codes::wine, 72, ic::color).IsOk());
 }
 
 TEST_F(GuiTypePictures, TypesWithoutAPictureFallBackToTheMissingOne) {
-    const wxBitmap missing = zuzedozav::type::icon(codes::gui_missing, 30, ic::faded);
+    const wxBitmap missing = pictures::typeIcon(codes::gui_missing, 30, ic::faded);
     ASSERT_TRUE(missing.IsOk());
     // ACCT has no picture of its own and none is stored.
-    EXPECT_TRUE(zuzedozav::type::icon(codes::acct, 30, ic::faded).IsSameAs(missing));
+    EXPECT_TRUE(pictures::typeIcon(codes::acct, 30, ic::faded).IsSameAs(missing));
     EXPECT_EQ(storedReads, 1);
     // Cached under the missing picture's key only: the store is asked again.
-    zuzedozav::type::icon(codes::acct, 30, ic::faded);
+    pictures::typeIcon(codes::acct, 30, ic::faded);
     EXPECT_EQ(storedReads, 2);
     // An unknown code asks the store too, and gets the missing picture.
-    EXPECT_TRUE(zuzedozav::type::icon(0x12345678u, 30, ic::faded).IsSameAs(missing));
+    EXPECT_TRUE(pictures::typeIcon(0x12345678u, 30, ic::faded).IsSameAs(missing));
 
     // A stored picture is decoded and kept.
     stored[codes::addr] = entry("wine.png");
-    const wxBitmap addr = zuzedozav::type::icon(codes::addr, 72, ic::color);
+    const wxBitmap addr = pictures::typeIcon(codes::addr, 72, ic::color);
     ASSERT_TRUE(addr.IsOk());
-    EXPECT_FALSE(addr.IsSameAs(zuzedozav::type::icon(codes::gui_missing, 72, ic::color)));
-    EXPECT_TRUE(zuzedozav::type::icon(codes::addr, 72, ic::color).IsSameAs(addr));
+    EXPECT_FALSE(addr.IsSameAs(pictures::typeIcon(codes::gui_missing, 72, ic::color)));
+    EXPECT_TRUE(pictures::typeIcon(codes::addr, 72, ic::color).IsSameAs(addr));
     // Bytes that are no picture give no picture.
     stored[codes::emal] = "not a picture";
-    EXPECT_FALSE(zuzedozav::type::icon(codes::emal, 72, ic::color).IsOk());
+    EXPECT_FALSE(pictures::typeIcon(codes::emal, 72, ic::color).IsOk());
 }
 
 // The forms and sizes, written as PNG and checked by python against the
@@ -219,7 +220,7 @@ TEST_F(GuiTypePictures, FormsPaddingAndScalingAgreeWithPil) {
     std::string list;
     int n = 0;
     for (auto& c : cases) {
-        const wxBitmap b = zuzedozav::type::icon(c.code, c.height, c.form);
+        const wxBitmap b = pictures::typeIcon(c.code, c.height, c.form);
         ASSERT_TRUE(b.IsOk()) << c.entry << " " << c.height;
         const std::string file = (dir.path() / ("out" + std::to_string(n++) + ".png")).string();
         ASSERT_TRUE(b.ConvertToImage().SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG));

@@ -20,6 +20,7 @@
 #include "gui/message.h"
 #include "gui/quicksearch.h"
 #include "gui/wxstring.h"
+#include "pictures/typeicons.h"
 #include "velmora/log.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/typedata/basetype.h"
@@ -76,12 +77,12 @@ boost::shared_ptr<activeicon_t> _makeIcon(contentlistwindow_t* list, const conte
     if (_isTask(row)) {
         auto* box = new activeicon_t(
             list, _boxId(row.index), boost::optional<bool>(row.summary.complete),
-            zuzedozav::type_t(zuzedozav::type::gui_todo_unchecked).icon(iconSize, zuzedozav::icontype::color),
-            zuzedozav::type_t(zuzedozav::type::gui_todo_checked).icon(iconSize, zuzedozav::icontype::color), iconPos,
-            iconBox, 0);
+            pictures::typeIcon(zuzedozav::type::gui_todo_unchecked, iconSize, zuzedozav::icontype::color),
+            pictures::typeIcon(zuzedozav::type::gui_todo_checked, iconSize, zuzedozav::icontype::color),
+            iconPos, iconBox, 0);
         box->setMouseOverBitmaps(
-            zuzedozav::type_t(zuzedozav::type::gui_todo_unchecked2).icon(iconSize, zuzedozav::icontype::color),
-            zuzedozav::type_t(zuzedozav::type::gui_todo_checked).icon(iconSize, zuzedozav::icontype::color));
+            pictures::typeIcon(zuzedozav::type::gui_todo_unchecked2, iconSize, zuzedozav::icontype::color),
+            pictures::typeIcon(zuzedozav::type::gui_todo_checked, iconSize, zuzedozav::icontype::color));
         box->SetToolTip(wxGetTranslation("Task\nClick (or space bar) to toggle complete."));
         return contentlistwindow::shareControl(box);
     }
@@ -99,7 +100,7 @@ void contentlistwindow::item_t::createControls(contentlistwindow_t* list, int ic
     if (icon && (ribbon || !_hasRibbon(*this)))
         return;
     const zuzedozav::type_t type(summary.type);
-    bitmap = type.icon(iconSize, zuzedozav::icontype::color);
+    bitmap = pictures::typeIcon(type, iconSize, zuzedozav::icontype::color);
     if (!icon)
         icon = _makeIcon(list, *this, type, iconSize);
     if (!ribbon && _hasRibbon(*this)) {
@@ -142,7 +143,7 @@ void _leave(wxWindow* control)
 void contentlistwindow_t::_reuseControls(item_t& row, const zuzedozav::uuid_t& listUuid)
 {
     const zuzedozav::type_t type(row.summary.type);
-    row.bitmap = type.icon(_iconSize, zuzedozav::icontype::color);
+    row.bitmap = pictures::typeIcon(type, _iconSize, zuzedozav::icontype::color);
     bool own = false;
     // A task box for a task, a passive picture for any other row.
     const auto mode = _isTask(row) ? activeicon_t::toggle : activeicon_t::passive;
@@ -192,7 +193,7 @@ void contentlistwindow_t::_carryControls(item_t& row, const zuzedozav::uuid_t& l
     carried_t& carried = found->second;
     const bool rewritten = _allRewritten || _rewritten.count(row.uuid.text) > 0;
     const zuzedozav::type_t type(row.summary.type);
-    row.bitmap = type.icon(_iconSize, zuzedozav::icontype::color);
+    row.bitmap = pictures::typeIcon(type, _iconSize, zuzedozav::icontype::color);
     // A task box for a task, a passive picture for any other row: one of
     // the other kind is left to go.
     const auto mode = _isTask(row) ? activeicon_t::toggle : activeicon_t::passive;

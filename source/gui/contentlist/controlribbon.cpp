@@ -13,6 +13,7 @@
 #include "gui/message.h"
 #include "gui/prompt.h"
 #include "localdb.h"
+#include "pictures/typeicons.h"
 #include "zuzedozav/block.h"
 #include "zuzedozav/service/zuzedozav.h"
 #include "zuzedozav/typedata/basetype.h"
@@ -143,11 +144,11 @@ void controlribbon_t::_draw(wxDC& dc, const data_t& cell, bool hover)
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(*wxWHITE_BRUSH);
     dc.DrawRectangle(cell.rect);
-    const wxBitmap picture = cell.picture.icon(cell.rect.height, form);
+    const wxBitmap picture = pictures::typeIcon(cell.picture, cell.rect.height, form);
     if (picture.IsOk())
         dc.DrawBitmap(picture, cell.rect.GetTopLeft(), true);
     if (cell.count) {
-        const wxBitmap badge = _badge(*cell.count).icon(cell.rect.height * 3 / 4, form);
+        const wxBitmap badge = pictures::typeIcon(_badge(*cell.count), cell.rect.height * 3 / 4, form);
         if (badge.IsOk()) {
             const int x = cell.rect.x + (picture.IsOk() ? picture.GetWidth() : cell.rect.height) * 3 / 4;
             const int y = cell.rect.y + cell.rect.height - 1 - badge.GetHeight();

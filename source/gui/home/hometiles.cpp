@@ -19,6 +19,7 @@
 #include "gui/message.h"
 #include "gui/quicksearch.h"
 #include "gui/wxstring.h"
+#include "pictures/typeicons.h"
 #include "velmora/log.h"
 #include "zuzedozav/service/zuzedozav.h"
 
@@ -228,8 +229,8 @@ void homewindow_t::drawNotebook(wxDC& dc, int x, int y, const zuzedozav::noteboo
     }
     if (notebook.isEllipses()) {
         const int size = std::max(1, std::min(W, H) - 4);
-        const wxBitmap picture = zuzedozav::type::icon(static_cast<unsigned>(zuzedozav::type::gui_ellipses), size,
-                                                       zuzedozav::icontype::color);
+        const wxBitmap picture = pictures::typeIcon(static_cast<unsigned>(zuzedozav::type::gui_ellipses),
+                                                    size, zuzedozav::icontype::color);
         if (picture.IsOk())
             dc.DrawBitmap(picture, x + (W - picture.GetWidth()) / 2, y + (H - picture.GetHeight()) / 2, true);
         return;
@@ -250,8 +251,8 @@ void homewindow_t::drawNotebook(wxDC& dc, int x, int y, const zuzedozav::noteboo
         }
         dc.SetTextForeground(*wxBLACK);
         draw(dc, L, {wx(notebook.name)}, wxRect(x, y + H - T, W, T), true);
-        const wxBitmap picture = zuzedozav::type::icon(static_cast<unsigned>(zuzedozav::type::everything),
-                                                       std::max(1, size), zuzedozav::icontype::color);
+        const wxBitmap picture = pictures::typeIcon(static_cast<unsigned>(zuzedozav::type::everything),
+                                                    std::max(1, size), zuzedozav::icontype::color);
         if (picture.IsOk())
             dc.DrawBitmap(picture, x + (W - picture.GetWidth()) / 2, top, true);
         return;

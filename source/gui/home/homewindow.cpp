@@ -30,6 +30,7 @@
 #include "localdb.h"
 #include "pictures/handlers.h"
 #include "pictures/themepictures.h"
+#include "pictures/typeicons.h"
 #include "signals.h"
 #include "utility/zipresource.h"
 #include "velmora/log.h"
@@ -227,8 +228,8 @@ void homewindow_t::_makeNotebookPersona()
     };
     for (const button_t& b : buttons) {
         wxBitmapButton* button = n.slideout->addBitmapButton(
-            b.id, zuzedozav::type::icon(static_cast<unsigned>(b.picture), n.titleTextHeight,
-                                        zuzedozav::icontype::color));
+            b.id, pictures::typeIcon(static_cast<unsigned>(b.picture), n.titleTextHeight,
+                                     zuzedozav::icontype::color));
         button->SetToolTip(wxGetTranslation(b.tip, ""));
         if (b.id == cEditButton)
             n.editButton = button;

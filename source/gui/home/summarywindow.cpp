@@ -11,12 +11,13 @@
 #include "gui/contentlist/contentlistholder.h"
 #include "gui/focusitem.h"
 #include "gui/home/homelayout.h"
-#include "gui/message.h"
 #include "gui/menuid.h"
+#include "gui/message.h"
 #include "gui/quicksearch.h"
 #include "gui/scrollbarsize.h"
 #include "gui/wxstring.h"
 #include "localdb.h"
+#include "pictures/typeicons.h"
 #include "signals.h"
 #include "velmora/log.h"
 #include "zuzedozav/notebook.h"
@@ -47,7 +48,7 @@ wxFont titleFont()
 
 wxBitmap typeIcon(zuzedozav::type::type_t code)
 {
-    return zuzedozav::type::icon(static_cast<unsigned>(code), iconheight, zuzedozav::icontype::color);
+    return pictures::typeIcon(static_cast<unsigned>(code), iconheight, zuzedozav::icontype::color);
 }
 
 // Queues message 2 only while none waits: a burst of changes costs one

@@ -8,6 +8,7 @@
 #include "gui/menuid.h"
 #include "gui/message.h"
 #include "localdb.h"
+#include "pictures/typeicons.h"
 #include "signals.h"
 #include "zuzedozav/type.h"
 
@@ -129,7 +130,7 @@ void alertcontrol_t::onPaint(wxPaintEvent&)
     if (currentStatus == status::none || currentStatus == status::flashDark)
         return;
     const auto form = currentStatus == status::seen ? zuzedozav::icontype::grey : zuzedozav::icontype::color;
-    const wxBitmap icon = zuzedozav::type_t(zuzedozav::type::gui_alerts).icon(GetClientSize().y, form);
+    const wxBitmap icon = pictures::typeIcon(zuzedozav::type::gui_alerts, GetClientSize().y, form);
     // A picture that cannot be read leaves the field empty.
     if (icon.IsOk())
         dc.DrawBitmap(icon, 0, 0, false);

@@ -18,6 +18,7 @@
 #include "gui/shell/fontwarmup.h"
 #include "gui/wxstring.h"
 #include "pictures/handlers.h"
+#include "pictures/typeicons.h"
 #include "velmora/folders.h"
 #include "velmora/log.h"
 #include "zuzedozav/type.h"
@@ -74,8 +75,8 @@ wxIconBundle getIconBundle(bool firstRow) {
     for (const row_t& row : rows) {
         if (&row == rows && !firstRow) continue;
         const zuzedozav::type_t type(row.code);
-        const wxBitmap picture =
-            row.height ? type.icon(row.height, zuzedozav::icontype::color) : type.icon(zuzedozav::icontype::color);
+        const wxBitmap picture = row.height ? pictures::typeIcon(type, row.height, zuzedozav::icontype::color)
+                                            : pictures::typeIcon(type, zuzedozav::icontype::color);
         if (!picture.IsOk()) continue;
         wxIcon icon;
         icon.CopyFromBitmap(picture);

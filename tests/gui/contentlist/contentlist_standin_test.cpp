@@ -16,6 +16,7 @@
 #include "gui/contentlist/controlribbon.h"
 #include "keys.h"
 #include "model.h"
+#include "pictures/typeicons.h"
 #include "signals.h"
 #include "standin.h"
 #include "taskmanager.h"
@@ -546,7 +547,7 @@ void expectControlsInView(const contentlistwindow_t* list)
             EXPECT_EQ(row.icon->on(), row.summary.complete);
         } else {
             EXPECT_EQ(row.icon->mode(), gui::activeicon_t::passive);
-            EXPECT_TRUE(row.icon->shown().IsSameAs(type.icon(72, zuzedozav::icontype::color)));
+            EXPECT_TRUE(row.icon->shown().IsSameAs(pictures::typeIcon(type, 72, zuzedozav::icontype::color)));
             EXPECT_EQ(row.icon->GetToolTipText(), type.display());
         }
     }
