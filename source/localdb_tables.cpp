@@ -610,4 +610,66 @@ std::vector<unsigned long> tagtable_t::getTags(const uuid_t& notebook) {
     return out;
 }
 
+// --- activealerttable_t ---
+
+namespace {
+
+std::vector<uuid_t> _alerts(const database::statement_ptr& st, bool withIsNew) {
+    std::vector<uuid_t> out;
+    for (; !st->done(); st->step()) {
+        if (withIsNew)
+            out.emplace_back(st->value(1).string(), st->value_as_int64(0), st->value_as_int(2) != 0, st->value(3));
+        else
+            out.emplace_back(st->value(1).string(), st->value_as_int64(0), true, st->value(2));
+    }
+    return out;
+}
+
+}  // namespace
+
+long long activealerttable_t::addNew(const uuid_t& item) {
+    zuzedozav::block_t block(item, zuzedozav::override::local);
+    velmora::u8string message = block.isNull() ? velmora::u8string() : block.alarmMessage();
+    auto st = table->insert("uuid, isnew, message", "?,1,?", database::value_t(item.value()), database::value_t(message));
+    return st->last_insert_rowid();
+}
+
+void activealerttable_t::remove(const uuid_t& alert) {
+    if (alert.alertKey != 0) table->erase("key==?", alert.alertKey);
+    else table->erase("uuid==?", database::value_t(alert.value()));
+}
+
+void activealerttable_t::remove(const std::vector<uuid_t>& alerts) {
+    for (const auto& a : alerts) remove(a);
+}
+
+void activealerttable_t::remove() { table->eraseAll(); }
+
+bool activealerttable_t::markAsSeen(const uuid_t& alert) {
+    database::statement_ptr st;
+    if (alert.isAll()) st = table->update("isnew=0", "");
+    else if (alert.alertKey != 0) st = table->update("isnew=0", "key==?", alert.alertKey);
+    else st = table->update("isnew=0", "uuid==?", database::value_t(alert.value()));
+    return st->done() && *st->done() > 0;
+}
+
+bool activealerttable_t::markAsSeen(const std::vector<uuid_t>& alerts) {
+    bool any = false;
+    for (const auto& a : alerts) any = markAsSeen(a) || any;
+    return any;
+}
+
+bool activealerttable_t::markAsSeen() { return markAsSeen(uuid_t::all()); }
+
+std::vector<uuid_t> activealerttable_t::listAll() {
+    return _alerts(table->select_ordered("key, uuid, isnew, message", "", "key", 0, 0), true);
+}
+
+std::vector<uuid_t> activealerttable_t::listNew() {
+    return _alerts(table->select_ordered("key, uuid, message", "isnew!=0", "key", 0, 0), false);
+}
+
+unsigned long activealerttable_t::countAll() { return table->count(""); }
+unsigned long activealerttable_t::countNew() { return table->count("isnew!=0"); }
+
 }  // namespace localdb

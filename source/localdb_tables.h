@@ -5,7 +5,7 @@
 //   binarytable_t   name -> bytes or JSON  ("binarysettings")
 //   changetable_t   the change queue: key -> change record text ("changequeue")
 //   blocktable_t, tagtable_t, activealerttable_t: the item, tag and alert
-//   tables (the alert table's operations come with the alarms).
+//   tables.
 // A table object is empty until init() binds it; init opens the named table
 // on the connection and creates it, with its column text, when it is absent.
 //
