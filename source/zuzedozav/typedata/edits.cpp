@@ -127,16 +127,18 @@ entries_t entriesOf(json_t const& list, ids_t const& known) {
     for (json_t::size_type n = 0; n < list.size(); ++n) {
         entry_t e;
         e.value = list[n];
+        // Each key is its kind's mark and then its text (appended, not
+        // inserted: GCC 12 misreads an insert's bound in optimised builds).
         if (json_t const* id = subitemId(e.value)) {
             std::string const text = id->asString().native();
-            e.key = "@" + unwrapped(text);
+            e.key.assign(1, '@').append(unwrapped(text));
             e.fresh = !known.count(text);
         } else if (e.value.isString()) {
-            e.key = "'" + unwrapped(e.value.asString().native());
+            e.key.assign(1, '\'').append(unwrapped(e.value.asString().native()));
         } else {
             std::ostringstream text;
             text << e.value;
-            e.key = "=" + text.str();
+            e.key.assign(1, '=').append(text.str());
         }
         if (std::size_t const earlier = seen[e.key]++) e.key += '\0' + std::to_string(earlier);
         out.push_back(std::move(e));
