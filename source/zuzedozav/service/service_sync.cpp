@@ -411,11 +411,15 @@ boost::optional<zuzedozav::date_t> zuzedozav_t::_sync(zuzedozav::status_t* statu
     // Each page's connection is made while the page before it is on the
     // wire: the next request waits for that page's cursor, not also for its
     // own handshake. (The fetches run in series on the fetcher's thread;
-    // the last connection made ahead goes unused.)
+    // the last connection made ahead goes unused.) The first page may well
+    // be the pass's last, as an update's usually is: connections are made
+    // ahead from the second page on.
     std::future<connection_t> nextConnection;
-    const auto fetch = [this, &nextConnection](const std::string& path) {
+    bool firstPage = true;
+    const auto fetch = [this, &nextConnection, &firstPage](const std::string& path) {
         connection_t connection = nextConnection.valid() ? nextConnection.get() : connection_t();
-        nextConnection = std::async(std::launch::async, [this] { return connectAhead(); });
+        if (!firstPage) nextConnection = std::async(std::launch::async, [this] { return connectAhead(); });
+        firstPage = false;
         fetched_t f;
         f.page = call(path, f.response, std::move(connection));
         if (!f.page) f.error = mLastCallError ? *mLastCallError : std::string();
